@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# The project's two entry points (see README):
+#   bash build.sh run    install what is missing, build, start the recorder
+#   bash build.sh test   install what is missing, build, run every test
+set -euo pipefail
+cd "$(dirname "$0")"
+BUILD=${BUILD:-build}
+JOBS=${JOBS:-$(nproc)}
+
+bash tools/install-deps
+if [ ! -f "$BUILD/build.ninja" ]; then
+  cmake -S . -B "$BUILD" -G Ninja ${CMAKE_FLAGS:-}
+fi
+cmake --build "$BUILD" -j "$JOBS"
+
+case "${1:-}" in
+  run)  exec bash tools/run-recorder "$BUILD" ;;
+  test) exec ctest --test-dir "$BUILD" --output-on-failure -j "$JOBS" --timeout 900 ;;
+  build) ;;
+  *) echo "usage: bash build.sh run|test|build" >&2; exit 2 ;;
+esac
