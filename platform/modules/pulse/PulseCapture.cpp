@@ -12,6 +12,8 @@ namespace {
 constexpr uint32_t kRate = 48000;
 constexpr uint8_t kChannels = 2;
 constexpr uint64_t kRetryNs = 1000000000ull;
+constexpr uint64_t kBehindNs = 300000000ull;
+constexpr uint64_t kAheadNs = 3000000000ull;
 
 }  // namespace
 
@@ -164,6 +166,40 @@ void PulseCapture::StartStream() {
         return;
     }
     recording_ = dev;
+    framesSent_ = 0;
+}
+
+void PulseCapture::Push(const uint8_t *data, uint32_t frames) {
+    // Frames are stamped by counting from an anchor, not by arrival: some
+    // sources hand over seconds of audio in one burst, and arrival stamps
+    // would put most of it further in the past than libobs buffers.
+    uint64_t now = os_gettime_ns();
+    uint64_t latency = 0;
+    if (useTiming_) {
+        pa_usec_t lat = 0;
+        int neg = 0;
+        if (pa_stream_get_latency(stream_, &lat, &neg) == 0 && !neg) latency = lat * 1000ull;
+    }
+    uint64_t ts = anchorNs_ + framesSent_ * 1000000000ull / kRate;
+    uint64_t dur = (uint64_t)frames * 1000000000ull / kRate;
+    uint64_t captured = now > dur + latency ? now - dur - latency : 0;
+    // Re-anchor on the first block, after a gap in delivery (lost frames,
+    // a stalled server) and when the device runs far ahead of the clock.
+    if (framesSent_ == 0 || ts + kBehindNs < captured || ts > now + kAheadNs) {
+        anchorNs_ = now > latency ? now - latency : 0;
+        framesSent_ = 0;
+        ts = anchorNs_;
+    }
+    obs_source_audio audio;
+    std::memset(&audio, 0, sizeof(audio));
+    audio.data[0] = data;
+    audio.frames = frames;
+    audio.speakers = SPEAKERS_STEREO;
+    audio.format = AUDIO_FORMAT_FLOAT;
+    audio.samples_per_sec = kRate;
+    audio.timestamp = ts;
+    obs_source_output_audio(source_, &audio);
+    framesSent_ += frames;
 }
 
 void PulseCapture::OnContextState(pa_context *c, void *ud) {
@@ -225,23 +261,7 @@ void PulseCapture::OnStreamRead(pa_stream *s, size_t, void *ud) {
         if (data) {
             const size_t frameBytes = sizeof(float) * kChannels;
             uint32_t frames = (uint32_t)(bytes / frameBytes);
-            uint64_t now = os_gettime_ns();
-            uint64_t dur = (uint64_t)frames * 1000000000ull / kRate;
-            uint64_t delay = dur;
-            if (self->useTiming_) {
-                pa_usec_t lat = 0;
-                int neg = 0;
-                if (pa_stream_get_latency(s, &lat, &neg) == 0 && !neg) delay = dur + lat * 1000ull;
-            }
-            obs_source_audio audio;
-            std::memset(&audio, 0, sizeof(audio));
-            audio.data[0] = static_cast<const uint8_t *>(data);
-            audio.frames = frames;
-            audio.speakers = SPEAKERS_STEREO;
-            audio.format = AUDIO_FORMAT_FLOAT;
-            audio.samples_per_sec = kRate;
-            audio.timestamp = now > delay ? now - delay : 0;
-            if (frames) obs_source_output_audio(self->source_, &audio);
+            if (frames) self->Push(static_cast<const uint8_t *>(data), frames);
         }
         // data == nullptr with bytes > 0 is a hole; dropping skips it.
         pa_stream_drop(s);

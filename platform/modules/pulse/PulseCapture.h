@@ -30,6 +30,7 @@ private:
     void DropStream();
     void StartStream();
     void RequestServerInfo();
+    void Push(const uint8_t *data, uint32_t frames);
 
     static void OnContextState(pa_context *c, void *ud);
     static void OnSubscribe(pa_context *c, pa_subscription_event_type_t t, uint32_t idx, void *ud);
@@ -57,6 +58,8 @@ private:
     bool serverInfoPending_ = false;
     std::string recording_;         // server source the stream records from
     bool useTiming_ = false;        // device timing of the current stream
+    uint64_t anchorNs_ = 0;         // time stamp of the stream's first frame
+    uint64_t framesSent_ = 0;       // frames since the anchor
     uint64_t retryAt_ = 0;          // os_gettime_ns() of the next connect attempt
     uint64_t streamRetryAt_ = 0;
 };

@@ -50,6 +50,9 @@ public:
         stream_.reset();
     }
 
+    // libobs runs update later, on its video thread, for video sources; a
+    // button pressed right after a setting was written must not act on the
+    // old configuration, so it applies the current settings itself first.
     void Update(obs_data_t *settings) {
         {
             std::lock_guard<std::mutex> g(sinkLock_);
@@ -76,6 +79,9 @@ public:
     }
 
     bool ToggleActive() {
+        obs_data_t *current = obs_source_get_settings(src_);
+        Update(current);
+        obs_data_release(current);
         bool now;
         {
             std::lock_guard<std::mutex> g(lock_);
