@@ -1,5 +1,7 @@
 #include "engine/media/MCHelpers.h"
 
+#include "common/StrConv.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -55,66 +57,9 @@ const char* WideCharset() { return sizeof(wchar_t) == 4 ? "UTF-32LE" : "UTF-16LE
 
 }  // namespace
 
-std::wstring Utf8ToWide(const std::string& text) {
-  const std::string s = UpToNul(text);
-  std::wstring out;
-  out.reserve(s.size());
-  size_t i = 0;
-  while (i < s.size()) {
-    unsigned char c = s[i];
-    if (c < 0x80) {
-      out.push_back(c);
-      ++i;
-      continue;
-    }
-    int need = 0;
-    char32_t cp = 0, min = 0;
-    if ((c & 0xE0) == 0xC0) { need = 1; cp = c & 0x1F; min = 0x80; }
-    else if ((c & 0xF0) == 0xE0) { need = 2; cp = c & 0x0F; min = 0x800; }
-    else if ((c & 0xF8) == 0xF0) { need = 3; cp = c & 0x07; min = 0x10000; }
-    else { out.push_back(0xFFFD); ++i; continue; }
-    size_t j = 1;
-    for (; j <= static_cast<size_t>(need) && i + j < s.size(); ++j) {
-      unsigned char cc = s[i + j];
-      if ((cc & 0xC0) != 0x80) break;
-      cp = (cp << 6) | (cc & 0x3F);
-    }
-    if (j <= static_cast<size_t>(need) || cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-      out.push_back(0xFFFD);
-      i += j;  // the bytes read so far belong to the broken sequence
-      continue;
-    }
-    out.push_back(static_cast<wchar_t>(cp));
-    i += j;
-  }
-  return out;
-}
+std::wstring Utf8ToWide(const std::string& text) { return StrU82W(text); }
 
-std::string WideToUtf8(const std::wstring& text) {
-  const std::wstring w = UpToNul(text);
-  std::string out;
-  out.reserve(w.size());
-  for (wchar_t wc : w) {
-    char32_t c = static_cast<char32_t>(wc);
-    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
-    if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-  }
-  return out;
-}
+std::string WideToUtf8(const std::wstring& text) { return StrW2U8(text); }
 
 std::wstring OemToWide(const std::string& text) {
   const char32_t bad = 0xFFFD;

@@ -7,13 +7,15 @@
 #include <string>
 #include <vector>
 
-// UTF-8 <-> wide text. Conversions stop at the first NUL; invalid UTF-8
-// sequences become U+FFFD.
+// UTF-8 <-> wide text through the common library. Conversions stop at the
+// first NUL; invalid UTF-8 sequences become U+FFFD.
 std::wstring Utf8ToWide(const std::string& text);
 std::string WideToUtf8(const std::wstring& text);
 
 // The legacy narrow encoding of foreign media files (GBK), through iconv.
-// Bytes that are not GBK become U+FFFD; characters GBK lacks become '?'.
+// Unlike the common library's code-page calls these never fail as a whole:
+// bytes that are not GBK become U+FFFD, characters GBK lacks become '?', so a
+// damaged tag keeps its readable part.
 std::wstring OemToWide(const std::string& text);
 std::string WideToOem(const std::wstring& text);
 std::string Utf8ToOem(const std::string& text);

@@ -3,6 +3,7 @@
 #include "engine/media/MCHelpers.h"
 
 #include <dlfcn.h>
+#include <locale.h>
 
 #include <cstdlib>
 #include <cwchar>
@@ -67,6 +68,28 @@ struct Library {
   }
 };
 
+// MediaInfo turns wide paths into bytes with the thread's locale; file names
+// here are UTF-8 whatever the process locale, so the calls run under a UTF-8
+// LC_CTYPE on this thread only.
+class Utf8ThreadLocale {
+ public:
+  Utf8ThreadLocale() {
+    loc_ = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+    if (loc_) old_ = uselocale(loc_);
+  }
+  ~Utf8ThreadLocale() {
+    if (!loc_) return;
+    uselocale(old_);
+    freelocale(loc_);
+  }
+  Utf8ThreadLocale(const Utf8ThreadLocale&) = delete;
+  Utf8ThreadLocale& operator=(const Utf8ThreadLocale&) = delete;
+
+ private:
+  locale_t loc_ = static_cast<locale_t>(0);
+  locale_t old_ = static_cast<locale_t>(0);
+};
+
 Library& Lib() {
   static Library lib;
   return lib;
@@ -92,6 +115,7 @@ std::wstring QueryMediaInfoText(const std::wstring& path, int streamKind, const 
   Library& lib = Lib();
   std::lock_guard<std::mutex> guard(lib.lock);
   if (!lib.Load()) return {};
+  Utf8ThreadLocale utf8;
   void* mi = lib.create();
   if (!mi) return {};
   lib.open(mi, path.c_str());

@@ -292,6 +292,7 @@ TEST(Probe, MissingDurationIsRepairedOrZero) {
   auto info = probe.Open(F().rawH264.c_str());
   ASSERT_NE(info, nullptr);
   const double fromMediaInfo = QueryMediaInfoDuration(Utf8ToWide(F().rawH264.string()));
+  EXPECT_NEAR(fromMediaInfo, 3.0, 0.2);
   EXPECT_EQ(info->duration, fromMediaInfo);
   EXPECT_EQ(info->video.duration, fromMediaInfo);
 }
