@@ -23,8 +23,11 @@ bool IsPcmOrFlac(AVCodecID id) {
 
 double ToDouble(AVRational r) { return r.den == 0 ? NAN : static_cast<double>(r.num) / r.den; }
 
+// Without a known rate on either side there is nothing to orient by; swapping
+// would put a zero into the denominator or turn a good guess upside down.
 AVRational SwapLikeRealRate(const AVStream* stream, AVRational rate) {
   if (rate.num == 0 || rate.den == 0 || !stream) return rate;
+  if (stream->r_frame_rate.num == 0 || stream->r_frame_rate.den == 0) return rate;
   double g = ToDouble(rate), r = ToDouble(stream->r_frame_rate);
   if ((g < 1 && r < 1) || (g > 1 && r > 1)) return rate;
   return AVRational{rate.den, rate.num};

@@ -37,8 +37,8 @@ AVSampleFormat ChooseSampleFormat(const AVSampleFormat* list, AVSampleFormat wan
 AVRational FindNearestFrameRate(const AVCodec* encoder, AVRational rate);
 
 // Orients rate like the stream's real base rate (swapping num/den when one is
-// below 1 and the other not); above 240 fps gives 30/1. An unknown rate (a zero
-// part) is returned as it is.
+// below 1 and the other not); above 240 fps gives 30/1. When either rate is
+// unknown (a zero part) the rate is returned as it is.
 AVRational GuessFrameRate(const AVStream* stream, AVRational rate);
 // Same swap rule on the codec context's frame rate, without the 240 limit.
 AVRational GuessFrameRate(const AVStream* stream, const AVCodecContext* codecContext);
