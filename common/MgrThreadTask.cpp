@@ -87,24 +87,24 @@ bool CThreadCounter::TryEnterThread() {
   ++m_running;
   return true;
 }
-uint32_t CThreadCounter::Flags() const {
-  uint32_t f = 0;
-  if (m_running < 1) f |= 1;
-  if (m_threads < 1) f |= 2;
+CStateUtil CThreadCounter::Flags() const {
+  CStateUtil f;
+  if (m_running < 1) f.Add(1);
+  if (m_threads < 1) f.Add(2);
   return f;
 }
-uint32_t CThreadCounter::LeaveThread() {
+CStateUtil CThreadCounter::LeaveThread() {
   std::lock_guard<std::mutex> lk(m_lock);
   --m_running;
   --m_threads;
   return Flags();
 }
-uint32_t CThreadCounter::OnResume() {
+CStateUtil CThreadCounter::OnResume() {
   std::lock_guard<std::mutex> lk(m_lock);
   ++m_running;
   return Flags();
 }
-uint32_t CThreadCounter::OnPause() {
+CStateUtil CThreadCounter::OnPause() {
   std::lock_guard<std::mutex> lk(m_lock);
   --m_running;
   return Flags();
@@ -155,9 +155,9 @@ void CMgrThreadTask::WorkerLoop(Worker* self) {
     }
     break;
   }
-  uint32_t left = m_counter.LeaveThread();
-  if (left & 1) PostNotify(kMsgNoneRunning);
-  if (left & 2) PostNotify(kMsgNoThreads);
+  CStateUtil left = m_counter.LeaveThread();
+  if (left.Has(1)) PostNotify(kMsgNoneRunning);
+  if (left.Has(2)) PostNotify(kMsgNoThreads);
   // A task added while this worker was leaving saw a full counter and
   // started no worker: take care of it here.
   if (FindTaskByState(ITask::kQueued) || FindTaskByState(ITask::kResumeRequested))

@@ -2,6 +2,7 @@
 // Named tasks on worker threads. A CMgrThreadTask keeps its tasks by name in
 // the order they were added and runs them on at most "limit" worker threads
 // (one unless raised); workers take queued tasks in order until none is left.
+#include "common/StateUtil.h"
 #include "common/YqVector.h"
 
 #include <atomic>
@@ -86,12 +87,12 @@ class CThreadCounter {
   void EnterThread();
   // EnterThread only when the limit leaves room; true when it entered.
   bool TryEnterThread();
-  uint32_t LeaveThread();
-  uint32_t OnResume();
-  uint32_t OnPause();
+  CStateUtil LeaveThread();
+  CStateUtil OnResume();
+  CStateUtil OnPause();
 
  private:
-  uint32_t Flags() const;
+  CStateUtil Flags() const;
   std::mutex m_lock;
   std::atomic<int> m_threads{0};
   std::atomic<int> m_running{0};
