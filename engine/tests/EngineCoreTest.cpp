@@ -52,6 +52,8 @@ TEST_F(CoreTest, StartsFromTheSavedConfigAndKeepsTheLiveOneAtShutdown) {
     EXPECT_EQ(core->GetGraphicsModule(), "libobs-opengl");
     EXPECT_TRUE(core->IsVideoInited());
     EXPECT_TRUE(core->IsAudioInited());
+    // libobs keeps its module configuration in the user's data folder.
+    EXPECT_TRUE(fs::is_directory(fs::path(std::getenv("XDG_DATA_HOME")) / "Ombrilo" / "CaptureConfig"));
 
     obs_video_info ovi{};
     ASSERT_TRUE(obs_get_video_info(&ovi));
