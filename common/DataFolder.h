@@ -4,8 +4,6 @@
 // every file in it. Nothing is cached; each getter builds its text again.
 #include <string>
 
-#include "core/BllMain.h"
-
 std::wstring GetCommonAppDataFolder();  // $XDG_DATA_HOME, no trailing '/'
 std::wstring GetDataFolder();           // ends with '/'
 std::wstring GetSettingIniPath();
@@ -42,15 +40,5 @@ bool DeleteWelcomeAudio();
 bool SetCurrentDirToDataFolder();
 bool SetCurrentDirToProgramFolder();
 
-// The output-format catalogue entry belongs to the application core; only its
-// name is used here, so any record with a `name` will do.
-// The output folder comes from the business object's settings store, so only
-// code linked with the application core can call it.
-template <class Format>
-std::wstring MakeScreenshotPath(Format format) {
-    return MakeScreenshotPathIn(CBllMain::Instance()->GetSetting()->out_dir, std::wstring(format.name));
-}
-template <class Format>
-void MakeScreenshotPath(std::wstring& out, Format format) {
-    out = MakeScreenshotPath(format);
-}
+// MakeScreenshotPath(format) itself is in common/ScreenshotPath.h: it reads
+// the business object's settings, so only code linked with the core uses it.

@@ -5,6 +5,8 @@
 #include <fstream>
 
 #include "common/DataFolder.h"
+#include "common/FileIni.h"
+#include "common/ScreenshotPath.h"
 #include "common/StrConv.h"
 #include "core/BllMain.h"
 
