@@ -281,7 +281,8 @@ TEST_F(CameraModule, ActiveStaysTheModulesAndDeviceClosesWhileHidden) {
     g_session->SetMainSource(cam.src);
     EXPECT_TRUE(sink.WaitMore(3));
     g_session->SetMainSource(nullptr);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_TRUE(g_session->WaitFrames(3));  // hiding takes effect on a video tick
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_FALSE(sink.WaitMore(1, 300));  // hidden again: closed
     EXPECT_TRUE(Active(cam.src));
 
