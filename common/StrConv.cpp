@@ -254,10 +254,13 @@ std::wstring FormatStringV(const wchar_t* format, ...) {
     while (true) {
         va_list ap;
         va_start(ap, format);
+        errno = 0;
         int n = std::vswprintf(buf.data(), buf.size(), format, ap);
+        int err = errno;
         va_end(ap);
         if (n >= 0 && static_cast<size_t>(n) < buf.size()) return std::wstring(buf.data(), n);
-        if (buf.size() >= kLimit) return {};
+        // A bad format or text never fits, however large the buffer.
+        if (err == EILSEQ || err == EINVAL || buf.size() >= kLimit) return {};
         buf.assign(buf.size() * 4, L'\0');
     }
 }

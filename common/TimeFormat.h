@@ -20,6 +20,7 @@ struct SYSTEMTIME {
 void GetLocalTime(SYSTEMTIME* st);
 
 std::wstring MakeFileTimeStamp();
+inline void MakeFileTimeStamp(std::wstring& out) { out = MakeFileTimeStamp(); }
 std::wstring GetLocalTimeStamp();
 std::wstring FormatTimeStampMs(const SYSTEMTIME& st);
 std::wstring FormatDuration(int32_t seconds, bool spaced);

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <unistd.h>
 
+#include "common/DataFolder.h"
 #include "common/StrConv.h"
 
 namespace fs = std::filesystem;
@@ -185,9 +186,7 @@ std::string GetEngineProgramDir() {
     std::lock_guard<std::mutex> guard(g_dirLock);
     if (!g_programDir.empty()) return g_programDir;
   }
-  std::error_code ec;
-  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  return ec ? fs::current_path(ec).string() : exe.parent_path().string();
+  return WideToUtf8(GetProgramFolder());
 }
 
 void SetEngineProgramDir(const std::string& dir) {
@@ -200,14 +199,6 @@ std::string GetEngineModuleDir() {
 }
 
 std::string GetEngineConfigDir() {
-  // The data folder: $XDG_DATA_HOME/Ombrilo, else ~/.local/share/Ombrilo.
-  fs::path data;
-  const char* xdg = std::getenv("XDG_DATA_HOME");
-  if (xdg && *xdg == '/') {
-    data = xdg;
-  } else {
-    const char* home = std::getenv("HOME");
-    data = fs::path(home && *home ? home : "/tmp") / ".local" / "share";
-  }
-  return (data / "Ombrilo" / "CaptureConfig").string();
+  // Inside the per-user data folder, beside the program's other data.
+  return WideToUtf8(GetDataFolder()) + "CaptureConfig";
 }

@@ -80,10 +80,13 @@ void CObsRecSrcText::SetFont(const char* description) {
   if (!holder || !description || !holder->Get()) return;
   std::vector<std::wstring> items = SplitString(Utf8ToWide(description), L";");
   obs_data_t* settings = obs_source_get_settings(holder->Get());
-  // Work on a copy: the object read may be the module's default object.
+  // Work on a copy that holds the current values, defaults included: the
+  // object read may be the module's default object.
   obs_data_t* font = obs_data_create();
   if (obs_data_t* current = obs_data_get_obj(settings, "font")) {
     obs_data_apply(font, current);
+    for (const char* key : {"face", "style"}) obs_data_set_string(font, key, obs_data_get_string(current, key));
+    for (const char* key : {"size", "flags"}) obs_data_set_int(font, key, obs_data_get_int(current, key));
     obs_data_release(current);
   }
   for (const std::wstring& item : items) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <stdexcept>
 
 #include "common/StrConv.h"
@@ -73,6 +74,9 @@ TEST(FormatString, FormatsAndGrowsPastAnyFixedBuffer) {
     EXPECT_EQ(FormatString(L"%ls-%s-%.2f", std::wstring(L"中"), "n", 1.5), L"中-n-1.50");
     std::wstring big(5000, L'x');
     EXPECT_EQ(FormatString(L"<%ls>", big), L"<" + big + L">");
+    // Narrow text that isn't valid in the locale can't be formatted: empty, at once.
+    setlocale(LC_CTYPE, "C.UTF-8");
+    EXPECT_EQ(FormatString(L"%s", "\xFF"), L"");
 }
 
 TEST(WStrBuffer, GrowsForLongTextsAndShrinksLengthWithoutLosingIt) {

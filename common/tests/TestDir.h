@@ -25,10 +25,13 @@ protected:
         std::filesystem::create_directories(P(rel).parent_path());
         std::ofstream(P(rel), std::ios::binary) << bytes;
     }
+public:
     static std::string ReadFile(const std::filesystem::path& p) {
         std::ifstream f(p, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
     }
+
+protected:
 
     std::filesystem::path dir;
     std::wstring wdir;

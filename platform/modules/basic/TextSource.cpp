@@ -14,8 +14,10 @@ namespace ombrilo::capture_basic {
 
 namespace {
 
-// The design's default face; fontconfig maps it to an installed CJK face.
+// The program's default face, which Linux does not have; its stand-in is
+// Noto Sans CJK (fonts-noto-cjk), and fontconfig falls back from there.
 constexpr const char *kDefaultFace = "微软雅黑";
+constexpr const char *kDefaultFaceHere = "Noto Sans CJK SC";
 
 struct TextSource {
     obs_source_t *source = nullptr;
@@ -62,7 +64,7 @@ void Update(void *data, obs_data_t *s)
     t->text = obs_data_get_string(s, "text");
     obs_data_t *font = obs_data_get_obj(s, "font");
     std::string face = font ? obs_data_get_string(font, "face") : "";
-    t->style.face = face.empty() ? kDefaultFace : face;
+    t->style.face = face.empty() || face == kDefaultFace ? kDefaultFaceHere : face;
     int size = font ? static_cast<int>(obs_data_get_int(font, "size")) : 0;
     t->style.size = size > 0 ? size : 32;
     long long flags = font ? obs_data_get_int(font, "flags") : 0;

@@ -186,6 +186,21 @@ TEST_F(MonitorCaptureTest, BothIdsRegisteredWithPropertiesAndDefaults)
     SetInt(s, "monitor", 7);
     EXPECT_EQ(obs_source_get_width(s), 780u);
     Shell("xrandr --delmonitor Right; xrandr --delmonitor Left");
+
+    // A colon in a monitor's name must not reach the label: the engine
+    // takes the size from after the first colon.
+    Shell("xrandr --setmonitor 'DP:1' 1280/100x720/90+0+0 screen");
+    obs_properties_t *props = obs_get_source_properties("monitor_capture");
+    obs_property_t *list = obs_properties_get(props, "monitor");
+    ASSERT_EQ(obs_property_list_item_count(list), 1u);
+    std::string name = obs_property_list_item_name(list, 0);
+    EXPECT_EQ(name, "Monitor 1 (DP-1): 1280x720 @ 0,0");
+    int w = 0, h = 0;
+    EXPECT_TRUE(ParseLikeEngine(name, w, h));
+    EXPECT_EQ(w, 1280);
+    EXPECT_EQ(h, 720);
+    obs_properties_destroy(props);
+    Shell("xrandr --delmonitor 'DP:1'");
 }
 
 TEST_F(MonitorCaptureTest, CapturesRootColourWithBothMethodsAndScales)
