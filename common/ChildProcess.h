@@ -19,8 +19,10 @@ class CChildProcess {
   CChildProcess& operator=(const CChildProcess&) = delete;
 
   // Starts program with args (each passed as one argument, unquoted and
-  // unsplit). The child ends with us (parent-death signal). hidden has no
-  // meaning for X clients and is ignored. 0, kChildErrStart or kChildErrNotFound.
+  // unsplit). The child gets SIGTERM when the starting thread ends (the
+  // parent-death signal follows the thread), so start long-lived children
+  // from the main thread. hidden has no meaning for X clients and is
+  // ignored. 0, kChildErrStart or kChildErrNotFound.
   int Create(const std::wstring& program, const std::vector<std::wstring>& args, bool hidden);
   // "open": runs file itself when it is an executable, else hands it to
   // xdg-open (args then do not apply).

@@ -175,7 +175,8 @@ void CMgrThreadTask::RunTask(const std::shared_ptr<ITask>& task) {
     start = true;
   }
   task->Unlock();
-  if (start) task->RunOnThisThread();
+  if (!start) return;  // another worker took it first; it is still running
+  task->RunOnThisThread();
   if (!task->HasState(ITask::kPaused)) RemoveTask(task);
 }
 

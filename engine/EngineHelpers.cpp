@@ -13,7 +13,7 @@
 #include <mutex>
 #include <unistd.h>
 
-#include "common/PathUtil.h"
+#include "common/DataFolder.h"
 #include "common/StrConv.h"
 
 namespace fs = std::filesystem;
@@ -186,11 +186,7 @@ std::string GetEngineProgramDir() {
     std::lock_guard<std::mutex> guard(g_dirLock);
     if (!g_programDir.empty()) return g_programDir;
   }
-  std::wstring dir;
-  if (!GetExeDir(dir)) return fs::current_path().string();
-  std::string out = WideToUtf8(dir);
-  if (out.size() > 1 && out.back() == '/') out.pop_back();
-  return out;
+  return WideToUtf8(GetProgramFolder());
 }
 
 void SetEngineProgramDir(const std::string& dir) {
@@ -203,6 +199,6 @@ std::string GetEngineModuleDir() {
 }
 
 std::string GetEngineConfigDir() {
-  // The per-user data folder, beside the program's other data.
-  return WideToUtf8(GetLocalAppDataDir()) + "Ombrilo/CaptureConfig";
+  // Inside the per-user data folder, beside the program's other data.
+  return WideToUtf8(GetDataFolder()) + "CaptureConfig";
 }

@@ -80,6 +80,34 @@ class TestClient {
 
 std::wstring SelfExe() { return fs::read_symlink("/proc/self/exe").wstring(); }
 
+// Waits until the window manager has taken the window over: framed, shown
+// and no longer moving (openbox maps first and places afterwards).
+bool WaitManaged(Window w) {
+  Display* dpy = XOpenDisplay(nullptr);
+  Atom extents = XInternAtom(dpy, "_NET_FRAME_EXTENTS", False);
+  SysRect last{-1, -1, -1, -1};
+  int steady = 0;
+  bool ok = WaitUntil([&] {
+    Atom type;
+    int format;
+    unsigned long n = 0, after;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(dpy, w, extents, 0, 4, False, XA_CARDINAL, &type, &format, &n, &after, &data);
+    if (data) XFree(data);
+    SysRect r;
+    if (n != 4 || !ombrilo::x11::IsWindowViewable(dpy, w) || !GetXWindowRect(w, r)) return false;
+    steady = (r == last) ? steady + 1 : 0;
+    last = r;
+    if (steady < 5) {
+      std::this_thread::sleep_for(20ms);
+      return false;
+    }
+    return true;
+  });
+  XCloseDisplay(dpy);
+  return ok;
+}
+
 // Stand-in for the kit's window side: records what was posted to it.
 struct Recorder : IWndMessagePort {
   struct Msg {
@@ -179,8 +207,8 @@ TEST(ScreenGrab, SolidRootAreaSavesAsPngAndJpgWithItsColour) {
 
 TEST(ScreenGrab, WindowSourceFollowsTheWindowsSize) {
   TestClient client("probe", "OmbriloGrab", "Grab Me", 120, 80);
-  ASSERT_TRUE(WaitUntil([&] { return IsXWindow(client.id()) && FindWindowByNames(L"OmbriloGrab", L"Grab Me"); }));
-  ASSERT_TRUE(WaitUntil([&] { SysRect r; return GetXWindowRect(client.id(), r) && r.left > 0; }));
+  ASSERT_NE(FindWindowWait(L"OmbriloGrab", L"Grab Me", 5000), 0u);
+  ASSERT_TRUE(WaitManaged(client.id()));
   CGdiScreenGrab grab;
   grab.SetWholeSource(client.id());
   EXPECT_EQ(grab.GetArea(), (SysRect{0, 0, 120, 80}));
@@ -246,6 +274,7 @@ TEST(Windows, FoundByClassAndTitleThenRaisedAndActivated) {
 TEST(Windows, CentredInARectangle) {
   TestClient c("probe", "OmbriloCentre", "Centre", 200, 100);
   ASSERT_NE(FindWindowWait(L"OmbriloCentre", L"Centre", 5000), 0u);
+  ASSERT_TRUE(WaitManaged(c.id()));
   ASSERT_TRUE(CenterWindowInRect(c.id(), 0, 0, 1000, 600, false, true));
   EXPECT_TRUE(WaitUntil([&] {
     SysRect r;
@@ -272,8 +301,9 @@ TEST(WindowWatch, ReportsOneSizeChangeThenTheDisappearanceAndStopsPromptly) {
   SetWndMessagePort(&port);
   auto client = std::make_unique<TestClient>("probe", "OmbriloWatch", "Watched");
   ASSERT_NE(FindWindowWait(L"OmbriloWatch", L"Watched", 5000), 0u);
+  ASSERT_TRUE(WaitManaged(client->id()));
   SysRect rc;
-  ASSERT_TRUE(WaitUntil([&] { return GetXWindowRect(client->id(), rc) && rc.left > 0; }));
+  ASSERT_TRUE(GetXWindowRect(client->id(), rc));
   const Window id = client->id();
   {
     CMgrThreadTask mgr;

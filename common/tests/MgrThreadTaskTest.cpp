@@ -127,11 +127,11 @@ TEST(YqVector, KeepsInsertionOrderAcrossRemoveAndReplace) {
 
 TEST(MgrThreadTask, LimitOneRunsTasksInOrderOnOneWorker) {
   Journal j;
-  j.Open();
   {
     CMgrThreadTask mgr;
     for (auto n : {"t1", "t2", "t3"})
       mgr.AddTask(std::wstring(n, n + 2), std::make_shared<GateTask>(j, n));
+    j.Open();  // all three are in before the first ends
     ASSERT_TRUE(j.WaitFor("end t3"));
     EXPECT_EQ(Starts(j), (std::vector<std::string>{"t1", "t2", "t3"}));
     EXPECT_EQ(j.maxRunning, 1);
@@ -163,8 +163,34 @@ TEST(MgrThreadTask, RaisedLimitCapsConcurrencyAndStartsTheRestInOrder) {
   ASSERT_TRUE(j.WaitFor("start t5"));
   j.Open();
   ASSERT_TRUE(j.WaitFor("end t5"));
-  EXPECT_EQ(Starts(j), (std::vector<std::string>{"t1", "t2", "t3", "t4", "t5"}));
+  // The first three start side by side; the rest follow in the order added.
+  auto starts = Starts(j);
+  ASSERT_EQ(starts.size(), 5u);
+  EXPECT_EQ(std::set<std::string>(starts.begin(), starts.begin() + 3),
+            (std::set<std::string>{"t1", "t2", "t3"}));
+  EXPECT_EQ(starts[3], "t4");
+  EXPECT_EQ(starts[4], "t5");
   EXPECT_EQ(j.maxRunning, 3);
+}
+
+// Workers racing for the same queued task: the loser leaves the running task
+// in the table, so it can still be found and stopped by name.
+TEST(MgrThreadTask, RunningTasksStayInTheTableWhileWorkersRace) {
+  for (int round = 0; round < 30; ++round) {
+    Journal j;
+    CMgrThreadTask mgr;
+    mgr.SetMaxActive(4);
+    std::vector<std::shared_ptr<GateTask>> tasks;
+    for (int i = 0; i < 4; ++i) {
+      tasks.push_back(std::make_shared<GateTask>(j, "r" + std::to_string(i)));
+      mgr.AddTask(L"r" + std::to_wstring(i), tasks.back());
+    }
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(j.WaitFor("start r" + std::to_string(i)));
+    std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(mgr.Count(), 4) << "round " << round;
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(mgr.Contains(L"r" + std::to_wstring(i)));
+    j.Open();
+  }
 }
 
 // Tasks added in a burst from several threads: every one runs, never more at

@@ -364,6 +364,18 @@ TEST(SceneTask, OutputChannelIsClearedWhenTheTaskGoes) {
   IRecTask* base = task;
   g_engine->FreeTask(&base);
   EXPECT_EQ(obs_get_output_source(5), nullptr);
+
+  // Detach lets go of the channel and of every source, but keeps the task.
+  task = static_cast<CObsRecTask*>(g_engine->CreateTask());
+  task->SetOutputChannel(6);
+  int before = TestSizedSource::destroyed;
+  task->AddSource(new TestSizedSource(4, 4));
+  EXPECT_TRUE(task->Detach());
+  EXPECT_EQ(obs_get_output_source(6), nullptr);
+  EXPECT_TRUE(task->ListInZOrder().empty());
+  EXPECT_EQ(TestSizedSource::destroyed, before + 1);
+  base = task;
+  g_engine->FreeTask(&base);
 }
 
 TEST(SceneComposition, ItemsDrawInTheirOrderAndPlace) {

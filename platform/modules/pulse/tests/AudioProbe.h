@@ -19,6 +19,12 @@ public:
     void Clear() {
         std::lock_guard<std::mutex> g(m_);
         samples_.clear();
+        firstTs_ = 0;
+    }
+    // Time stamp (os_gettime_ns clock) of the first sample of the last Collect.
+    uint64_t FirstTimestamp() {
+        std::lock_guard<std::mutex> g(m_);
+        return firstTs_;
     }
     // Channel 0 of the mix gathered for `ms` from now.
     std::vector<float> Collect(int ms) {
@@ -33,10 +39,12 @@ private:
         auto *self = static_cast<MixCollector *>(param);
         const float *ch0 = reinterpret_cast<const float *>(data->data[0]);
         std::lock_guard<std::mutex> g(self->m_);
+        if (self->samples_.empty()) self->firstTs_ = data->timestamp;
         if (ch0) self->samples_.insert(self->samples_.end(), ch0, ch0 + data->frames);
     }
     std::mutex m_;
     std::vector<float> samples_;
+    uint64_t firstTs_ = 0;
 };
 
 inline double Rms(const std::vector<float> &s, size_t from = 0, size_t to = SIZE_MAX) {

@@ -248,8 +248,8 @@ TEST_F(CameraModule, ActivatedCameraShowsThePattern) {
 
         // Unhooking the sink stops the pushes at once; "activate" closes.
         SetKey(cam.src, "transport_image_data", 0LL);
+        Press(cam.src, "activate");  // applies the pending settings before it returns
         int n = sink.Count();
-        Press(cam.src, "activate");
         EXPECT_FALSE(Active(cam.src));
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         EXPECT_EQ(sink.Count(), n);
@@ -281,7 +281,8 @@ TEST_F(CameraModule, ActiveStaysTheModulesAndDeviceClosesWhileHidden) {
     g_session->SetMainSource(cam.src);
     EXPECT_TRUE(sink.WaitMore(3));
     g_session->SetMainSource(nullptr);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_TRUE(g_session->WaitFrames(3));  // hiding takes effect on a video tick
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_FALSE(sink.WaitMore(1, 300));  // hidden again: closed
     EXPECT_TRUE(Active(cam.src));
 
