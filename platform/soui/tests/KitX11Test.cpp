@@ -44,6 +44,16 @@ const char* kPreview = R"(<SOUI name="dlg_preview" width="400" height="260"><roo
   <realwnd name="other" wndclass="somethingElse" pos="0,0,10,10"/>
 </root></SOUI>)";
 
+// Where the server has the window (the window manager may have placed it).
+QPoint ScreenOrigin(SHostWnd& host) {
+  auto* dpy = static_cast<Display*>(SApplication::getSingleton().GetX11Display());
+  Window child = 0;
+  int x = 0, y = 0;
+  XSync(dpy, False);
+  XTranslateCoordinates(dpy, Window(host.GetNativeWindowId()), DefaultRootWindow(dpy), 0, 0, &x, &y, &child);
+  return QPoint(x, y);
+}
+
 void CountDraw(void* p, uint32_t, uint32_t) { static_cast<std::atomic<int>*>(p)->fetch_add(1); }
 
 HWND CreateFromXml(SHostWnd& host, const char* xml, DWORD style) {
@@ -137,17 +147,23 @@ TEST(KitX11, ScreenshotOfATestWindowShowsTheLayout) {
   SHostWnd host(L"LAYOUT:test_screen");
   ASSERT_NE(host.Create(0, WS_VISIBLE, 0, 100, 100), 0u);
   ASSERT_TRUE(kittest::WaitFor([&] { return host.GetHostWidget()->isVisible(); }));
-  kittest::Pump(400);
   std::string shot = std::string(OMBRILO_BIN_DIR) + "/../kit_screenshot.png";
   std::string cmd = "import -window root '" + shot + "'";
-  ASSERT_EQ(std::system(cmd.c_str()), 0);
-  QImage img(QString::fromStdString(shot));
-  ASSERT_FALSE(img.isNull());
-  QPoint origin = host.GetHostWidget()->mapToGlobal(QPoint(0, 0));
-  auto at = [&](int x, int y) { return QColor(img.pixel(origin + QPoint(x, y))); };
   auto near = [](QColor a, QColor b) {
     return std::abs(a.red() - b.red()) < 12 && std::abs(a.green() - b.green()) < 12 && std::abs(a.blue() - b.blue()) < 12;
   };
+  QImage img;
+  QPoint origin;
+  auto at = [&](int x, int y) { return QColor(img.pixel(origin + QPoint(x, y))); };
+  // The server shows the window a little after Qt asked: grab until it is there.
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    kittest::Pump(150);
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    img = QImage(QString::fromStdString(shot));
+    ASSERT_FALSE(img.isNull());
+    origin = ScreenOrigin(host);
+    if (near(at(300, 8), QColor(0x2d, 0x6c, 0xdf)) && near(at(440, 170), QColor(0xfb, 0x8c, 0x00))) break;
+  }
   // Caption, left panel, and the three boxes of the hbox (centred, weighted, centred).
   EXPECT_TRUE(near(at(300, 8), QColor(0x2d, 0x6c, 0xdf))) << at(300, 8).name().toStdString();
   EXPECT_TRUE(near(at(80, 200), QColor(0xf0, 0xf0, 0xf0))) << at(80, 200).name().toStdString();
