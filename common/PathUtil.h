@@ -1,0 +1,65 @@
+#pragma once
+// Path and whole-file helpers. '/' is the only separator here: the helpers
+// that bring text into "native" form turn any '\' into '/', and a folder path
+// in folder form ends with one '/'. The root "/" plays the part of a drive.
+#include <cstdint>
+#include <string>
+
+// Separators and folder form.
+void ToBackslashes(std::wstring& text);  // to the native separator '/'
+std::wstring ToForwardSlashes(const std::wstring& text);
+void AppendSeparator(std::wstring& text);
+void NormalizeDirPath(std::wstring& text);
+std::wstring StripTrailingSeparator(std::wstring& text);
+void MakeComparablePath(std::wstring& text);
+std::wstring GetComparablePath(const std::wstring& text);
+bool IsSamePath(const std::wstring& a, const std::wstring& b);
+
+// Program and system folders.
+bool GetExePath(std::wstring& out);
+bool GetExeDir(std::wstring& out);
+bool GetCurrentDir(std::wstring& out);
+std::wstring GetTempDir();
+std::wstring GetLocalAppDataDir();
+
+// Full paths, names and extensions.
+bool GetFullPath(const wchar_t* name, std::wstring& out);
+bool GetFullPathBackslashed(const wchar_t* name, std::wstring& out);
+std::wstring GetFileNameOfPath(const std::wstring& path, bool noExtension);
+std::wstring GetDirOfPath(const std::wstring& path);
+std::wstring FindPathExtension(const std::wstring& path);
+bool SplitPath(const std::wstring& path, std::wstring& drive, std::wstring& dir, std::wstring& name,
+               std::wstring& ext, std::wstring& lastDirName, std::wstring& driveDir);
+std::wstring ReplaceExtension(const std::wstring& path, const std::wstring& newEnding);
+bool PathAppendName(const std::wstring& path, const std::wstring& name, int mode, std::wstring& out);
+std::wstring GetPathDir(const std::wstring& path);
+std::wstring GetPathExt(const std::wstring& path);
+std::wstring GetPathFileName(const std::wstring& path, bool keepExtension);
+
+// Tests.
+bool FileExists(const std::wstring& path);
+bool IsDirectoryPath(const std::wstring& path);
+bool IsPlainFile(const std::wstring& path);
+bool IsReadOnlyFile(const std::wstring& path);
+// No share modes here: "held" means another holder of an exclusive flock.
+bool CanLockForRead(const std::wstring& path);
+bool CanLockForReadWrite(const std::wstring& path);
+int64_t QueryFileSize(const wchar_t* path);
+
+// Creating, copying, moving and deleting.
+bool MakeDirTree(const std::wstring& path);
+bool ShellCopyFiles(const std::wstring& from, const std::wstring& to, bool renameOnCollision);
+bool ShellMoveFiles(const std::wstring& from, const std::wstring& to, bool renameOnCollision);
+bool ShellDeleteFiles(const std::wstring& path);
+bool MoveFileByCopy(const std::wstring& source, const std::wstring& target);
+bool DeleteFilesInFolder(const std::wstring& folder);
+bool WriteBytesToFile(const std::wstring& path, const void* bytes, size_t count);
+std::wstring MakeUniqueFileName(const std::wstring& path, bool convert);
+std::wstring MakeUniqueAudioName(const std::wstring& path, bool audio);
+
+// Reading whole files.
+bool ReadFileWide(const std::wstring& path, std::wstring& out);
+// GBK text files, decoded with iconv (the process locale is never touched).
+bool ReadTextFileChs(const std::wstring& path, std::wstring& out);
+// Copies the text as UTF-16 units (2 bytes each) into buffer.
+bool ReadTextFileChsToBuffer(const std::wstring& path, void* buffer, uint64_t capacity);

@@ -1,0 +1,10 @@
+#include "core/BllMain.h"
+
+#include "common/DataFolder.h"
+
+CBllMain::CBllMain() { m_setting.Load(GetSettingIniPath()); }
+
+CBllMain* CBllMain::Instance() {
+    static CBllMain* instance = new CBllMain();
+    return instance;
+}

@@ -1,0 +1,137 @@
+#include "engine/ObsRecSrcMonitor.h"
+
+#include <cstdlib>
+
+#include "engine/EngineHelpers.h"
+#include "engine/IRecTask.h"
+
+namespace {
+const char* kMonitorId = "monitor_capture";
+const char* kCompatibleId = "monitor_compatable_capture";
+}  // namespace
+
+CObsRecSrcMonitor::CObsRecSrcMonitor() : CObsRecSrcBase(kMonitorId) {
+  UpdateNativeSize();
+  SetScaleSize(nativeWidth, nativeHeight);
+}
+
+CObsRecSrcMonitor* CObsRecSrcMonitor::Create() { return new CObsRecSrcMonitor(); }
+
+bool CObsRecSrcMonitor::ParseEntrySize(const std::string& entry, int& width, int& height) {
+  std::string compact;
+  for (char c : entry)
+    if (c != ' ') compact += c;
+  size_t colon = compact.find(':');
+  if (colon == std::string::npos) return false;
+  std::string size = compact.substr(colon + 1);
+  size_t at = size.find('@');
+  if (at != std::string::npos) size.resize(at);
+  size_t x = size.find('x');
+  width = std::atoi(size.c_str());
+  height = x == std::string::npos ? 0 : std::atoi(size.c_str() + x + 1);
+  return true;
+}
+
+void CObsRecSrcMonitor::UpdateNativeSize() {
+  auto list = GetMonitorList();
+  int monitor = GetMonitor();
+  for (const auto& [entry, number] : list) {
+    if (number != monitor) continue;
+    int w = 0, h = 0;
+    if (ParseEntrySize(entry, w, h)) {
+      nativeWidth = w;
+      nativeHeight = h;
+    }
+  }
+}
+
+IRecSrc* CObsRecSrcMonitor::Clone() {
+  // A copy is always the plain monitor capture, whatever this one runs on.
+  auto* copy = Create();
+  CopySettingsTo(copy->holder);
+  copy->nativeWidth = nativeWidth;
+  copy->nativeHeight = nativeHeight;
+  return copy;
+}
+
+void CObsRecSrcMonitor::SetCompatible(bool enable) {
+  if (!holder) return;
+  const std::string wanted = enable ? kCompatibleId : kMonitorId;
+  if (!HasCompatibleMonitorCapture()) {
+    holder->SetBool("compatibility", enable);
+    return;
+  }
+  if (holder->GetId() == wanted) return;
+  IRecTask* owner = GetTask();
+  if (owner) owner->RemoveSource(GetName(), false);
+
+  auto* fresh = new QvObsSrc(wanted);
+  obs_data_t* settings = holder->Get() ? obs_source_get_settings(holder->Get()) : nullptr;
+  if (settings && fresh->Get()) obs_source_update(fresh->Get(), settings);
+  delete holder;
+  holder = fresh;
+  UpdateNativeSize();
+  SetScaleSize(nativeWidth, nativeHeight);
+  if (owner) owner->AddSource(this);
+  if (settings) obs_data_release(settings);
+}
+
+void CObsRecSrcMonitor::SetMonitor(int monitor) {
+  if (!holder) return;
+  holder->SetInt(monitor, "monitor");
+  UpdateNativeSize();
+  SetScaleSize(nativeWidth, nativeHeight);
+}
+
+void CObsRecSrcMonitor::SetCaptureCursor(bool on) {
+  if (holder) holder->SetBool("capture_cursor", on);
+}
+
+void CObsRecSrcMonitor::SetClickAnimate(int button, bool on) {
+  if (!holder) return;
+  if (button == 0) holder->SetBool("open_animate_lbutton", on);
+  else if (button == 1) holder->SetBool("open_animate_rbutton", on);
+}
+
+void CObsRecSrcMonitor::SetClickColor(int button, int colour) {
+  if (!holder) return;
+  if (button == 0) holder->SetInt(colour, "color_animate_lbutton");
+  else if (button == 1) holder->SetInt(colour, "color_animate_rbutton");
+}
+
+void CObsRecSrcMonitor::SetClickRadius(int button, int radius) {
+  if (holder && (button == 0 || button == 1 || button == -1)) holder->SetInt(radius, "animate_radiu");
+}
+
+void CObsRecSrcMonitor::SetScaleSize(int width, int height) {
+  if (!holder) return;
+  holder->SetInt(width, "scale_width");
+  holder->SetInt(height, "scale_height");
+}
+
+CRecSize CObsRecSrcMonitor::GetScaleSize() {
+  if (!holder) return {};
+  return {holder->GetInt("scale_width"), holder->GetInt("scale_height")};
+}
+
+bool CObsRecSrcMonitor::GetClickAnimate(int button) {
+  if (!holder) return false;
+  if (button == 0) return holder->GetBool("open_animate_lbutton");
+  if (button == 1) return holder->GetBool("open_animate_rbutton");
+  return false;
+}
+
+int CObsRecSrcMonitor::GetClickColor(int button) {
+  if (!holder) return 0;
+  if (button == 0) return holder->GetInt("color_animate_lbutton");
+  if (button == 1) return holder->GetInt("color_animate_rbutton");
+  return 0;
+}
+
+int CObsRecSrcMonitor::GetClickRadius() { return holder ? holder->GetInt("animate_radiu") : 0; }
+int CObsRecSrcMonitor::GetMonitor() { return holder ? holder->GetInt("monitor") : 0; }
+bool CObsRecSrcMonitor::GetCaptureCursor() { return holder && holder->GetBool("capture_cursor"); }
+
+std::map<std::string, int> CObsRecSrcMonitor::GetMonitorList() {
+  return holder ? holder->GetListInt("monitor") : std::map<std::string, int>{};
+}

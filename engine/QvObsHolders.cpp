@@ -1,0 +1,366 @@
+#include "engine/QvObsHolders.h"
+
+#include <atomic>
+
+namespace {
+
+std::atomic<int> g_sourceCounter{0};
+std::atomic<int> g_outputCounter{0};
+
+std::string NextName(std::atomic<int>& counter, const std::string& id) {
+  return id + std::to_string(counter.fetch_add(1));
+}
+
+std::vector<std::string> PropertyNames(obs_properties_t* props) {
+  std::vector<std::string> names;
+  for (obs_property_t* p = obs_properties_first(props); p; obs_property_next(&p)) {
+    const char* n = obs_property_name(p);
+    names.push_back(n ? n : "");
+  }
+  return names;
+}
+
+// Sources keep every item (duplicate names get 1, 2, ... appended);
+// outputs keep the first item of a name.
+template <typename T, typename ValueOf>
+std::map<std::string, T> ReadList(obs_properties_t* props, const std::string& property, bool keepDuplicates,
+                                  ValueOf valueOf) {
+  std::map<std::string, T> out;
+  if (!props) return out;
+  obs_property_t* p = obs_properties_get(props, property.c_str());
+  if (p) {
+    size_t count = obs_property_list_item_count(p);
+    for (size_t i = 0; i < count; ++i) {
+      const char* n = obs_property_list_item_name(p, i);
+      std::string key = n ? n : "";
+      if (out.count(key)) {
+        if (!keepDuplicates) continue;
+        for (int k = 1;; ++k) {
+          std::string candidate = key + std::to_string(k);
+          if (!out.count(candidate)) {
+            key = candidate;
+            break;
+          }
+        }
+      }
+      out.emplace(key, valueOf(p, i));
+    }
+  }
+  obs_properties_destroy(props);
+  return out;
+}
+
+int ListInt(obs_property_t* p, size_t i) { return static_cast<int>(obs_property_list_item_int(p, i)); }
+double ListDouble(obs_property_t* p, size_t i) { return obs_property_list_item_float(p, i); }
+std::string ListString(obs_property_t* p, size_t i) {
+  const char* s = obs_property_list_item_string(p, i);
+  return s ? s : "";
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- QvObsSrc
+
+QvObsSrc::QvObsSrc(const std::string& sourceId) { Create(sourceId); }
+
+void QvObsSrc::Create(const std::string& newId) {
+  id = newId;
+  name = NextName(g_sourceCounter, newId);
+  obsSource = obs_source_create(id.c_str(), name.c_str(), nullptr, nullptr);
+  holdsCreationRef = obsSource != nullptr;
+  if (obsSource) obs_source_get_ref(obsSource);  // the holder's own reference
+}
+
+QvObsSrc::~QvObsSrc() {
+  if (!obsSource) return;
+  obs_source_remove(obsSource);
+  if (holdsCreationRef) obs_source_release(obsSource);
+  obs_source_release(obsSource);
+}
+
+void QvObsSrc::Recreate(const std::string& newId) {
+  // The old source is removed and let go entirely, so it does not linger in libobs.
+  if (obsSource) {
+    obs_source_remove(obsSource);
+    if (holdsCreationRef) obs_source_release(obsSource);
+    obs_source_release(obsSource);
+    obsSource = nullptr;
+  }
+  Create(newId);
+}
+
+void QvObsSrc::Remove() {
+  if (!obsSource) return;
+  obs_source_remove(obsSource);
+  if (holdsCreationRef) {
+    obs_source_release(obsSource);
+    holdsCreationRef = false;
+  }
+}
+
+QvObsSize QvObsSrc::GetSize() const {
+  if (!obsSource) return {};
+  return {static_cast<int>(obs_source_get_width(obsSource)), static_cast<int>(obs_source_get_height(obsSource))};
+}
+
+obs_source_t* QvObsSrc::GetSource() const { return obsSource ? obs_source_get_ref(obsSource) : nullptr; }
+
+void QvObsSrc::Update(obs_data_t* data) {
+  obs_source_t* ref = GetSource();
+  if (ref) {
+    obs_source_update(ref, data);
+    obs_source_release(ref);
+  }
+  obs_data_release(data);
+}
+
+void QvObsSrc::SetInt(int32_t value, const std::string& key) {
+  obs_data_t* d = obs_data_create();
+  obs_data_set_int(d, key.c_str(), static_cast<long long>(value));
+  Update(d);
+}
+
+void QvObsSrc::SetUInt(const std::string& key, uint32_t value) {
+  obs_data_t* d = obs_data_create();
+  obs_data_set_int(d, key.c_str(), static_cast<long long>(value));
+  Update(d);
+}
+
+void QvObsSrc::SetDouble(const std::string& key, double value) {
+  obs_data_t* d = obs_data_create();
+  obs_data_set_double(d, key.c_str(), value);
+  Update(d);
+}
+
+void QvObsSrc::SetBool(const std::string& key, bool value) {
+  obs_data_t* d = obs_data_create();
+  obs_data_set_bool(d, key.c_str(), value);
+  Update(d);
+}
+
+void QvObsSrc::SetString(const std::string& key, const std::string& value) {
+  obs_data_t* d = obs_data_create();
+  obs_data_set_string(d, key.c_str(), value.c_str());
+  Update(d);
+}
+
+int QvObsSrc::GetInt(const std::string& key) const {
+  if (!obsSource) return 0;
+  obs_data_t* s = obs_source_get_settings(obsSource);
+  int v = static_cast<int>(static_cast<uint32_t>(obs_data_get_int(s, key.c_str())));
+  obs_data_release(s);
+  return v;
+}
+
+bool QvObsSrc::GetBool(const std::string& key) const {
+  if (!obsSource) return false;
+  obs_data_t* s = obs_source_get_settings(obsSource);
+  bool v = obs_data_get_bool(s, key.c_str());
+  obs_data_release(s);
+  return v;
+}
+
+double QvObsSrc::GetDouble(const std::string& key) const {
+  if (!obsSource) return 0.0;
+  obs_data_t* s = obs_source_get_settings(obsSource);
+  double v = obs_data_get_double(s, key.c_str());
+  obs_data_release(s);
+  return v;
+}
+
+std::string QvObsSrc::GetString(const std::string& key) const {
+  if (!obsSource) return {};
+  obs_data_t* s = obs_source_get_settings(obsSource);
+  const char* v = obs_data_get_string(s, key.c_str());
+  std::string out = v ? v : "";
+  obs_data_release(s);
+  return out;
+}
+
+std::vector<std::string> QvObsSrc::GetPropertyNames() const {
+  if (!obsSource) return {};
+  obs_properties_t* props = obs_source_properties(obsSource);
+  if (!props) return {};
+  auto names = PropertyNames(props);
+  obs_properties_destroy(props);
+  return names;
+}
+
+std::map<std::string, int> QvObsSrc::GetListInt(const std::string& property) const {
+  if (!obsSource) return {};
+  return ReadList<int>(obs_source_properties(obsSource), property, true, ListInt);
+}
+
+std::map<std::string, double> QvObsSrc::GetListDouble(const std::string& property) const {
+  if (!obsSource) return {};
+  return ReadList<double>(obs_source_properties(obsSource), property, true, ListDouble);
+}
+
+std::map<std::string, std::string> QvObsSrc::GetListString(const std::string& property) const {
+  if (!obsSource) return {};
+  return ReadList<std::string>(obs_source_properties(obsSource), property, true, ListString);
+}
+
+// ------------------------------------------------------------- QvObsOutput
+
+QvObsOutput::QvObsOutput(const std::string& id) {
+  name = NextName(g_outputCounter, id);
+  obsOutput = obs_output_create(id.c_str(), name.c_str(), nullptr, nullptr);
+}
+
+QvObsOutput::~QvObsOutput() {
+  DisconnectAll();
+  if (obsOutput) obs_output_release(obsOutput);
+}
+
+void QvObsOutput::Recreate(const std::string& id) {
+  obs_output_t* old = obsOutput;
+  name = NextName(g_outputCounter, id);
+  obsOutput = obs_output_create(id.c_str(), name.c_str(), nullptr, nullptr);
+  if (old) obs_output_release(old);
+}
+
+void QvObsOutput::Connect(const char* signal, signal_callback_t callback, void* data) {
+  Connection& c = connections[signal];
+  if (c.handler) signal_handler_disconnect(c.handler, c.signal, c.callback, c.data);
+  c = Connection{};
+  if (!obsOutput) return;
+  c = Connection{obs_output_get_signal_handler(obsOutput), signal, callback, data};
+  signal_handler_connect_ref(c.handler, c.signal, c.callback, c.data);
+}
+
+void QvObsOutput::Disconnect(const std::string& signal) {
+  auto it = connections.find(signal);
+  if (it == connections.end()) return;
+  if (it->second.handler) signal_handler_disconnect(it->second.handler, it->second.signal, it->second.callback,
+                                                    it->second.data);
+  connections.erase(it);
+}
+
+void QvObsOutput::DisconnectAll() {
+  for (auto& [signal, c] : connections)
+    if (c.handler) signal_handler_disconnect(c.handler, c.signal, c.callback, c.data);
+  connections.clear();
+}
+
+QvObsSize QvObsOutput::GetSize() const {
+  if (!obsOutput) return {};
+  return {static_cast<int>(obs_output_get_width(obsOutput)), static_cast<int>(obs_output_get_height(obsOutput))};
+}
+
+std::string QvObsOutput::GetLastError() const {
+  const char* e = obsOutput ? obs_output_get_last_error(obsOutput) : nullptr;
+  return e ? e : "";
+}
+
+void QvObsOutput::SetMixers() {
+  if (obsOutput) obs_output_set_mixers(obsOutput, 1);
+}
+
+bool QvObsOutput::IsActive() const { return obsOutput && obs_output_active(obsOutput); }
+bool QvObsOutput::IsPaused() const { return obsOutput && obs_output_paused(obsOutput); }
+bool QvObsOutput::Start() { return obsOutput && obs_output_start(obsOutput); }
+
+bool QvObsOutput::Stop(bool force) {
+  if (!obsOutput) return false;
+  if (force) obs_output_force_stop(obsOutput);
+  else obs_output_stop(obsOutput);
+  return true;
+}
+
+bool QvObsOutput::Pause(bool pause) {
+  if (!obsOutput) return false;
+  if (pause) obs_output_pause(obsOutput, true);
+  else if (obs_output_paused(obsOutput)) obs_output_pause(obsOutput, false);
+  return obs_output_paused(obsOutput);
+}
+
+uint64_t QvObsOutput::GetTotalBytes() const { return obsOutput ? obs_output_get_total_bytes(obsOutput) : 0; }
+
+obs_output_t* QvObsOutput::GetOutput() const { return obsOutput ? obs_output_get_ref(obsOutput) : nullptr; }
+
+void QvObsOutput::Update(obs_data_t* data) {
+  if (obsOutput) obs_output_update(obsOutput, data);
+  obs_data_release(data);
+}
+
+void QvObsOutput::SetInt(const std::string& key, int32_t value) {
+  obs_data_t* d = obs_data_create();
+  obs_data_set_int(d, key.c_str(), static_cast<long long>(value));
+  Update(d);
+}
+
+void QvObsOutput::SetDouble(const std::string& key, double value) {
+  obs_data_t* d = obs_data_create();
+  obs_data_set_double(d, key.c_str(), value);
+  Update(d);
+}
+
+void QvObsOutput::SetBool(const std::string& key, bool value) {
+  obs_data_t* d = obs_data_create();
+  obs_data_set_bool(d, key.c_str(), value);
+  Update(d);
+}
+
+void QvObsOutput::SetString(const std::string& key, const std::string& value) {
+  obs_data_t* d = obs_data_create();
+  obs_data_set_string(d, key.c_str(), value.c_str());
+  Update(d);
+}
+
+int QvObsOutput::GetInt(const std::string& key) const {
+  if (!obsOutput) return 0;
+  obs_data_t* s = obs_output_get_settings(obsOutput);
+  int v = static_cast<int>(static_cast<uint32_t>(obs_data_get_int(s, key.c_str())));
+  obs_data_release(s);
+  return v;
+}
+
+bool QvObsOutput::GetBool(const std::string& key) const {
+  if (!obsOutput) return false;
+  obs_data_t* s = obs_output_get_settings(obsOutput);
+  bool v = obs_data_get_bool(s, key.c_str());
+  obs_data_release(s);
+  return v;
+}
+
+double QvObsOutput::GetDouble(const std::string& key) const {
+  if (!obsOutput) return 0.0;
+  obs_data_t* s = obs_output_get_settings(obsOutput);
+  double v = obs_data_get_double(s, key.c_str());
+  obs_data_release(s);
+  return v;
+}
+
+std::string QvObsOutput::GetString(const std::string& key) const {
+  if (!obsOutput) return {};
+  obs_data_t* s = obs_output_get_settings(obsOutput);
+  const char* v = obs_data_get_string(s, key.c_str());
+  std::string out = v ? v : "";
+  obs_data_release(s);
+  return out;
+}
+
+std::vector<std::string> QvObsOutput::GetPropertyNames() const {
+  if (!obsOutput) return {};
+  obs_properties_t* props = obs_output_properties(obsOutput);
+  if (!props) return {};
+  auto names = PropertyNames(props);
+  obs_properties_destroy(props);
+  return names;
+}
+
+std::map<std::string, int> QvObsOutput::GetListInt(const std::string& property) const {
+  if (!obsOutput) return {};
+  return ReadList<int>(obs_output_properties(obsOutput), property, false, ListInt);
+}
+
+std::map<std::string, double> QvObsOutput::GetListDouble(const std::string& property) const {
+  if (!obsOutput) return {};
+  return ReadList<double>(obs_output_properties(obsOutput), property, false, ListDouble);
+}
+
+std::map<std::string, std::string> QvObsOutput::GetListString(const std::string& property) const {
+  if (!obsOutput) return {};
+  return ReadList<std::string>(obs_output_properties(obsOutput), property, false, ListString);
+}

@@ -1,0 +1,232 @@
+// Recording through the engine into real files with our FFmpeg output module,
+// checked with ffprobe.
+#include <gtest/gtest.h>
+
+#include <obs.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "engine/CaptureEngine.h"
+#include "engine/EngineHelpers.h"
+#include "engine/IRecSrc.h"
+#include "engine/IRecTask.h"
+#include "engine/ObsRecTask.h"
+#include "engine/ObsffmpegRecOutput.h"
+#include "engine/tests/EngineTestUtil.h"
+#include "engine/tests/RecallRecorder.h"
+#include "platform/modules/testkit/TestSources.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+CCaptureEngine* g_engine = nullptr;
+std::vector<std::pair<std::string, std::string>> g_messages;
+std::mutex g_messageLock;
+
+class EngineEnv : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    SetEngineProgramDir(OMBRILO_BIN_DIR);
+    SetEngineMessageHandler([](const std::string& text, const std::string& caption) {
+      std::lock_guard<std::mutex> g(g_messageLock);
+      g_messages.emplace_back(text, caption);
+    });
+    g_engine = new CCaptureEngine();
+    g_engine->GetVideoConfig()->baseWidth = 640;
+    g_engine->GetVideoConfig()->baseHeight = 360;
+    g_engine->Init(0, true, true);
+    ASSERT_EQ(static_cast<CObsCore*>(g_engine->core)->GetLastError(), "");
+    ombrilo::testkit::RegisterTestSources();
+  }
+  void TearDown() override {
+    delete g_engine;
+    SetEngineMessageHandler(nullptr);
+  }
+};
+
+const auto* g_env = ::testing::AddGlobalTestEnvironment(new EngineEnv);
+
+std::string Run(const std::string& cmd) {
+  std::string out;
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return out;
+  char buf[512];
+  while (fgets(buf, sizeof buf, p)) out += buf;
+  pclose(p);
+  return out;
+}
+
+struct Probe {
+  std::vector<std::string> streams;  // "video h264 640x360", "audio aac"
+  double duration = 0;
+};
+
+Probe ProbeFile(const fs::path& file) {
+  Probe p;
+  std::istringstream lines(Run("ffprobe -v error -show_entries stream=codec_type,codec_name,width,height "
+                               "-of csv=p=0 '" + file.string() + "'"));
+  for (std::string line; std::getline(lines, line);) {
+    // codec_name,codec_type[,width,height]
+    std::vector<std::string> f;
+    std::stringstream ss(line);
+    for (std::string x; std::getline(ss, x, ',');) f.push_back(x);
+    if (f.size() >= 4 && f[1] == "video") p.streams.push_back("video " + f[0] + " " + f[2] + "x" + f[3]);
+    else if (f.size() >= 2) p.streams.push_back(f[1] + " " + f[0]);
+  }
+  p.duration = std::atof(
+      Run("ffprobe -v error -show_entries format=duration -of csv=p=0 '" + file.string() + "'").c_str());
+  return p;
+}
+
+class RecordTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    {
+      std::lock_guard<std::mutex> g(g_messageLock);
+      g_messages.clear();
+    }
+    dir = fs::path(std::getenv("HOME")) / ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    fs::create_directories(dir);
+    task = static_cast<CObsRecTask*>(g_engine->CreateTask());
+    IRecSrc* mon = task->CreateSource(kRecSrcMonitor);
+    ASSERT_NE(mon, nullptr);
+    task->SetSize(mon->GetName(), 640, 360);
+    auto* colour = dynamic_cast<IRecSrcColor*>(task->CreateSource(kRecSrcColor));
+    ASSERT_NE(colour, nullptr);
+    colour->SetWidth(120);
+    colour->SetHeight(90);
+    task->SetOutputChannel(0);
+    // A 440 Hz tone on the first audio channel feeds the audio mix.
+    tone = obs_source_create(ombrilo::testkit::kTestAvSourceId, "engine_record_tone", nullptr, nullptr);
+    obs_set_output_source(1, tone);
+    out = static_cast<CObsffmpegRecOutput*>(g_engine->CreateOutput(0));
+    ASSERT_NE(out, nullptr);
+    out->SetRecall(&recall);
+  }
+  void TearDown() override {
+    if (out && out->Has(kRecActive)) {
+      out->Stop(true);
+      recall.WaitFor("deactivate");
+    }
+    IRecOutput* base = out;
+    g_engine->FreeOutput(&base);
+    obs_set_output_source(1, nullptr);
+    obs_source_release(tone);
+    IRecTask* t = task;
+    g_engine->FreeTask(&t);
+  }
+  CRecOutputParams Params(const fs::path& file) {
+    CRecOutputParams p;
+    p.hwEncode = false;
+    p.quality = 3;
+    p.audioBitrate = 128;
+    p.channels = -1;
+    p.sampleRate = -1;
+    p.path = file.string();
+    return p;
+  }
+  // Records for `seconds`, stops and waits until the output let go.
+  void RecordFor(double seconds) {
+    ASSERT_TRUE(out->Start());
+    ASSERT_TRUE(recall.WaitFor("start"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(static_cast<int>(seconds * 1000)));
+    ASSERT_TRUE(out->Stop(false));
+    ASSERT_TRUE(recall.WaitFor("deactivate", 20000));
+  }
+
+  fs::path dir;
+  CObsRecTask* task = nullptr;
+  obs_source_t* tone = nullptr;
+  CObsffmpegRecOutput* out = nullptr;
+  RecallRecorder recall;
+};
+
+}  // namespace
+
+TEST_F(RecordTest, ThreeSecondsOfMp4) {
+  const fs::path file = dir / "rec.mp4";
+  ASSERT_TRUE(out->SetParams(Params(file)));
+  ASSERT_TRUE(out->Start());
+  ASSERT_TRUE(recall.WaitFor("start"));
+  EXPECT_TRUE(out->Has(kRecActive));
+  EXPECT_FALSE(out->Has(kRecStarting));
+  // A second start while recording only tells the user.
+  EXPECT_TRUE(out->Start());
+  {
+    std::lock_guard<std::mutex> g(g_messageLock);
+    ASSERT_EQ(g_messages.size(), 1u);
+    EXPECT_EQ(g_messages[0], (std::pair<std::string, std::string>{"程序正在录制中。。。", "提示"}));
+  }
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+  EXPECT_GT(out->GetTotalBytes(), 0u);
+  ASSERT_TRUE(out->Stop(false));
+  ASSERT_TRUE(recall.WaitFor("deactivate", 20000));
+
+  EXPECT_EQ(recall.Events(),
+            (std::vector<std::string>{"starting", "start", "unpause", "ffdeactive", "stop", "deactivate"}));
+  EXPECT_EQ(recall.Files(), std::vector<std::string>{file.string()});
+  EXPECT_FALSE(out->Has(kRecActive));
+  EXPECT_FALSE(out->Has(kRecStarting));
+  EXPECT_FALSE(out->Has(kRecStopping));
+  EXPECT_FALSE(out->HasError());
+  ASSERT_TRUE(fs::exists(file));
+  EXPECT_EQ(out->GetTotalBytes(), fs::file_size(file));
+
+  Probe p = ProbeFile(file);
+  EXPECT_EQ(p.streams, (std::vector<std::string>{"video h264 640x360", "audio aac"}));
+  EXPECT_NEAR(p.duration, 3.0, 0.5);
+}
+
+TEST_F(RecordTest, FailedStartThenAGoodOne) {
+  const fs::path bad = fs::path("/proc/ombrilo-no-such-folder") / "rec.mp4";
+  ASSERT_TRUE(out->SetParams(Params(bad)));
+  EXPECT_FALSE(out->Start());
+  EXPECT_FALSE(out->Has(kRecStarting));  // or no later start would be let through
+  EXPECT_FALSE(out->Has(kRecActive));
+  {
+    std::lock_guard<std::mutex> g(g_messageLock);
+    ASSERT_EQ(g_messages.size(), 1u);
+    EXPECT_EQ(g_messages[0].second, "错误");
+    EXPECT_FALSE(g_messages[0].first.empty());
+  }
+  EXPECT_FALSE(fs::exists(bad));
+
+  const fs::path good = dir / "good.mp4";
+  ASSERT_TRUE(out->SetParams(Params(good)));
+  RecordFor(1.0);
+  EXPECT_EQ(recall.Files(), std::vector<std::string>{good.string()});
+  EXPECT_FALSE(out->HasError());
+  Probe p = ProbeFile(good);
+  EXPECT_EQ(p.streams.size(), 2u);
+  EXPECT_NEAR(p.duration, 1.0, 0.5);
+}
+
+TEST_F(RecordTest, PauseAndResumeFollowLibobs) {
+  const fs::path file = dir / "paused.mp4";
+  ASSERT_TRUE(out->SetParams(Params(file)));
+  ASSERT_TRUE(out->Start());
+  ASSERT_TRUE(recall.WaitFor("start"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  EXPECT_TRUE(out->Pause());
+  EXPECT_TRUE(out->Has(kRecActive | kRecPaused));
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  EXPECT_TRUE(out->Resume());
+  EXPECT_FALSE(out->Has(kRecPaused));
+  EXPECT_FALSE(out->Resume());  // not paused any more
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  ASSERT_TRUE(out->Stop(false));
+  ASSERT_TRUE(recall.WaitFor("deactivate", 20000));
+  auto events = recall.Events();
+  ASSERT_GE(events.size(), 4u);
+  EXPECT_EQ(events[2], "pause");
+  EXPECT_EQ(events[3], "unpause");
+  // The paused time leaves no gap: about three seconds were recorded.
+  EXPECT_NEAR(ProbeFile(file).duration, 3.0, 0.6);
+}

@@ -1,0 +1,91 @@
+#pragma once
+// Shared pieces of the engine's libobs tests.
+#include <obs.h>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+#include <string>
+#include <vector>
+
+#include "engine/ObsRecSrcBase.h"
+
+// Polls until `done` holds or about two seconds have passed.
+template <typename F>
+bool WaitFor(F done, int timeoutMs = 2000) {
+  for (int waited = 0; waited < timeoutMs; waited += 10) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return done();
+}
+
+// A scene source of the test kit with a fixed size ("ombrilo_test_av").
+class TestSizedSource : public CObsRecSrcBase<IRecSrc> {
+ public:
+  TestSizedSource(int w, int h, uint32_t colour = 0xFF0000FF, int type = 90, const char* id = "ombrilo_test_av")
+      : CObsRecSrcBase(id), kind(type) {
+    if (holder) {
+      holder->SetInt(w, "width");
+      holder->SetInt(h, "height");
+      holder->SetInt(static_cast<int32_t>(colour), "color");
+      holder->SetInt(0, "frequency");
+      // libobs applies settings of video sources on its next video tick.
+      if (w > 0 && h > 0) WaitFor([&] { return holder->GetSize() == CRecSize{w, h}; });
+    }
+  }
+  ~TestSizedSource() override { ++destroyed; }
+  int GetType() override { return kind; }
+  IRecSrc* Clone() override {
+    auto* copy = new TestSizedSource(0, 0, 0, kind, holder ? holder->GetId().c_str() : "ombrilo_test_av");
+    CopySettingsTo(copy->holder);
+    return copy;
+  }
+  int kind;
+  static inline int destroyed = 0;
+};
+
+// Renders a source into RGBA bytes (0xAABBGGRR per pixel when read as uint32).
+inline bool RenderSource(obs_source_t* source, uint32_t w, uint32_t h, std::vector<uint8_t>& rgba) {
+  bool done = false;
+  obs_enter_graphics();
+  gs_texrender_t* tr = gs_texrender_create(GS_RGBA, GS_ZS_NONE);
+  gs_stagesurf_t* stage = gs_stagesurface_create(w, h, GS_RGBA);
+  if (tr && stage && gs_texrender_begin(tr, w, h)) {
+    vec4 clear;
+    vec4_zero(&clear);
+    gs_clear(GS_CLEAR_COLOR, &clear, 0.0f, 0);
+    gs_ortho(0.0f, float(w), 0.0f, float(h), -100.0f, 100.0f);
+    gs_blend_state_push();
+    gs_blend_function(GS_BLEND_ONE, GS_BLEND_ZERO);
+    obs_source_video_render(source);
+    gs_blend_state_pop();
+    gs_texrender_end(tr);
+    gs_stage_texture(stage, gs_texrender_get_texture(tr));
+    uint8_t* data = nullptr;
+    uint32_t linesize = 0;
+    if (gs_stagesurface_map(stage, &data, &linesize)) {
+      rgba.resize(size_t(w) * h * 4);
+      for (uint32_t y = 0; y < h; ++y) std::memcpy(&rgba[size_t(y) * w * 4], data + size_t(y) * linesize, size_t(w) * 4);
+      gs_stagesurface_unmap(stage);
+      done = true;
+    }
+  }
+  if (stage) gs_stagesurface_destroy(stage);
+  if (tr) gs_texrender_destroy(tr);
+  obs_leave_graphics();
+  return done;
+}
+
+inline uint32_t Pixel(const std::vector<uint8_t>& rgba, uint32_t w, uint32_t x, uint32_t y) {
+  size_t i = (size_t(y) * w + x) * 4;
+  return uint32_t(rgba[i]) | uint32_t(rgba[i + 1]) << 8 | uint32_t(rgba[i + 2]) << 16 | uint32_t(rgba[i + 3]) << 24;
+}
+
+inline bool Near(uint32_t a, uint32_t b, int tol = 12) {
+  for (int s = 0; s < 24; s += 8) {
+    int d = int((a >> s) & 0xFF) - int((b >> s) & 0xFF);
+    if (d > tol || d < -tol) return false;
+  }
+  return true;
+}

@@ -1,0 +1,22 @@
+#pragma once
+// Keeps the X screensaver (and display power saving) from starting while the
+// object lives, on a connection of its own. Does nothing without a display.
+struct _XDisplay;
+
+namespace ombrilo::desktop {
+
+class ScreenSaverSuspend {
+public:
+    ScreenSaverSuspend();
+    ~ScreenSaverSuspend();
+    ScreenSaverSuspend(const ScreenSaverSuspend &) = delete;
+    ScreenSaverSuspend &operator=(const ScreenSaverSuspend &) = delete;
+
+    bool Active() const { return active_; }
+
+private:
+    _XDisplay *dpy_ = nullptr;
+    bool active_ = false;
+};
+
+}  // namespace ombrilo::desktop

@@ -1,0 +1,74 @@
+#pragma once
+// Collects libobs's first audio mix in a test and measures it.
+#include <obs.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace ombrilo::audiotest {
+
+class MixCollector {
+public:
+    MixCollector() { obs_add_raw_audio_callback(0, nullptr, &MixCollector::OnAudio, this); }
+    ~MixCollector() { obs_remove_raw_audio_callback(0, &MixCollector::OnAudio, this); }
+
+    void Clear() {
+        std::lock_guard<std::mutex> g(m_);
+        samples_.clear();
+        firstTs_ = 0;
+    }
+    // Time stamp (os_gettime_ns clock) of the first sample of the last Collect.
+    uint64_t FirstTimestamp() {
+        std::lock_guard<std::mutex> g(m_);
+        return firstTs_;
+    }
+    // Channel 0 of the mix gathered for `ms` from now.
+    std::vector<float> Collect(int ms) {
+        Clear();
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        std::lock_guard<std::mutex> g(m_);
+        return samples_;
+    }
+
+private:
+    static void OnAudio(void *param, size_t, audio_data *data) {
+        auto *self = static_cast<MixCollector *>(param);
+        const float *ch0 = reinterpret_cast<const float *>(data->data[0]);
+        std::lock_guard<std::mutex> g(self->m_);
+        if (self->samples_.empty()) self->firstTs_ = data->timestamp;
+        if (ch0) self->samples_.insert(self->samples_.end(), ch0, ch0 + data->frames);
+    }
+    std::mutex m_;
+    std::vector<float> samples_;
+    uint64_t firstTs_ = 0;
+};
+
+inline double Rms(const std::vector<float> &s, size_t from = 0, size_t to = SIZE_MAX) {
+    to = std::min(to, s.size());
+    if (from >= to) return 0;
+    double sum = 0;
+    for (size_t i = from; i < to; ++i) sum += (double)s[i] * s[i];
+    return std::sqrt(sum / (double)(to - from));
+}
+
+// Frequency from rising zero crossings, interpolated between samples.
+inline double Frequency(const std::vector<float> &s, int rate) {
+    double first = -1, last = -1;
+    int count = 0;
+    for (size_t i = 1; i < s.size(); ++i) {
+        if (s[i - 1] < 0 && s[i] >= 0) {
+            double t = (double)(i - 1) + (double)(-s[i - 1]) / (double)(s[i] - s[i - 1]);
+            if (first < 0) first = t;
+            else ++count;
+            last = t;
+        }
+    }
+    if (count < 2) return 0;
+    return count * (double)rate / (last - first);
+}
+
+}  // namespace ombrilo::audiotest

@@ -1,0 +1,276 @@
+// libobs source "dshow_input": a camera through the selected backend.
+#include "CameraBackend.h"
+#include "FrameConvert.h"
+#include "RecFrameSink.h"
+
+#include <obs-module.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <set>
+
+namespace camcap {
+
+namespace {
+
+struct Config {
+    std::string device;
+    std::string resolution;
+    int64_t resType = 0;
+    int64_t interval = -1;
+    bool deactivateHidden = false;
+    bool operator==(const Config &o) const {
+        return device == o.device && resolution == o.resolution && resType == o.resType &&
+               interval == o.interval && deactivateHidden == o.deactivateHidden;
+    }
+};
+
+Config ReadConfig(obs_data_t *s) {
+    Config c;
+    c.device = obs_data_get_string(s, "video_device_id");
+    c.resolution = obs_data_get_string(s, "resolution");
+    c.resType = obs_data_get_int(s, "res_type");
+    c.interval = obs_data_get_int(s, "frame_interval");
+    c.deactivateHidden = obs_data_get_bool(s, "deactivate_when_not_showing");
+    return c;
+}
+
+class CameraSource {
+public:
+    CameraSource(obs_source_t *src, obs_data_t *settings) : src_(src) {
+        // A new source starts closed whatever stored settings say.
+        obs_data_set_bool(settings, "active", false);
+        Update(settings);
+    }
+    ~CameraSource() {
+        std::lock_guard<std::mutex> g(lock_);
+        stream_.reset();
+    }
+
+    // libobs runs update later, on its video thread, for video sources; a
+    // button pressed right after a setting was written must not act on the
+    // old configuration, so it applies the current settings itself first.
+    void Update(obs_data_t *settings) {
+        {
+            std::lock_guard<std::mutex> g(sinkLock_);
+            sink_ = reinterpret_cast<rec_frame_sink *>(
+                (uintptr_t)obs_data_get_int(settings, "transport_image_data"));
+        }
+        std::lock_guard<std::mutex> g(lock_);
+        Config c = ReadConfig(settings);
+        bool changed = !(c == cfg_);
+        bool deviceChanged = c.device != cfg_.device || c.resolution != cfg_.resolution ||
+                             c.resType != cfg_.resType || c.interval != cfg_.interval;
+        cfg_ = c;
+        // "active" belongs to the module: a whole-settings copy must not fake it.
+        if (obs_data_get_bool(settings, "active") != active_) obs_data_set_bool(settings, "active", active_);
+        if (!changed) return;
+        if (deviceChanged) stream_.reset();
+        ApplyLocked();
+    }
+
+    void Show(bool showing) {
+        std::lock_guard<std::mutex> g(lock_);
+        showing_ = showing;
+        ApplyLocked();
+    }
+
+    bool ToggleActive() {
+        obs_data_t *current = obs_source_get_settings(src_);
+        Update(current);
+        obs_data_release(current);
+        bool now;
+        {
+            std::lock_guard<std::mutex> g(lock_);
+            active_ = !active_;
+            ApplyLocked();
+            // A device that cannot be opened is not active.
+            if (active_ && !stream_ && ShouldRunLocked()) active_ = false;
+            now = active_;
+        }
+        obs_data_t *s = obs_source_get_settings(src_);
+        obs_data_set_bool(s, "active", now);
+        obs_data_release(s);
+        return now;
+    }
+
+    obs_source_t *Source() const { return src_; }
+
+private:
+    bool ShouldRunLocked() const { return active_ && !(cfg_.deactivateHidden && !showing_); }
+
+    void ApplyLocked() {
+        bool run = ShouldRunLocked() && !cfg_.device.empty();
+        if (!run) {
+            if (stream_) {
+                stream_.reset();
+                obs_source_output_video(src_, nullptr);  // no stale picture while closed
+            }
+            return;
+        }
+        if (stream_) return;
+        StreamParams p;
+        if (!PickParams(p)) {
+            blog(LOG_WARNING, "camera: no usable format on %s", cfg_.device.c_str());
+            return;
+        }
+        std::string err;
+        auto conv = std::make_shared<FrameConvert>();
+        stream_ = Backend().Open(cfg_.device, p, [this, conv](const Frame &f) { OnFrame(*conv, f); }, &err);
+        if (!stream_) blog(LOG_WARNING, "camera: %s", err.c_str());
+    }
+
+    bool PickParams(StreamParams &p) {
+        auto formats = Backend().ListFormats(cfg_.device);
+        uint32_t w, h;
+        if (cfg_.resType == 1 && ParseResolution(cfg_.resolution, w, h) &&
+            ChooseParams(formats, w, h, cfg_.interval, p))
+            return true;
+        // Device default, or a custom choice the device does not offer.
+        StreamParams d;
+        if (Backend().DefaultParams(cfg_.device, d)) {
+            if (Offers(formats, d)) {
+                p = d;
+                return true;
+            }
+            if (ChooseParams(formats, d.width, d.height, d.interval, p)) return true;
+        }
+        for (const auto &f : formats)
+            for (const auto &s : f.sizes)
+                if (ChooseParams(formats, s.width, s.height, -1, p)) return true;
+        return false;
+    }
+
+    void OnFrame(FrameConvert &conv, const Frame &f) {
+        obs_source_frame out;
+        if (!conv.ToObs(f, out)) return;
+        obs_source_output_video(src_, &out);
+        std::lock_guard<std::mutex> g(sinkLock_);
+        if (sink_ && sink_->push) {
+            int w, h;
+            if (conv.ToBgra(bgra_, w, h)) sink_->push(sink_->ctx, bgra_.data(), w, h, w * 4, f.timestampNs);
+        }
+    }
+
+    obs_source_t *src_;
+    std::mutex lock_;  // config, activation and the stream
+    Config cfg_;
+    bool active_ = false;
+    bool showing_ = false;
+    std::unique_ptr<CameraStream> stream_;
+    // Separate lock: the capture thread takes it while lock_ may be held by a
+    // caller waiting for that thread to stop.
+    std::mutex sinkLock_;
+    rec_frame_sink *sink_ = nullptr;
+    std::vector<uint8_t> bgra_;
+};
+
+std::string FpsName(int64_t interval) {
+    double fps = 1e7 / (double)interval;
+    char buf[32];
+    if (std::fabs(fps - std::round(fps)) < 0.01) snprintf(buf, sizeof(buf), "%d fps", (int)std::lround(fps));
+    else snprintf(buf, sizeof(buf), "%.2f fps", fps);
+    return buf;
+}
+
+const char *GetName(void *) { return "Video capture device"; }
+
+void *Create(obs_data_t *settings, obs_source_t *source) { return new CameraSource(source, settings); }
+
+void Destroy(void *data) { delete static_cast<CameraSource *>(data); }
+
+void Update(void *data, obs_data_t *settings) { static_cast<CameraSource *>(data)->Update(settings); }
+
+void Show(void *data) { static_cast<CameraSource *>(data)->Show(true); }
+void Hide(void *data) { static_cast<CameraSource *>(data)->Show(false); }
+
+void Defaults(obs_data_t *s) {
+    obs_data_set_default_string(s, "video_device_id", "");
+    obs_data_set_default_string(s, "resolution", "");
+    obs_data_set_default_int(s, "res_type", 0);
+    obs_data_set_default_int(s, "frame_interval", -1);
+    obs_data_set_default_bool(s, "active", false);
+    obs_data_set_default_bool(s, "deactivate_when_not_showing", false);
+    obs_data_set_default_int(s, "transport_image_data", 0);
+}
+
+bool OnActivate(obs_properties_t *, obs_property_t *, void *data) {
+    static_cast<CameraSource *>(data)->ToggleActive();
+    return false;
+}
+
+bool OnVideoConfig(obs_properties_t *, obs_property_t *, void *) {
+    return false;  // no device dialog on this platform
+}
+
+obs_properties_t *Properties(void *data) {
+    std::string device, resolution;
+    if (data) {
+        obs_data_t *s = obs_source_get_settings(static_cast<CameraSource *>(data)->Source());
+        device = obs_data_get_string(s, "video_device_id");
+        resolution = obs_data_get_string(s, "resolution");
+        obs_data_release(s);
+    }
+    obs_properties_t *props = obs_properties_create();
+    obs_property_t *dev = obs_properties_add_list(props, "video_device_id", "Device", OBS_COMBO_TYPE_LIST,
+                                                  OBS_COMBO_FORMAT_STRING);
+    for (const auto &d : Backend().ListDevices()) obs_property_list_add_string(dev, d.name.c_str(), d.id.c_str());
+
+    obs_property_t *rt = obs_properties_add_list(props, "res_type", "Resolution type", OBS_COMBO_TYPE_LIST,
+                                                 OBS_COMBO_FORMAT_INT);
+    obs_property_list_add_int(rt, "Device default", 0);
+    obs_property_list_add_int(rt, "Custom", 1);
+
+    auto formats = device.empty() ? std::vector<FormatInfo>{} : Backend().ListFormats(device);
+    // Sizes of all formats, smallest first; values are always "WxH".
+    std::set<std::pair<uint64_t, std::pair<uint32_t, uint32_t>>> sizes;
+    for (const auto &f : formats)
+        for (const auto &s : f.sizes) sizes.insert({(uint64_t)s.width * s.height, {s.width, s.height}});
+    obs_property_t *res = obs_properties_add_list(props, "resolution", "Resolution", OBS_COMBO_TYPE_LIST,
+                                                  OBS_COMBO_FORMAT_STRING);
+    for (const auto &s : sizes) {
+        std::string v = std::to_string(s.second.first) + "x" + std::to_string(s.second.second);
+        obs_property_list_add_string(res, v.c_str(), v.c_str());
+    }
+
+    uint32_t w = 0, h = 0;
+    bool haveSize = ParseResolution(resolution, w, h);
+    std::set<int64_t> intervals;
+    for (const auto &f : formats)
+        for (const auto &s : f.sizes)
+            if (!haveSize || (s.width == w && s.height == h)) intervals.insert(s.intervals.begin(), s.intervals.end());
+    obs_property_t *fi = obs_properties_add_list(props, "frame_interval", "Frame rate", OBS_COMBO_TYPE_LIST,
+                                                 OBS_COMBO_FORMAT_INT);
+    for (int64_t iv : intervals)
+        if (iv > 0) obs_property_list_add_int(fi, FpsName(iv).c_str(), iv);
+
+    obs_properties_add_button(props, "activate", "Activate", OnActivate);
+    obs_properties_add_button(props, "video_config", "Configure video", OnVideoConfig);
+    obs_properties_add_bool(props, "deactivate_when_not_showing", "Deactivate when not showing");
+    return props;
+}
+
+}  // namespace
+
+void RegisterCameraSource() {
+    obs_source_info info;
+    std::memset(&info, 0, sizeof(info));
+    info.id = "dshow_input";
+    info.type = OBS_SOURCE_TYPE_INPUT;
+    info.output_flags = OBS_SOURCE_ASYNC_VIDEO | OBS_SOURCE_DO_NOT_DUPLICATE;
+    info.get_name = GetName;
+    info.create = Create;
+    info.destroy = Destroy;
+    info.update = Update;
+    info.show = Show;
+    info.hide = Hide;
+    info.get_defaults = Defaults;
+    info.get_properties = Properties;
+    info.icon_type = OBS_ICON_TYPE_CAMERA;
+    obs_register_source(&info);
+}
+
+}  // namespace camcap

@@ -1,0 +1,174 @@
+// A camera without hardware: colour bars (red, green, blue, white from left
+// to right) in YUYV or as MJPEG, paced at the chosen frame interval.
+#include "CameraBackend.h"
+
+#include <util/platform.h>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/imgutils.h>
+}
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace camcap {
+
+namespace {
+
+struct Yuv {
+    uint8_t y, u, v;
+};
+
+// BT.601; limited range for YUYV, full range (JFIF) for MJPEG.
+Yuv ToYuv(int r, int g, int b, bool full) {
+    double y = 0.299 * r + 0.587 * g + 0.114 * b;
+    double u = (b - y) / 1.772, v = (r - y) / 1.402;
+    auto clamp = [](double x) { return (uint8_t)std::min(255.0, std::max(0.0, x + 0.5)); };
+    if (full) return {clamp(y), clamp(u + 128), clamp(v + 128)};
+    return {clamp(16 + y * 219 / 255), clamp(128 + u * 224 / 255), clamp(128 + v * 224 / 255)};
+}
+
+const int kBars[4][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
+
+Yuv BarAt(uint32_t x, uint32_t width, bool full) {
+    uint32_t i = std::min<uint32_t>(3, x * 4 / width);
+    return ToYuv(kBars[i][0], kBars[i][1], kBars[i][2], full);
+}
+
+std::vector<uint8_t> MakeYuyv(uint32_t w, uint32_t h) {
+    std::vector<uint8_t> buf((size_t)w * h * 2);
+    for (uint32_t y = 0; y < h; ++y)
+        for (uint32_t x = 0; x + 1 < w; x += 2) {
+            Yuv c = BarAt(x, w, false);
+            uint8_t *p = &buf[((size_t)y * w + x) * 2];
+            p[0] = c.y, p[1] = c.u, p[2] = c.y, p[3] = c.v;
+        }
+    return buf;
+}
+
+std::vector<uint8_t> MakeMjpeg(uint32_t w, uint32_t h) {
+    std::vector<uint8_t> out;
+    const AVCodec *codec = avcodec_find_encoder(AV_CODEC_ID_MJPEG);
+    if (!codec) return out;
+    AVCodecContext *ctx = avcodec_alloc_context3(codec);
+    AVFrame *frame = av_frame_alloc();
+    AVPacket *pkt = av_packet_alloc();
+    ctx->width = (int)w;
+    ctx->height = (int)h;
+    ctx->pix_fmt = AV_PIX_FMT_YUVJ422P;
+    ctx->time_base = {1, 30};
+    ctx->flags |= AV_CODEC_FLAG_QSCALE;
+    ctx->global_quality = FF_QP2LAMBDA * 2;
+    if (avcodec_open2(ctx, codec, nullptr) == 0) {
+        frame->format = ctx->pix_fmt;
+        frame->width = ctx->width;
+        frame->height = ctx->height;
+        frame->quality = ctx->global_quality;
+        if (av_frame_get_buffer(frame, 0) == 0) {
+            for (uint32_t y = 0; y < h; ++y)
+                for (uint32_t x = 0; x < w; ++x) {
+                    Yuv c = BarAt(x, w, true);
+                    frame->data[0][y * frame->linesize[0] + x] = c.y;
+                    if (x % 2 == 0) {
+                        frame->data[1][y * frame->linesize[1] + x / 2] = c.u;
+                        frame->data[2][y * frame->linesize[2] + x / 2] = c.v;
+                    }
+                }
+            if (avcodec_send_frame(ctx, frame) == 0 && avcodec_send_frame(ctx, nullptr) == 0 &&
+                avcodec_receive_packet(ctx, pkt) == 0)
+                out.assign(pkt->data, pkt->data + pkt->size);
+        }
+    }
+    av_packet_free(&pkt);
+    av_frame_free(&frame);
+    avcodec_free_context(&ctx);
+    return out;
+}
+
+class PatternStream : public CameraStream {
+public:
+    PatternStream(StreamParams p, FrameCallback cb) : params_(p), cb_(std::move(cb)) {
+        data_ = p.fourcc == kMJPG ? MakeMjpeg(p.width, p.height) : MakeYuyv(p.width, p.height);
+    }
+    bool Start() {
+        if (data_.empty()) return false;
+        thread_ = std::thread([this] { Loop(); });
+        return true;
+    }
+    ~PatternStream() override {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+    }
+    StreamParams Params() const override { return params_; }
+
+private:
+    void Loop() {
+        auto period = std::chrono::nanoseconds(params_.interval * 100);
+        auto next = std::chrono::steady_clock::now();
+        while (!stop_) {
+            Frame f{params_.fourcc, params_.width, params_.height,
+                    params_.fourcc == kYUYV ? params_.width * 2 : 0, data_.data(), data_.size(),
+                    os_gettime_ns()};
+            cb_(f);
+            next += period;
+            // Sleep in short steps so that closing never waits a whole frame.
+            while (!stop_ && std::chrono::steady_clock::now() < next)
+                std::this_thread::sleep_for(std::min<std::chrono::nanoseconds>(
+                    next - std::chrono::steady_clock::now(), std::chrono::milliseconds(10)));
+        }
+    }
+
+    StreamParams params_;
+    FrameCallback cb_;
+    std::vector<uint8_t> data_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+class TestPatternBackend : public CameraBackend {
+public:
+    std::vector<DeviceInfo> ListDevices() override {
+        // Two devices of one name, as two identical webcams would show.
+        return {{"Ombrilo Test Camera", "testpattern:0"}, {"Ombrilo Test Camera", "testpattern:1"}};
+    }
+
+    std::vector<FormatInfo> ListFormats(const std::string &id) override {
+        if (id == "testpattern:0")
+            return {{kYUYV,
+                     {{320, 240, {333333, 666666}},
+                      {640, 480, {333333, 666666}},
+                      {1280, 720, {666666}}}},
+                    {kMJPG, {{640, 480, {333333}}, {1280, 720, {333333}}, {1920, 1080, {333333}}}}};
+        if (id == "testpattern:1") return {{kMJPG, {{640, 360, {333333, 500000}}}}};
+        return {};
+    }
+
+    bool DefaultParams(const std::string &id, StreamParams &out) override {
+        if (id == "testpattern:0") out = {kYUYV, 640, 480, 333333};
+        else if (id == "testpattern:1") out = {kMJPG, 640, 360, 333333};
+        else return false;
+        return true;
+    }
+
+    std::unique_ptr<CameraStream> Open(const std::string &id, const StreamParams &p, FrameCallback cb,
+                                       std::string *error) override {
+        if (!Offers(ListFormats(id), p)) {
+            if (error) *error = "format not offered by " + id;
+            return nullptr;
+        }
+        auto s = std::make_unique<PatternStream>(p, std::move(cb));
+        if (!s->Start()) {
+            if (error) *error = "pattern encoding failed";
+            return nullptr;
+        }
+        return s;
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<CameraBackend> MakeTestPatternBackend() { return std::make_unique<TestPatternBackend>(); }
+
+}  // namespace camcap

@@ -1,0 +1,334 @@
+// Cameras through the kernel's V4L2 interface: capability and format
+// enumeration, mmap streaming on a capture thread.
+#include "CameraBackend.h"
+
+#include <util/platform.h>
+
+#include <linux/videodev2.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <filesystem>
+#include <thread>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace camcap {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+int Xioctl(int fd, unsigned long req, void *arg) {
+    int r;
+    do r = ioctl(fd, req, arg);
+    while (r < 0 && errno == EINTR);
+    return r;
+}
+
+// Device ids come from stored settings: only character devices under /dev
+// are ever opened, and never in a way that could block.
+int OpenDevice(const std::string &id) {
+    std::error_code ec;
+    fs::path p = fs::weakly_canonical(fs::path(id), ec);
+    if (ec || p.string().rfind("/dev/", 0) != 0) return -1;
+    struct stat st;
+    if (stat(p.c_str(), &st) != 0 || !S_ISCHR(st.st_mode)) return -1;
+    return open(p.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+}
+
+bool IsCapture(int fd, std::string *card) {
+    v4l2_capability cap;
+    std::memset(&cap, 0, sizeof(cap));
+    if (Xioctl(fd, VIDIOC_QUERYCAP, &cap) < 0) return false;
+    uint32_t caps = (cap.capabilities & V4L2_CAP_DEVICE_CAPS) ? cap.device_caps : cap.capabilities;
+    if (!(caps & V4L2_CAP_VIDEO_CAPTURE) || !(caps & V4L2_CAP_STREAMING)) return false;
+    if (card) *card = reinterpret_cast<const char *>(cap.card);
+    return true;
+}
+
+std::vector<int64_t> Intervals(int fd, uint32_t fourcc, uint32_t w, uint32_t h) {
+    std::vector<int64_t> out;
+    v4l2_frmivalenum iv;
+    std::memset(&iv, 0, sizeof(iv));
+    iv.pixel_format = fourcc;
+    iv.width = w;
+    iv.height = h;
+    for (iv.index = 0; Xioctl(fd, VIDIOC_ENUM_FRAMEINTERVALS, &iv) == 0; ++iv.index) {
+        if (iv.type == V4L2_FRMIVAL_TYPE_DISCRETE) {
+            if (iv.discrete.denominator)
+                out.push_back((int64_t)iv.discrete.numerator * 10000000 / iv.discrete.denominator);
+        } else {
+            // Stepwise or continuous: offer the common rates inside the range.
+            auto toUnits = [](const v4l2_fract &f) {
+                return f.denominator ? (int64_t)f.numerator * 10000000 / f.denominator : 0;
+            };
+            int64_t lo = toUnits(iv.stepwise.min), hi = toUnits(iv.stepwise.max);
+            for (int fps : {60, 30, 25, 20, 15, 10, 5}) {
+                int64_t u = 10000000 / fps;
+                if (u >= lo && u <= hi) out.push_back(u);
+            }
+            break;
+        }
+    }
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
+class V4l2Stream : public CameraStream {
+public:
+    V4l2Stream(int fd, StreamParams p, FrameCallback cb) : fd_(fd), params_(p), cb_(std::move(cb)) {}
+    ~V4l2Stream() override {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+        v4l2_buf_type type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+        Xioctl(fd_, VIDIOC_STREAMOFF, &type);
+        for (auto &b : bufs_)
+            if (b.ptr != MAP_FAILED) munmap(b.ptr, b.len);
+        close(fd_);
+    }
+    StreamParams Params() const override { return params_; }
+
+    bool Start(std::string *error) {
+        v4l2_requestbuffers req;
+        std::memset(&req, 0, sizeof(req));
+        req.count = 4;
+        req.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+        req.memory = V4L2_MEMORY_MMAP;
+        if (Xioctl(fd_, VIDIOC_REQBUFS, &req) < 0 || req.count < 2) {
+            if (error) *error = "VIDIOC_REQBUFS failed";
+            return false;
+        }
+        for (uint32_t i = 0; i < req.count; ++i) {
+            v4l2_buffer b;
+            std::memset(&b, 0, sizeof(b));
+            b.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+            b.memory = V4L2_MEMORY_MMAP;
+            b.index = i;
+            if (Xioctl(fd_, VIDIOC_QUERYBUF, &b) < 0) return Fail(error, "VIDIOC_QUERYBUF failed");
+            void *ptr = mmap(nullptr, b.length, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, b.m.offset);
+            bufs_.push_back({ptr, b.length});
+            if (ptr == MAP_FAILED) return Fail(error, "mmap failed");
+            if (Xioctl(fd_, VIDIOC_QBUF, &b) < 0) return Fail(error, "VIDIOC_QBUF failed");
+        }
+        v4l2_buf_type type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+        if (Xioctl(fd_, VIDIOC_STREAMON, &type) < 0) return Fail(error, "VIDIOC_STREAMON failed");
+        thread_ = std::thread([this] { Loop(); });
+        return true;
+    }
+
+private:
+    struct Buf {
+        void *ptr;
+        size_t len;
+    };
+    bool Fail(std::string *error, const char *what) {
+        if (error) *error = what;
+        return false;
+    }
+
+    void Loop() {
+        while (!stop_) {
+            pollfd pfd{fd_, POLLIN, 0};
+            int r = poll(&pfd, 1, 100);
+            if (r < 0 && errno != EINTR) break;
+            if (r <= 0) continue;
+            if (pfd.revents & (POLLERR | POLLHUP)) break;  // unplugged
+            v4l2_buffer b;
+            std::memset(&b, 0, sizeof(b));
+            b.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+            b.memory = V4L2_MEMORY_MMAP;
+            if (Xioctl(fd_, VIDIOC_DQBUF, &b) < 0) {
+                if (errno == EAGAIN) continue;
+                break;
+            }
+            if (b.index < bufs_.size() && !(b.flags & V4L2_BUF_FLAG_ERROR) && b.bytesused > 0) {
+                uint64_t ts = os_gettime_ns();
+                if ((b.flags & V4L2_BUF_FLAG_TIMESTAMP_MASK) == V4L2_BUF_FLAG_TIMESTAMP_MONOTONIC) {
+                    uint64_t t = (uint64_t)b.timestamp.tv_sec * 1000000000ull +
+                                 (uint64_t)b.timestamp.tv_usec * 1000ull;
+                    if (t && t <= ts) ts = t;
+                }
+                Frame f{params_.fourcc, params_.width, params_.height, stride_,
+                        static_cast<const uint8_t *>(bufs_[b.index].ptr),
+                        std::min<size_t>(b.bytesused, bufs_[b.index].len), ts};
+                cb_(f);
+            }
+            Xioctl(fd_, VIDIOC_QBUF, &b);
+        }
+    }
+
+public:
+    uint32_t stride_ = 0;
+
+private:
+    int fd_;
+    StreamParams params_;
+    FrameCallback cb_;
+    std::vector<Buf> bufs_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+class V4l2Backend : public CameraBackend {
+public:
+    std::vector<DeviceInfo> ListDevices() override {
+        std::vector<DeviceInfo> out;
+        std::error_code ec;
+        // Prefer the by-id link as the id: it survives re-plugging.
+        std::vector<std::pair<std::string, std::string>> byId;  // real node, link
+        for (const auto &e : fs::directory_iterator("/dev/v4l/by-id", ec)) {
+            std::error_code ec2;
+            auto real = fs::canonical(e.path(), ec2);
+            if (!ec2) byId.emplace_back(real.string(), e.path().string());
+        }
+        std::vector<std::string> nodes;
+        for (const auto &e : fs::directory_iterator("/dev", ec)) {
+            std::string n = e.path().filename().string();
+            if (n.rfind("video", 0) == 0) nodes.push_back(e.path().string());
+        }
+        std::sort(nodes.begin(), nodes.end(), [](const std::string &a, const std::string &b) {
+            return a.size() != b.size() ? a.size() < b.size() : a < b;
+        });
+        for (const auto &node : nodes) {
+            int fd = OpenDevice(node);
+            if (fd < 0) continue;
+            std::string card;
+            bool ok = IsCapture(fd, &card);
+            close(fd);
+            if (!ok) continue;
+            std::string id = node;
+            for (const auto &[real, link] : byId)
+                if (real == node) {
+                    id = link;
+                    break;
+                }
+            out.push_back({card.empty() ? node : card, id});
+        }
+        return out;
+    }
+
+    std::vector<FormatInfo> ListFormats(const std::string &id) override {
+        std::vector<FormatInfo> out;
+        int fd = OpenDevice(id);
+        if (fd < 0) return out;
+        v4l2_fmtdesc fd_desc;
+        std::memset(&fd_desc, 0, sizeof(fd_desc));
+        fd_desc.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+        for (fd_desc.index = 0; Xioctl(fd, VIDIOC_ENUM_FMT, &fd_desc) == 0; ++fd_desc.index) {
+            uint32_t fcc = fd_desc.pixelformat;
+            if (fcc != kYUYV && fcc != kNV12 && fcc != kMJPG) continue;
+            FormatInfo fi;
+            fi.fourcc = fcc;
+            v4l2_frmsizeenum fs_;
+            std::memset(&fs_, 0, sizeof(fs_));
+            fs_.pixel_format = fcc;
+            for (fs_.index = 0; Xioctl(fd, VIDIOC_ENUM_FRAMESIZES, &fs_) == 0; ++fs_.index) {
+                if (fs_.type == V4L2_FRMSIZE_TYPE_DISCRETE) {
+                    FrameSize s{fs_.discrete.width, fs_.discrete.height,
+                                Intervals(fd, fcc, fs_.discrete.width, fs_.discrete.height)};
+                    if (!s.intervals.empty()) fi.sizes.push_back(std::move(s));
+                } else {
+                    // Stepwise sizes: offer the common ones inside the range.
+                    const auto &sw = fs_.stepwise;
+                    static const uint32_t common[][2] = {{320, 240},  {640, 360},  {640, 480},
+                                                         {800, 600},  {1280, 720}, {1920, 1080}};
+                    for (const auto &c : common) {
+                        if (c[0] < sw.min_width || c[0] > sw.max_width || c[1] < sw.min_height ||
+                            c[1] > sw.max_height)
+                            continue;
+                        FrameSize s{c[0], c[1], Intervals(fd, fcc, c[0], c[1])};
+                        if (!s.intervals.empty()) fi.sizes.push_back(std::move(s));
+                    }
+                    break;
+                }
+            }
+            if (!fi.sizes.empty()) out.push_back(std::move(fi));
+        }
+        close(fd);
+        return out;
+    }
+
+    bool DefaultParams(const std::string &id, StreamParams &out) override {
+        int fd = OpenDevice(id);
+        if (fd < 0) return false;
+        v4l2_format fmt;
+        std::memset(&fmt, 0, sizeof(fmt));
+        fmt.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+        bool ok = Xioctl(fd, VIDIOC_G_FMT, &fmt) == 0;
+        v4l2_streamparm parm;
+        std::memset(&parm, 0, sizeof(parm));
+        parm.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+        int64_t iv = 0;
+        if (Xioctl(fd, VIDIOC_G_PARM, &parm) == 0 && parm.parm.capture.timeperframe.denominator)
+            iv = (int64_t)parm.parm.capture.timeperframe.numerator * 10000000 /
+                 parm.parm.capture.timeperframe.denominator;
+        close(fd);
+        if (!ok) return false;
+        out = {fmt.fmt.pix.pixelformat, fmt.fmt.pix.width, fmt.fmt.pix.height, iv};
+        return true;
+    }
+
+    std::unique_ptr<CameraStream> Open(const std::string &id, const StreamParams &p, FrameCallback cb,
+                                       std::string *error) override {
+        int fd = OpenDevice(id);
+        if (fd < 0) {
+            if (error) *error = "cannot open " + id;
+            return nullptr;
+        }
+        if (!IsCapture(fd, nullptr)) {
+            close(fd);
+            if (error) *error = id + " is not a capture device";
+            return nullptr;
+        }
+        v4l2_format fmt;
+        std::memset(&fmt, 0, sizeof(fmt));
+        fmt.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+        fmt.fmt.pix.width = p.width;
+        fmt.fmt.pix.height = p.height;
+        fmt.fmt.pix.pixelformat = p.fourcc;
+        fmt.fmt.pix.field = V4L2_FIELD_ANY;
+        if (Xioctl(fd, VIDIOC_S_FMT, &fmt) < 0) {
+            close(fd);
+            if (error) *error = "VIDIOC_S_FMT failed";
+            return nullptr;
+        }
+        // The driver may adjust the format; use what it settled on.
+        StreamParams got{fmt.fmt.pix.pixelformat, fmt.fmt.pix.width, fmt.fmt.pix.height, p.interval};
+        if (got.fourcc != kYUYV && got.fourcc != kNV12 && got.fourcc != kMJPG) {
+            close(fd);
+            if (error) *error = "unsupported pixel format";
+            return nullptr;
+        }
+        if (p.interval > 0) {
+            v4l2_streamparm parm;
+            std::memset(&parm, 0, sizeof(parm));
+            parm.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+            parm.parm.capture.timeperframe.numerator = (uint32_t)p.interval;
+            parm.parm.capture.timeperframe.denominator = 10000000;
+            if (Xioctl(fd, VIDIOC_S_PARM, &parm) == 0 && parm.parm.capture.timeperframe.denominator)
+                got.interval = (int64_t)parm.parm.capture.timeperframe.numerator * 10000000 /
+                               parm.parm.capture.timeperframe.denominator;
+        }
+        auto s = std::make_unique<V4l2Stream>(fd, got, std::move(cb));
+        s->stride_ = fmt.fmt.pix.bytesperline ? fmt.fmt.pix.bytesperline
+                                              : (got.fourcc == kYUYV ? got.width * 2 : got.width);
+        if (!s->Start(error)) return nullptr;  // destructor closes fd
+        return s;
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<CameraBackend> MakeV4l2Backend() { return std::make_unique<V4l2Backend>(); }
+
+}  // namespace camcap

@@ -1,0 +1,300 @@
+// The camera module through libobs, with the test-pattern backend.
+#include "platform/modules/testkit/ObsTestKit.h"
+#include "platform/modules/v4l2/RecFrameSink.h"
+
+#include <gtest/gtest.h>
+#include <obs.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace ombrilo;
+
+namespace {
+
+testkit::ObsTestSession *g_session = nullptr;
+
+class Env : public ::testing::Environment {
+public:
+    void SetUp() override {
+        setenv("OMBRILO_CAMERA_BACKEND", "testpattern", 1);
+        testkit::ObsTestConfig cfg;
+        cfg.modules = {"capture-v4l2"};
+        cfg.registerTestSources = false;
+        g_session = new testkit::ObsTestSession(cfg);
+    }
+    void TearDown() override {
+        delete g_session;
+        g_session = nullptr;
+    }
+};
+const auto *g_env = ::testing::AddGlobalTestEnvironment(new Env);
+
+struct Item {
+    std::string name;
+    std::string str;
+    long long num = 0;
+};
+
+std::vector<Item> ListItems(obs_source_t *src, const char *prop) {
+    std::vector<Item> out;
+    obs_properties_t *props = obs_source_properties(src);
+    obs_property_t *p = obs_properties_get(props, prop);
+    for (size_t i = 0; p && i < obs_property_list_item_count(p); ++i) {
+        Item it{obs_property_list_item_name(p, i)};
+        if (obs_property_list_format(p) == OBS_COMBO_FORMAT_STRING) it.str = obs_property_list_item_string(p, i);
+        else it.num = obs_property_list_item_int(p, i);
+        out.push_back(it);
+    }
+    obs_properties_destroy(props);
+    return out;
+}
+
+void Press(obs_source_t *src, const char *button) {
+    obs_properties_t *props = obs_source_properties(src);
+    obs_property_t *p = obs_properties_get(props, button);
+    ASSERT_NE(p, nullptr) << button;
+    obs_property_button_clicked(p, src);
+    obs_properties_destroy(props);
+}
+
+bool Active(obs_source_t *src) {
+    obs_data_t *s = obs_source_get_settings(src);
+    bool a = obs_data_get_bool(s, "active");
+    obs_data_release(s);
+    return a;
+}
+
+void SetKey(obs_source_t *src, const char *key, const std::string &v) {
+    obs_data_t *d = obs_data_create();
+    obs_data_set_string(d, key, v.c_str());
+    obs_source_update(src, d);
+    obs_data_release(d);
+}
+void SetKey(obs_source_t *src, const char *key, long long v) {
+    obs_data_t *d = obs_data_create();
+    obs_data_set_int(d, key, v);
+    obs_source_update(src, d);
+    obs_data_release(d);
+}
+void SetKey(obs_source_t *src, const char *key, bool v) {
+    obs_data_t *d = obs_data_create();
+    obs_data_set_bool(d, key, v);
+    obs_source_update(src, d);
+    obs_data_release(d);
+}
+
+struct Camera {
+    obs_source_t *src = obs_source_create("dshow_input", "camera", nullptr, nullptr);
+    ~Camera() {
+        obs_source_remove(src);
+        obs_source_release(src);
+    }
+};
+
+// A frame sink that keeps the last BGRA frame it was given.
+struct Sink {
+    rec_frame_sink sink{&Sink::Push, this};
+    std::mutex m;
+    int frames = 0, w = 0, h = 0;
+    std::vector<uint8_t> last;
+    static void Push(void *ctx, const uint8_t *bgra, int w, int h, int stride, uint64_t) {
+        auto *self = static_cast<Sink *>(ctx);
+        std::lock_guard<std::mutex> g(self->m);
+        ++self->frames;
+        self->w = w;
+        self->h = h;
+        self->last.assign(bgra, bgra + (size_t)stride * h);
+    }
+    int Count() {
+        std::lock_guard<std::mutex> g(m);
+        return frames;
+    }
+    bool WaitMore(int n, int ms = 3000) {
+        int start = Count();
+        for (int i = 0; i < ms / 20; ++i) {
+            if (Count() >= start + n) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+};
+
+// Bars from left to right: red, green, blue, white (0xAABBGGRR).
+const uint32_t kBars[4] = {0xFF0000FF, 0xFF00FF00, 0xFFFF0000, 0xFFFFFFFF};
+
+class CameraModule : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(g_session && g_session->Ok()) << (g_session ? g_session->Error() : ""); }
+};
+
+}  // namespace
+
+TEST_F(CameraModule, ListsFollowTheChosenDevice) {
+    Camera cam;
+    auto devices = ListItems(cam.src, "video_device_id");
+    ASSERT_EQ(devices.size(), 2u);
+    EXPECT_EQ(devices[0].name, "Ombrilo Test Camera");
+    EXPECT_EQ(devices[0].str, "testpattern:0");
+    EXPECT_EQ(devices[1].str, "testpattern:1");
+
+    auto types = ListItems(cam.src, "res_type");
+    ASSERT_EQ(types.size(), 2u);
+    EXPECT_EQ(types[0].name, "Device default");
+    EXPECT_EQ(types[0].num, 0);
+    EXPECT_EQ(types[1].name, "Custom");
+    EXPECT_EQ(types[1].num, 1);
+
+    EXPECT_TRUE(ListItems(cam.src, "resolution").empty());  // no device yet
+
+    struct Case {
+        const char *device;
+        const char *resolution;
+        std::vector<std::string> sizes;
+        std::map<std::string, long long> rates;
+    } cases[] = {
+        {"testpattern:0", "640x480", {"320x240", "640x480", "1280x720", "1920x1080"},
+         {{"30 fps", 333333}, {"15 fps", 666666}}},
+        {"testpattern:0", "1920x1080", {"320x240", "640x480", "1280x720", "1920x1080"}, {{"30 fps", 333333}}},
+        {"testpattern:1", "640x360", {"640x360"}, {{"30 fps", 333333}, {"20 fps", 500000}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.device) + " " + c.resolution);
+        SetKey(cam.src, "video_device_id", std::string(c.device));
+        SetKey(cam.src, "resolution", std::string(c.resolution));
+        std::vector<std::string> sizes;
+        for (const auto &it : ListItems(cam.src, "resolution")) {
+            EXPECT_EQ(it.name, it.str);
+            sizes.push_back(it.str);
+        }
+        EXPECT_EQ(sizes, c.sizes);
+        std::map<std::string, long long> rates;
+        for (const auto &it : ListItems(cam.src, "frame_interval")) rates[it.name] = it.num;
+        EXPECT_EQ(rates, c.rates);
+    }
+}
+
+TEST_F(CameraModule, DefaultsAreTheContractsOnes) {
+    Camera cam;
+    obs_data_t *s = obs_source_get_settings(cam.src);
+    EXPECT_STREQ(obs_data_get_string(s, "video_device_id"), "");
+    EXPECT_STREQ(obs_data_get_string(s, "resolution"), "");
+    EXPECT_EQ(obs_data_get_int(s, "res_type"), 0);
+    EXPECT_EQ(obs_data_get_int(s, "frame_interval"), -1);
+    EXPECT_FALSE(obs_data_get_bool(s, "active"));
+    EXPECT_FALSE(obs_data_get_bool(s, "deactivate_when_not_showing"));
+    EXPECT_EQ(obs_data_get_int(s, "transport_image_data"), 0);
+    obs_data_release(s);
+}
+
+// YUYV straight through and MJPEG decoded: both show the four bars, on the
+// canvas and in the preview's frame sink.
+TEST_F(CameraModule, ActivatedCameraShowsThePattern) {
+    struct Case {
+        const char *device, *resolution;
+        long long interval;
+        uint32_t w, h;
+    } cases[] = {
+        {"testpattern:0", "640x480", 333333, 640, 480},
+        {"testpattern:0", "320x240", 666666, 320, 240},
+        {"testpattern:0", "1920x1080", -1, 1920, 1080},  // MJPEG only at this size
+        {"testpattern:1", "640x360", 500000, 640, 360},
+        {"testpattern:0", "1920x", -1, 640, 480},   // unusable text: device default
+        {"testpattern:0", "800x600", -1, 640, 480}, // size not offered: device default
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.device) + " " + c.resolution);
+        Camera cam;
+        Sink sink;
+        SetKey(cam.src, "video_device_id", std::string(c.device));
+        SetKey(cam.src, "resolution", std::string(c.resolution));
+        SetKey(cam.src, "res_type", 1LL);
+        SetKey(cam.src, "frame_interval", c.interval);
+        SetKey(cam.src, "transport_image_data", (long long)(uintptr_t)&sink.sink);
+        g_session->SetMainSource(cam.src);
+        EXPECT_FALSE(Active(cam.src));
+        EXPECT_FALSE(sink.WaitMore(1, 300));  // closed until activated
+
+        Press(cam.src, "activate");
+        EXPECT_TRUE(Active(cam.src));
+        ASSERT_TRUE(sink.WaitMore(3));
+        ASSERT_TRUE(g_session->WaitFrames(5));
+        EXPECT_EQ(obs_source_get_width(cam.src), c.w);
+        EXPECT_EQ(obs_source_get_height(cam.src), c.h);
+
+        std::vector<uint8_t> img;
+        uint32_t w = 0, h = 0;
+        ASSERT_TRUE(g_session->ReadFrame(cam.src, img, w, h));
+        ASSERT_EQ(w, c.w);
+        for (int i = 0; i < 4; ++i) {
+            uint32_t px = testkit::PixelAt(img, w, (uint32_t)(w * (2 * i + 1) / 8), h / 2);
+            EXPECT_TRUE(testkit::ColorNear(px, kBars[i], 12)) << "bar " << i << " " << std::hex << px;
+        }
+        {
+            std::lock_guard<std::mutex> g(sink.m);
+            ASSERT_EQ(sink.w, (int)c.w);
+            for (int i = 0; i < 4; ++i) {
+                const uint8_t *p = &sink.last[((size_t)(c.h / 2) * c.w + c.w * (2 * i + 1) / 8) * 4];
+                uint32_t abgr = 0xFF000000u | (uint32_t)p[0] << 16 | (uint32_t)p[1] << 8 | p[2];
+                EXPECT_TRUE(testkit::ColorNear(abgr, kBars[i], 12)) << "sink bar " << i << " " << std::hex << abgr;
+            }
+        }
+
+        // Unhooking the sink stops the pushes at once; "activate" closes.
+        SetKey(cam.src, "transport_image_data", 0LL);
+        int n = sink.Count();
+        Press(cam.src, "activate");
+        EXPECT_FALSE(Active(cam.src));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_EQ(sink.Count(), n);
+        g_session->SetMainSource(nullptr);
+    }
+}
+
+TEST_F(CameraModule, ActiveStaysTheModulesAndDeviceClosesWhileHidden) {
+    Camera cam;
+    Sink sink;
+    SetKey(cam.src, "video_device_id", std::string("testpattern:0"));
+    SetKey(cam.src, "transport_image_data", (long long)(uintptr_t)&sink.sink);
+
+    // A whole-settings copy claiming "active" does not open anything.
+    SetKey(cam.src, "active", true);
+    ASSERT_TRUE(g_session->WaitFrames(2));  // settings reach video sources on the next frame
+    EXPECT_FALSE(Active(cam.src));
+    EXPECT_FALSE(sink.WaitMore(1, 300));
+
+    // Without a device, activating fails and "active" stays false.
+    Camera none;
+    Press(none.src, "activate");
+    EXPECT_FALSE(Active(none.src));
+
+    SetKey(cam.src, "deactivate_when_not_showing", true);
+    Press(cam.src, "activate");
+    EXPECT_TRUE(Active(cam.src));
+    EXPECT_FALSE(sink.WaitMore(1, 300));  // not shown anywhere: stays closed
+    g_session->SetMainSource(cam.src);
+    EXPECT_TRUE(sink.WaitMore(3));
+    g_session->SetMainSource(nullptr);
+    ASSERT_TRUE(g_session->WaitFrames(3));  // hiding takes effect on a video tick
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(sink.WaitMore(1, 300));  // hidden again: closed
+    EXPECT_TRUE(Active(cam.src));
+
+    // A device switch while open reopens on the new device (default format).
+    SetKey(cam.src, "deactivate_when_not_showing", false);
+    EXPECT_TRUE(sink.WaitMore(2));
+    SetKey(cam.src, "video_device_id", std::string("testpattern:1"));
+    EXPECT_TRUE(sink.WaitMore(2));
+    {
+        std::lock_guard<std::mutex> g(sink.m);
+        EXPECT_EQ(sink.w, 640);
+        EXPECT_EQ(sink.h, 360);
+    }
+    SetKey(cam.src, "transport_image_data", 0LL);
+}

@@ -1,0 +1,308 @@
+// "monitor_capture" (MIT-SHM) and "monitor_compatable_capture" (plain
+// XGetImage): one monitor of the X screen, with cursor and click highlight,
+// scaled to "scale_width" x "scale_height".
+//
+// A capture thread with its own X connection grabs at the video frame rate
+// into CPU buffers; video_render uploads the newest one into a texture and
+// draws it at the scale size, so scaling costs the GPU and not the CPU.
+// Grabbing stops while nobody renders the source.
+#include "platform/modules/x11/MonitorCapture.h"
+
+#include "platform/modules/x11/ClickHighlight.h"
+#include "platform/modules/x11/FrameTexture.h"
+#include "platform/modules/x11/SourceRegistry.h"
+#include "platform/x11/Pointer.h"
+#include "platform/x11/ScreenGrabber.h"
+#include "platform/x11/X11Display.h"
+
+#include <obs-module.h>
+#include <util/platform.h>
+#include <util/threading.h>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace ombrilo::capture_x11 {
+
+std::string MonitorListName(int index, const x11::MonitorInfo &m)
+{
+    std::string label = m.name;
+    std::replace(label.begin(), label.end(), ':', '-');
+    return "Monitor " + std::to_string(index + 1) + " (" + label + "): " + std::to_string(m.width) + "x" +
+           std::to_string(m.height) + " @ " + std::to_string(m.x) + "," + std::to_string(m.y);
+}
+
+namespace {
+
+constexpr const char *kShmId = "monitor_capture";
+constexpr const char *kPlainId = "monitor_compatable_capture";
+// Grabbing pauses when no frame was rendered for this long.
+constexpr uint64_t kIdleNs = 2'000'000'000;
+// The capture thread re-reads the monitor layout this often.
+constexpr uint64_t kLayoutNs = 1'000'000'000;
+
+struct Rect {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+// The monitor for a number; an unknown number (monitor unplugged) falls
+// back to the primary one rather than showing nothing.
+bool PickMonitor(const std::vector<x11::MonitorInfo> &mons, long long index, Rect &out)
+{
+    if (mons.empty())
+        return false;
+    size_t i = index >= 0 && static_cast<size_t>(index) < mons.size() ? static_cast<size_t>(index)
+                                                                        : x11::PrimaryMonitorIndex(mons);
+    out = {mons[i].x, mons[i].y, mons[i].width, mons[i].height};
+    return true;
+}
+
+struct Settings {
+    long long monitor = 0;
+    bool cursor = true;
+    bool plain = false;  // XGetImage instead of MIT-SHM
+    int scaleWidth = 0, scaleHeight = 0;
+};
+
+class MonitorCapture {
+public:
+    MonitorCapture(obs_source_t *source, bool plainId) : source_(source), plainId_(plainId)
+    {
+        thread_ = std::thread(&MonitorCapture::run, this);
+    }
+
+    ~MonitorCapture()
+    {
+        {
+            std::lock_guard<std::mutex> lock(lock_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        thread_.join();
+        obs_enter_graphics();
+        frames_.Destroy();
+        obs_leave_graphics();
+    }
+
+    void update(obs_data_t *s)
+    {
+        Settings next;
+        next.monitor = obs_data_get_int(s, "monitor");
+        next.cursor = obs_data_get_bool(s, "capture_cursor");
+        next.plain = plainId_ || obs_data_get_bool(s, "compatibility");
+        next.scaleWidth = static_cast<int>(std::clamp<long long>(obs_data_get_int(s, "scale_width"), 0, 16384));
+        next.scaleHeight = static_cast<int>(std::clamp<long long>(obs_data_get_int(s, "scale_height"), 0, 16384));
+
+        bool monitorChanged;
+        {
+            std::lock_guard<std::mutex> lock(lock_);
+            monitorChanged = !haveRect_ || next.monitor != settings_.monitor;
+            settings_ = next;
+        }
+        // The engine asks for the size right after choosing a monitor, so
+        // the rectangle is looked up here and not left to the capture thread.
+        if (monitorChanged) {
+            x11::DisplayConnection dpy;
+            Rect r;
+            if (dpy && PickMonitor(x11::ListMonitors(dpy.get()), next.monitor, r)) {
+                std::lock_guard<std::mutex> lock(lock_);
+                rect_ = r;
+                haveRect_ = true;
+            }
+        }
+        highlight_.Update(ReadHighlightSettings(s));
+        wake_.notify_all();
+    }
+
+    uint32_t width()
+    {
+        std::lock_guard<std::mutex> lock(lock_);
+        return static_cast<uint32_t>(settings_.scaleWidth > 0 ? settings_.scaleWidth : rect_.width);
+    }
+
+    uint32_t height()
+    {
+        std::lock_guard<std::mutex> lock(lock_);
+        return static_cast<uint32_t>(settings_.scaleHeight > 0 ? settings_.scaleHeight : rect_.height);
+    }
+
+    void render()
+    {
+        if (lastRenderNs_.exchange(os_gettime_ns()) + kIdleNs < os_gettime_ns())
+            wake_.notify_all();
+        DrawTextureScaled(frames_.Texture(), width(), height());
+    }
+
+private:
+    void run()
+    {
+        os_set_thread_name("monitor-capture");
+        x11::DisplayConnection dpy;
+        if (!dpy) {
+            blog(LOG_WARNING, "%s: cannot open the X display", obs_source_get_name(source_));
+            return;
+        }
+        std::unique_ptr<x11::ScreenGrabber> grabber;
+        bool grabberPlain = false;
+        x11::CursorImage cursor;
+        uint64_t lastLayoutNs = 0;
+        uint64_t next = os_gettime_ns();
+
+        for (;;) {
+            obs_video_info ovi{};
+            uint64_t interval = 33'333'333;
+            if (obs_get_video_info(&ovi) && ovi.fps_num)
+                interval = 1'000'000'000ull * ovi.fps_den / ovi.fps_num;
+
+            Settings s;
+            Rect rect;
+            {
+                std::unique_lock<std::mutex> lock(lock_);
+                if (stop_)
+                    break;
+                // Nobody looks: wait until a render or an update wakes us.
+                if (lastRenderNs_.load() + kIdleNs < os_gettime_ns()) {
+                    wake_.wait_for(lock, std::chrono::milliseconds(200));
+                    next = os_gettime_ns();
+                    continue;
+                }
+                s = settings_;
+                rect = rect_;
+            }
+
+            uint64_t now = os_gettime_ns();
+            if (now - lastLayoutNs >= kLayoutNs) {
+                lastLayoutNs = now;
+                Rect fresh;
+                if (PickMonitor(x11::ListMonitors(dpy.get()), s.monitor, fresh)) {
+                    std::lock_guard<std::mutex> lock(lock_);
+                    if (s.monitor == settings_.monitor) {
+                        rect_ = fresh;
+                        haveRect_ = true;
+                    }
+                    rect = fresh;
+                }
+            }
+
+            if (!grabber || grabberPlain != s.plain) {
+                grabber = std::make_unique<x11::ScreenGrabber>(
+                    dpy.get(), s.plain ? x11::ScreenGrabber::Method::GetImage : x11::ScreenGrabber::Method::Shm);
+                grabberPlain = s.plain;
+            }
+
+            if (rect.width > 0 && rect.height > 0) {
+                uint8_t *buf = frames_.BeginWrite(rect.width, rect.height);
+                const int stride = rect.width * 4;
+                if (grabber->Grab(rect.x, rect.y, rect.width, rect.height, buf, stride)) {
+                    if (s.cursor && x11::GetCursorImage(dpy.get(), cursor))
+                        x11::DrawCursor(cursor, buf, rect.width, rect.height, stride, rect.x, rect.y);
+                    highlight_.Draw(buf, rect.width, rect.height, stride, rect.x, rect.y, os_gettime_ns());
+                    frames_.EndWrite();
+                }
+            }
+
+            // Keep the frame rate; after a stall start afresh instead of
+            // grabbing a burst to catch up.
+            next += interval;
+            now = os_gettime_ns();
+            if (next <= now) {
+                next = now;
+                continue;
+            }
+            std::unique_lock<std::mutex> lock(lock_);
+            wake_.wait_for(lock, std::chrono::nanoseconds(next - now), [this] { return stop_; });
+        }
+    }
+
+    obs_source_t *source_;
+    const bool plainId_;
+    std::mutex lock_;  // settings_, rect_, haveRect_, stop_
+    std::condition_variable wake_;
+    Settings settings_;
+    Rect rect_;
+    bool haveRect_ = false;
+    bool stop_ = false;
+    std::atomic<uint64_t> lastRenderNs_{0};
+    ClickHighlight highlight_;
+    FrameTexture frames_;
+    std::thread thread_;
+};
+
+void Defaults(obs_data_t *s, bool plainId)
+{
+    x11::DisplayConnection dpy;
+    std::vector<x11::MonitorInfo> mons;
+    if (dpy)
+        mons = x11::ListMonitors(dpy.get());
+    int primary = x11::PrimaryMonitorIndex(mons);
+    obs_data_set_default_int(s, "monitor", primary);
+    obs_data_set_default_bool(s, "capture_cursor", true);
+    SetHighlightDefaults(s);
+    obs_data_set_default_int(s, "scale_width", mons.empty() ? 0 : mons[primary].width);
+    obs_data_set_default_int(s, "scale_height", mons.empty() ? 0 : mons[primary].height);
+    if (!plainId)
+        obs_data_set_default_bool(s, "compatibility", false);
+}
+
+obs_properties_t *Properties(bool plainId)
+{
+    obs_properties_t *props = obs_properties_create();
+    obs_property_t *list =
+        obs_properties_add_list(props, "monitor", "Monitor", OBS_COMBO_TYPE_LIST, OBS_COMBO_FORMAT_INT);
+    x11::DisplayConnection dpy;
+    if (dpy) {
+        auto mons = x11::ListMonitors(dpy.get());
+        for (size_t i = 0; i < mons.size(); ++i)
+            obs_property_list_add_int(list, MonitorListName(static_cast<int>(i), mons[i]).c_str(),
+                                      static_cast<long long>(i));
+    }
+    obs_properties_add_bool(props, "capture_cursor", "Capture cursor");
+    AddHighlightProperties(props);
+    obs_properties_add_int(props, "scale_width", "Width", 0, 16384, 1);
+    obs_properties_add_int(props, "scale_height", "Height", 0, 16384, 1);
+    if (!plainId)
+        obs_properties_add_bool(props, "compatibility", "Compatibility mode (no shared memory)");
+    return props;
+}
+
+template <bool Plain> void *Create(obs_data_t *settings, obs_source_t *source)
+{
+    auto *mc = new MonitorCapture(source, Plain);
+    mc->update(settings);
+    return mc;
+}
+
+void Register(const char *id, bool plain)
+{
+    obs_source_info info = {};
+    info.id = id;
+    info.type = OBS_SOURCE_TYPE_INPUT;
+    info.output_flags = OBS_SOURCE_VIDEO | OBS_SOURCE_CUSTOM_DRAW | OBS_SOURCE_SRGB;
+    info.icon_type = OBS_ICON_TYPE_DESKTOP_CAPTURE;
+    info.get_name = plain ? [](void *) { return "Monitor capture (compatible)"; }
+                          : [](void *) { return "Monitor capture"; };
+    info.create = plain ? &Create<true> : &Create<false>;
+    info.destroy = [](void *d) { delete static_cast<MonitorCapture *>(d); };
+    info.update = [](void *d, obs_data_t *s) { static_cast<MonitorCapture *>(d)->update(s); };
+    info.get_width = [](void *d) { return static_cast<MonitorCapture *>(d)->width(); };
+    info.get_height = [](void *d) { return static_cast<MonitorCapture *>(d)->height(); };
+    info.video_render = [](void *d, gs_effect_t *) { static_cast<MonitorCapture *>(d)->render(); };
+    info.get_defaults = plain ? [](obs_data_t *s) { Defaults(s, true); } : [](obs_data_t *s) { Defaults(s, false); };
+    info.get_properties = plain ? [](void *) { return Properties(true); } : [](void *) { return Properties(false); };
+    obs_register_source(&info);
+}
+
+void RegisterMonitorCaptures()
+{
+    Register(kShmId, false);
+    Register(kPlainId, true);
+}
+
+SourceRegistrar registrar(&RegisterMonitorCaptures);
+
+}  // namespace
+}  // namespace ombrilo::capture_x11

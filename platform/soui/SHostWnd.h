@@ -1,0 +1,276 @@
+#pragma once
+// Host windows (a top-level window built from a layout, with a message map)
+// and modal dialogs.
+#include "platform/soui/SMessage.h"
+#include "platform/soui/SStylePool.h"
+#include "platform/soui/SWindow.h"
+
+#include <map>
+#include <memory>
+
+class QWidget;
+class QEventLoop;
+
+namespace pugi {
+class xml_node;
+}
+
+namespace SOUI {
+
+class SSkinPool;
+class HostWidget;
+
+// Message map helpers. Each entry marks the message handled before calling
+// its handler; a handler may call SetMsgHandled(FALSE) to let the next
+// entry (or the base, or the defaults) see it.
+#define BEGIN_MSG_MAP_EX(theClass)                                                                 \
+ public:                                                                                           \
+  BOOL ProcessWindowMessage(::SOUI::HWND hWnd, ::SOUI::UINT uMsg, ::SOUI::WPARAM wParam,           \
+                            ::SOUI::LPARAM lParam, ::SOUI::LRESULT& lResult, ::SOUI::DWORD = 0)    \
+      override {                                                                                   \
+    (void)hWnd;                                                                                    \
+    BOOL bOldMsgHandled = IsMsgHandled();                                                          \
+    BOOL bRet = _ProcessWindowMessage(hWnd, uMsg, wParam, lParam, lResult);                        \
+    SetMsgHandled(bOldMsgHandled);                                                                 \
+    return bRet;                                                                                   \
+  }                                                                                                \
+  BOOL _ProcessWindowMessage(::SOUI::HWND hWnd, ::SOUI::UINT uMsg, ::SOUI::WPARAM wParam,          \
+                             ::SOUI::LPARAM lParam, ::SOUI::LRESULT& lResult) {                    \
+    (void)hWnd; (void)wParam; (void)lParam;
+// func: LRESULT (UINT, WPARAM, LPARAM)
+#define MESSAGE_HANDLER_EX(msg, func)                \
+  if (uMsg == (msg)) {                               \
+    SetMsgHandled(TRUE);                             \
+    lResult = func(uMsg, wParam, lParam);            \
+    if (IsMsgHandled()) return TRUE;                 \
+  }
+#define MESSAGE_RANGE_HANDLER_EX(first, last, func)  \
+  if (uMsg >= (first) && uMsg <= (last)) {           \
+    SetMsgHandled(TRUE);                             \
+    lResult = func(uMsg, wParam, lParam);            \
+    if (IsMsgHandled()) return TRUE;                 \
+  }
+// func: void (UINT_PTR id)
+#define MSG_WM_TIMER(func)                           \
+  if (uMsg == ::SOUI::WM_TIMER) {                    \
+    SetMsgHandled(TRUE);                             \
+    func(wParam);                                    \
+    lResult = 0;                                     \
+    if (IsMsgHandled()) return TRUE;                 \
+  }
+// func: void ()
+#define MSG_WM_CLOSE(func) MSG_VOID_HANDLER(::SOUI::WM_CLOSE, func)
+#define MSG_WM_DESTROY(func) MSG_VOID_HANDLER(::SOUI::WM_DESTROY, func)
+#define MSG_VOID_HANDLER(msg, func)                  \
+  if (uMsg == (msg)) {                               \
+    SetMsgHandled(TRUE);                             \
+    func();                                          \
+    lResult = 0;                                     \
+    if (IsMsgHandled()) return TRUE;                 \
+  }
+// func: BOOL (HWND focus, LPARAM)
+#define MSG_WM_INITDIALOG(func)                      \
+  if (uMsg == ::SOUI::WM_INITDIALOG) {               \
+    SetMsgHandled(TRUE);                             \
+    lResult = func(::SOUI::HWND(wParam), lParam);    \
+    if (IsMsgHandled()) return TRUE;                 \
+  }
+// func: void (UINT notifyCode, int id, HWND ctl)
+#define MSG_WM_COMMAND(func)                                                  \
+  if (uMsg == ::SOUI::WM_COMMAND) {                                           \
+    SetMsgHandled(TRUE);                                                      \
+    func(::SOUI::HIWORD(wParam), ::SOUI::LOWORD(wParam), ::SOUI::HWND(lParam)); \
+    lResult = 0;                                                              \
+    if (IsMsgHandled()) return TRUE;                                          \
+  }
+// func: void (UINT sc, CPoint)
+#define MSG_WM_SYSCOMMAND(func)                                               \
+  if (uMsg == ::SOUI::WM_SYSCOMMAND) {                                        \
+    SetMsgHandled(TRUE);                                                      \
+    func(::SOUI::UINT(wParam), ::SOUI::CPoint(::SOUI::GET_X_LPARAM(lParam),   \
+                                              ::SOUI::GET_Y_LPARAM(lParam))); \
+    lResult = 0;                                                              \
+    if (IsMsgHandled()) return TRUE;                                          \
+  }
+#define CHAIN_MSG_MAP(theBase)                                                \
+  if (theBase::ProcessWindowMessage(hWnd, uMsg, wParam, lParam, lResult)) return TRUE;
+#define END_MSG_MAP() \
+  return FALSE;       \
+  }
+
+// Event map helpers (OnEvent): matched by event id and sender name or id.
+#define EVENT_MAP_BEGIN() \
+ public:                  \
+  BOOL OnEvent(::SOUI::EventArgs* pEvt) override {
+#define EVENT_NAME_COMMAND(name, func)                                        \
+  if (pEvt->GetID() == ::SOUI::EVT_CMD && pEvt->nameFrom == (name)) {        \
+    func();                                                                   \
+    return TRUE;                                                              \
+  }
+#define EVENT_ID_COMMAND(id, func)                                            \
+  if (pEvt->GetID() == ::SOUI::EVT_CMD && pEvt->idFrom == (id)) {            \
+    func();                                                                   \
+    return TRUE;                                                              \
+  }
+// func: void (EventArgs*)
+#define EVENT_NAME_HANDLER(name, evtId, func)                                 \
+  if (pEvt->GetID() == (evtId) && pEvt->nameFrom == (name)) {                \
+    func(pEvt);                                                               \
+    return TRUE;                                                              \
+  }
+#define EVENT_MAP_END() \
+  return FALSE;         \
+  }
+#define EVENT_MAP_BREAK() return FALSE; }
+#define CHAIN_EVENT_MAP(theBase) if (theBase::OnEvent(pEvt)) return TRUE;
+
+class SHostWnd : public IMsgTarget {
+ public:
+  // layout: resource "LAYOUT:name" (a name alone means type LAYOUT); empty
+  // gives a root without content.
+  explicit SHostWnd(const SStringW& layout = SStringW());
+  ~SHostWnd() override;
+  SHostWnd(const SHostWnd&) = delete;
+  SHostWnd& operator=(const SHostWnd&) = delete;
+
+  HWND m_hWnd = 0;
+  operator HWND() const { return m_hWnd; }
+
+  // Builds the layout, then sends WM_CREATE. owner != 0 makes a transient
+  // window of it; WS_CHILD embeds it in the owner (real-window use). cx/cy 0
+  // take the layout's size.
+  HWND Create(HWND owner, DWORD style = 0, DWORD exStyle = 0, int x = 0, int y = 0, int cx = 0, int cy = 0);
+  HWND CreateEx(HWND owner, DWORD style, DWORD exStyle, int x, int y, int cx, int cy, pugi::xml_node* xml);
+  // Sends WM_DESTROY, kills the handle at once, deletes the widget later,
+  // then calls OnFinalMessage.
+  BOOL DestroyWindow();
+
+  // The message map; handlers set lResult and return TRUE when handled.
+  virtual BOOL ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult,
+                                    DWORD msgMapID = 0) {
+    return FALSE;
+  }
+  // The event map (unhandled element events end here).
+  virtual BOOL OnEvent(EventArgs* e) { return FALSE; }
+  virtual void OnFinalMessage(HWND hWnd) {}
+  // Builds the tree from the layout's <SOUI> node; overridable.
+  virtual BOOL InitFromXml(const pugi::xml_node& xmlRoot, int nWidth, int nHeight);
+
+  void SetMsgHandled(BOOL h) { m_msgHandled = h; }
+  BOOL IsMsgHandled() const { return m_msgHandled; }
+
+  LRESULT SendMessage(UINT msg, WPARAM wp = 0, LPARAM lp = 0);
+  BOOL PostMessage(UINT msg, WPARAM wp = 0, LPARAM lp = 0);
+  LRESULT DispatchMsg(UINT msg, WPARAM wp, LPARAM lp) override;
+  virtual LRESULT DefWindowProc(UINT msg, WPARAM wp, LPARAM lp);
+
+  SWindow* GetRoot() const { return m_root; }
+  SWindow* FindChildByName(const SStringW& name, int depth = -1) const;
+  SWindow* FindChildByID(int id, int depth = -1) const;
+  template <class T>
+  T* FindChildByName2(const SStringW& name, int depth = -1) const {
+    return m_root ? m_root->FindChildByName2<T>(name, depth) : nullptr;
+  }
+  const SStringW& GetName() const { return m_hostName; }
+  SStringW GetTrCtx() const { return m_trCtx.empty() ? m_hostName : m_trCtx; }
+
+  // Host timers: WM_TIMER(id) in the message map; setting an id again
+  // restarts it.
+  BOOL SetTimer(uintptr_t id, UINT elapse);
+  BOOL KillTimer(uintptr_t id);
+
+  void UpdateLayout();
+  void RequestRelayout();
+  int GetScale() const { return 100; }
+
+  // Window functions.
+  BOOL ShowWindow(int cmd);
+  BOOL IsWindowVisible() const;
+  BOOL IsIconic() const;
+  BOOL IsZoomed() const;
+  BOOL MoveWindow(int x, int y, int w, int h, BOOL repaint = TRUE);
+  BOOL SetWindowPos(HWND after, int x, int y, int cx, int cy, UINT flags);
+  CRect GetWindowRect() const;  // screen
+  CRect GetClientRect() const;
+  void ClientToScreen(POINT* pt) const;
+  void ScreenToClient(POINT* pt) const;
+  void CenterWindow(HWND parent = 0);
+  void SetWindowText(const SStringW& text);
+  SStringW GetWindowText() const;
+  BOOL EnableWindow(BOOL enable);
+  BOOL IsWindowEnabled() const;
+  void SetForegroundWindow();
+  DWORD GetStyle() const;
+  DWORD GetExStyle() const;
+  // WS_EX_TRANSPARENT (mouse-through) and WS_EX_TOPMOST can change at run time.
+  void ModifyExStyle(DWORD remove, DWORD add);
+  // Whole-window opacity 0-255.
+  void SetWindowAlpha(BYTE alpha);
+  void AnimateHostWindow(DWORD ms, DWORD flags);
+
+  // Caption behaviour (driven by caption elements).
+  void BeginCaptionMove(const QPoint& globalPos);
+  void CaptionMoveTo(const QPoint& globalPos);
+  void EndCaptionMove();
+  BOOL IsResizable() const { return m_resizable; }
+
+  // Private skin and style pools of this window (from its layout).
+  SStylePool* GetPrivateStylePool() const { return m_stylePool.get(); }
+
+  // Kit internals: the widget behind the handle; the X window id.
+  QWidget* GetHostWidget() const;
+  uintptr_t GetNativeWindowId() const;
+  // Event routing from elements.
+  BOOL HandleEvent(EventArgs* e);
+
+ protected:
+  virtual BOOL OnDefaultEvent(EventArgs* e) { return FALSE; }
+  void ApplyHostAttributes(const pugi::xml_node& xmlRoot);
+  void RefitToContent();
+
+  SStringW m_layoutId;
+  SWindow* m_root = nullptr;
+  HostWidget* m_widget = nullptr;
+  BOOL m_msgHandled = FALSE;
+  DWORD m_style = 0, m_exStyle = 0;
+  SStringW m_hostName, m_title, m_trCtx;
+  int m_width = 0, m_height = 0;  // -1 fits the content
+  CSize m_minSize;
+  bool m_resizable = false, m_translucent = false, m_toolWindow = false, m_appWnd = true;
+  int m_resizeMargin = 4;
+  int m_alpha = 255;
+  std::shared_ptr<SSkinPool> m_skinPool;
+  std::shared_ptr<SStylePool> m_stylePool;
+  std::map<uintptr_t, int> m_timers;  // kit id -> Qt id
+  bool m_layoutPending = false;
+  bool m_inLayout = false;
+  // caption move
+  bool m_moving = false;
+  QPoint* m_moveStart = nullptr;
+  CRect m_moveStartRect;
+  friend class HostWidget;
+  friend class KitEventFilter;
+};
+
+class SHostDialog : public SHostWnd {
+ public:
+  using SHostWnd::SHostWnd;
+  ~SHostDialog() override;
+  // Creates the window with the owner, sends WM_INITDIALOG, shows it,
+  // disables a real owner, runs a nested loop until EndDialog, re-enables
+  // the owner, destroys the window and returns the code.
+  virtual int DoModal(HWND owner = 0);
+  // Ends this dialog's loop (a loop nested inside it returns first); without
+  // a loop it only hides the window.
+  virtual void EndDialog(int code);
+  bool IsModal() const { return m_loop != nullptr; }
+  LRESULT DefWindowProc(UINT msg, WPARAM wp, LPARAM lp) override;
+
+ protected:
+  BOOL OnDefaultEvent(EventArgs* e) override;
+  QEventLoop* m_loop = nullptr;
+  int m_result = 0;
+  bool m_ended = false;
+};
+
+}  // namespace SOUI

@@ -1,0 +1,105 @@
+// The layout engine: anchors, boxes, run-time changes, fit-to-content hosts.
+#include "platform/soui/tests/KitTestUtil.h"
+
+#include <gtest/gtest.h>
+
+using namespace SOUI;
+using kittest::Rect;
+
+namespace {
+
+TEST(KitLayout, AnchorGrammar) {
+  SHostWnd host(L"LAYOUT:test_anchor");
+  ASSERT_NE(host.Create(0), 0u);
+  struct Case {
+    const wchar_t* name;
+    CRect expect;
+  } cases[] = {
+      {L"caption", CRect(0, 0, 400, 40)},      // -0 is the far edge
+      {L"body", CRect(0, 40, 232, 300)},       // [0 follows the previous sibling
+      {L"side", CRect(242, 40, 400, 90)},      // [10 after body, @50 a size
+      {L"fixed2", CRect(10, 240, 110, 270)},   // two items + size; -60 from the bottom
+      {L"fill2", CRect(300, 250, 400, 300)},   // size -2 fills to the edges
+      {L"centered", CRect(150, 125, 250, 175)},  // offset -0.5 centres on the point
+      {L"inner", CRect(60, 60, 340, 240)},     // inside the parent's padding
+      {L"after", CRect(65, 242, 85, 252)},     // ]5 from the previous start
+  };
+  for (auto& c : cases) EXPECT_EQ(Rect(host.FindChildByName(c.name)), c.expect) << SStringA(W2Utf8(c.name));
+  // Size -1 takes the text's own size.
+  SWindow* t = host.FindChildByName(L"wrap2");
+  CSize want = t->MeasureText(t->GetWindowText());
+  EXPECT_EQ(Rect(t), CRect(5, 100, 5 + want.cx, 100 + want.cy));
+  EXPECT_GT(want.cx, 20);
+  // A run-time pos is followed by the next layout; a resize re-anchors.
+  host.FindChildByName(L"caption")->SetAttribute(L"pos", L"0,0,-0,50");
+  host.UpdateLayout();
+  EXPECT_EQ(Rect(host.FindChildByName(L"body")), CRect(0, 50, 232, 300));
+  host.MoveWindow(0, 0, 500, 300);
+  EXPECT_EQ(Rect(host.FindChildByName(L"body")), CRect(0, 50, 332, 300));
+  host.DestroyWindow();
+}
+
+TEST(KitLayout, LinearBoxesShareByWeightAndSkipHiddenChildren) {
+  SHostWnd host(L"LAYOUT:test_box");
+  ASSERT_NE(host.Create(0), 0u);
+  struct Case {
+    const wchar_t* name;
+    CRect expect;
+  } cases[] = {
+      {L"row", CRect(10, 10, 290, 50)},
+      {L"a", CRect(10, 20, 60, 40)},     // centred on the cross axis
+      {L"b", CRect(65, 15, 127, 45)},    // extend_left 5, half the rest
+      {L"c", CRect(127, 10, 239, 50)},   // own 50 + half the rest; -2 fills the cross axis
+      {L"d", CRect(244, 25, 284, 35)},   // extends on both sides
+      {L"spacer", CRect(10, 50, 290, 160)},
+      {L"bottom", CRect(10, 160, 290, 190)},
+  };
+  for (auto& c : cases) EXPECT_EQ(Rect(host.FindChildByName(c.name)), c.expect) << SStringA(W2Utf8(c.name));
+
+  // Showing the hidden child takes its slot from the weighted ones.
+  host.FindChildByName(L"hidden")->SetVisible(TRUE);
+  host.UpdateLayout();
+  EXPECT_EQ(Rect(host.FindChildByName(L"hidden")), CRect(209, 15, 239, 45));
+  EXPECT_EQ(Rect(host.FindChildByName(L"b")), CRect(65, 15, 112, 45));
+  // A run-time size "0,0" collapses an element; weight 0 stops it growing.
+  host.FindChildByName(L"bottom")->SetAttribute(L"size", L"0,0");
+  host.UpdateLayout();
+  EXPECT_EQ(Rect(host.FindChildByName(L"spacer")), CRect(10, 50, 290, 190));
+  host.FindChildByName(L"b")->SetAttribute(L"weight", L"0");
+  host.UpdateLayout();
+  EXPECT_EQ(Rect(host.FindChildByName(L"b")).Width(), 0);
+  host.DestroyWindow();
+}
+
+TEST(KitLayout, FitToContentHostRefitsAfterATextChange) {
+  SHostWnd host(L"LAYOUT:test_fit");
+  ASSERT_NE(host.Create(0), 0u);
+  SWindow* txt = host.FindChildByName(L"txt");
+  CSize t = txt->MeasureText(txt->GetWindowText());
+  CRect rc = host.GetClientRect();
+  EXPECT_EQ(rc.Width(), std::max(int(t.cx), 30) + 14);
+  EXPECT_EQ(rc.Height(), t.cy + 20 + 14);
+  txt->SetWindowText(L"a much longer line of text than before");
+  host.UpdateLayout();
+  CSize t2 = txt->MeasureText(txt->GetWindowText());
+  EXPECT_EQ(host.GetClientRect().Width(), t2.cx + 14);
+  EXPECT_GT(t2.cx, t.cx);
+  host.DestroyWindow();
+}
+
+TEST(KitLayout, ChildrenCreatedFromXmlTextAtRunTime) {
+  SHostWnd host(L"LAYOUT:test_fit");
+  host.Create(0);
+  SWindow* box = host.FindChildByName(L"box");
+  ASSERT_TRUE(box->CreateChildren(SStringW(L"<window name=\"x1\" pos=\"1,2,@3,@4\"/><text name=\"x2\" text=\"t\"/>")));
+  host.UpdateLayout();
+  SWindow* x1 = host.FindChildByName(L"x1");
+  ASSERT_NE(x1, nullptr);
+  EXPECT_EQ(x1->GetParent(), box);
+  EXPECT_EQ(x1->GetWindowRect().Width(), 3);
+  EXPECT_NE(host.FindChildByName(L"x2"), nullptr);
+  EXPECT_FALSE(box->CreateChildren(SStringW(L"<window")));
+  host.DestroyWindow();
+}
+
+}  // namespace

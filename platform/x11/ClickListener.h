@@ -1,0 +1,42 @@
+#pragma once
+// Mouse button presses anywhere on the screen, from XInput2 raw events, on
+// a thread and X connection of its own. Used by the click highlight of the
+// capture sources and by the click sound.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <thread>
+
+namespace ombrilo::x11 {
+
+struct Click {
+    int button = 0;       // X button number: 1 left, 2 middle, 3 right
+    int x = 0, y = 0;     // pointer position at the press, root coordinates
+    uint64_t timeNs = 0;  // CLOCK_MONOTONIC when the press was read
+};
+
+class ClickListener {
+public:
+    using Callback = std::function<void(const Click &)>;
+
+    ClickListener() = default;
+    ~ClickListener();
+    ClickListener(const ClickListener &) = delete;
+    ClickListener &operator=(const ClickListener &) = delete;
+
+    // Opens its own connection (empty name = $DISPLAY) and starts listening.
+    // The callback runs on the listener's thread. False when the display
+    // cannot be opened or has no XInput 2; calling it while running restarts.
+    bool Start(Callback callback, const std::string &display = {});
+    // Joins the thread; no callback runs after it returns.
+    void Stop();
+    bool running() const { return thread_.joinable(); }
+
+private:
+    void run(void *dpy, Callback callback);
+    std::thread thread_;
+    int wakeFd_[2] = {-1, -1};
+};
+
+}  // namespace ombrilo::x11

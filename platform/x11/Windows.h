@@ -1,0 +1,49 @@
+#pragma once
+// Top-level windows through EWMH/ICCCM properties.
+#include "platform/x11/X11Types.h"
+
+#include <string>
+#include <vector>
+
+namespace ombrilo::x11 {
+
+struct WindowClass {
+    std::string instance;  // res_name
+    std::string cls;       // res_class
+};
+
+struct WindowRect {
+    int x = 0, y = 0;  // top-left of the window's inside, root coordinates
+    int width = 0, height = 0;
+};
+
+// Client windows bottom to top: _NET_CLIENT_LIST_STACKING, else
+// _NET_CLIENT_LIST, else the viewable root children (or the ICCCM client
+// inside each frame, found by WM_STATE) in XQueryTree order.
+std::vector<XWindow> ListTopLevelWindows(XDisplay *dpy);
+
+bool WindowExists(XDisplay *dpy, XWindow w);
+
+// _NET_WM_NAME, else WM_NAME converted to UTF-8. Empty when neither is set.
+std::string GetWindowTitle(XDisplay *dpy, XWindow w);
+
+WindowClass GetWindowClass(XDisplay *dpy, XWindow w);
+
+// _NET_WM_PID, 0 when unset.
+long GetWindowPid(XDisplay *dpy, XWindow w);
+
+// /proc/<pid>/exe of the window's process, empty when unknown (no pid, or
+// a process of another user / machine).
+std::string GetWindowExePath(XDisplay *dpy, XWindow w);
+// The file name part of GetWindowExePath.
+std::string GetWindowExeName(XDisplay *dpy, XWindow w);
+
+// The window's inside in root coordinates; false when the window is gone.
+bool GetWindowRect(XDisplay *dpy, XWindow w, WindowRect &out);
+
+// The first top-level window whose class (res_class or res_name) equals cls
+// and whose title contains titlePart (either may be empty = any). None when
+// no window matches.
+XWindow FindTopLevelWindow(XDisplay *dpy, const std::string &cls, const std::string &titlePart);
+
+}  // namespace ombrilo::x11

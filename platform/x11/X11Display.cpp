@@ -1,0 +1,76 @@
+#include "platform/x11/X11Display.h"
+
+#include <X11/Xlib.h>
+
+#include <mutex>
+
+namespace ombrilo::x11 {
+
+DisplayConnection::DisplayConnection(const std::string &name)
+    : dpy_(XOpenDisplay(name.empty() ? nullptr : name.c_str()))
+{
+}
+
+DisplayConnection::~DisplayConnection()
+{
+    if (dpy_)
+        XCloseDisplay(dpy_);
+}
+
+namespace {
+// One trap (or a nest of traps on one thread) owns the process-wide handler
+// at a time.
+std::recursive_mutex g_trapLock;
+ErrorTrap *g_current = nullptr;
+using Handler = int (*)(Display *, XErrorEvent *);
+}  // namespace
+
+struct ErrorTrap::State {
+    static int handler(Display *dpy, XErrorEvent *ev)
+    {
+        for (ErrorTrap *t = g_current; t; t = t->outer_) {
+            if (t->dpy_ == dpy) {
+                if (t->code_ == 0)
+                    t->code_ = ev->error_code;
+                return 0;
+            }
+        }
+        // Another connection's error: behave as if we were not here.
+        ErrorTrap *t = g_current;
+        while (t && t->outer_)
+            t = t->outer_;
+        if (t && t->previous_)
+            return reinterpret_cast<Handler>(t->previous_)(dpy, ev);
+        return 0;
+    }
+};
+
+ErrorTrap::ErrorTrap(Display *dpy) : dpy_(dpy)
+{
+    g_trapLock.lock();
+    XSync(dpy_, False);
+    outer_ = g_current;
+    g_current = this;
+    previous_ = reinterpret_cast<void *>(XSetErrorHandler(&State::handler));
+}
+
+ErrorTrap::~ErrorTrap()
+{
+    XSync(dpy_, False);
+    XSetErrorHandler(reinterpret_cast<Handler>(previous_));
+    g_current = outer_;
+    g_trapLock.unlock();
+}
+
+bool ErrorTrap::failed()
+{
+    XSync(dpy_, False);
+    return code_ != 0;
+}
+
+Atom InternAtom(Display *dpy, const char *name)
+{
+    return XInternAtom(dpy, name, False);
+}
+
+}  // namespace ombrilo::x11

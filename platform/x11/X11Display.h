@@ -1,0 +1,55 @@
+#pragma once
+// Small Xlib helpers shared by the capture modules and the program. Nothing
+// here depends on Qt or libobs. Every call takes the Display* it should use:
+// threads that talk to the X server open their own connection.
+#include "platform/x11/X11Types.h"
+
+#include <memory>
+#include <string>
+
+namespace ombrilo::x11 {
+
+// Owns one X connection. An empty name means $DISPLAY.
+class DisplayConnection {
+public:
+    explicit DisplayConnection(const std::string &name = {});
+    ~DisplayConnection();
+    DisplayConnection(const DisplayConnection &) = delete;
+    DisplayConnection &operator=(const DisplayConnection &) = delete;
+
+    XDisplay *get() const { return dpy_; }
+    explicit operator bool() const { return dpy_ != nullptr; }
+
+private:
+    XDisplay *dpy_ = nullptr;
+};
+
+// Catches X protocol errors raised on one display while it is alive, instead
+// of letting Xlib's default handler end the process. The handler is
+// process-wide, so traps are serialised; errors of other displays go to the
+// handler that was installed before.
+class ErrorTrap {
+public:
+    explicit ErrorTrap(XDisplay *dpy);
+    ~ErrorTrap();
+    ErrorTrap(const ErrorTrap &) = delete;
+    ErrorTrap &operator=(const ErrorTrap &) = delete;
+
+    // Syncs with the server and reports whether an error arrived so far.
+    bool failed();
+    int errorCode() const { return code_; }
+
+    struct State;
+
+private:
+    XDisplay *dpy_;
+    int code_ = 0;
+    ErrorTrap *outer_ = nullptr;
+    void *previous_ = nullptr;  // the XErrorHandler installed before
+    friend struct State;
+};
+
+// An atom by name, created when missing.
+XAtom InternAtom(XDisplay *dpy, const char *name);
+
+}  // namespace ombrilo::x11

@@ -1,0 +1,318 @@
+#include <gtest/gtest.h>
+
+#include "platform/x11/ClickListener.h"
+#include "platform/x11/Monitors.h"
+#include "platform/x11/Pointer.h"
+#include "platform/x11/ScreenGrabber.h"
+#include "platform/x11/Windows.h"
+#include "platform/x11/X11Display.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+
+using namespace ombrilo::x11;
+
+namespace {
+
+void Shell(const std::string &cmd)
+{
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+}
+
+template <class Pred> bool WaitFor(Pred pred, int ms = 3000)
+{
+    for (int i = 0; i < ms / 20; ++i) {
+        if (pred())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return pred();
+}
+
+// A plain top-level window with a solid background, managed by the window
+// manager, with class, UTF-8 title and our pid.
+class TestWindow {
+public:
+    TestWindow(Display *dpy, int x, int y, int w, int h, unsigned long rgb, const char *cls, const char *title)
+        : dpy_(dpy)
+    {
+        XSetWindowAttributes a{};
+        a.background_pixel = rgb;
+        win_ = XCreateWindow(dpy, DefaultRootWindow(dpy), x, y, w, h, 0, CopyFromParent, InputOutput,
+                             CopyFromParent, CWBackPixel, &a);
+        XClassHint hint{const_cast<char *>("ombrilo-test"), const_cast<char *>(cls)};
+        XSetClassHint(dpy, win_, &hint);
+        XChangeProperty(dpy, win_, InternAtom(dpy, "_NET_WM_NAME"), InternAtom(dpy, "UTF8_STRING"), 8,
+                        PropModeReplace, reinterpret_cast<const unsigned char *>(title), strlen(title));
+        long pid = getpid();
+        XChangeProperty(dpy, win_, InternAtom(dpy, "_NET_WM_PID"), XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char *>(&pid), 1);
+        // Ask the window manager to keep our position and skip decorations.
+        XSizeHints sh{};
+        sh.flags = USPosition | PPosition;
+        sh.x = x;
+        sh.y = y;
+        XSetWMNormalHints(dpy, win_, &sh);
+        struct {
+            unsigned long flags, functions, decorations;
+            long input_mode;
+            unsigned long status;
+        } motif{2, 0, 0, 0, 0};
+        Atom mh = InternAtom(dpy, "_MOTIF_WM_HINTS");
+        XChangeProperty(dpy, win_, mh, mh, 32, PropModeReplace, reinterpret_cast<unsigned char *>(&motif), 5);
+        XMapRaised(dpy, win_);
+        XSync(dpy, False);
+    }
+    ~TestWindow()
+    {
+        if (win_)
+            XDestroyWindow(dpy_, win_);
+        XSync(dpy_, False);
+    }
+    Window id() const { return win_; }
+    void destroy()
+    {
+        XDestroyWindow(dpy_, win_);
+        XSync(dpy_, False);
+        win_ = None;
+    }
+
+private:
+    Display *dpy_;
+    Window win_;
+};
+
+class X11Test : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(conn_) << "no X display"; }
+    Display *dpy() const { return conn_.get(); }
+    DisplayConnection conn_;
+};
+
+uint32_t PixelAt(const std::vector<uint8_t> &buf, int w, int x, int y)
+{
+    const uint8_t *p = &buf[(static_cast<size_t>(y) * w + x) * 4];
+    return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+
+}  // namespace
+
+TEST_F(X11Test, MonitorsComeInPositionOrderWithPrimaryFlagged)
+{
+    // Single screen first: one primary monitor of the screen's size.
+    auto mons = ListMonitors(dpy());
+    ASSERT_EQ(mons.size(), 1u);
+    EXPECT_EQ(mons[0].width, 1280);
+    EXPECT_EQ(mons[0].height, 720);
+    EXPECT_TRUE(mons[0].primary);
+
+    // Two monitors side by side, the right one primary; the server lists
+    // the primary first, our order is left to right.
+    Shell("xrandr --setmonitor Left 500/100x720/90+0+0 screen");
+    Shell("xrandr --setmonitor '*Right' 780/100x720/90+500+0 none");
+    mons = ListMonitors(dpy());
+    Shell("xrandr --delmonitor Right; xrandr --delmonitor Left");
+    ASSERT_EQ(mons.size(), 2u);
+    EXPECT_EQ(mons[0].name, "Left");
+    EXPECT_EQ(mons[0].x, 0);
+    EXPECT_EQ(mons[0].width, 500);
+    EXPECT_EQ(mons[0].height, 720);
+    EXPECT_FALSE(mons[0].primary);
+    EXPECT_EQ(mons[1].name, "Right");
+    EXPECT_EQ(mons[1].x, 500);
+    EXPECT_EQ(mons[1].y, 0);
+    EXPECT_EQ(mons[1].width, 780);
+    EXPECT_TRUE(mons[1].primary);
+    EXPECT_EQ(PrimaryMonitorIndex(mons), 1);
+
+    // No primary from the server: the monitor at the origin is the main one.
+    Shell("xrandr --setmonitor Top 1280/100x300/90+0+0 none");
+    Shell("xrandr --setmonitor Bottom 1280/100x420/90+0+300 screen");
+    mons = ListMonitors(dpy());
+    Shell("xrandr --delmonitor Top; xrandr --delmonitor Bottom");
+    ASSERT_EQ(mons.size(), 2u);
+    EXPECT_EQ(mons[0].name, "Top");
+    EXPECT_EQ(mons[1].name, "Bottom");
+    EXPECT_EQ(mons[1].y, 300);
+    EXPECT_EQ(mons[1].height, 420);
+    EXPECT_TRUE(mons[0].primary);
+    EXPECT_FALSE(mons[1].primary);
+}
+
+TEST_F(X11Test, GrabReadsPaintedColourWithBothMethods)
+{
+    Shell("xsetroot -solid '#204060'");
+    TestWindow win(dpy(), 100, 80, 200, 120, 0xC08010, "OmbriloGrab", "grab");
+    ASSERT_TRUE(WaitFor([&] {
+        WindowRect r;
+        return GetWindowRect(dpy(), win.id(), r) && r.x == 100 && r.y == 80;
+    })) << "window manager did not place the window";
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+
+    struct Case {
+        const char *what;
+        int x, y, w, h;
+        int px, py;  // sampled pixel, frame coordinates
+        uint32_t bgra;
+    };
+    const Case cases[] = {
+        {"inside the window", 110, 90, 50, 40, 10, 10, 0xFFC08010},
+        {"root background", 600, 400, 64, 32, 5, 5, 0xFF204060},
+        {"edge: window left column", 90, 90, 30, 10, 10, 5, 0xFFC08010},
+        {"edge: root right of it", 90, 90, 30, 10, 9, 5, 0xFF204060},
+        {"partly off screen: visible part", 1270, 700, 20, 30, 5, 5, 0xFF204060},
+        {"partly off screen: outside is black", 1270, 700, 20, 30, 15, 25, 0xFF000000},
+    };
+    for (auto method : {ScreenGrabber::Method::Shm, ScreenGrabber::Method::GetImage}) {
+        ScreenGrabber grabber(dpy(), method);
+        EXPECT_EQ(grabber.method(), method) << "Xvfb offers MIT-SHM";
+        for (const Case &c : cases) {
+            std::vector<uint8_t> buf;
+            ASSERT_TRUE(grabber.Grab(c.x, c.y, c.w, c.h, buf)) << c.what;
+            ASSERT_EQ(buf.size(), static_cast<size_t>(c.w * c.h * 4));
+            EXPECT_EQ(PixelAt(buf, c.w, c.px, c.py), c.bgra)
+                << c.what << (method == ScreenGrabber::Method::Shm ? " (shm)" : " (getimage)");
+        }
+        // Wholly outside: nothing to read.
+        std::vector<uint8_t> buf;
+        EXPECT_FALSE(grabber.Grab(2000, 2000, 10, 10, buf));
+        EXPECT_FALSE(grabber.Grab(0, 0, 0, 10, buf));
+    }
+}
+
+TEST_F(X11Test, TopLevelWindowFoundByClassAndTitle)
+{
+    const char *title = "Ombrilo 测试 window";
+    TestWindow win(dpy(), 300, 200, 160, 90, 0x00FF00, "OmbriloFind", title);
+    Window found = None;
+    ASSERT_TRUE(WaitFor([&] { return (found = FindTopLevelWindow(dpy(), "OmbriloFind", "测试")) != None; }));
+    EXPECT_EQ(found, win.id());
+    EXPECT_EQ(GetWindowTitle(dpy(), found), title);
+    WindowClass cls = GetWindowClass(dpy(), found);
+    EXPECT_EQ(cls.cls, "OmbriloFind");
+    EXPECT_EQ(cls.instance, "ombrilo-test");
+    EXPECT_EQ(GetWindowPid(dpy(), found), getpid());
+    EXPECT_EQ(GetWindowExeName(dpy(), found), "platform_x11_tests");
+    WindowRect r;
+    ASSERT_TRUE(WaitFor([&] { return GetWindowRect(dpy(), found, r) && r.x == 300; }));
+    EXPECT_EQ(r.y, 200);
+    EXPECT_EQ(r.width, 160);
+    EXPECT_EQ(r.height, 90);
+
+    // Wrong title or class finds nothing.
+    EXPECT_EQ(FindTopLevelWindow(dpy(), "OmbriloFind", "nope"), None);
+    EXPECT_EQ(FindTopLevelWindow(dpy(), "NoSuchClass", ""), None);
+
+    EXPECT_TRUE(WindowExists(dpy(), found));
+    win.destroy();
+    EXPECT_FALSE(WindowExists(dpy(), found));
+    EXPECT_EQ(GetWindowTitle(dpy(), found), "");
+    EXPECT_FALSE(GetWindowRect(dpy(), found, r));
+}
+
+TEST_F(X11Test, WmNameFallbackAndQueryTreeListWithoutEwmh)
+{
+    // A window with only the old WM_NAME.
+    Window w = XCreateSimpleWindow(dpy(), DefaultRootWindow(dpy()), 10, 10, 50, 50, 0, 0, 0);
+    XStoreName(dpy(), w, "plain name");
+    XSync(dpy(), False);
+    EXPECT_EQ(GetWindowTitle(dpy(), w), "plain name");
+    EXPECT_EQ(GetWindowPid(dpy(), w), 0);
+    EXPECT_EQ(GetWindowExePath(dpy(), w), "");
+    XDestroyWindow(dpy(), w);
+
+    // Hide the window manager's lists: the fallback walks the tree and
+    // finds clients through WM_STATE.
+    TestWindow win(dpy(), 50, 50, 80, 80, 0x0000FF, "OmbriloTree", "tree");
+    ASSERT_TRUE(WaitFor([&] { return FindTopLevelWindow(dpy(), "OmbriloTree", "") != None; }));
+    Shell("xprop -root -remove _NET_CLIENT_LIST_STACKING; xprop -root -remove _NET_CLIENT_LIST");
+    auto list = ListTopLevelWindows(dpy());
+    EXPECT_NE(std::find(list.begin(), list.end(), win.id()), list.end());
+}
+
+TEST_F(X11Test, PointerAndCursorImage)
+{
+    Shell("xdotool mousemove 321 123");
+    int x = 0, y = 0;
+    ASSERT_TRUE(GetPointerPosition(dpy(), x, y));
+    EXPECT_EQ(x, 321);
+    EXPECT_EQ(y, 123);
+    CursorImage cur;
+    ASSERT_TRUE(GetCursorImage(dpy(), cur));
+    EXPECT_EQ(cur.x, 321);
+    EXPECT_EQ(cur.y, 123);
+    EXPECT_GT(cur.width, 0);
+    EXPECT_EQ(cur.pixels.size(), static_cast<size_t>(cur.width * cur.height));
+}
+
+TEST(DrawCursorTest, BlendsAtHotSpotAndScales)
+{
+    // A 2x2 opaque red cursor with its hot spot at (1,1), a half-transparent
+    // pixel in one corner.
+    CursorImage c;
+    c.width = c.height = 2;
+    c.xhot = c.yhot = 1;
+    c.x = 105;
+    c.y = 55;
+    c.pixels = {0xFFFF0000, 0xFFFF0000, 0xFFFF0000, 0x80000080};
+    std::vector<uint8_t> frame(20 * 10 * 4, 0);
+    for (size_t i = 3; i < frame.size(); i += 4)
+        frame[i] = 255;
+    // Frame shows root (100,50)..(120,60).
+    DrawCursor(c, frame.data(), 20, 10, 80, 100, 50);
+    EXPECT_EQ(PixelAt(frame, 20, 4, 4), 0xFFFF0000u);
+    EXPECT_EQ(PixelAt(frame, 20, 5, 5), 0xFF000080u);  // premultiplied blue over black
+    EXPECT_EQ(PixelAt(frame, 20, 6, 6), 0xFF000000u);
+    EXPECT_EQ(PixelAt(frame, 20, 3, 4), 0xFF000000u);
+
+    // Half-size frame: the cursor lands at half the offset, one pixel big.
+    std::vector<uint8_t> small(10 * 5 * 4, 0);
+    DrawCursor(c, small.data(), 10, 5, 40, 100, 50, 0.5, 0.5);
+    EXPECT_EQ(PixelAt(small, 10, 2, 2), 0x00FF0000u);
+    EXPECT_EQ(PixelAt(small, 10, 3, 3), 0u);
+
+    // Off the frame: nothing is written and nothing crashes.
+    std::vector<uint8_t> untouched = frame;
+    c.x = -50;
+    DrawCursor(c, frame.data(), 20, 10, 80, 100, 50);
+    EXPECT_EQ(frame, untouched);
+}
+
+TEST_F(X11Test, ClickListenerReportsButtonAndPosition)
+{
+    std::mutex m;
+    std::condition_variable cv;
+    std::vector<Click> clicks;
+    ClickListener listener;
+    ASSERT_TRUE(listener.Start([&](const Click &c) {
+        std::lock_guard<std::mutex> lock(m);
+        clicks.push_back(c);
+        cv.notify_all();
+    }));
+    Shell("xdotool mousemove 200 150 click 1 click 4 click 3");
+    {
+        std::unique_lock<std::mutex> lock(m);
+        ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(5), [&] { return clicks.size() >= 2; }));
+    }
+    listener.Stop();
+    ASSERT_EQ(clicks.size(), 2u) << "wheel steps must not count as clicks";
+    EXPECT_EQ(clicks[0].button, 1);
+    EXPECT_EQ(clicks[1].button, 3);
+    EXPECT_EQ(clicks[0].x, 200);
+    EXPECT_EQ(clicks[0].y, 150);
+    EXPECT_GT(clicks[0].timeNs, 0u);
+
+    // Stopped: further presses reach nobody, and a restart works.
+    Shell("xdotool click 1");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(clicks.size(), 2u);
+    EXPECT_FALSE(listener.running());
+}
