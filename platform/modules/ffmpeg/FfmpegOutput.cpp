@@ -83,6 +83,8 @@ FfmpegOutput::~FfmpegOutput() {
   }
   cv_.notify_all();
   if (writer_.joinable()) writer_.join();
+  if (startingHooked_)
+    signal_handler_disconnect(obs_output_get_signal_handler(output_), "starting", OnStarting, this);
   ClearQueues();
   if (fifo_) av_audio_fifo_free(fifo_);
   av_buffer_pool_uninit(&pool_);
@@ -218,23 +220,47 @@ bool FfmpegOutput::Start() {
     fifo_ = av_audio_fifo_alloc(plan_.sampleFormat, plan_.channels, 4096);
   }
 
-  // Capture begins inside start: a stop that follows at once must find the
-  // output active, or libobs would never pass it on.
+  // Capture begins in our own "starting" handler: libobs emits "starting"
+  // once start has returned, and receivers expect it before "start", which
+  // begin_data_capture emits. It still runs inside obs_output_start, so a
+  // stop that follows at once finds the output active. Connected at the
+  // first start, it runs after the handlers the engine connected at creation.
+  if (!startingHooked_) {
+    signal_handler_connect(obs_output_get_signal_handler(output_), "starting", OnStarting, this);
+    startingHooked_ = true;
+  }
+  {
+    std::lock_guard<std::mutex> lock(m_);
+    beginPending_ = true;
+  }
+  captureFlags_ = flags;
   writerDone_ = false;
   writer_ = std::thread(&FfmpegOutput::WriterMain, this);
-  if (!obs_output_begin_data_capture(output_, flags)) {
-    {
-      std::lock_guard<std::mutex> lock(m_);
-      abort_ = true;
-    }
-    cv_.notify_all();
-    writer_.join();  // an aborted writer emits nothing
-    file_.Discard();
-    totalBytes_ = 0;
-    obs_output_set_last_error(output_, "libobs refused to start capturing");
-    return false;
-  }
   return true;
+}
+
+void FfmpegOutput::OnStarting(void* data, calldata_t*) { static_cast<FfmpegOutput*>(data)->BeginCapture(); }
+
+void FfmpegOutput::BeginCapture() {
+  {
+    std::lock_guard<std::mutex> lock(m_);
+    if (!beginPending_) return;
+    beginPending_ = false;
+  }
+  cv_.notify_all();
+  if (obs_output_begin_data_capture(output_, captureFlags_)) return;
+  // Not expected once can_begin_data_capture agreed; reported as a stop.
+  {
+    std::lock_guard<std::mutex> lock(m_);
+    abort_ = true;
+  }
+  cv_.notify_all();
+  if (writer_.joinable() && writer_.get_id() != std::this_thread::get_id()) writer_.join();
+  file_.Discard();
+  totalBytes_ = 0;
+  obs_output_set_last_error(output_, "libobs refused to start capturing");
+  writerDone_ = true;
+  obs_output_signal_stop(output_, OBS_OUTPUT_ERROR);
 }
 
 void FfmpegOutput::Stop(uint64_t ts) {
@@ -380,6 +406,12 @@ bool FfmpegOutput::NextItem(std::unique_lock<std::mutex>&, VideoItem& v, AudioIt
 
 void FfmpegOutput::WriterMain() {
   std::unique_lock<std::mutex> lock(m_);
+  // Should libobs ever not emit "starting", capture begins from here.
+  if (!cv_.wait_for(lock, std::chrono::seconds(1), [&] { return !beginPending_ || abort_; })) {
+    lock.unlock();
+    BeginCapture();
+    lock.lock();
+  }
   for (;;) {
     if (abort_) {
       ClearQueues();

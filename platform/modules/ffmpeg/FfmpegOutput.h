@@ -51,6 +51,8 @@ class FfmpegOutput {
   };
   enum class End { None, Stop, Force, Limit, Error };
 
+  static void OnStarting(void* data, calldata_t* cd);
+  void BeginCapture();
   void WriterMain();
   bool NextItem(std::unique_lock<std::mutex>& lock, VideoItem& v, AudioItem& a, bool& isVideo);
   bool StopReached() const;
@@ -75,6 +77,9 @@ class FfmpegOutput {
   bool stopRequested_ = false;
   bool force_ = false;
   bool abort_ = false;
+  bool beginPending_ = false;
+  bool startingHooked_ = false;
+  uint32_t captureFlags_ = 0;
   uint64_t stopTs_ = 0;
   uint64_t stopRequestedAt_ = 0;
   bool videoSeen_ = false;

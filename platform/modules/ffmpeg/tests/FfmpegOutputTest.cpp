@@ -19,7 +19,6 @@ extern "C" {
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <set>
 #include <thread>
 
 #include "platform/modules/ffmpeg/tests/OutputHarness.h"
@@ -126,14 +125,10 @@ TEST_F(FfmpegOutputTest, RecordsMp4WithSignalsInOrderAndExactByteCount) {
   ASSERT_TRUE(h.Configure(path));
   Record(h, 3000);
 
-  // Receiver's view: the start pair (libobs emits "start" from inside the
-  // module's start, so before its own "starting"), then the finished file
-  // before libobs's stop (code 0) and deactivate.
-  const std::vector<std::string> names = h.Names();
-  ASSERT_GE(names.size(), 2u);
-  EXPECT_EQ(std::set<std::string>(names.begin(), names.begin() + 2), (std::set<std::string>{"starting", "start"}));
-  EXPECT_EQ(Filter(names, {"stopping", "ffdeactive", "stop", "deactivate"}),
-            (std::vector<std::string>{"stopping", "ffdeactive", "stop", "deactivate"}));
+  // Receiver's view: starting, start, then the finished file before libobs's
+  // stop (code 0) and deactivate.
+  EXPECT_EQ(Filter(h.Names(), {"starting", "start", "stopping", "ffdeactive", "stop", "deactivate"}),
+            (std::vector<std::string>{"starting", "start", "stopping", "ffdeactive", "stop", "deactivate"}));
   for (const Event& e : h.Events()) {
     if (e.name == "ffdeactive") EXPECT_EQ(e.filename, path);
     if (e.name == "stop") EXPECT_EQ(e.code, 0);
