@@ -86,6 +86,23 @@ std::wstring EllipsizeKeepExtension(ITextFitWindow* wnd, const std::wstring& tex
   return fitted;
 }
 
+std::wstring CompactPathToFit(ITextFitWindow* wnd, const std::wstring& path) {
+  if (!wnd || !wnd->CanMeasure()) return path;
+  const int w = wnd->GetTextRect().Width();
+  if (RunWidth(wnd, path) <= w) return path;
+  size_t slash = path.find_last_of(L'/');
+  std::wstring name = slash == std::wstring::npos ? path : path.substr(slash);
+  std::wstring dir = slash == std::wstring::npos ? L"" : path.substr(0, slash);
+  if (RunWidth(wnd, L"..." + name) > w) return EllipsizeEnd(wnd, name, SysRect{});
+  std::wstring best = L"..." + name;
+  for (size_t k = 1; k <= dir.size(); ++k) {
+    std::wstring cand = dir.substr(0, k) + L"..." + name;
+    if (RunWidth(wnd, cand) > w) break;
+    best = cand;
+  }
+  return best;
+}
+
 SysSize MeasureTextSize(ITextFitWindow* wnd, const std::wstring& text) {
   if (!wnd || text.empty() || !wnd->CanMeasure()) return {};
   unsigned flags = (wnd->GetTextAlign() & ~0xFu) | DT_CALCRECT;

@@ -30,6 +30,10 @@ class ITextFitWindow {
 std::wstring EllipsizeMiddle(const std::wstring& text, ITextFitWindow* wnd, const SysRect& rc);
 std::wstring EllipsizeEnd(ITextFitWindow* wnd, const std::wstring& text, const SysRect& rc);
 std::wstring EllipsizeKeepExtension(ITextFitWindow* wnd, const std::wstring& text, const SysRect& rc);
+// The path shortened to the text area's width: the start of its folder part,
+// "...", then the file name ("/usr/lo.../name.txt"); a file name too long
+// on its own is cut at its end. Unchanged when it fits or cannot be measured.
+std::wstring CompactPathToFit(ITextFitWindow* wnd, const std::wstring& path);
 SysSize MeasureTextSize(ITextFitWindow* wnd, const std::wstring& text);
 SysSize MeasureTextWrapped(ITextFitWindow* wnd, const std::wstring& text, bool singleLine);
 

@@ -3,6 +3,7 @@
 #include "engine/IRecOutput.h"
 #include "engine/IRecSrc.h"
 #include "engine/ObsRecSrcBasic.h"
+#include "engine/ObsRecSrcDevices.h"
 #include "engine/ObsRecSrcMonitor.h"
 #include "engine/ObsffmpegRecOutput.h"
 
@@ -21,6 +22,11 @@ CObsRecSrcFatory::CObsRecSrcFatory() {
   Register(kRecSrcColor, [] { return static_cast<IRecSrc*>(CObsRecSrcColor::Create()); });
   Register(kRecSrcImg, [] { return static_cast<IRecSrc*>(CObsRecSrcImg::Create()); });
   Register(kRecSrcText, [] { return static_cast<IRecSrc*>(CObsRecSrcText::Create()); });
+  Register(kRecSrcWindow, [] { return static_cast<IRecSrc*>(CObsRecSrcWindow::Create()); });
+  Register(kRecSrcDShow, [] { return static_cast<IRecSrc*>(CObsRecSrcDShow::Create()); });
+  Register(kRecSrcADevIn, [] { return static_cast<IRecSrc*>(CObsRecSrcADevIn::Create()); });
+  Register(kRecSrcADevOut, [] { return static_cast<IRecSrc*>(CObsRecSrcADevOut::Create()); });
+  Register(kRecSrcClickSound, [] { return static_cast<IRecSrc*>(CObsRecSrcClickSound::Create()); });
 }
 
 void CObsRecSrcFatory::FreeSource(IRecSrc** source) {

@@ -63,7 +63,13 @@ TEST(TextFit, EllipsisRulesAtTheWidthLimit) {
   }
   EXPECT_EQ(EllipsizeKeepExtension(&w, L"recording.mp4", area), L"re... .mp4");
   EXPECT_EQ(EllipsizeKeepExtension(&w, L"short.mp4", area), L"short.mp4");
+  // Text area 100 px: ten characters.
+  EXPECT_EQ(CompactPathToFit(&w, L"/a/b.txt"), L"/a/b.txt");
+  EXPECT_EQ(CompactPathToFit(&w, L"/usr/local/x.txt"), L"/.../x.txt");
+  EXPECT_EQ(CompactPathToFit(&w, L"/usr/local/x"), L"/usr/.../x");
+  EXPECT_EQ(CompactPathToFit(&w, L"/usr/a-very-long-name.txt"), L"/a-very...");
   w.canMeasure = false;  // no render target: unchanged
+  EXPECT_EQ(CompactPathToFit(&w, L"/usr/local/x.txt"), L"/usr/local/x.txt");
   EXPECT_EQ(EllipsizeEnd(&w, L"abcdefghijklmnop", area), L"abcdefghijklmnop");
   EXPECT_EQ(MeasureTextSize(&w, L"abc"), (SysSize{0, 0}));
 }

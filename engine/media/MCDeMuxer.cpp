@@ -268,6 +268,9 @@ bool MCaacFmtBugfixer::Fix(AVFormatContext* ctx) {
 bool MCswfFmtBugfixer::Fix(AVFormatContext* ctx) {
   if (!ctx || !ctx->iformat) return false;
   double seconds = QueryMediaInfoDuration(Utf8ToWide(ctx->url ? ctx->url : ""));
+  // Whole seconds; a nonsense MediaInfo value must not overflow the microseconds.
+  if (!(seconds > 0)) seconds = 0;
+  if (seconds > 1e12) seconds = 1e12;
   int64_t duration = static_cast<int64_t>(std::trunc(seconds)) * 1000000;
   ctx->duration = duration;
   for (unsigned i = 0; i < ctx->nb_streams; ++i)

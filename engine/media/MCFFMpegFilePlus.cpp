@@ -23,6 +23,14 @@ std::map<std::string, std::string> Entries(const AVDictionary* dict) {
   return out;
 }
 
+// bit/s of a kbit/s value, truncated, without overflowing on absurd headers.
+int64_t KbpsToBits(double kbps) {
+  double bits = kbps * 1000;
+  if (!(bits < 9.2e18)) return INT64_MAX;
+  if (!(bits > -9.2e18)) return INT64_MIN;
+  return static_cast<int64_t>(bits);
+}
+
 double StreamSeconds(const AVStream* st) {
   double ms = static_cast<double>(av_rescale_q(st->duration, st->time_base, AVRational{1, 1000}));
   return ms < 0 ? 0.0 : ms / 1000.0;
@@ -147,7 +155,7 @@ std::unique_ptr<MCMediaInfo> MCFFMpegFilePlus::Probe() {
   }
 
   // Repairs from MediaInfo where FFmpeg lacks a value or claims more than the whole file.
-  if (info->audio.bitRate <= 0 || static_cast<int64_t>(info->audio.bitRate * 1000) > ctx->bit_rate) {
+  if (info->audio.bitRate <= 0 || KbpsToBits(info->audio.bitRate) > ctx->bit_rate) {
     double kbps = QueryMediaInfoAudioBitRate(path_);
     if (kbps > 0) info->audio.bitRate = kbps;
     if (info->audio.bitRate < 0) info->audio.bitRate = 0;

@@ -2,6 +2,7 @@
 
 #include "common/StrConv.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -181,7 +182,7 @@ std::vector<std::wstring> SplitText(const std::wstring& text, const std::wstring
 std::wstring IntToWide(int32_t value) { return std::to_wstring(value); }
 
 std::wstring NextSerialText() {
-  static int serial = 0;
+  static std::atomic<int> serial{0};
   return std::to_wstring(serial++);
 }
 

@@ -3,20 +3,24 @@
 #include "engine/media/MCHelpers.h"
 
 #include <dlfcn.h>
-#include <locale.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cwchar>
 #include <mutex>
+#include <vector>
 
 namespace {
 
 // MediaInfo's C interface (wide-character variant).
 using FnNew = void* (*)();
 using FnDelete = void (*)(void*);
-using FnOpen = size_t (*)(void*, const wchar_t*);
 using FnClose = void (*)(void*);
 using FnGet = const wchar_t* (*)(void*, int, size_t, const wchar_t*, int, int);
+using FnBufferInit = size_t (*)(void*, uint64_t, uint64_t);
+using FnBufferContinue = size_t (*)(void*, const uint8_t*, size_t);
+using FnBufferGoTo = uint64_t (*)(void*);
+using FnBufferFinalize = size_t (*)(void*);
 
 constexpr int kInfoText = 1;
 constexpr int kSearchName = 0;
@@ -29,18 +33,24 @@ struct Library {
   bool fileChosen = false;
   FnNew create = nullptr;
   FnDelete destroy = nullptr;
-  FnOpen open = nullptr;
   FnClose close = nullptr;
   FnGet get = nullptr;
+  FnBufferInit bufferInit = nullptr;
+  FnBufferContinue bufferContinue = nullptr;
+  FnBufferGoTo bufferGoTo = nullptr;
+  FnBufferFinalize bufferFinalize = nullptr;
 
   void Unload() {
     if (handle) dlclose(handle);
     handle = nullptr;
     create = nullptr;
     destroy = nullptr;
-    open = nullptr;
     close = nullptr;
     get = nullptr;
+    bufferInit = nullptr;
+    bufferContinue = nullptr;
+    bufferGoTo = nullptr;
+    bufferFinalize = nullptr;
     tried = false;
   }
 
@@ -56,10 +66,13 @@ struct Library {
     if (!handle) return false;
     create = reinterpret_cast<FnNew>(dlsym(handle, "MediaInfo_New"));
     destroy = reinterpret_cast<FnDelete>(dlsym(handle, "MediaInfo_Delete"));
-    open = reinterpret_cast<FnOpen>(dlsym(handle, "MediaInfo_Open"));
     close = reinterpret_cast<FnClose>(dlsym(handle, "MediaInfo_Close"));
     get = reinterpret_cast<FnGet>(dlsym(handle, "MediaInfo_Get"));
-    if (!create || !destroy || !open || !close || !get) {
+    bufferInit = reinterpret_cast<FnBufferInit>(dlsym(handle, "MediaInfo_Open_Buffer_Init"));
+    bufferContinue = reinterpret_cast<FnBufferContinue>(dlsym(handle, "MediaInfo_Open_Buffer_Continue"));
+    bufferGoTo = reinterpret_cast<FnBufferGoTo>(dlsym(handle, "MediaInfo_Open_Buffer_Continue_GoTo_Get"));
+    bufferFinalize = reinterpret_cast<FnBufferFinalize>(dlsym(handle, "MediaInfo_Open_Buffer_Finalize"));
+    if (!create || !destroy || !close || !get || !bufferInit || !bufferContinue || !bufferGoTo || !bufferFinalize) {
       Unload();
       tried = true;
       return false;
@@ -68,27 +81,36 @@ struct Library {
   }
 };
 
-// MediaInfo turns wide paths into bytes with the thread's locale; file names
-// here are UTF-8 whatever the process locale, so the calls run under a UTF-8
-// LC_CTYPE on this thread only.
-class Utf8ThreadLocale {
- public:
-  Utf8ThreadLocale() {
-    loc_ = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
-    if (loc_) old_ = uselocale(loc_);
-  }
-  ~Utf8ThreadLocale() {
-    if (!loc_) return;
-    uselocale(old_);
-    freelocale(loc_);
-  }
-  Utf8ThreadLocale(const Utf8ThreadLocale&) = delete;
-  Utf8ThreadLocale& operator=(const Utf8ThreadLocale&) = delete;
+// MediaInfo reads the file through us rather than with its own reader, which
+// loops forever on some damaged files; the bytes it gets and the seeks it asks
+// for are bounded here.
+constexpr size_t kChunkBytes = 64 * 1024;
+constexpr uint64_t kMaxFedBytes = 256ull << 20;
+constexpr int kMaxSeeks = 256;
+constexpr size_t kStatusFinalized = 0x08;
 
- private:
-  locale_t loc_ = static_cast<locale_t>(0);
-  locale_t old_ = static_cast<locale_t>(0);
-};
+void FeedFile(const Library& lib, void* mi, FILE* f) {
+  uint64_t size = 0;
+  if (fseeko(f, 0, SEEK_END) == 0) size = static_cast<uint64_t>(ftello(f));
+  if (fseeko(f, 0, SEEK_SET) != 0) return;
+  lib.bufferInit(mi, size, 0);
+  std::vector<uint8_t> chunk(kChunkBytes);
+  uint64_t fed = 0;
+  int seeks = 0;
+  for (;;) {
+    size_t n = std::fread(chunk.data(), 1, chunk.size(), f);
+    if (n == 0) break;
+    fed += n;
+    if (lib.bufferContinue(mi, chunk.data(), n) & kStatusFinalized) break;
+    uint64_t to = lib.bufferGoTo(mi);
+    if (to != UINT64_MAX) {
+      if (++seeks > kMaxSeeks || to > size || fseeko(f, static_cast<off_t>(to), SEEK_SET) != 0) break;
+      lib.bufferInit(mi, size, to);
+    }
+    if (fed > kMaxFedBytes) break;
+  }
+  lib.bufferFinalize(mi);
+}
 
 Library& Lib() {
   static Library lib;
@@ -115,10 +137,15 @@ std::wstring QueryMediaInfoText(const std::wstring& path, int streamKind, const 
   Library& lib = Lib();
   std::lock_guard<std::mutex> guard(lib.lock);
   if (!lib.Load()) return {};
-  Utf8ThreadLocale utf8;
+  FILE* f = std::fopen(WideToUtf8(path).c_str(), "rb");
+  if (!f) return {};
   void* mi = lib.create();
-  if (!mi) return {};
-  lib.open(mi, path.c_str());
+  if (!mi) {
+    std::fclose(f);
+    return {};
+  }
+  FeedFile(lib, mi, f);
+  std::fclose(f);
   const wchar_t* value = lib.get(mi, streamKind, 0, parameter.c_str(), kInfoText, kSearchName);
   std::wstring text = value ? value : L"";
   lib.close(mi);

@@ -205,6 +205,8 @@ void SRealWnd::OnInitFinished(const pugi::xml_node&) {
   m_realHwnd = h->OnRealWndCreate(this);
   if (auto* child = dynamic_cast<SHostWnd*>(handles::Lookup(m_realHwnd))) {
     if (QWidget* w = child->GetHostWidget()) {
+      // The hosted window is drawn by others (libobs): it needs its own X window.
+      w->setAttribute(Qt::WA_NativeWindow);
       w->setParent(this);
       w->show();
     }

@@ -25,7 +25,10 @@ class DeMuxer : public ::testing::Test {
           Ffmpeg({"-i", Path("clip.mp4"), "-c", "copy", "-f", "mpegts", Path("CLIP.M2TS")}) &&
           Ffmpeg({"-f", "lavfi", "-i", "sine=sample_rate=48000", "-t", "1.5", "-c:a", "aac", "-f", "adts",
                   Path("48k.aac")}) &&
-          Ffmpeg({"-f", "lavfi", "-i", "testsrc=size=64x64:rate=5", "-t", "1", "-c:v", "mpeg4", Path("fmp4.avi")});
+          Ffmpeg({"-f", "lavfi", "-i", "testsrc=size=64x64:rate=5", "-t", "1", "-c:v", "mpeg4", Path("fmp4.avi")}) &&
+          Ffmpeg({"-f", "lavfi", "-i", "sine", "-f", "lavfi", "-i", "color=red:s=16x16", "-t", "1", "-frames:v", "1",
+                  "-map", "0", "-map", "1", "-c:a", "libmp3lame", "-c:v", "png", "-disposition:v", "attached_pic",
+                  Path("cover.mp3")});
   }
   static void TearDownTestSuite() { fs::remove_all(dir_); }
   static std::string Path(const std::string& name) { return (dir_ / name).string(); }
@@ -126,6 +129,24 @@ TEST_F(DeMuxer, PacketsSeekAndEndOfFile) {
   d.DiscardStream(99);
   EXPECT_EQ(d.FormatContext()->streams[1]->discard, AVDISCARD_ALL);
   av_packet_free(&pkt);
+}
+
+TEST_F(DeMuxer, CoverPicture) {
+  ASSERT_TRUE(ok_);
+  MCDeMuxerBase d;
+  ASSERT_EQ(d.InitDeMuxer(Path("cover.mp3").c_str(), nullptr), 0);
+  AVPacket* pkt = av_packet_alloc();
+  EXPECT_EQ(d.GetAttachedPic(pkt), 0);
+  ASSERT_GT(pkt->size, 8);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(pkt->data) + 1, 3), "PNG");
+  av_packet_free(&pkt);
+  // The probe takes the picture as a video stream beside the audio.
+  MCFFMpegFilePlus probe;
+  auto info = probe.Open(Path("cover.mp3").c_str());
+  ASSERT_NE(info, nullptr);
+  EXPECT_TRUE(info->hasVideo);
+  EXPECT_EQ(info->video.width, 16);
+  EXPECT_EQ(info->audio.codecName, "mp3");
 }
 
 TEST_F(DeMuxer, AacFixerCountsFramesFromTheFirstSyncWord) {

@@ -1,4 +1,5 @@
 // MediaInfo loaded for real from Debian's library, and its absence.
+#include "engine/media/MCFFMpegFilePlus.h"
 #include "engine/media/MCHelpers.h"
 #include "engine/media/MCMediaInfoQuery.h"
 #include "engine/media/tests/MediaTestUtil.h"
@@ -54,6 +55,32 @@ TEST_F(MediaInfoQuery, UnloadableLibraryGivesZeroAndDefaultComesBack) {
   SetMediaInfoLibrary("");
   EXPECT_TRUE(IsMediaInfoAvailable());
   EXPECT_NEAR(QueryMediaInfoDuration(path), 3.0, 0.1);
+}
+
+std::string FromHex(const std::string& hex) {
+  std::string out;
+  for (size_t i = 0; i + 1 < hex.size(); i += 2) out.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+  return out;
+}
+
+// A damaged Matroska fragment (found by fuzzing the probe) on which MediaInfo's
+// own file reader seeks forever; read through our bounded feed it ends at once.
+TEST_F(MediaInfoQuery, DamagedFileThatLoopsMediaInfosReaderEndsPromptly) {
+  const std::string bytes = FromHex(
+      "1a45dfa3a34286810142f7810142f2810442f381084282886d6174726f736b61"
+      "4287810442858102185380670100000000000b87114d9b74c0bf8488044f7a4d"
+      "bb8b53ab841549a96653ac81cf4dbb8b53ab841654ae6b53ac81006372636368"
+      "65636b0000000061438001f5ffffff000044878d4c61766635001f43b6753430"
+      "3a30302e3230303030303000001f43b675495054202a2a2a75349375");
+  ASSERT_EQ(bytes.size(), 156u);
+  const fs::path file = dir_ / "loops.mkv";
+  WriteBytes(file, bytes);
+  ASSERT_TRUE(IsMediaInfoAvailable());
+  EXPECT_EQ(QueryMediaInfoDuration(Utf8ToWide(file.string())), 0.0);
+  EXPECT_EQ(QueryMediaInfoVideoBitRate(Utf8ToWide(file.string())), 0);
+  // The probe asks MediaInfo for the missing values of this file too.
+  MCFFMpegFilePlus probe;
+  EXPECT_EQ(probe.Open(file.c_str()), nullptr);
 }
 
 }  // namespace

@@ -197,6 +197,30 @@ TEST_F(MuxerStreams, RemuxRoundTrip) {
   EXPECT_EQ(MsToStreamTime(*info, 1000, 0), info->video.timeBaseDen / info->video.timeBaseNum);
 }
 
+TEST_F(MuxerStreams, StreamFromAnOpenedEncoder) {
+  const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_MPEG1VIDEO);
+  ASSERT_NE(codec, nullptr);
+  AVCodecContext* enc = avcodec_alloc_context3(codec);
+  enc->width = 64;
+  enc->height = 48;
+  enc->pix_fmt = AV_PIX_FMT_YUV420P;
+  enc->time_base = AVRational{1, 25};
+  enc->bit_rate = 400000;
+  ASSERT_EQ(avcodec_open2(enc, codec, nullptr), 0);
+  MCMuxerBase m;
+  ASSERT_EQ(m.InitOutputFmt(Path("x.mpg").c_str(), nullptr), 0);
+  AVStream* st = avformat_new_stream(m.FormatContext(), nullptr);
+  ASSERT_EQ(SetStreamFromEncoder(st, enc), 0);
+  EXPECT_EQ(st->codecpar->width, 64);
+  EXPECT_EQ(st->codecpar->codec_id, AV_CODEC_ID_MPEG1VIDEO);
+  EXPECT_EQ(st->codecpar->bit_rate, 400000);
+  EXPECT_EQ(av_cmp_q(st->time_base, AVRational{1, 25}), 0);
+  EXPECT_EQ(av_cmp_q(st->r_frame_rate, AVRational{25, 1}), 0);
+  EXPECT_EQ(av_cmp_q(st->avg_frame_rate, AVRational{25, 1}), 0);
+  EXPECT_EQ(SetStreamFromEncoder(nullptr, enc), AVERROR(EINVAL));
+  avcodec_free_context(&enc);
+}
+
 TEST(MediaContainers, JudgedByExtension) {
   EXPECT_TRUE(IsVideoContainerName("mp4"));
   EXPECT_TRUE(IsVideoContainerName("mkv"));

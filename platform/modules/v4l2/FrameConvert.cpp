@@ -50,6 +50,7 @@ bool FrameConvert::ToObs(const Frame &in, obs_source_frame &out) {
             lastLines_[1] = (int)stride;
         }
         SetColor(out, in.fourcc == kYUYV ? VIDEO_FORMAT_YUY2 : VIDEO_FORMAT_NV12, false);
+        lastFull_ = false;
         lastFormat_ = in.fourcc == kYUYV ? AV_PIX_FMT_YUYV422 : AV_PIX_FMT_NV12;
         lastW_ = (int)in.width;
         lastH_ = (int)in.height;
@@ -91,6 +92,7 @@ bool FrameConvert::ToObs(const Frame &in, obs_source_frame &out) {
         lastLines_[i] = decoded_->linesize[i];
     }
     SetColor(out, fmt, full);
+    lastFull_ = full;
     lastFormat_ = decoded_->format;
     lastW_ = decoded_->width;
     lastH_ = decoded_->height;
@@ -99,9 +101,20 @@ bool FrameConvert::ToObs(const Frame &in, obs_source_frame &out) {
 
 bool FrameConvert::ToBgra(std::vector<uint8_t> &bgra, int &w, int &h) {
     if (lastFormat_ < 0 || lastW_ <= 0 || lastH_ <= 0) return false;
-    sws_ = sws_getCachedContext(sws_, lastW_, lastH_, (AVPixelFormat)lastFormat_, lastW_, lastH_,
-                                AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    // swscale wants the plain formats with the range given separately.
+    AVPixelFormat fmt = (AVPixelFormat)lastFormat_;
+    bool full = false;
+    switch (fmt) {
+    case AV_PIX_FMT_YUVJ420P: fmt = AV_PIX_FMT_YUV420P; full = true; break;
+    case AV_PIX_FMT_YUVJ422P: fmt = AV_PIX_FMT_YUV422P; full = true; break;
+    case AV_PIX_FMT_YUVJ444P: fmt = AV_PIX_FMT_YUV444P; full = true; break;
+    default: full = lastFull_; break;
+    }
+    sws_ = sws_getCachedContext(sws_, lastW_, lastH_, fmt, lastW_, lastH_, AV_PIX_FMT_BGRA, SWS_BILINEAR,
+                                nullptr, nullptr, nullptr);
     if (!sws_) return false;
+    const int *coeffs = sws_getCoefficients(SWS_CS_ITU601);
+    sws_setColorspaceDetails(sws_, coeffs, full ? 1 : 0, coeffs, 1, 0, 1 << 16, 1 << 16);
     w = lastW_;
     h = lastH_;
     bgra.resize((size_t)w * h * 4);

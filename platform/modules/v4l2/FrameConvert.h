@@ -35,6 +35,7 @@ private:
     SwsContext *sws_ = nullptr;
     // Source of the last accepted frame, for ToBgra.
     int lastFormat_ = -1;  // AVPixelFormat
+    bool lastFull_ = false;
     const uint8_t *lastData_[4] = {};
     int lastLines_[4] = {};
     int lastW_ = 0, lastH_ = 0;

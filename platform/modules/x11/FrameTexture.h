@@ -39,7 +39,7 @@ private:
 };
 
 // Draws a texture stretched to width x height with libobs's default effect,
-// sRGB-aware (the source must declare OBS_SOURCE_SRGB).
+// values unchanged (the source must not declare OBS_SOURCE_SRGB).
 void DrawTextureScaled(gs_texture_t *tex, uint32_t width, uint32_t height);
 
 }  // namespace ombrilo::capture_x11

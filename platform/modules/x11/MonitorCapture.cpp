@@ -281,7 +281,7 @@ void Register(const char *id, bool plain)
     obs_source_info info = {};
     info.id = id;
     info.type = OBS_SOURCE_TYPE_INPUT;
-    info.output_flags = OBS_SOURCE_VIDEO | OBS_SOURCE_CUSTOM_DRAW | OBS_SOURCE_SRGB;
+    info.output_flags = OBS_SOURCE_VIDEO | OBS_SOURCE_CUSTOM_DRAW;
     info.icon_type = OBS_ICON_TYPE_DESKTOP_CAPTURE;
     info.get_name = plain ? [](void *) { return "Monitor capture (compatible)"; }
                           : [](void *) { return "Monitor capture"; };

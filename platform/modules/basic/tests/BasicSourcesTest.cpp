@@ -309,3 +309,53 @@ TEST_F(BasicSourcesTest, TimeDisplayUsesOnlySafeFormats)
     SetString(plain, "text", std::to_string(local.tm_year + 1900));
     EXPECT_EQ(Size(timed), Size(plain));
 }
+
+TEST_F(BasicSourcesTest, TextWrapsAtTheCanvasWidthAndHasNoBoxWithoutBackground)
+{
+    obs_source_t *s = Create("text_gdiplus");
+    ASSERT_NE(s, nullptr);
+    const std::string words = "wrap these words across several lines of the small canvas please";
+    SetString(s, "text", words);
+    auto line = Size(s);
+    ASSERT_GT(line.first, 320u) << "one line is wider than the 320 px canvas";
+    SetBool(s, "extents_wrap", true);
+    auto wrapped = Size(s);
+    EXPECT_LE(wrapped.first, 320u);
+    EXPECT_GE(wrapped.second, 2 * line.second);
+
+    // bk_color alpha 0 (the default): the box around the glyphs stays clear.
+    session_->SetMainSource(s);
+    ASSERT_TRUE(session_->WaitFrames(3));
+    std::vector<uint8_t> img;
+    uint32_t w = 0, h = 0;
+    ASSERT_TRUE(session_->ReadFrame(s, img, w, h));
+    EXPECT_EQ(PixelAt(img, w, w - 1, h - 1) >> 24, 0u);
+}
+
+TEST_F(BasicSourcesTest, AnimatedGifAdvancesItsFrames)
+{
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("ombrilo-gif-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    const fs::path gif = dir / "blink.gif";
+    // Two 40x30 frames, red then blue, 0.2 s each, looping.
+    ASSERT_EQ(std::system(("convert -delay 20 -size 40x30 xc:'#FF0000' xc:'#0000FF' -loop 0 '" + gif.string() + "'").c_str()), 0);
+    obs_source_t *s = Create("image_source");
+    ASSERT_NE(s, nullptr);
+    SetString(s, "file", gif.string());
+    EXPECT_EQ(Size(s), std::make_pair(40u, 30u));
+    session_->SetMainSource(s);
+    bool sawRed = false, sawBlue = false;
+    for (int i = 0; i < 40 && !(sawRed && sawBlue); ++i) {
+        session_->WaitFrames(2);
+        std::vector<uint8_t> img;
+        uint32_t w = 0, h = 0;
+        ASSERT_TRUE(session_->ReadFrame(s, img, w, h));
+        uint32_t p = PixelAt(img, w, 20, 15);
+        sawRed |= ColorNear(p, 0xFF0000FF, 8);
+        sawBlue |= ColorNear(p, 0xFFFF0000, 8);
+    }
+    EXPECT_TRUE(sawRed);
+    EXPECT_TRUE(sawBlue);
+    fs::remove_all(dir);
+}

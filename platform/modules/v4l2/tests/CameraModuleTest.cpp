@@ -248,8 +248,8 @@ TEST_F(CameraModule, ActivatedCameraShowsThePattern) {
 
         // Unhooking the sink stops the pushes at once; "activate" closes.
         SetKey(cam.src, "transport_image_data", 0LL);
+        Press(cam.src, "activate");  // applies the pending settings before it returns
         int n = sink.Count();
-        Press(cam.src, "activate");
         EXPECT_FALSE(Active(cam.src));
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         EXPECT_EQ(sink.Count(), n);
