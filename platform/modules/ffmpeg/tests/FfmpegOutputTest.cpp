@@ -40,6 +40,12 @@ constexpr uint32_t kColor = 0xFF20C040;  // R 0x40, G 0xC0, B 0x20
 
 void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
+// libobs clears its active flag on its own thread around "deactivate".
+bool BecomesInactive(obs_output_t* out) {
+  for (int i = 0; i < 100 && obs_output_active(out); ++i) SleepMs(10);
+  return !obs_output_active(out);
+}
+
 std::vector<std::string> Filter(const std::vector<std::string>& names, std::initializer_list<const char*> keep) {
   std::vector<std::string> out;
   for (const std::string& n : names)
@@ -175,7 +181,7 @@ TEST_F(FfmpegOutputTest, StopRightAfterStartStillFinishesTheFile) {
   obs_output_stop(h.Output());
   ASSERT_TRUE(h.WaitFor("deactivate"));
   ASSERT_TRUE(h.WaitFor("stop"));
-  EXPECT_FALSE(obs_output_active(h.Output()));
+  EXPECT_TRUE(BecomesInactive(h.Output()));
   // Whether a frame came before the stop time is a matter of timing; either
   // way no unreadable file is left, and only a real file is announced.
   const std::vector<std::string> names = Filter(h.Names(), {"ffdeactive", "stop", "deactivate"});
@@ -341,7 +347,7 @@ TEST_P(FfmpegOutputLimitTest, StopsByItself) {
   ASSERT_TRUE(obs_output_start(h.Output()));
   ASSERT_TRUE(h.WaitFor("deactivate", 15000)) << "did not stop by itself";
   ASSERT_TRUE(h.WaitFor("stop"));
-  EXPECT_FALSE(obs_output_active(h.Output()));
+  EXPECT_TRUE(BecomesInactive(h.Output()));
   // No stop was asked for, so no "stopping"; the file comes before "stop".
   EXPECT_EQ(Filter(h.Names(), {"stopping", "ffdeactive", "stop", "deactivate"}),
             (std::vector<std::string>{"ffdeactive", "stop", "deactivate"}));
@@ -475,7 +481,7 @@ TEST_F(FfmpegOutputTest, FailedStartsLeaveFilesAloneAndTheNextStartWorks) {
       h.Set("video_encoder_id", 0LL);
     }
     EXPECT_FALSE(obs_output_start(h.Output()));
-    EXPECT_FALSE(obs_output_active(h.Output()));
+    EXPECT_TRUE(BecomesInactive(h.Output()));
     const char* err = obs_output_get_last_error(h.Output());
     ASSERT_NE(err, nullptr);
     EXPECT_NE(std::string(err).find(c.errorPart), std::string::npos) << err;
@@ -564,7 +570,7 @@ TEST_F(FfmpegOutputTest, DiskFullStopsWithNoSpaceAndKeepsThePartialFile) {
   ASSERT_TRUE(obs_output_start(h.Output()));
   ASSERT_TRUE(h.WaitFor("stop", 20000)) << "the recording did not stop on a full disk";
   ASSERT_TRUE(h.WaitFor("deactivate"));
-  EXPECT_FALSE(obs_output_active(h.Output()));
+  EXPECT_TRUE(BecomesInactive(h.Output()));
 
   long long code = 0;
   std::string lastError, finished;
