@@ -28,6 +28,9 @@ using Handler = int (*)(Display *, XErrorEvent *);
 struct ErrorTrap::State {
     static int handler(Display *dpy, XErrorEvent *ev)
     {
+        // Errors of another thread's connection may arrive while a trap
+        // is being set up or taken down.
+        std::lock_guard<std::recursive_mutex> lock(g_trapLock);
         for (ErrorTrap *t = g_current; t; t = t->outer_) {
             if (t->dpy_ == dpy) {
                 if (t->code_ == 0)

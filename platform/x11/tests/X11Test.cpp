@@ -313,6 +313,20 @@ TEST_F(X11Test, ClickListenerReportsButtonAndPosition)
     // Stopped: further presses reach nobody, and a restart works.
     Shell("xdotool click 1");
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_EQ(clicks.size(), 2u);
+    {
+        std::lock_guard<std::mutex> lock(m);
+        EXPECT_EQ(clicks.size(), 2u);
+    }
     EXPECT_FALSE(listener.running());
+
+    ASSERT_TRUE(listener.Start([&](const Click &c) {
+        std::lock_guard<std::mutex> lock(m);
+        clicks.push_back(c);
+        cv.notify_all();
+    }));
+    Shell("xdotool mousemove 10 20 click 2");
+    std::unique_lock<std::mutex> lock(m);
+    ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(5), [&] { return clicks.size() >= 3; }));
+    EXPECT_EQ(clicks[2].button, 2);
+    EXPECT_EQ(clicks[2].x, 10);
 }
