@@ -67,10 +67,24 @@ SButton::SButton() {
 
 HRESULT SButton::SetAttribute(const SStringW& name, const SStringW& value, BOOL bLoading) {
   if (name == L"accel") {
+    SHostWnd* host = GetContainer();
+    if (host && !m_accel.empty()) host->UnregisterAccelerator(SAccelerator::Parse(m_accel), this);
     m_accel = value;
+    if (host) host->RegisterAccelerator(SAccelerator::Parse(m_accel), this);
     return S_OK;
   }
   return SWindow::SetAttribute(name, value, bLoading);
+}
+
+bool SButton::OnAcceleratorPressed(const SAccelerator&) {
+  if (!IsVisible(TRUE) || !isEnabled()) return false;
+  FireCommand();
+  return true;
+}
+
+void SButton::OnDestroy() {
+  if (SHostWnd* host = GetContainer())
+    if (!m_accel.empty()) host->UnregisterAccelerator(SAccelerator::Parse(m_accel), this);
 }
 
 void SButton::OnPaint(QPainter& p) {

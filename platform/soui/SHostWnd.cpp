@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPropertyAnimation>
@@ -104,6 +106,7 @@ class KitEventFilter : public QObject {
 
   bool eventFilter(QObject* obj, QEvent* ev) override {
     auto t = ev->type();
+    if (t == QEvent::KeyPress) return FilterKey(obj, static_cast<QKeyEvent*>(ev));
     if (t != QEvent::MouseButtonPress && t != QEvent::MouseButtonRelease && t != QEvent::MouseButtonDblClick &&
         t != QEvent::MouseMove && t != QEvent::Wheel)
       return false;
@@ -112,10 +115,8 @@ class KitEventFilter : public QObject {
     HostWidget* hw = HostOf(w);
     if (!hw || !hw->m_host) return false;
     auto* se = static_cast<QSinglePointEvent*>(ev);
-    // Propagation to parents delivers the same event again: offer it once.
     QPointF gp = se->globalPosition();
-    if (ev == m_lastEvent && t == m_lastType && gp == m_lastPos) return false;
-    m_lastEvent = ev, m_lastType = t, m_lastPos = gp;
+    if (IsPropagation(ev, w)) return false;
 
     SHostWnd* host = hw->m_host;
     QPoint cp = hw->mapFromGlobal(gp.toPoint());
@@ -147,6 +148,27 @@ class KitEventFilter : public QObject {
   }
 
  private:
+  bool FilterKey(QObject* obj, QKeyEvent* ke) {
+    auto* w = qobject_cast<QWidget*>(obj);
+    HostWidget* hw = w ? HostOf(w) : nullptr;
+    if (!hw || !hw->m_host || IsPropagation(ke, w)) return false;
+    SAccelerator acc;
+    acc.key = ke->key();
+    acc.modifiers = int(ke->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier));
+    if (acc.key == Qt::Key_Enter) acc.key = Qt::Key_Return;
+    return hw->m_host->ProcessAccelerator(acc);
+  }
+
+  // An ignored event climbs to the parents as the same object: offer it
+  // once. A new event may reuse the address, but not on the parent of the
+  // last receiver.
+  bool IsPropagation(QEvent* ev, QWidget* w) {
+    bool again = ev == m_lastEvent && m_lastWidget && m_lastWidget->parentWidget() == w;
+    m_lastEvent = ev;
+    m_lastWidget = w;
+    return again;
+  }
+
   // Frameless resizable hosts take their border from the kit.
   bool HandleResize(SHostWnd* host, HostWidget* hw, QMouseEvent* me, const QPoint& cp) {
     if (m_resizing) {
@@ -218,8 +240,7 @@ class KitEventFilter : public QObject {
 
   SApplication* m_app;
   QEvent* m_lastEvent = nullptr;
-  QEvent::Type m_lastType = QEvent::None;
-  QPointF m_lastPos;
+  QPointer<QWidget> m_lastWidget;
   QPointer<HostWidget> m_resizing;
   int m_edge = 0;
   QPoint m_startPos;
@@ -646,6 +667,51 @@ void SHostWnd::CaptionMoveTo(const QPoint& gp) {
 }
 
 void SHostWnd::EndCaptionMove() { m_moving = false; }
+
+SAccelerator SAccelerator::Parse(const SStringW& text) {
+  SAccelerator a;
+  for (auto& part0 : SplitList(text, L'+')) {
+    SStringW part = part0;
+    part.MakeLower();
+    if (part.empty()) continue;
+    if (part == L"ctrl") a.modifiers |= Qt::ControlModifier;
+    else if (part == L"alt") a.modifiers |= Qt::AltModifier;
+    else if (part == L"shift") a.modifiers |= Qt::ShiftModifier;
+    else if (part == L"esc" || part == L"escape") a.key = Qt::Key_Escape;
+    else if (part == L"enter" || part == L"return") a.key = Qt::Key_Return;
+    else if (part == L"space") a.key = Qt::Key_Space;
+    else if (part == L"tab") a.key = Qt::Key_Tab;
+    else if (part == L"del" || part == L"delete") a.key = Qt::Key_Delete;
+    else {
+      QKeySequence seq(ToQString(part).toUpper());
+      a.key = seq.isEmpty() ? 0 : int(seq[0].key());
+    }
+  }
+  if (!a.key) a = SAccelerator();
+  return a;
+}
+
+void SHostWnd::RegisterAccelerator(const SAccelerator& acc, IAcceleratorTarget* target) {
+  if (!acc.IsValid() || !target) return;
+  for (auto& e : m_accels)
+    if (e.first == acc && e.second == target) return;
+  m_accels.emplace_back(acc, target);
+}
+
+void SHostWnd::UnregisterAccelerator(const SAccelerator& acc, IAcceleratorTarget* target) {
+  for (auto it = m_accels.begin(); it != m_accels.end(); ++it)
+    if (it->first == acc && it->second == target) {
+      m_accels.erase(it);
+      return;
+    }
+}
+
+bool SHostWnd::ProcessAccelerator(const SAccelerator& acc) {
+  auto list = m_accels;  // a target may close the window
+  for (auto& [a, t] : list)
+    if (a == acc && t->OnAcceleratorPressed(acc)) return true;
+  return false;
+}
 
 QWidget* SHostWnd::GetHostWidget() const { return m_widget; }
 
