@@ -4,6 +4,7 @@
 #include "platform/soui/SAttr.h"
 #include "platform/soui/SHostWnd.h"
 #include "platform/soui/SEdit.h"
+#include "platform/soui/SSlider.h"
 #include "platform/soui/STabCtrl.h"
 
 #include <QMouseEvent>
@@ -262,6 +263,8 @@ void RegisterKitControls(SApplication& app) {
   app.RegisterWindowClass<STabCtrl>();
   app.RegisterWindowClass<STabPage>();
   app.RegisterWindowClass<SEdit>();
+  app.RegisterWindowClass<SProgress>();
+  app.RegisterWindowClass<SSliderBar>();
 }
 
 }  // namespace SOUI

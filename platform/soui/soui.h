@@ -9,6 +9,7 @@
 #include "platform/soui/SMessage.h"
 #include "platform/soui/SResProvider.h"
 #include "platform/soui/SSkin.h"
+#include "platform/soui/SSlider.h"
 #include "platform/soui/SString.h"
 #include "platform/soui/STabCtrl.h"
 #include "platform/soui/STranslator.h"

@@ -277,3 +277,49 @@ TEST(KitEdit, DigitsMaxLengthCueTextAndChangeNotices) {
 }
 
 }  // namespace
+
+namespace {
+
+class SliderHost : public SHostWnd {
+ public:
+  std::vector<int> positions;
+  BOOL OnEvent(EventArgs* e) override {
+    if (auto* s = dynamic_cast<EventSliderPos*>(e)) positions.push_back(s->nPos);
+    return TRUE;
+  }
+};
+
+TEST(KitSlider, ClickAndDragReportPositionsAndValuesClamp) {
+  pugi::xml_document doc;
+  doc.load_string(R"(<SOUI name="dlg_sl" width="300" height="200"><root>
+    <sliderbar name="s" pos="0,0,112,20" min="0" max="100" value="50" thumbSkin="skin_strip4"/>
+    <sliderbar name="v" pos="200,0,@20,@110" min="0" max="100" value="0" vertical="1" thumbSkin="skin_strip4"/>
+    <progress name="p" pos="0,50,100,60" min="10" max="20" value="15"/></root></SOUI>)");
+  pugi::xml_node root = doc.child("SOUI");
+  SliderHost host;
+  ASSERT_NE(host.CreateEx(0, WS_VISIBLE, 0, 0, 0, 0, 0, &root), 0u);
+  auto* s = host.FindChildByName2<SSliderBar>(L"s");
+  auto* v = host.FindChildByName2<SSliderBar>(L"v");
+  auto* p = host.FindChildByName2<SProgress>(L"p");
+  ASSERT_TRUE(s && v && p);
+  // 10-pixel thumb on a 112-pixel bar: 102 pixels of travel.
+  EXPECT_EQ(s->GetPartRect(SSliderBar::SC_THUMB), CRect(51, 5, 61, 15));
+  kittest::SendMouse(s, QEvent::MouseButtonPress, QPoint(107, 10), Qt::LeftButton, Qt::LeftButton);  // far end
+  kittest::SendMouse(s, QEvent::MouseMove, QPoint(5, 10), Qt::NoButton, Qt::LeftButton);               // start
+  kittest::SendMouse(s, QEvent::MouseMove, QPoint(-40, 10), Qt::NoButton, Qt::LeftButton);             // beyond: no change
+  kittest::SendMouse(s, QEvent::MouseButtonRelease, QPoint(-40, 10), Qt::LeftButton, Qt::NoButton);
+  EXPECT_EQ(host.positions, (std::vector<int>{100, 0}));
+  EXPECT_EQ(s->GetValue(), 0);
+  // Vertical sliders grow upwards.
+  kittest::SendMouse(v, QEvent::MouseButtonPress, QPoint(10, 5), Qt::LeftButton, Qt::LeftButton);
+  kittest::SendMouse(v, QEvent::MouseButtonRelease, QPoint(10, 5), Qt::LeftButton, Qt::NoButton);
+  EXPECT_EQ(v->GetValue(), 100);
+  EXPECT_EQ(p->GetValue(), 15);
+  p->SetValue(99);
+  EXPECT_EQ(p->GetValue(), 20);
+  p->SetValue(-5);
+  EXPECT_EQ(p->GetValue(), 10);
+  host.DestroyWindow();
+}
+
+}  // namespace
