@@ -172,6 +172,8 @@ TEST_F(RecordTest, ThreeSecondsOfMp4) {
   EXPECT_EQ(recall.Events(),
             (std::vector<std::string>{"starting", "start", "unpause", "ffdeactive", "stop", "deactivate"}));
   EXPECT_EQ(recall.Files(), std::vector<std::string>{file.string()});
+  // libobs clears its active flag on its own thread just after "deactivate".
+  for (int i = 0; i < 100 && out->Has(kRecActive); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_FALSE(out->Has(kRecActive));
   EXPECT_FALSE(out->Has(kRecStarting));
   EXPECT_FALSE(out->Has(kRecStopping));
