@@ -230,3 +230,22 @@ TEST_F(RecordTest, PauseAndResumeFollowLibobs) {
   // The paused time leaves no gap: about three seconds were recorded.
   EXPECT_NEAR(ProbeFile(file).duration, 3.0, 0.6);
 }
+
+TEST_F(RecordTest, ScaledOutputAndOddSizes) {
+  struct Case {
+    int w, h;
+    const char* expected;  // odd sizes lose their lowest bit
+  } cases[] = {{320, 180, "video h264 320x180"}, {321, 181, "video h264 320x180"}};
+  for (const auto& c : cases) {
+    recall.Clear();
+    const fs::path file = dir / ("scaled" + std::to_string(c.w) + ".mp4");
+    CRecOutputParams p = Params(file);
+    p.scaleWidth = c.w;
+    p.scaleHeight = c.h;
+    ASSERT_TRUE(out->SetParams(p));
+    RecordFor(1.0);
+    Probe probe = ProbeFile(file);
+    ASSERT_FALSE(probe.streams.empty()) << file;
+    EXPECT_EQ(probe.streams[0], c.expected);
+  }
+}
