@@ -6,6 +6,7 @@
 #include "platform/soui/SEdit.h"
 #include "platform/soui/SEvents.h"
 #include "platform/soui/SHostWnd.h"
+#include "platform/soui/SMenu.h"
 #include "platform/soui/SMessage.h"
 #include "platform/soui/SResProvider.h"
 #include "platform/soui/SSkin.h"

@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -320,6 +321,61 @@ TEST(KitSlider, ClickAndDragReportPositionsAndValuesClamp) {
   p->SetValue(-5);
   EXPECT_EQ(p->GetValue(), 10);
   host.DestroyWindow();
+}
+
+}  // namespace
+
+namespace {
+
+class CmdHost : public SHostWnd {
+ public:
+  std::vector<int> commands;
+  BOOL ProcessWindowMessage(HWND, UINT m, WPARAM wp, LPARAM, LRESULT&, DWORD) override {
+    if (m == WM_COMMAND) commands.push_back(LOWORD(wp));
+    return FALSE;
+  }
+};
+
+// Picks the nth enabled item of the menu that opens next.
+void PickLater(SMenu& menu, int downs) {
+  QTimer::singleShot(50, [&menu, downs] {
+    QMenu* m = menu.GetQMenu();
+    for (int i = 0; i < downs; ++i) QTest::keyClick(m, Qt::Key_Down);
+    QTest::keyClick(m, downs ? Qt::Key_Return : Qt::Key_Escape);
+  });
+}
+
+TEST(KitMenu, LoadInsertCheckAndTrack) {
+  SMenu menu;
+  EXPECT_FALSE(menu.LoadMenu(L"SMENU:nope"));
+  ASSERT_TRUE(menu.LoadMenu(L"smenu:menu_test"));
+  ASSERT_EQ(menu.GetMenuItemCount(), 3);
+  EXPECT_EQ(menu.GetMenuItemID(0), 101u);
+  EXPECT_EQ(menu.GetMenuItemID(1), 0u);  // separator
+  EXPECT_EQ(menu.GetMenuItemText(0), L"Settings");
+  EXPECT_TRUE(menu.IsItemChecked(2));
+  EXPECT_TRUE(menu.InsertMenu(UINT(-1), MF_BYPOSITION, 107, L"未翻译"));
+  EXPECT_TRUE(menu.InsertMenu(0, MF_BYPOSITION, 100, L"first"));
+  EXPECT_EQ(menu.GetMenuItemID(0), 100u);
+  EXPECT_EQ(menu.GetMenuItemID(4), 107u);
+  EXPECT_TRUE(menu.CheckMenuItem(0, MF_BYPOSITION | MF_CHECKED));
+  EXPECT_TRUE(menu.IsItemChecked(0));
+  EXPECT_TRUE(menu.CheckMenuItem(102, MF_BYCOMMAND | MF_UNCHECKED));
+  EXPECT_FALSE(menu.IsItemChecked(3));
+  EXPECT_FALSE(menu.CheckMenuItem(2, MF_BYPOSITION | MF_CHECKED));  // the separator
+
+  PickLater(menu, 2);
+  EXPECT_EQ(menu.TrackPopupMenu(TPM_RETURNCMD, 10, 10, 0), 101u);
+  PickLater(menu, 0);
+  EXPECT_EQ(menu.TrackPopupMenu(TPM_RETURNCMD, 10, 10, 0), 0u);
+
+  CmdHost owner;
+  ASSERT_NE(owner.Create(0), 0u);
+  PickLater(menu, 1);
+  EXPECT_TRUE(menu.TrackPopupMenu(0, 10, 10, owner.m_hWnd));
+  ASSERT_TRUE(kittest::WaitFor([&] { return !owner.commands.empty(); }));
+  EXPECT_EQ(owner.commands, (std::vector<int>{100}));
+  owner.DestroyWindow();
 }
 
 }  // namespace
