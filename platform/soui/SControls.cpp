@@ -3,6 +3,7 @@
 #include "platform/soui/SApp.h"
 #include "platform/soui/SAttr.h"
 #include "platform/soui/SHostWnd.h"
+#include "platform/soui/STabCtrl.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -257,6 +258,8 @@ void RegisterKitControls(SApplication& app) {
   app.RegisterWindowClass<SCheckBox>();
   app.RegisterWindowClass<SRadioBox>();
   app.RegisterWindowClass<SRealWnd>();
+  app.RegisterWindowClass<STabCtrl>();
+  app.RegisterWindowClass<STabPage>();
 }
 
 }  // namespace SOUI

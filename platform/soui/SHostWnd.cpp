@@ -5,6 +5,7 @@
 #include "platform/soui/SSkin.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QKeyEvent>
@@ -61,6 +62,11 @@ class HostWidget : public QWidget {
   }
   void timerEvent(QTimerEvent* e) override {
     if (!m_host) return;
+    if (e->timerId() == m_host->m_timelineTimer) {
+      auto list = m_host->m_timeline;
+      for (auto* h : list) h->OnNextFrame();
+      return;
+    }
     for (auto& [kid, qid] : m_host->m_timers)
       if (qid == e->timerId()) {
         m_host->DispatchMsg(WM_TIMER, kid, 0);
@@ -138,6 +144,16 @@ class KitEventFilter : public QObject {
       msg.lParam = MAKELPARAM(cp.x(), cp.y());
     }
     if (m_app->RunMessageFilters(&msg)) return true;
+    if (IToolTip* tip = host->GetToolTip()) {
+      if (tip->FilterMessage(&msg)) return true;
+      tip->RelayMouseMessage(&msg);
+      if (t == QEvent::MouseMove) {
+        QWidget* under = hw->childAt(cp);
+        SWindow* el = nullptr;
+        for (QWidget* u = under; u && u != hw && !el; u = u->parentWidget()) el = dynamic_cast<SWindow*>(u);
+        host->UpdateTipElement(el);
+      }
+    }
     QPointer<HostWidget> guard(hw);
     LRESULT r = 0;
     BOOL old = host->m_msgHandled;
@@ -389,6 +405,11 @@ BOOL SHostWnd::DestroyWindow() {
   m_hWnd = 0;
   for (auto& [kid, qid] : m_timers) m_widget->killTimer(qid);
   m_timers.clear();
+  if (m_timelineTimer) m_widget->killTimer(m_timelineTimer);
+  m_timelineTimer = 0;
+  m_timeline.clear();
+  if (m_toolTip) m_toolTip->ClearTip();
+  m_toolTip = nullptr;
   if (auto* app = SApplication::getSingletonPtr()) {
     app->PopSkinPool(m_skinPool.get());
     app->PopStylePool(m_stylePool.get());
@@ -667,6 +688,47 @@ void SHostWnd::CaptionMoveTo(const QPoint& gp) {
 }
 
 void SHostWnd::EndCaptionMove() { m_moving = false; }
+
+void SHostWnd::SetToolTip(IToolTip* tip) {
+  if (m_toolTip && m_toolTip != tip) m_toolTip->ClearTip();
+  m_toolTip = tip;
+  m_tipSwnd = 0;
+}
+
+void SHostWnd::UpdateTipElement(SWindow* under) {
+  // The nearest element with a tip, up from the one under the mouse.
+  SWindow* el = under;
+  while (el && el->GetToolTipText().empty()) el = el->GetParent();
+  SWND id = el ? el->GetSwnd() : 0;
+  if (id == m_tipSwnd || !m_toolTip) return;
+  m_tipSwnd = id;
+  if (el) m_toolTip->SetTip(TIPID{id, 0}, el->GetWindowRect(), el->GetToolTipText(), GetScale());
+  else m_toolTip->ClearTip();
+}
+
+void SHostWnd::OnElementTipChanged(SWindow* w) {
+  if (!m_toolTip || !w || w->GetSwnd() != m_tipSwnd) return;
+  if (w->GetToolTipText().empty()) {
+    m_tipSwnd = 0;
+    m_toolTip->ClearTip();
+  } else {
+    m_toolTip->SetTip(TIPID{w->GetSwnd(), 0}, w->GetWindowRect(), w->GetToolTipText(), GetScale());
+  }
+}
+
+void SHostWnd::RegisterTimelineHandler(ITimelineHandler* h) {
+  if (!h || std::find(m_timeline.begin(), m_timeline.end(), h) != m_timeline.end()) return;
+  m_timeline.push_back(h);
+  if (!m_timelineTimer && m_widget) m_timelineTimer = m_widget->startTimer(10, Qt::PreciseTimer);
+}
+
+void SHostWnd::UnregisterTimelineHandler(ITimelineHandler* h) {
+  m_timeline.erase(std::remove(m_timeline.begin(), m_timeline.end(), h), m_timeline.end());
+  if (m_timeline.empty() && m_timelineTimer) {
+    if (m_widget) m_widget->killTimer(m_timelineTimer);
+    m_timelineTimer = 0;
+  }
+}
 
 SAccelerator SAccelerator::Parse(const SStringW& text) {
   SAccelerator a;

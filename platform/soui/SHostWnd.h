@@ -30,6 +30,29 @@ struct SAccelerator {
   static SAccelerator Parse(const SStringW& text);
 };
 
+// The host's tooltip object (every program window installs its own).
+struct TIPID {
+  SWND dwHi = 0;
+  uintptr_t dwLow = 0;
+};
+class IToolTip {
+ public:
+  virtual ~IToolTip() = default;
+  // true swallows the message.
+  virtual BOOL FilterMessage(MSG* msg) = 0;
+  // rc in host client coordinates.
+  virtual void SetTip(const TIPID& id, const CRect& rc, const SStringW& text, int scale) = 0;
+  virtual void ClearTip() = 0;
+  virtual void RelayMouseMessage(const MSG* msg) = 0;
+};
+
+// Called about every 10 ms while registered with a host.
+class ITimelineHandler {
+ public:
+  virtual ~ITimelineHandler() = default;
+  virtual void OnNextFrame() = 0;
+};
+
 class IAcceleratorTarget {
  public:
   virtual ~IAcceleratorTarget() = default;
@@ -235,6 +258,16 @@ class SHostWnd : public IMsgTarget {
   SStylePool* GetPrivateStylePool() const { return m_stylePool.get(); }
 
   // Per-host keys, checked before the focused element sees the key.
+  // The tooltip object (not owned); null for none.
+  void SetToolTip(IToolTip* tip);
+  IToolTip* GetToolTip() const { return m_toolTip; }
+  void OnElementTipChanged(SWindow* w);
+  // Mouse messages reach the tooltip; the element under the mouse sets it.
+  void UpdateTipElement(SWindow* under);
+
+  void RegisterTimelineHandler(ITimelineHandler* h);
+  void UnregisterTimelineHandler(ITimelineHandler* h);
+
   void RegisterAccelerator(const SAccelerator& acc, IAcceleratorTarget* target);
   void UnregisterAccelerator(const SAccelerator& acc, IAcceleratorTarget* target);
   bool ProcessAccelerator(const SAccelerator& acc);
@@ -265,6 +298,10 @@ class SHostWnd : public IMsgTarget {
   std::shared_ptr<SStylePool> m_stylePool;
   std::map<uintptr_t, int> m_timers;  // kit id -> Qt id
   std::vector<std::pair<SAccelerator, IAcceleratorTarget*>> m_accels;
+  IToolTip* m_toolTip = nullptr;
+  SWND m_tipSwnd = 0;
+  std::vector<ITimelineHandler*> m_timeline;
+  int m_timelineTimer = 0;
   bool m_layoutPending = false;
   bool m_inLayout = false;
   // caption move
@@ -314,6 +351,19 @@ BOOL EnableWindow(HWND h, BOOL enable);
 BOOL DestroyWindow(HWND h);
 BOOL SetForegroundWindow(HWND h);
 BOOL SetWindowText(HWND h, const wchar_t* text);
+
+BOOL GetCursorPos(POINT* pt);
+// High bit set while the key or button is down.
+enum : int { VK_LBUTTON = 0x01, VK_RBUTTON = 0x02, VK_MBUTTON = 0x04, VK_SHIFT = 0x10, VK_CONTROL = 0x11, VK_MENU = 0x12 };
+int16_t GetKeyState(int vk);
+using HCURSOR = intptr_t;
+enum : int {
+  IDC_ARROW = 32512, IDC_IBEAM = 32513, IDC_WAIT = 32514, IDC_CROSS = 32515, IDC_SIZENWSE = 32642,
+  IDC_SIZENESW = 32643, IDC_SIZEWE = 32644, IDC_SIZENS = 32645, IDC_SIZEALL = 32646, IDC_HAND = 32649, IDC_HELP = 32651,
+};
+HCURSOR LoadCursor(void* instance, int id);
+// Sets the cursor of the kit window under the mouse.
+HCURSOR SetCursor(HCURSOR cursor);
 SHostWnd* HostFromHandle(HWND h);
 
 enum : UINT {

@@ -1,6 +1,8 @@
 #include "platform/soui/SHostWnd.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QCursor>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -80,6 +82,51 @@ BOOL SetWindowText(HWND h, const wchar_t* text) {
   if (!w) return FALSE;
   w->SetWindowText(text ? text : L"");
   return TRUE;
+}
+
+BOOL GetCursorPos(POINT* pt) {
+  if (!pt) return FALSE;
+  QPoint p = QCursor::pos();
+  pt->x = p.x(), pt->y = p.y();
+  return TRUE;
+}
+
+int16_t GetKeyState(int vk) {
+  bool down = false;
+  Qt::MouseButtons b = QGuiApplication::mouseButtons();
+  Qt::KeyboardModifiers m = QGuiApplication::queryKeyboardModifiers();
+  switch (vk) {
+    case VK_LBUTTON: down = b & Qt::LeftButton; break;
+    case VK_RBUTTON: down = b & Qt::RightButton; break;
+    case VK_MBUTTON: down = b & Qt::MiddleButton; break;
+    case VK_SHIFT: down = m & Qt::ShiftModifier; break;
+    case VK_CONTROL: down = m & Qt::ControlModifier; break;
+    case VK_MENU: down = m & Qt::AltModifier; break;
+  }
+  return down ? int16_t(0x8000) : 0;
+}
+
+HCURSOR LoadCursor(void*, int id) { return HCURSOR(id); }
+
+HCURSOR SetCursor(HCURSOR cursor) {
+  Qt::CursorShape shape = Qt::ArrowCursor;
+  switch (int(cursor)) {
+    case IDC_IBEAM: shape = Qt::IBeamCursor; break;
+    case IDC_WAIT: shape = Qt::WaitCursor; break;
+    case IDC_CROSS: shape = Qt::CrossCursor; break;
+    case IDC_SIZENWSE: shape = Qt::SizeFDiagCursor; break;
+    case IDC_SIZENESW: shape = Qt::SizeBDiagCursor; break;
+    case IDC_SIZEWE: shape = Qt::SizeHorCursor; break;
+    case IDC_SIZENS: shape = Qt::SizeVerCursor; break;
+    case IDC_SIZEALL: shape = Qt::SizeAllCursor; break;
+    case IDC_HAND: shape = Qt::PointingHandCursor; break;
+    case IDC_HELP: shape = Qt::WhatsThisCursor; break;
+  }
+  static HCURSOR last = IDC_ARROW;
+  HCURSOR prev = last;
+  last = cursor;
+  if (QWidget* w = QApplication::widgetAt(QCursor::pos())) w->setCursor(shape);
+  return prev;
 }
 
 int MessageBox(HWND owner, const wchar_t* text, const wchar_t* caption, UINT type) {

@@ -9,6 +9,7 @@
 #include "platform/soui/SResProvider.h"
 #include "platform/soui/SSkin.h"
 #include "platform/soui/SString.h"
+#include "platform/soui/STabCtrl.h"
 #include "platform/soui/STranslator.h"
 #include "platform/soui/SWindow.h"
 #include "platform/soui/SouiTypes.h"

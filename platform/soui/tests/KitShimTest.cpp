@@ -158,3 +158,67 @@ TEST(KitResize, BorderDragSendsSizingAndKeepsTheMinimum) {
 }
 
 }  // namespace
+
+namespace {
+
+class RecTip : public IToolTip {
+ public:
+  std::vector<std::string> log;
+  int relayed = 0;
+  CRect lastRect;
+  BOOL FilterMessage(MSG*) override { return FALSE; }
+  void SetTip(const TIPID&, const CRect& rc, const SStringW& text, int scale) override {
+    lastRect = rc;
+    log.push_back("set " + W2Utf8(text) + " " + std::to_string(scale));
+  }
+  void ClearTip() override { log.push_back("clear"); }
+  void RelayMouseMessage(const MSG*) override { ++relayed; }
+};
+
+class Ticker : public ITimelineHandler {
+ public:
+  int frames = 0;
+  void OnNextFrame() override { ++frames; }
+};
+
+TEST(KitHooks, TooltipObjectFollowsTheElementUnderTheMouse) {
+  pugi::xml_document doc;
+  doc.load_string(R"(<SOUI name="dlg_tip" width="200" height="100"><root>
+    <button name="b1" pos="0,0,50,30" tip="第一"/>
+    <window name="w2" pos="60,0,110,30"><text name="inner" pos="0,0,-0,-0" text="x"/></window>
+    <window name="plain" pos="0,50,50,80"/></root></SOUI>)");
+  pugi::xml_node root = doc.child("SOUI");
+  ClickHost host;
+  ASSERT_NE(host.CreateEx(0, WS_VISIBLE, 0, 0, 0, 0, 0, &root), 0u);
+  RecTip tip;
+  host.SetToolTip(&tip);
+  SWindow* b1 = host.FindChildByName(L"b1");
+  SWindow* w2 = host.FindChildByName(L"w2");
+  SWindow* plain = host.FindChildByName(L"plain");
+  kittest::SendMouse(b1, QEvent::MouseMove, QPoint(5, 5), Qt::NoButton, Qt::NoButton);
+  kittest::SendMouse(b1, QEvent::MouseMove, QPoint(6, 5), Qt::NoButton, Qt::NoButton);  // same element: no new tip
+  kittest::SendMouse(plain, QEvent::MouseMove, QPoint(5, 5), Qt::NoButton, Qt::NoButton);
+  w2->SetToolTipText(L"second");
+  kittest::SendMouse(w2, QEvent::MouseMove, QPoint(5, 5), Qt::NoButton, Qt::NoButton);  // the label inside has none
+  w2->SetToolTipText(L"changed");
+  EXPECT_EQ(tip.log, (std::vector<std::string>{"set 第一 100", "clear", "set second 100", "set changed 100"}));
+  EXPECT_EQ(tip.lastRect, CRect(60, 0, 110, 30));
+  EXPECT_EQ(tip.relayed, 4);
+  host.DestroyWindow();
+}
+
+TEST(KitHooks, TimelineHandlersTickWhileRegistered) {
+  ClickHost host(L"LAYOUT:test_events");
+  host.Create(0);
+  Ticker t;
+  host.RegisterTimelineHandler(&t);
+  host.RegisterTimelineHandler(&t);  // once
+  ASSERT_TRUE(kittest::WaitFor([&] { return t.frames >= 3; }));
+  host.UnregisterTimelineHandler(&t);
+  int n = t.frames;
+  kittest::Pump(60);
+  EXPECT_EQ(t.frames, n);
+  host.DestroyWindow();
+}
+
+}  // namespace
