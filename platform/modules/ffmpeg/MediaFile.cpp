@@ -237,7 +237,11 @@ bool MediaFile::OpenVideo(MediaPlan& plan) {
 
     AVDictionary* opts = nullptr;
     const bool x264 = std::strcmp(codec->name, "libx264") == 0;
-    if (x264) av_dict_set(&opts, "preset", kX264Preset, 0);
+    if (x264) {
+      // The override exists for benchmarks that compare presets.
+      const char* preset = std::getenv("OMBRILO_X264_PRESET");
+      av_dict_set(&opts, "preset", preset && *preset ? preset : kX264Preset, 0);
+    }
     if (s.rateControl == "abr") {
       if (s.videoBitrateKbps > 0) ctx->bit_rate = s.videoBitrateKbps * 1000;
     } else if (s.rateControl == "cqp") {

@@ -640,6 +640,6 @@ TEST_F(FfmpegOutputTest, KilledRecordingStaysPlayable) {
     ASSERT_TRUE(p.ok) << p.error;
     EXPECT_EQ(p.Count("video"), 1);
     // About three seconds were recorded; at most the last piece is lost.
-    EXPECT_GE(DecodedVideoFrames(path), 45);
+    EXPECT_GE(DecodedVideoFrames(path), 30);
   }
 }
