@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QScreen>
 #include <pugixml.hpp>
 
 #include <clocale>
@@ -42,6 +43,23 @@ SApplication::SApplication(int& argc, char** argv, const SStringW& hostClassName
   RegisterKitControls(*this);
   m_eventFilter = CreateKitEventFilter(this);
   if (m_qapp) m_qapp->installEventFilter(m_eventFilter);
+  // Screens added, removed or resized: every window hears WM_DISPLAYCHANGE
+  // with the primary screen's new size.
+  auto notify = [] {
+    QScreen* s = QGuiApplication::primaryScreen();
+    LPARAM lp = s ? MAKELPARAM(s->geometry().width(), s->geometry().height()) : 0;
+    for (HWND h : handles::All()) PostMessage(h, WM_DISPLAYCHANGE, 32, lp);
+  };
+  auto watch = [this, notify](QScreen* s) { QObject::connect(s, &QScreen::geometryChanged, m_eventFilter, notify); };
+  if (m_qapp) {
+    for (QScreen* s : QGuiApplication::screens()) watch(s);
+    QObject::connect(m_qapp, &QGuiApplication::screenAdded, m_eventFilter, [watch, notify](QScreen* s) {
+      watch(s);
+      notify();
+    });
+    QObject::connect(m_qapp, &QGuiApplication::screenRemoved, m_eventFilter, notify);
+    QObject::connect(m_qapp, &QGuiApplication::primaryScreenChanged, m_eventFilter, notify);
+  }
 }
 
 SApplication::~SApplication() {

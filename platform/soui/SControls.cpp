@@ -3,6 +3,9 @@
 #include "platform/soui/SApp.h"
 #include "platform/soui/SAttr.h"
 #include "platform/soui/SHostWnd.h"
+#include "platform/soui/SEdit.h"
+#include "platform/soui/SSlider.h"
+#include "platform/soui/STabCtrl.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -67,10 +70,24 @@ SButton::SButton() {
 
 HRESULT SButton::SetAttribute(const SStringW& name, const SStringW& value, BOOL bLoading) {
   if (name == L"accel") {
+    SHostWnd* host = GetContainer();
+    if (host && !m_accel.empty()) host->UnregisterAccelerator(SAccelerator::Parse(m_accel), this);
     m_accel = value;
+    if (host) host->RegisterAccelerator(SAccelerator::Parse(m_accel), this);
     return S_OK;
   }
   return SWindow::SetAttribute(name, value, bLoading);
+}
+
+bool SButton::OnAcceleratorPressed(const SAccelerator&) {
+  if (!IsVisible(TRUE) || !isEnabled()) return false;
+  FireCommand();
+  return true;
+}
+
+void SButton::OnDestroy() {
+  if (SHostWnd* host = GetContainer())
+    if (!m_accel.empty()) host->UnregisterAccelerator(SAccelerator::Parse(m_accel), this);
 }
 
 void SButton::OnPaint(QPainter& p) {
@@ -243,6 +260,11 @@ void RegisterKitControls(SApplication& app) {
   app.RegisterWindowClass<SCheckBox>();
   app.RegisterWindowClass<SRadioBox>();
   app.RegisterWindowClass<SRealWnd>();
+  app.RegisterWindowClass<STabCtrl>();
+  app.RegisterWindowClass<STabPage>();
+  app.RegisterWindowClass<SEdit>();
+  app.RegisterWindowClass<SProgress>();
+  app.RegisterWindowClass<SSliderBar>();
 }
 
 }  // namespace SOUI

@@ -1,5 +1,6 @@
 #pragma once
 // The kit's standard controls that the layouts use.
+#include "platform/soui/SHostWnd.h"
 #include "platform/soui/SWindow.h"
 
 #include <QImage>
@@ -36,12 +37,15 @@ class SLink : public SStatic {
   void DrawText(QPainter& p, const QRect& rc) override;
 };
 
-class SButton : public SWindow {
+// A button's accel key clicks it (event 10000) while its host has focus.
+class SButton : public SWindow, public IAcceleratorTarget {
   SOUI_CLASS_NAME(SButton, SWindow, L"button")
  public:
   SButton();
   HRESULT SetAttribute(const SStringW& name, const SStringW& value, BOOL bLoading = FALSE) override;
   const SStringW& GetAccel() const { return m_accel; }
+  bool OnAcceleratorPressed(const SAccelerator& acc) override;
+  void OnDestroy() override;
 
  protected:
   void OnPaint(QPainter& p) override;

@@ -5,8 +5,11 @@
 #include "platform/soui/SSkin.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPropertyAnimation>
@@ -59,6 +62,11 @@ class HostWidget : public QWidget {
   }
   void timerEvent(QTimerEvent* e) override {
     if (!m_host) return;
+    if (e->timerId() == m_host->m_timelineTimer) {
+      auto list = m_host->m_timeline;
+      for (auto* h : list) h->OnNextFrame();
+      return;
+    }
     for (auto& [kid, qid] : m_host->m_timers)
       if (qid == e->timerId()) {
         m_host->DispatchMsg(WM_TIMER, kid, 0);
@@ -104,6 +112,7 @@ class KitEventFilter : public QObject {
 
   bool eventFilter(QObject* obj, QEvent* ev) override {
     auto t = ev->type();
+    if (t == QEvent::KeyPress) return FilterKey(obj, static_cast<QKeyEvent*>(ev));
     if (t != QEvent::MouseButtonPress && t != QEvent::MouseButtonRelease && t != QEvent::MouseButtonDblClick &&
         t != QEvent::MouseMove && t != QEvent::Wheel)
       return false;
@@ -112,10 +121,8 @@ class KitEventFilter : public QObject {
     HostWidget* hw = HostOf(w);
     if (!hw || !hw->m_host) return false;
     auto* se = static_cast<QSinglePointEvent*>(ev);
-    // Propagation to parents delivers the same event again: offer it once.
     QPointF gp = se->globalPosition();
-    if (ev == m_lastEvent && t == m_lastType && gp == m_lastPos) return false;
-    m_lastEvent = ev, m_lastType = t, m_lastPos = gp;
+    if (IsPropagation(ev, w)) return false;
 
     SHostWnd* host = hw->m_host;
     QPoint cp = hw->mapFromGlobal(gp.toPoint());
@@ -137,6 +144,16 @@ class KitEventFilter : public QObject {
       msg.lParam = MAKELPARAM(cp.x(), cp.y());
     }
     if (m_app->RunMessageFilters(&msg)) return true;
+    if (IToolTip* tip = host->GetToolTip()) {
+      if (tip->FilterMessage(&msg)) return true;
+      tip->RelayMouseMessage(&msg);
+      if (t == QEvent::MouseMove) {
+        QWidget* under = hw->childAt(cp);
+        SWindow* el = nullptr;
+        for (QWidget* u = under; u && u != hw && !el; u = u->parentWidget()) el = dynamic_cast<SWindow*>(u);
+        host->UpdateTipElement(el);
+      }
+    }
     QPointer<HostWidget> guard(hw);
     LRESULT r = 0;
     BOOL old = host->m_msgHandled;
@@ -147,6 +164,27 @@ class KitEventFilter : public QObject {
   }
 
  private:
+  bool FilterKey(QObject* obj, QKeyEvent* ke) {
+    auto* w = qobject_cast<QWidget*>(obj);
+    HostWidget* hw = w ? HostOf(w) : nullptr;
+    if (!hw || !hw->m_host || IsPropagation(ke, w)) return false;
+    SAccelerator acc;
+    acc.key = ke->key();
+    acc.modifiers = int(ke->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier));
+    if (acc.key == Qt::Key_Enter) acc.key = Qt::Key_Return;
+    return hw->m_host->ProcessAccelerator(acc);
+  }
+
+  // An ignored event climbs to the parents as the same object: offer it
+  // once. A new event may reuse the address, but not on the parent of the
+  // last receiver.
+  bool IsPropagation(QEvent* ev, QWidget* w) {
+    bool again = ev == m_lastEvent && m_lastWidget && m_lastWidget->parentWidget() == w;
+    m_lastEvent = ev;
+    m_lastWidget = w;
+    return again;
+  }
+
   // Frameless resizable hosts take their border from the kit.
   bool HandleResize(SHostWnd* host, HostWidget* hw, QMouseEvent* me, const QPoint& cp) {
     if (m_resizing) {
@@ -218,8 +256,7 @@ class KitEventFilter : public QObject {
 
   SApplication* m_app;
   QEvent* m_lastEvent = nullptr;
-  QEvent::Type m_lastType = QEvent::None;
-  QPointF m_lastPos;
+  QPointer<QWidget> m_lastWidget;
   QPointer<HostWidget> m_resizing;
   int m_edge = 0;
   QPoint m_startPos;
@@ -368,6 +405,11 @@ BOOL SHostWnd::DestroyWindow() {
   m_hWnd = 0;
   for (auto& [kid, qid] : m_timers) m_widget->killTimer(qid);
   m_timers.clear();
+  if (m_timelineTimer) m_widget->killTimer(m_timelineTimer);
+  m_timelineTimer = 0;
+  m_timeline.clear();
+  if (m_toolTip) m_toolTip->ClearTip();
+  m_toolTip = nullptr;
   if (auto* app = SApplication::getSingletonPtr()) {
     app->PopSkinPool(m_skinPool.get());
     app->PopStylePool(m_stylePool.get());
@@ -646,6 +688,92 @@ void SHostWnd::CaptionMoveTo(const QPoint& gp) {
 }
 
 void SHostWnd::EndCaptionMove() { m_moving = false; }
+
+void SHostWnd::SetToolTip(IToolTip* tip) {
+  if (m_toolTip && m_toolTip != tip) m_toolTip->ClearTip();
+  m_toolTip = tip;
+  m_tipSwnd = 0;
+}
+
+void SHostWnd::UpdateTipElement(SWindow* under) {
+  // The nearest element with a tip, up from the one under the mouse.
+  SWindow* el = under;
+  while (el && el->GetToolTipText().empty()) el = el->GetParent();
+  SWND id = el ? el->GetSwnd() : 0;
+  if (id == m_tipSwnd || !m_toolTip) return;
+  m_tipSwnd = id;
+  if (el) m_toolTip->SetTip(TIPID{id, 0}, el->GetWindowRect(), el->GetToolTipText(), GetScale());
+  else m_toolTip->ClearTip();
+}
+
+void SHostWnd::OnElementTipChanged(SWindow* w) {
+  if (!m_toolTip || !w || w->GetSwnd() != m_tipSwnd) return;
+  if (w->GetToolTipText().empty()) {
+    m_tipSwnd = 0;
+    m_toolTip->ClearTip();
+  } else {
+    m_toolTip->SetTip(TIPID{w->GetSwnd(), 0}, w->GetWindowRect(), w->GetToolTipText(), GetScale());
+  }
+}
+
+void SHostWnd::RegisterTimelineHandler(ITimelineHandler* h) {
+  if (!h || std::find(m_timeline.begin(), m_timeline.end(), h) != m_timeline.end()) return;
+  m_timeline.push_back(h);
+  if (!m_timelineTimer && m_widget) m_timelineTimer = m_widget->startTimer(10, Qt::PreciseTimer);
+}
+
+void SHostWnd::UnregisterTimelineHandler(ITimelineHandler* h) {
+  m_timeline.erase(std::remove(m_timeline.begin(), m_timeline.end(), h), m_timeline.end());
+  if (m_timeline.empty() && m_timelineTimer) {
+    if (m_widget) m_widget->killTimer(m_timelineTimer);
+    m_timelineTimer = 0;
+  }
+}
+
+SAccelerator SAccelerator::Parse(const SStringW& text) {
+  SAccelerator a;
+  for (auto& part0 : SplitList(text, L'+')) {
+    SStringW part = part0;
+    part.MakeLower();
+    if (part.empty()) continue;
+    if (part == L"ctrl") a.modifiers |= Qt::ControlModifier;
+    else if (part == L"alt") a.modifiers |= Qt::AltModifier;
+    else if (part == L"shift") a.modifiers |= Qt::ShiftModifier;
+    else if (part == L"esc" || part == L"escape") a.key = Qt::Key_Escape;
+    else if (part == L"enter" || part == L"return") a.key = Qt::Key_Return;
+    else if (part == L"space") a.key = Qt::Key_Space;
+    else if (part == L"tab") a.key = Qt::Key_Tab;
+    else if (part == L"del" || part == L"delete") a.key = Qt::Key_Delete;
+    else {
+      QKeySequence seq(ToQString(part).toUpper());
+      a.key = seq.isEmpty() ? 0 : int(seq[0].key());
+    }
+  }
+  if (!a.key) a = SAccelerator();
+  return a;
+}
+
+void SHostWnd::RegisterAccelerator(const SAccelerator& acc, IAcceleratorTarget* target) {
+  if (!acc.IsValid() || !target) return;
+  for (auto& e : m_accels)
+    if (e.first == acc && e.second == target) return;
+  m_accels.emplace_back(acc, target);
+}
+
+void SHostWnd::UnregisterAccelerator(const SAccelerator& acc, IAcceleratorTarget* target) {
+  for (auto it = m_accels.begin(); it != m_accels.end(); ++it)
+    if (it->first == acc && it->second == target) {
+      m_accels.erase(it);
+      return;
+    }
+}
+
+bool SHostWnd::ProcessAccelerator(const SAccelerator& acc) {
+  auto list = m_accels;  // a target may close the window
+  for (auto& [a, t] : list)
+    if (a == acc && t->OnAcceleratorPressed(acc)) return true;
+  return false;
+}
 
 QWidget* SHostWnd::GetHostWidget() const { return m_widget; }
 

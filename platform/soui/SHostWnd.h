@@ -7,6 +7,7 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 
 class QWidget;
 class QEventLoop;
@@ -19,6 +20,45 @@ namespace SOUI {
 
 class SSkinPool;
 class HostWidget;
+
+// A key with modifiers, parsed from "esc", "enter", "n", "F5", "ctrl+x" ...
+struct SAccelerator {
+  int key = 0;       // Qt key code
+  int modifiers = 0;  // Qt::KeyboardModifiers bits (shift, ctrl, alt)
+  bool IsValid() const { return key != 0; }
+  bool operator==(const SAccelerator& o) const { return key == o.key && modifiers == o.modifiers; }
+  static SAccelerator Parse(const SStringW& text);
+};
+
+// The host's tooltip object (every program window installs its own).
+struct TIPID {
+  SWND dwHi = 0;
+  uintptr_t dwLow = 0;
+};
+class IToolTip {
+ public:
+  virtual ~IToolTip() = default;
+  // true swallows the message.
+  virtual BOOL FilterMessage(MSG* msg) = 0;
+  // rc in host client coordinates.
+  virtual void SetTip(const TIPID& id, const CRect& rc, const SStringW& text, int scale) = 0;
+  virtual void ClearTip() = 0;
+  virtual void RelayMouseMessage(const MSG* msg) = 0;
+};
+
+// Called about every 10 ms while registered with a host.
+class ITimelineHandler {
+ public:
+  virtual ~ITimelineHandler() = default;
+  virtual void OnNextFrame() = 0;
+};
+
+class IAcceleratorTarget {
+ public:
+  virtual ~IAcceleratorTarget() = default;
+  // true when the key was used.
+  virtual bool OnAcceleratorPressed(const SAccelerator& acc) = 0;
+};
 
 // Message map helpers. Each entry marks the message handled before calling
 // its handler; a handler may call SetMsgHandled(FALSE) to let the next
@@ -217,6 +257,21 @@ class SHostWnd : public IMsgTarget {
   // Private skin and style pools of this window (from its layout).
   SStylePool* GetPrivateStylePool() const { return m_stylePool.get(); }
 
+  // Per-host keys, checked before the focused element sees the key.
+  // The tooltip object (not owned); null for none.
+  void SetToolTip(IToolTip* tip);
+  IToolTip* GetToolTip() const { return m_toolTip; }
+  void OnElementTipChanged(SWindow* w);
+  // Mouse messages reach the tooltip; the element under the mouse sets it.
+  void UpdateTipElement(SWindow* under);
+
+  void RegisterTimelineHandler(ITimelineHandler* h);
+  void UnregisterTimelineHandler(ITimelineHandler* h);
+
+  void RegisterAccelerator(const SAccelerator& acc, IAcceleratorTarget* target);
+  void UnregisterAccelerator(const SAccelerator& acc, IAcceleratorTarget* target);
+  bool ProcessAccelerator(const SAccelerator& acc);
+
   // Kit internals: the widget behind the handle; the X window id.
   QWidget* GetHostWidget() const;
   uintptr_t GetNativeWindowId() const;
@@ -242,6 +297,11 @@ class SHostWnd : public IMsgTarget {
   std::shared_ptr<SSkinPool> m_skinPool;
   std::shared_ptr<SStylePool> m_stylePool;
   std::map<uintptr_t, int> m_timers;  // kit id -> Qt id
+  std::vector<std::pair<SAccelerator, IAcceleratorTarget*>> m_accels;
+  IToolTip* m_toolTip = nullptr;
+  SWND m_tipSwnd = 0;
+  std::vector<ITimelineHandler*> m_timeline;
+  int m_timelineTimer = 0;
   bool m_layoutPending = false;
   bool m_inLayout = false;
   // caption move
@@ -272,5 +332,47 @@ class SHostDialog : public SHostWnd {
   int m_result = 0;
   bool m_ended = false;
 };
+
+}  // namespace SOUI
+
+namespace SOUI {
+
+// Window functions on handles (main thread). The desktop handle answers
+// with the primary screen; other unknown handles fail.
+BOOL ShowWindow(HWND h, int cmd);
+BOOL IsWindowVisible(HWND h);
+BOOL IsIconic(HWND h);
+BOOL IsWindowEnabled(HWND h);
+BOOL GetWindowRect(HWND h, RECT* rc);
+BOOL GetClientRect(HWND h, RECT* rc);
+BOOL MoveWindow(HWND h, int x, int y, int w, int hgt, BOOL repaint = TRUE);
+BOOL SetWindowPos(HWND h, HWND after, int x, int y, int cx, int cy, UINT flags);
+BOOL EnableWindow(HWND h, BOOL enable);
+BOOL DestroyWindow(HWND h);
+BOOL SetForegroundWindow(HWND h);
+BOOL SetWindowText(HWND h, const wchar_t* text);
+
+BOOL GetCursorPos(POINT* pt);
+// High bit set while the key or button is down.
+enum : int { VK_LBUTTON = 0x01, VK_RBUTTON = 0x02, VK_MBUTTON = 0x04, VK_SHIFT = 0x10, VK_CONTROL = 0x11, VK_MENU = 0x12 };
+int16_t GetKeyState(int vk);
+using HCURSOR = intptr_t;
+enum : int {
+  IDC_ARROW = 32512, IDC_IBEAM = 32513, IDC_WAIT = 32514, IDC_CROSS = 32515, IDC_SIZENWSE = 32642,
+  IDC_SIZENESW = 32643, IDC_SIZEWE = 32644, IDC_SIZENS = 32645, IDC_SIZEALL = 32646, IDC_HAND = 32649, IDC_HELP = 32651,
+};
+HCURSOR LoadCursor(void* instance, int id);
+// Sets the cursor of the kit window under the mouse.
+HCURSOR SetCursor(HCURSOR cursor);
+SHostWnd* HostFromHandle(HWND h);
+
+enum : UINT {
+  MB_OK = 0x0, MB_OKCANCEL = 0x1, MB_YESNOCANCEL = 0x3, MB_YESNO = 0x4,
+  MB_ICONERROR = 0x10, MB_ICONQUESTION = 0x20, MB_ICONWARNING = 0x30, MB_ICONINFORMATION = 0x40,
+  MB_SYSTEMMODAL = 0x1000, MB_TOPMOST = 0x40000,
+};
+// A message box run in a nested loop (no window modality): IDOK, IDCANCEL,
+// IDYES or IDNO; closing it gives IDCANCEL (IDOK for a plain OK box).
+int MessageBox(HWND owner, const wchar_t* text, const wchar_t* caption, UINT type);
 
 }  // namespace SOUI

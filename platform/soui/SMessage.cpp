@@ -39,6 +39,12 @@ IMsgTarget* Lookup(HWND h) {
   auto it = Table().find(h);
   return it == Table().end() ? nullptr : it->second;
 }
+std::vector<HWND> All() {
+  std::lock_guard<std::mutex> lk(g_mu);
+  std::vector<HWND> out;
+  for (auto& [h, t] : Table()) out.push_back(h);
+  return out;
+}
 }  // namespace handles
 
 HWND GetDesktopWindow() { return kDesktop; }

@@ -5,6 +5,8 @@
 // the main thread; the registry itself may be asked from any thread.
 #include "platform/soui/SouiTypes.h"
 
+#include <vector>
+
 namespace SOUI {
 
 class IMsgTarget {
@@ -18,6 +20,7 @@ namespace handles {
 HWND Register(IMsgTarget* target);  // main thread
 void Unregister(HWND h);            // main thread; the handle is dead at once
 IMsgTarget* Lookup(HWND h);         // main thread
+std::vector<HWND> All();            // any thread: the live handles
 }  // namespace handles
 
 // The desktop: a fixed id that means "no owner" and whose rectangle is the

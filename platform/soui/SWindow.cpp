@@ -320,7 +320,8 @@ HRESULT SWindow::SetAttribute(const SStringW& name, const SStringW& value, BOOL 
     relayout = true;
   } else if (name == L"tip") {
     m_tip = tr(value);
-    setToolTip(ToQString(m_tip));
+    if (!bLoading)
+      if (SHostWnd* h = GetContainer()) h->OnElementTipChanged(this);
   } else if (name == L"cursor") {
     m_style.cursor = value;
     ApplyCursor();
@@ -363,7 +364,7 @@ void SWindow::SetWindowText(const SStringW& text) {
 
 void SWindow::SetToolTipText(const SStringW& tip) {
   m_tip = tip;
-  setToolTip(ToQString(tip));
+  if (SHostWnd* h = GetContainer()) h->OnElementTipChanged(this);
 }
 
 SStringW SWindow::GetTrCtx() const {
@@ -510,6 +511,11 @@ void SWindow::timerEvent(QTimerEvent* e) {
 }
 
 void SWindow::OnClick() { FireCommand(); }
+
+void SWindow::SetCursor(const SStringW& cursor) {
+  m_style.cursor = cursor;
+  ApplyCursor();
+}
 
 void SWindow::ApplyCursor() {
   if (m_style.cursor.empty()) {

@@ -168,6 +168,8 @@ class SWindow : public QWidget {
   BOOL IsFocused() const;
   void SetCapture();
   void ReleaseCapture();
+  // "hand", "sizeall", "arrow", ... or a CURSOR resource name.
+  void SetCursor(const SStringW& cursor);
 
   // Events and element messages.
   SEventSet* GetEventSet() { return &m_evtSet; }

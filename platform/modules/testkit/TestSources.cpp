@@ -19,6 +19,11 @@ struct TestAv {
   std::atomic<uint32_t> height{0};
   std::atomic<int> frequency{440};
   std::atomic<double> amplitude{0.5};
+  std::atomic<int> pattern{0};
+  gs_texture_t* noise = nullptr;  // graphics thread only
+  uint32_t noiseW = 0, noiseH = 0;
+  std::vector<uint32_t> noisePixels;
+  uint64_t rng = 0x9E3779B97F4A7C15ULL;
   std::atomic<bool> running{true};
   std::thread audio;
 };
@@ -66,6 +71,7 @@ void Update(void* data, obs_data_t* settings) {
   s->height = static_cast<uint32_t>(obs_data_get_int(settings, "height"));
   s->frequency = static_cast<int>(obs_data_get_int(settings, "frequency"));
   s->amplitude = obs_data_get_double(settings, "amplitude");
+  s->pattern = static_cast<int>(obs_data_get_int(settings, "pattern"));
 }
 
 void* Create(obs_data_t* settings, obs_source_t* source) {
@@ -80,6 +86,11 @@ void Destroy(void* data) {
   auto* s = static_cast<TestAv*>(data);
   s->running = false;
   if (s->audio.joinable()) s->audio.join();
+  if (s->noise) {
+    obs_enter_graphics();
+    gs_texture_destroy(s->noise);
+    obs_leave_graphics();
+  }
   delete s;
 }
 
@@ -89,6 +100,7 @@ void Defaults(obs_data_t* settings) {
   obs_data_set_default_int(settings, "height", 0);
   obs_data_set_default_int(settings, "frequency", 440);
   obs_data_set_default_double(settings, "amplitude", 0.5);
+  obs_data_set_default_int(settings, "pattern", 0);
 }
 
 uint32_t Width(void* data) {
@@ -105,8 +117,36 @@ uint32_t Height(void* data) {
   return obs_get_video_info(&ovi) ? ovi.base_height : 0;
 }
 
+// New random grey pixels every frame: content no encoder can shrink, for
+// tests that need files to grow fast.
+void RenderNoise(TestAv* s, uint32_t w, uint32_t h) {
+  if (!s->noise || s->noiseW != w || s->noiseH != h) {
+    if (s->noise) gs_texture_destroy(s->noise);
+    s->noise = gs_texture_create(w, h, GS_RGBA, 1, nullptr, GS_DYNAMIC);
+    s->noiseW = w;
+    s->noiseH = h;
+    s->noisePixels.resize(static_cast<size_t>(w) * h);
+  }
+  if (!s->noise) return;
+  for (uint32_t& px : s->noisePixels) {
+    s->rng ^= s->rng << 13;
+    s->rng ^= s->rng >> 7;
+    s->rng ^= s->rng << 17;
+    const uint32_t v = static_cast<uint32_t>(s->rng) & 0xFF;
+    px = 0xFF000000u | v << 16 | v << 8 | v;
+  }
+  gs_texture_set_image(s->noise, reinterpret_cast<const uint8_t*>(s->noisePixels.data()), w * 4, false);
+  gs_effect_t* effect = obs_get_base_effect(OBS_EFFECT_DEFAULT);
+  gs_effect_set_texture(gs_effect_get_param_by_name(effect, "image"), s->noise);
+  while (gs_effect_loop(effect, "Draw")) gs_draw_sprite(s->noise, 0, w, h);
+}
+
 void Render(void* data, gs_effect_t*) {
   auto* s = static_cast<TestAv*>(data);
+  if (s->pattern.load() == 1) {
+    RenderNoise(s, Width(s), Height(s));
+    return;
+  }
   // Draw the value as given, without sRGB conversion, so read-backs compare
   // exactly against the configured colour.
   const bool srgb = gs_framebuffer_srgb_enabled();

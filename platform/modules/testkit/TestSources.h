@@ -5,6 +5,7 @@
 //   "width"/"height" int   size (default 0 = canvas size)
 //   "frequency"  int   Hz of the sine tone, 0 = no audio (default 440)
 //   "amplitude"  double   0..1 (default 0.5)
+//   "pattern"    int   0 = solid colour, 1 = new grey noise every frame
 // Audio is stereo float, 10 ms blocks, timestamps from the monotonic clock.
 
 namespace ombrilo::testkit {

@@ -103,3 +103,47 @@ TEST(KitLayout, ChildrenCreatedFromXmlTextAtRunTime) {
 }
 
 }  // namespace
+
+namespace {
+
+class TabHost : public SHostWnd {
+ public:
+  using SHostWnd::SHostWnd;
+  std::vector<std::pair<int, int>> changed;
+  bool cancel = false;
+  BOOL OnEvent(EventArgs* e) override {
+    if (auto* c = dynamic_cast<EventTabSelChanging*>(e)) {
+      c->bCancel = cancel;
+      return TRUE;
+    }
+    if (auto* c = dynamic_cast<EventTabSelChanged*>(e)) changed.emplace_back(c->uNewSel, c->uOldSel);
+    return TRUE;
+  }
+};
+
+TEST(KitTabs, StackedPagesShowOnlyTheCurrentOne) {
+  TabHost host(L"LAYOUT:test_tabs");
+  ASSERT_NE(host.Create(0, WS_VISIBLE), 0u);
+  auto* tab = host.FindChildByName2<STabCtrl>(L"tab_main");
+  ASSERT_NE(tab, nullptr);
+  EXPECT_EQ(tab->GetItemCount(), 3);
+  EXPECT_EQ(tab->GetCurSel(), 1);
+  EXPECT_FALSE(host.FindChildByName(L"p0")->IsVisible(TRUE));
+  EXPECT_TRUE(host.FindChildByName(L"p1")->IsVisible(TRUE));
+  EXPECT_EQ(Rect(host.FindChildByName(L"p1")), CRect(10, 10, 290, 190));
+  EXPECT_EQ(tab->GetItem(0)->GetTitle(), L"Settings");
+  EXPECT_EQ(tab->GetItem(2)->GetTitle(), L"未翻译");
+
+  EXPECT_TRUE(tab->SetCurSel(2));
+  EXPECT_TRUE(host.FindChildByName(L"p2")->IsVisible(TRUE));
+  EXPECT_FALSE(host.FindChildByName(L"p1")->IsVisible(TRUE));
+  EXPECT_EQ(host.changed, (std::vector<std::pair<int, int>>{{2, 1}}));
+  host.cancel = true;
+  EXPECT_FALSE(tab->SetCurSel(0));
+  EXPECT_EQ(tab->GetCurSel(), 2);
+  EXPECT_FALSE(tab->SetCurSel(3));
+  EXPECT_EQ(host.changed.size(), 1u);
+  host.DestroyWindow();
+}
+
+}  // namespace
