@@ -168,10 +168,16 @@ TEST_F(RecordTest, ThreeSecondsOfMp4) {
   EXPECT_GT(out->GetTotalBytes(), 0u);
   ASSERT_TRUE(out->Stop(false));
   ASSERT_TRUE(recall.WaitFor("deactivate", 20000));
+  ASSERT_TRUE(recall.WaitFor("stop", 5000));
 
-  EXPECT_EQ(recall.Events(),
-            (std::vector<std::string>{"starting", "start", "unpause", "ffdeactive", "stop", "deactivate"}));
+  // libobs emits "stop" and "deactivate" from different threads, in either order.
+  auto events = recall.Events();
+  ASSERT_EQ(events.size(), 6u);
+  if (events[4] == "deactivate") std::swap(events[4], events[5]);
+  EXPECT_EQ(events, (std::vector<std::string>{"starting", "start", "unpause", "ffdeactive", "stop", "deactivate"}));
   EXPECT_EQ(recall.Files(), std::vector<std::string>{file.string()});
+  // libobs clears its active flag on its own thread just after "deactivate".
+  for (int i = 0; i < 100 && out->Has(kRecActive); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_FALSE(out->Has(kRecActive));
   EXPECT_FALSE(out->Has(kRecStarting));
   EXPECT_FALSE(out->Has(kRecStopping));
