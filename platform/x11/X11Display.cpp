@@ -6,15 +6,24 @@
 
 namespace ombrilo::x11 {
 
-DisplayConnection::DisplayConnection(const std::string &name)
-    : dpy_(XOpenDisplay(name.empty() ? nullptr : name.c_str()))
+std::recursive_mutex &ConnectionLock()
 {
+    static std::recursive_mutex lock;
+    return lock;
+}
+
+DisplayConnection::DisplayConnection(const std::string &name)
+{
+    std::lock_guard<std::recursive_mutex> guard(ConnectionLock());
+    dpy_ = XOpenDisplay(name.empty() ? nullptr : name.c_str());
 }
 
 DisplayConnection::~DisplayConnection()
 {
-    if (dpy_)
+    if (dpy_) {
+        std::lock_guard<std::recursive_mutex> guard(ConnectionLock());
         XCloseDisplay(dpy_);
+    }
 }
 
 namespace {
