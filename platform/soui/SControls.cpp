@@ -3,6 +3,8 @@
 #include "platform/soui/SApp.h"
 #include "platform/soui/SAttr.h"
 #include "platform/soui/SHostWnd.h"
+#include "platform/soui/SEdit.h"
+#include "platform/soui/SSlider.h"
 #include "platform/soui/STabCtrl.h"
 
 #include <QMouseEvent>
@@ -260,6 +262,9 @@ void RegisterKitControls(SApplication& app) {
   app.RegisterWindowClass<SRealWnd>();
   app.RegisterWindowClass<STabCtrl>();
   app.RegisterWindowClass<STabPage>();
+  app.RegisterWindowClass<SEdit>();
+  app.RegisterWindowClass<SProgress>();
+  app.RegisterWindowClass<SSliderBar>();
 }
 
 }  // namespace SOUI

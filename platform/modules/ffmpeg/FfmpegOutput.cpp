@@ -234,6 +234,12 @@ bool FfmpegOutput::Start() {
     beginPending_ = true;
   }
   captureFlags_ = flags;
+  // libobs's threads read these copies; the plan belongs to the writer.
+  wantVideo_ = plan_.video;
+  srcFormat_ = plan_.srcFormat;
+  srcWidth_ = plan_.srcWidth;
+  srcHeight_ = plan_.srcHeight;
+  audioRate_ = plan_.sampleRate;
   writerDone_ = false;
   writer_ = std::thread(&FfmpegOutput::WriterMain, this);
   return true;
@@ -276,24 +282,24 @@ void FfmpegOutput::Stop(uint64_t ts) {
 }
 
 void FfmpegOutput::RawVideo(video_data* frame) {
-  if (!plan_.video) return;
+  if (!wantVideo_) return;
   const uint64_t offset = obs_output_get_pause_offset(output_);
   AVFrame* f = av_frame_alloc();
   if (!f) return;
-  f->format = plan_.srcFormat;
-  f->width = plan_.srcWidth;
-  f->height = plan_.srcHeight;
+  f->format = srcFormat_;
+  f->width = srcWidth_;
+  f->height = srcHeight_;
   f->buf[0] = av_buffer_pool_get(pool_);
   if (!f->buf[0]) {
     av_frame_free(&f);
     ++dropped_;
     return;
   }
-  av_image_fill_arrays(f->data, f->linesize, f->buf[0]->data, plan_.srcFormat, plan_.srcWidth, plan_.srcHeight, 32);
+  av_image_fill_arrays(f->data, f->linesize, f->buf[0]->data, srcFormat_, srcWidth_, srcHeight_, 32);
   const uint8_t* src[4] = {frame->data[0], frame->data[1], frame->data[2], frame->data[3]};
   const int srcLines[4] = {static_cast<int>(frame->linesize[0]), static_cast<int>(frame->linesize[1]),
                            static_cast<int>(frame->linesize[2]), static_cast<int>(frame->linesize[3])};
-  av_image_copy(f->data, f->linesize, src, srcLines, plan_.srcFormat, plan_.srcWidth, plan_.srcHeight);
+  av_image_copy(f->data, f->linesize, src, srcLines, srcFormat_, srcWidth_, srcHeight_);
 
   {
     std::lock_guard<std::mutex> lock(m_);
@@ -323,7 +329,7 @@ void FfmpegOutput::RawAudio(audio_data* frames) {
   for (int p = 0; p < audioPlanes_; ++p) {
     if (frames->data[p]) std::memcpy(item.data.data() + p * planeBytes, frames->data[p], planeBytes);
   }
-  const uint64_t dur = static_cast<uint64_t>(frames->frames) * kNsPerSec / static_cast<uint64_t>(plan_.sampleRate);
+  const uint64_t dur = static_cast<uint64_t>(frames->frames) * kNsPerSec / static_cast<uint64_t>(audioRate_);
   {
     std::lock_guard<std::mutex> lock(m_);
     audioEndRawTs_ = item.rawTs + dur;
@@ -622,7 +628,7 @@ bool FfmpegOutput::EncodeAudio(int64_t untilPos, bool final) {
 bool FfmpegOutput::SplitAt(uint64_t ts) {
   const int64_t cut = plan_.video ? PosOf(ts) : audioNextPos_;
   if (plan_.audio && !EncodeAudio(cut, true)) return false;
-  if (!FinishPart(cut)) return false;
+  if (!FinishPart()) return false;
   ++part_;
   if (!file_.Open(plan_, PartPath(plan_.settings, part_))) return false;
   partStartTs_ = ts;
@@ -633,7 +639,7 @@ bool FfmpegOutput::SplitAt(uint64_t ts) {
   return true;
 }
 
-bool FfmpegOutput::FinishPart(int64_t) {
+bool FfmpegOutput::FinishPart() {
   const bool ok = file_.Finish();
   finishedBytes_ += static_cast<uint64_t>(file_.Bytes());
   totalBytes_ = finishedBytes_;

@@ -60,7 +60,7 @@ class FfmpegOutput {
   bool ProcessAudio(AudioItem& item);
   bool EncodeAudio(int64_t untilPos, bool final);
   bool SplitAt(uint64_t ts);
-  bool FinishPart(int64_t audioCutPos);
+  bool FinishPart();
   bool OpenPart();
   void Emit(const char* signal, const std::string& file);
   void ClearQueues();
@@ -95,6 +95,10 @@ class FfmpegOutput {
   int poolFrameSize_ = 0;
   int audioBytesPerSample_ = 0;
   int audioPlanes_ = 1;
+  bool wantVideo_ = false;
+  AVPixelFormat srcFormat_ = AV_PIX_FMT_NONE;
+  int srcWidth_ = 0, srcHeight_ = 0;
+  int audioRate_ = 48000;
 
   // Writer thread only.
   MediaPlan plan_;

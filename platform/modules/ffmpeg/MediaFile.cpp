@@ -1,6 +1,9 @@
 #include "platform/modules/ffmpeg/MediaFile.h"
 
 extern "C" {
+#include <libavfilter/avfilter.h>
+#include <libavfilter/buffersink.h>
+#include <libavfilter/buffersrc.h>
 #include <libavutil/avutil.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/error.h>
@@ -13,6 +16,7 @@ extern "C" {
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -29,6 +33,8 @@ bool Supports(const AVPixelFormat* list, AVPixelFormat f) {
 }
 
 AVPixelFormat ChooseEncoderFormat(const AVCodec* codec, bool nv12Allowed) {
+  // GIF gets a palette of its own for every frame (see OpenPaletteFilter).
+  if (codec->id == AV_CODEC_ID_GIF && Supports(codec->pix_fmts, AV_PIX_FMT_PAL8)) return AV_PIX_FMT_PAL8;
   if (nv12Allowed && codec->pix_fmts && Supports(codec->pix_fmts, AV_PIX_FMT_NV12)) return AV_PIX_FMT_NV12;
   if (Supports(codec->pix_fmts, AV_PIX_FMT_YUV420P)) return AV_PIX_FMT_YUV420P;
   // GIF and other palette encoders: keep colour rather than falling to grey.
@@ -237,7 +243,11 @@ bool MediaFile::OpenVideo(MediaPlan& plan) {
 
     AVDictionary* opts = nullptr;
     const bool x264 = std::strcmp(codec->name, "libx264") == 0;
-    if (x264) av_dict_set(&opts, "preset", kX264Preset, 0);
+    if (x264) {
+      // The override exists for benchmarks that compare presets.
+      const char* preset = std::getenv("OMBRILO_X264_PRESET");
+      av_dict_set(&opts, "preset", preset && *preset ? preset : kX264Preset, 0);
+    }
     if (s.rateControl == "abr") {
       if (s.videoBitrateKbps > 0) ctx->bit_rate = s.videoBitrateKbps * 1000;
     } else if (s.rateControl == "cqp") {
@@ -274,7 +284,9 @@ bool MediaFile::OpenVideo(MediaPlan& plan) {
   }
   if (!vctx_) return Fail(OBS_OUTPUT_ENCODE_ERROR, "Cannot open a video encoder: " + tried);
 
-  if (plan.srcFormat != plan.encFormat) {
+  if (plan.encFormat == AV_PIX_FMT_PAL8) {
+    if (!OpenPaletteFilter(plan)) return false;
+  } else if (plan.srcFormat != plan.encFormat) {
     sws_ = sws_getContext(plan.width, plan.height, plan.srcFormat, plan.width, plan.height, plan.encFormat,
                           SWS_BICUBIC, nullptr, nullptr, nullptr);
     if (!sws_) return Fail(OBS_OUTPUT_ERROR, "Cannot convert video for the encoder");
@@ -294,6 +306,54 @@ bool MediaFile::OpenVideo(MediaPlan& plan) {
   vst_->time_base = vctx_->time_base;
   vst_->avg_frame_rate = vctx_->framerate;
   return true;
+}
+
+// palettegen/paletteuse per frame: far truer colours than a fixed 3-3-2
+// palette, at a cost that only GIF recordings pay.
+bool MediaFile::OpenPaletteFilter(const MediaPlan& plan) {
+  graph_ = avfilter_graph_alloc();
+  if (!graph_) return Fail(OBS_OUTPUT_ERROR, "Out of memory");
+  char args[256];
+  std::snprintf(args, sizeof(args), "video_size=%dx%d:pix_fmt=%d:time_base=%d/%d:pixel_aspect=1/1", plan.width,
+                plan.height, static_cast<int>(plan.srcFormat), plan.timeBase.num, plan.timeBase.den);
+  int ret = avfilter_graph_create_filter(&bufferSrc_, avfilter_get_by_name("buffer"), "in", args, nullptr, graph_);
+  if (ret >= 0)
+    ret = avfilter_graph_create_filter(&bufferSink_, avfilter_get_by_name("buffersink"), "out", nullptr, nullptr, graph_);
+  if (ret < 0) return Fail(OBS_OUTPUT_ERROR, "Cannot set up the GIF palette filter", ret);
+
+  AVFilterInOut* outputs = avfilter_inout_alloc();
+  AVFilterInOut* inputs = avfilter_inout_alloc();
+  if (!outputs || !inputs) {
+    avfilter_inout_free(&outputs);
+    avfilter_inout_free(&inputs);
+    return Fail(OBS_OUTPUT_ERROR, "Out of memory");
+  }
+  outputs->name = av_strdup("in");
+  outputs->filter_ctx = bufferSrc_;
+  inputs->name = av_strdup("out");
+  inputs->filter_ctx = bufferSink_;
+  const char* desc =
+      "split[a][b];[a]palettegen=stats_mode=single[p];[b][p]paletteuse=new=1:dither=bayer:bayer_scale=3,format=pal8";
+  ret = avfilter_graph_parse_ptr(graph_, desc, &inputs, &outputs, nullptr);
+  avfilter_inout_free(&outputs);
+  avfilter_inout_free(&inputs);
+  if (ret >= 0) ret = avfilter_graph_config(graph_, nullptr);
+  if (ret < 0) return Fail(OBS_OUTPUT_ERROR, "Cannot set up the GIF palette filter", ret);
+  filtered_ = av_frame_alloc();
+  return filtered_ != nullptr || Fail(OBS_OUTPUT_ERROR, "Out of memory");
+}
+
+bool MediaFile::DrainFilter() {
+  for (;;) {
+    const int ret = av_buffersink_get_frame(bufferSink_, filtered_);
+    if (ret == AVERROR(EAGAIN) || ret == AVERROR_EOF) return true;
+    if (ret < 0) return Fail(OBS_OUTPUT_ENCODE_ERROR, "GIF palette filter failed", ret);
+    filtered_->pict_type = AV_PICTURE_TYPE_NONE;
+    const int sent = avcodec_send_frame(vctx_, filtered_);
+    av_frame_unref(filtered_);
+    if (sent < 0) return Fail(OBS_OUTPUT_ENCODE_ERROR, "Video encoding failed", sent);
+    if (!Drain(vctx_, vst_)) return false;
+  }
 }
 
 bool MediaFile::OpenAudio(MediaPlan& plan) {
@@ -402,6 +462,16 @@ bool MediaFile::Drain(AVCodecContext* ctx, AVStream* st) {
 bool MediaFile::WriteVideo(AVFrame* frame) {
   if (!vctx_ || errorCode_) return false;
   AVFrame* in = frame;
+  if (graph_) {
+    frame->width = vctx_->width;
+    frame->height = vctx_->height;
+    frame->colorspace = vctx_->colorspace;
+    frame->color_range = vctx_->color_range;
+    const int ret = av_buffersrc_add_frame_flags(bufferSrc_, frame, AV_BUFFERSRC_FLAG_KEEP_REF);
+    if (ret < 0) return Fail(OBS_OUTPUT_ENCODE_ERROR, "GIF palette filter failed", ret);
+    ++framesSent_;
+    return DrainFilter();
+  }
   if (sws_) {
     if (av_frame_make_writable(conv_) < 0) return Fail(OBS_OUTPUT_ERROR, "Out of memory");
     sws_scale(sws_, frame->data, frame->linesize, 0, vctx_->height, conv_->data, conv_->linesize);
@@ -430,7 +500,8 @@ bool MediaFile::Finish() {
   if (!oc_) return false;
   bool ok = errorCode_ == 0;
   if (headerWritten_ && ok) {
-    if (vctx_ && avcodec_send_frame(vctx_, nullptr) >= 0) ok = Drain(vctx_, vst_) && ok;
+    if (graph_ && av_buffersrc_add_frame(bufferSrc_, nullptr) >= 0) ok = DrainFilter() && ok;
+    if (vctx_ && ok && avcodec_send_frame(vctx_, nullptr) >= 0) ok = Drain(vctx_, vst_) && ok;
     if (actx_ && ok && avcodec_send_frame(actx_, nullptr) >= 0) ok = Drain(actx_, ast_) && ok;
   }
   if (headerWritten_) {
@@ -468,6 +539,9 @@ void MediaFile::Close() {
   vst_ = ast_ = nullptr;
   sws_freeContext(sws_);
   sws_ = nullptr;
+  avfilter_graph_free(&graph_);
+  bufferSrc_ = bufferSink_ = nullptr;
+  av_frame_free(&filtered_);
   av_frame_free(&conv_);
   av_packet_free(&pkt_);
   headerWritten_ = false;

@@ -17,6 +17,8 @@ extern "C" {
 #include "platform/modules/ffmpeg/OutputSettings.h"
 
 struct SwsContext;
+struct AVFilterGraph;
+struct AVFilterContext;
 
 namespace ombrilo::ffmpegout {
 
@@ -91,6 +93,8 @@ class MediaFile {
  private:
   bool OpenVideo(MediaPlan& plan);
   bool OpenAudio(MediaPlan& plan);
+  bool OpenPaletteFilter(const MediaPlan& plan);
+  bool DrainFilter();
   bool Drain(AVCodecContext* ctx, AVStream* st);
   bool Fail(int obsCode, const std::string& text, int averr = 0);
   bool CheckIo(int ret, const char* what);
@@ -104,6 +108,10 @@ class MediaFile {
   AVStream* ast_ = nullptr;
   SwsContext* sws_ = nullptr;
   AVFrame* conv_ = nullptr;
+  AVFilterGraph* graph_ = nullptr;
+  AVFilterContext* bufferSrc_ = nullptr;
+  AVFilterContext* bufferSink_ = nullptr;
+  AVFrame* filtered_ = nullptr;
   AVPacket* pkt_ = nullptr;
   int audioFrameSize_ = 1024;
   bool headerWritten_ = false;

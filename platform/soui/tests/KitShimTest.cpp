@@ -4,7 +4,10 @@
 
 #include <QAbstractButton>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
@@ -219,6 +222,160 @@ TEST(KitHooks, TimelineHandlersTickWhileRegistered) {
   kittest::Pump(60);
   EXPECT_EQ(t.frames, n);
   host.DestroyWindow();
+}
+
+}  // namespace
+
+namespace {
+
+class EditHost : public SHostWnd {
+ public:
+  std::vector<int> notes;
+  BOOL OnEvent(EventArgs* e) override {
+    if (auto* n = dynamic_cast<EventRENotify*>(e)) notes.push_back(n->iNotify);
+    return TRUE;
+  }
+};
+
+TEST(KitEdit, DigitsMaxLengthCueTextAndChangeNotices) {
+  pugi::xml_document doc;
+  doc.load_string(R"(<SOUI name="dlg_edit" width="300" height="120"><root>
+    <edit name="e_num" pos="0,0,100,30" number="1" maxBuf="2" notifyChange="1" cueText="取消"/>
+    <edit name="e_ro" pos="0,40,100,70" readOnly="1" text="只读"/>
+    <edit name="e_fit" pos="0,80" multiLines="1" readOnly="1" autoFitSize="1" maxWidth="120"/></root></SOUI>)");
+  pugi::xml_node root = doc.child("SOUI");
+  EditHost host;
+  ASSERT_NE(host.CreateEx(0, WS_VISIBLE, 0, 0, 0, 0, 0, &root), 0u);
+  auto* num = host.FindChildByName2<SEdit>(L"e_num");
+  auto* ro = host.FindChildByName2<SEdit>(L"e_ro");
+  auto* fit = host.FindChildByName2<SEdit>(L"e_fit");
+  ASSERT_TRUE(num && ro && fit);
+  auto* line = num->findChild<QLineEdit*>();
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(line->placeholderText(), QStringLiteral("Cancel"));  // translated cue text
+  QTest::keyClicks(line, "a1b234");
+  EXPECT_EQ(num->GetWindowText(), L"12");  // digits only, two at most
+  EXPECT_EQ(host.notes, (std::vector<int>{EN_CHANGE, EN_CHANGE}));
+  num->SetWindowText(L"7");
+  EXPECT_EQ(host.notes.size(), 3u);
+  num->SetSel(-1, -1);
+  EXPECT_EQ(line->cursorPosition(), 1);
+
+  EXPECT_EQ(ro->GetWindowText(), L"只读");
+  EXPECT_TRUE(ro->findChild<QLineEdit*>()->isReadOnly());
+  EXPECT_TRUE(host.notes.size() == 3u);  // no notices without notifyChange
+
+  // A read-only multi-line field fits its text, wrapping at maxWidth.
+  fit->SetWindowText(L"short");
+  host.UpdateLayout();
+  int shortW = fit->GetWindowRect().Width();
+  fit->SetWindowText(L"a much longer line of text that has to wrap over several lines here");
+  host.UpdateLayout();
+  EXPECT_LE(fit->GetWindowRect().Width(), 120);
+  EXPECT_GT(fit->GetWindowRect().Width(), shortW);
+  EXPECT_GT(fit->GetWindowRect().Height(), 2 * fit->MeasureText(L"x").cy);
+  host.DestroyWindow();
+}
+
+}  // namespace
+
+namespace {
+
+class SliderHost : public SHostWnd {
+ public:
+  std::vector<int> positions;
+  BOOL OnEvent(EventArgs* e) override {
+    if (auto* s = dynamic_cast<EventSliderPos*>(e)) positions.push_back(s->nPos);
+    return TRUE;
+  }
+};
+
+TEST(KitSlider, ClickAndDragReportPositionsAndValuesClamp) {
+  pugi::xml_document doc;
+  doc.load_string(R"(<SOUI name="dlg_sl" width="300" height="200"><root>
+    <sliderbar name="s" pos="0,0,112,20" min="0" max="100" value="50" thumbSkin="skin_strip4"/>
+    <sliderbar name="v" pos="200,0,@20,@110" min="0" max="100" value="0" vertical="1" thumbSkin="skin_strip4"/>
+    <progress name="p" pos="0,50,100,60" min="10" max="20" value="15"/></root></SOUI>)");
+  pugi::xml_node root = doc.child("SOUI");
+  SliderHost host;
+  ASSERT_NE(host.CreateEx(0, WS_VISIBLE, 0, 0, 0, 0, 0, &root), 0u);
+  auto* s = host.FindChildByName2<SSliderBar>(L"s");
+  auto* v = host.FindChildByName2<SSliderBar>(L"v");
+  auto* p = host.FindChildByName2<SProgress>(L"p");
+  ASSERT_TRUE(s && v && p);
+  // 10-pixel thumb on a 112-pixel bar: 102 pixels of travel.
+  EXPECT_EQ(s->GetPartRect(SSliderBar::SC_THUMB), CRect(51, 5, 61, 15));
+  kittest::SendMouse(s, QEvent::MouseButtonPress, QPoint(107, 10), Qt::LeftButton, Qt::LeftButton);  // far end
+  kittest::SendMouse(s, QEvent::MouseMove, QPoint(5, 10), Qt::NoButton, Qt::LeftButton);               // start
+  kittest::SendMouse(s, QEvent::MouseMove, QPoint(-40, 10), Qt::NoButton, Qt::LeftButton);             // beyond: no change
+  kittest::SendMouse(s, QEvent::MouseButtonRelease, QPoint(-40, 10), Qt::LeftButton, Qt::NoButton);
+  EXPECT_EQ(host.positions, (std::vector<int>{100, 0}));
+  EXPECT_EQ(s->GetValue(), 0);
+  // Vertical sliders grow upwards.
+  kittest::SendMouse(v, QEvent::MouseButtonPress, QPoint(10, 5), Qt::LeftButton, Qt::LeftButton);
+  kittest::SendMouse(v, QEvent::MouseButtonRelease, QPoint(10, 5), Qt::LeftButton, Qt::NoButton);
+  EXPECT_EQ(v->GetValue(), 100);
+  EXPECT_EQ(p->GetValue(), 15);
+  p->SetValue(99);
+  EXPECT_EQ(p->GetValue(), 20);
+  p->SetValue(-5);
+  EXPECT_EQ(p->GetValue(), 10);
+  host.DestroyWindow();
+}
+
+}  // namespace
+
+namespace {
+
+class CmdHost : public SHostWnd {
+ public:
+  std::vector<int> commands;
+  BOOL ProcessWindowMessage(HWND, UINT m, WPARAM wp, LPARAM, LRESULT&, DWORD) override {
+    if (m == WM_COMMAND) commands.push_back(LOWORD(wp));
+    return FALSE;
+  }
+};
+
+// Picks the nth enabled item of the menu that opens next.
+void PickLater(SMenu& menu, int downs) {
+  QTimer::singleShot(50, [&menu, downs] {
+    QMenu* m = menu.GetQMenu();
+    for (int i = 0; i < downs; ++i) QTest::keyClick(m, Qt::Key_Down);
+    QTest::keyClick(m, downs ? Qt::Key_Return : Qt::Key_Escape);
+  });
+}
+
+TEST(KitMenu, LoadInsertCheckAndTrack) {
+  SMenu menu;
+  EXPECT_FALSE(menu.LoadMenu(L"SMENU:nope"));
+  ASSERT_TRUE(menu.LoadMenu(L"smenu:menu_test"));
+  ASSERT_EQ(menu.GetMenuItemCount(), 3);
+  EXPECT_EQ(menu.GetMenuItemID(0), 101u);
+  EXPECT_EQ(menu.GetMenuItemID(1), 0u);  // separator
+  EXPECT_EQ(menu.GetMenuItemText(0), L"Settings");
+  EXPECT_TRUE(menu.IsItemChecked(2));
+  EXPECT_TRUE(menu.InsertMenu(UINT(-1), MF_BYPOSITION, 107, L"未翻译"));
+  EXPECT_TRUE(menu.InsertMenu(0, MF_BYPOSITION, 100, L"first"));
+  EXPECT_EQ(menu.GetMenuItemID(0), 100u);
+  EXPECT_EQ(menu.GetMenuItemID(4), 107u);
+  EXPECT_TRUE(menu.CheckMenuItem(0, MF_BYPOSITION | MF_CHECKED));
+  EXPECT_TRUE(menu.IsItemChecked(0));
+  EXPECT_TRUE(menu.CheckMenuItem(102, MF_BYCOMMAND | MF_UNCHECKED));
+  EXPECT_FALSE(menu.IsItemChecked(3));
+  EXPECT_FALSE(menu.CheckMenuItem(2, MF_BYPOSITION | MF_CHECKED));  // the separator
+
+  PickLater(menu, 2);
+  EXPECT_EQ(menu.TrackPopupMenu(TPM_RETURNCMD, 10, 10, 0), 101u);
+  PickLater(menu, 0);
+  EXPECT_EQ(menu.TrackPopupMenu(TPM_RETURNCMD, 10, 10, 0), 0u);
+
+  CmdHost owner;
+  ASSERT_NE(owner.Create(0), 0u);
+  PickLater(menu, 1);
+  EXPECT_TRUE(menu.TrackPopupMenu(0, 10, 10, owner.m_hWnd));
+  ASSERT_TRUE(kittest::WaitFor([&] { return !owner.commands.empty(); }));
+  EXPECT_EQ(owner.commands, (std::vector<int>{100}));
+  owner.DestroyWindow();
 }
 
 }  // namespace

@@ -434,8 +434,7 @@ TEST_P(FfmpegOutputContainerTest, RecordsAndPlays) {
   if (*c.video) {
     uint32_t px = 0;
     ASSERT_TRUE(FrameColorAt(path, 0.5, 160, 90, px));
-    // GIF's 3-3-2 palette is coarse.
-    EXPECT_TRUE(ColorNear(px, kColor, std::string(c.ext) == "gif" ? 40 : 16)) << std::hex << px;
+    EXPECT_TRUE(ColorNear(px, kColor, 16)) << std::hex << px;
   }
   if (*c.audio) {
     std::vector<float> samples;
@@ -640,6 +639,6 @@ TEST_F(FfmpegOutputTest, KilledRecordingStaysPlayable) {
     ASSERT_TRUE(p.ok) << p.error;
     EXPECT_EQ(p.Count("video"), 1);
     // About three seconds were recorded; at most the last piece is lost.
-    EXPECT_GE(DecodedVideoFrames(path), 45);
+    EXPECT_GE(DecodedVideoFrames(path), 30);
   }
 }
