@@ -3,7 +3,9 @@
 #include "platform/soui/SApp.h"
 #include "platform/soui/SAttr.h"
 #include "platform/soui/SHostWnd.h"
+#include "platform/soui/SAnimate.h"
 #include "platform/soui/SEdit.h"
+#include "platform/soui/SHotKey.h"
 #include "platform/soui/SSlider.h"
 #include "platform/soui/STabCtrl.h"
 
@@ -265,6 +267,8 @@ void RegisterKitControls(SApplication& app) {
   app.RegisterWindowClass<SEdit>();
   app.RegisterWindowClass<SProgress>();
   app.RegisterWindowClass<SSliderBar>();
+  app.RegisterWindowClass<SAnimateImgWnd>();
+  app.RegisterWindowClass<SHotKeyCtrl>();
 }
 
 }  // namespace SOUI

@@ -1,11 +1,13 @@
 #pragma once
 // The window kit in one include.
+#include "platform/soui/SAnimate.h"
 #include "platform/soui/SApp.h"
 #include "platform/soui/SAttr.h"
 #include "platform/soui/SControls.h"
 #include "platform/soui/SEdit.h"
 #include "platform/soui/SEvents.h"
 #include "platform/soui/SHostWnd.h"
+#include "platform/soui/SHotKey.h"
 #include "platform/soui/SMenu.h"
 #include "platform/soui/SMessage.h"
 #include "platform/soui/SResProvider.h"

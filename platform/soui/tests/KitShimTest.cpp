@@ -379,3 +379,69 @@ TEST(KitMenu, LoadInsertCheckAndTrack) {
 }
 
 }  // namespace
+
+namespace {
+
+class AniHost : public SHostWnd {
+ public:
+  std::vector<int> events;
+  BOOL OnEvent(EventArgs* e) override {
+    if (e->GetID() == EVT_ANI_START || e->GetID() == EVT_ANI_STOP) events.push_back(e->GetID());
+    return TRUE;
+  }
+};
+
+TEST(KitAnimate, PassesCountedAndStopReported) {
+  pugi::xml_document doc;
+  doc.load_string(R"(<SOUI name="dlg_ani" width="100" height="100"><root>
+    <animateimg name="once" pos="0,0" skin="skin_strip4" speed="5" repeat="2" autoStart="0"/></root></SOUI>)");
+  pugi::xml_node root = doc.child("SOUI");
+  AniHost host;
+  ASSERT_NE(host.CreateEx(0, WS_VISIBLE, 0, 0, 0, 0, 0, &root), 0u);
+  auto* a = host.FindChildByName2<SAnimateImgWnd>(L"once");
+  ASSERT_NE(a, nullptr);
+  EXPECT_FALSE(a->IsPlaying());  // autoStart 0
+  a->Start();
+  EXPECT_TRUE(a->IsPlaying());
+  ASSERT_TRUE(kittest::WaitFor([&] { return !a->IsPlaying(); }));
+  EXPECT_EQ(a->GetCurFrame(), 3);  // ends on the last frame after two passes
+  EXPECT_EQ(host.events, (std::vector<int>{EVT_ANI_START, EVT_ANI_STOP}));
+  host.DestroyWindow();
+}
+
+TEST(KitHotKey, KeysBecomeCodesAndTheDisplayForm) {
+  struct Case {
+    int vk, mods;
+    const wchar_t* text;
+  } cases[] = {
+      {0x52, MOD_CONTROL, L"ctrl + R"},
+      {0x70, MOD_CONTROL, L"ctrl + F1"},
+      {0x41, MOD_ALT | MOD_SHIFT | MOD_CONTROL, L"ctrl + shift + alt + A"},
+      {0x35, 0, L"5"},
+      {0x20, MOD_SHIFT, L"shift + Space"},
+      {0, MOD_CONTROL, L"ctrl + "},
+  };
+  for (auto& c : cases) EXPECT_EQ(FormatHotKey(c.vk, c.mods), c.text) << SStringA(W2Utf8(c.text));
+  EXPECT_EQ(QtKeyToVk(Qt::Key_F12), 0x7B);
+  EXPECT_EQ(QtKeyToVk(Qt::Key_Control), 0);
+
+  SHostWnd host(L"LAYOUT:test_events");
+  host.Create(0, WS_VISIBLE);
+  ASSERT_TRUE(host.GetRoot()->CreateChildren(SStringW(L"<hotkey name=\"hk\" pos=\"0,150,100,180\" invalidComb=\"1\" defCombKey=\"2\"/>")));
+  auto* hk = host.FindChildByName2<SHotKeyCtrl>(L"hk");
+  ASSERT_NE(hk, nullptr);
+  QTest::keyClick(hk, Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier);
+  int vk = 0, mods = 0;
+  hk->GetHotKey(vk, mods);
+  EXPECT_EQ(vk, 0x52);
+  EXPECT_EQ(mods, MOD_CONTROL | MOD_SHIFT);
+  EXPECT_EQ(hk->GetWindowText(), L"ctrl + shift + R");
+  // No modifier is not allowed here: ctrl is put in.
+  QTest::keyClick(hk, Qt::Key_F5);
+  EXPECT_EQ(hk->GetWindowText(), L"ctrl + F5");
+  hk->SetHotKey(0x70, MOD_ALT);
+  EXPECT_EQ(hk->GetWindowText(), L"alt + F1");
+  host.DestroyWindow();
+}
+
+}  // namespace
