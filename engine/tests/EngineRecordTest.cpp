@@ -132,10 +132,19 @@ class RecordTest : public ::testing::Test {
     p.path = file.string();
     return p;
   }
+  // Waits for the first frame to reach the output: under load the video
+  // pipeline may deliver it a while after "start".
+  void WaitFirstFrame() {
+    obs_output_t* raw = obs_get_output_by_name(out->GetName().c_str());
+    ASSERT_NE(raw, nullptr);
+    EXPECT_TRUE(WaitFor([&] { return obs_output_get_total_frames(raw) > 0; }, 10000));
+    obs_output_release(raw);
+  }
   // Records for `seconds`, stops and waits until the output let go.
   void RecordFor(double seconds) {
     ASSERT_TRUE(out->Start());
     ASSERT_TRUE(recall.WaitFor("start"));
+    WaitFirstFrame();
     std::this_thread::sleep_for(std::chrono::milliseconds(static_cast<int>(seconds * 1000)));
     ASSERT_TRUE(out->Stop(false));
     ASSERT_TRUE(recall.WaitFor("deactivate", 20000));
@@ -155,6 +164,7 @@ TEST_F(RecordTest, ThreeSecondsOfMp4) {
   ASSERT_TRUE(out->SetParams(Params(file)));
   ASSERT_TRUE(out->Start());
   ASSERT_TRUE(recall.WaitFor("start"));
+  WaitFirstFrame();
   EXPECT_TRUE(out->Has(kRecActive));
   EXPECT_FALSE(out->Has(kRecStarting));
   // A second start while recording only tells the user.
@@ -219,6 +229,7 @@ TEST_F(RecordTest, PauseAndResumeFollowLibobs) {
   ASSERT_TRUE(out->SetParams(Params(file)));
   ASSERT_TRUE(out->Start());
   ASSERT_TRUE(recall.WaitFor("start"));
+  WaitFirstFrame();
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));
   EXPECT_TRUE(out->Pause());
   EXPECT_TRUE(out->Has(kRecActive | kRecPaused));
@@ -235,4 +246,23 @@ TEST_F(RecordTest, PauseAndResumeFollowLibobs) {
   EXPECT_EQ(events[3], "unpause");
   // The paused time leaves no gap: about three seconds were recorded.
   EXPECT_NEAR(ProbeFile(file).duration, 3.0, 0.6);
+}
+
+TEST_F(RecordTest, ScaledOutputAndOddSizes) {
+  struct Case {
+    int w, h;
+    const char* expected;  // odd sizes lose their lowest bit
+  } cases[] = {{320, 180, "video h264 320x180"}, {321, 181, "video h264 320x180"}};
+  for (const auto& c : cases) {
+    recall.Clear();
+    const fs::path file = dir / ("scaled" + std::to_string(c.w) + ".mp4");
+    CRecOutputParams p = Params(file);
+    p.scaleWidth = c.w;
+    p.scaleHeight = c.h;
+    ASSERT_TRUE(out->SetParams(p));
+    RecordFor(1.0);
+    Probe probe = ProbeFile(file);
+    ASSERT_FALSE(probe.streams.empty()) << file;
+    EXPECT_EQ(probe.streams[0], c.expected);
+  }
 }
