@@ -189,8 +189,6 @@ private:
             }
 
             if (!grabber || grabberPlain != s.plain) {
-                // MIT-SHM set-up takes its turn with other connections.
-                std::lock_guard<std::recursive_mutex> guard(x11::ConnectionLock());
                 grabber = std::make_unique<x11::ScreenGrabber>(
                     dpy.get(), s.plain ? x11::ScreenGrabber::Method::GetImage : x11::ScreenGrabber::Method::Shm);
                 grabberPlain = s.plain;
