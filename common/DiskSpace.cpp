@@ -92,7 +92,8 @@ bool IsDiskSpaceEnough(const std::wstring& path, uint64_t size1, uint64_t size2)
     uint64_t avail = 0, total = 0;
     std::wstring err;
     if (!GetDiskSpace(path, avail, total, err)) return false;
-    return avail >= size1 + size2;
+    // Compared without the sum, which could wrap for sizes a server claims.
+    return size1 <= avail && size2 <= avail - size1;
 }
 
 bool GetDiskFreeRatio(const std::wstring& path, float& ratio, std::wstring& error) {

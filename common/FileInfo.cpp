@@ -10,19 +10,10 @@
 
 namespace {
 SYSTEMTIME ToLocal(int64_t sec, long nsec) {
-    SYSTEMTIME st;
     std::tm t{};
     time_t v = static_cast<time_t>(sec);
-    if (!localtime_r(&v, &t)) return st;
-    st.wYear = static_cast<uint16_t>(t.tm_year + 1900);
-    st.wMonth = static_cast<uint16_t>(t.tm_mon + 1);
-    st.wDayOfWeek = static_cast<uint16_t>(t.tm_wday);
-    st.wDay = static_cast<uint16_t>(t.tm_mday);
-    st.wHour = static_cast<uint16_t>(t.tm_hour);
-    st.wMinute = static_cast<uint16_t>(t.tm_min);
-    st.wSecond = static_cast<uint16_t>(t.tm_sec);
-    st.wMilliseconds = static_cast<uint16_t>(nsec / 1000000);
-    return st;
+    if (!localtime_r(&v, &t)) return SYSTEMTIME{};
+    return SystemTimeFromTm(t, static_cast<int>(nsec / 1000000));
 }
 }  // namespace
 
@@ -71,16 +62,11 @@ std::wstring CFileInfo::FormatTime(int which, const std::wstring& separator, boo
 }
 
 std::wstring CFileInfo::FormatSize() const {
-    static const wchar_t* const kUnits[] = {L"B", L"KB", L"MB", L"GB", L"TB"};
-    double value = static_cast<double>(m_size);
-    int index = 0;
-    while (value >= 1024.0 && index < 4) {
-        value /= 1024.0;
-        ++index;
-    }
+    const wchar_t* unit = nullptr;
+    double value = ScaleToSizeUnit(m_size, &unit);
     std::wostringstream os;
     os.imbue(std::locale::classic());
-    os << value << kUnits[index];
+    os << value << unit;
     return os.str();
 }
 

@@ -204,14 +204,7 @@ uint64_t GetUtcTimeNumber() {
   std::time_t now = std::time(nullptr);
   std::tm t{};
   gmtime_r(&now, &t);
-  SYSTEMTIME u;
-  u.wYear = static_cast<uint16_t>(t.tm_year + 1900);
-  u.wMonth = static_cast<uint16_t>(t.tm_mon + 1);
-  u.wDay = static_cast<uint16_t>(t.tm_mday);
-  u.wHour = static_cast<uint16_t>(t.tm_hour);
-  u.wMinute = static_cast<uint16_t>(t.tm_min);
-  u.wSecond = static_cast<uint16_t>(t.tm_sec);
-  return GetUtcTimeNumberOf(u);
+  return GetUtcTimeNumberOf(SystemTimeFromTm(t));
 }
 
 std::string MakeFileTimeStampUtf8() { return StrW2U8(MakeFileTimeStamp()); }

@@ -403,9 +403,23 @@ bool ShellDeleteFiles(const std::wstring& path) {
 
 bool MoveFileByCopy(const std::wstring& source, const std::wstring& target) {
     std::error_code ec;
-    if (FileExists(target)) fs::remove(Fs(target), ec);
-    fs::copy_file(Fs(source), Fs(target), fs::copy_options::overwrite_existing, ec);
-    if (FileExists(source)) fs::remove(Fs(source), ec);
+    // Onto itself: removing the "old target" or the source would lose the file.
+    if (fs::equivalent(Fs(source), Fs(target), ec)) return true;
+    // The copy goes to a temporary file beside the target and replaces it only
+    // when complete; the source goes only after that, so a failed copy loses
+    // neither file.
+    fs::path tmp = Fs(target + L".move" + std::to_wstring(getpid()));
+    if (!fs::copy_file(Fs(source), tmp, fs::copy_options::overwrite_existing, ec) || ec) {
+        fs::remove(tmp, ec);
+        return false;
+    }
+    fs::rename(tmp, Fs(target), ec);
+    if (ec) {
+        std::error_code e2;
+        fs::remove(tmp, e2);
+        return false;
+    }
+    fs::remove(Fs(source), ec);
     return true;
 }
 

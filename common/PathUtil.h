@@ -51,6 +51,8 @@ bool MakeDirTree(const std::wstring& path);
 bool ShellCopyFiles(const std::wstring& from, const std::wstring& to, bool renameOnCollision);
 bool ShellMoveFiles(const std::wstring& from, const std::wstring& to, bool renameOnCollision);
 bool ShellDeleteFiles(const std::wstring& path);
+// Copies source over target, then deletes source. False, with both files
+// left as they were, when the copy fails.
 bool MoveFileByCopy(const std::wstring& source, const std::wstring& target);
 bool DeleteFilesInFolder(const std::wstring& folder);
 bool WriteBytesToFile(const std::wstring& path, const void* bytes, size_t count);

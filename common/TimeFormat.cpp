@@ -9,6 +9,19 @@
 
 #include "common/StrConv.h"
 
+SYSTEMTIME SystemTimeFromTm(const std::tm& t, int ms) {
+    SYSTEMTIME st;
+    st.wYear = static_cast<uint16_t>(t.tm_year + 1900);
+    st.wMonth = static_cast<uint16_t>(t.tm_mon + 1);
+    st.wDayOfWeek = static_cast<uint16_t>(t.tm_wday);
+    st.wDay = static_cast<uint16_t>(t.tm_mday);
+    st.wHour = static_cast<uint16_t>(t.tm_hour);
+    st.wMinute = static_cast<uint16_t>(t.tm_min);
+    st.wSecond = static_cast<uint16_t>(t.tm_sec);
+    st.wMilliseconds = static_cast<uint16_t>(ms);
+    return st;
+}
+
 void GetLocalTime(SYSTEMTIME* st) {
     if (!st) return;
     struct timespec ts {};
@@ -16,14 +29,7 @@ void GetLocalTime(SYSTEMTIME* st) {
     std::tm t{};
     time_t secs = ts.tv_sec;
     localtime_r(&secs, &t);
-    st->wYear = static_cast<uint16_t>(t.tm_year + 1900);
-    st->wMonth = static_cast<uint16_t>(t.tm_mon + 1);
-    st->wDayOfWeek = static_cast<uint16_t>(t.tm_wday);
-    st->wDay = static_cast<uint16_t>(t.tm_mday);
-    st->wHour = static_cast<uint16_t>(t.tm_hour);
-    st->wMinute = static_cast<uint16_t>(t.tm_min);
-    st->wSecond = static_cast<uint16_t>(t.tm_sec);
-    st->wMilliseconds = static_cast<uint16_t>(ts.tv_nsec / 1000000);
+    *st = SystemTimeFromTm(t, static_cast<int>(ts.tv_nsec / 1000000));
 }
 
 std::wstring MakeFileTimeStampOf(const SYSTEMTIME& st) {
@@ -54,7 +60,7 @@ std::wstring FormatDuration(int32_t seconds, bool spaced) {
     return FormatString(fmt, int(seconds / 3600), int(seconds / 60 % 60), int(seconds % 60));
 }
 
-std::wstring FormatFileSize(uint64_t bytes) {
+double ScaleToSizeUnit(uint64_t bytes, const wchar_t** unit) {
     static const wchar_t* const kUnits[] = {L"B", L"KB", L"MB", L"GB", L"TB"};
     double value = static_cast<double>(bytes);
     int index = 0;
@@ -62,7 +68,14 @@ std::wstring FormatFileSize(uint64_t bytes) {
         value /= 1024.0;
         ++index;
     }
-    return FormatString(L"%.2f%ls", value, kUnits[index]);
+    if (unit) *unit = kUnits[index];
+    return value;
+}
+
+std::wstring FormatFileSize(uint64_t bytes) {
+    const wchar_t* unit = nullptr;
+    double value = ScaleToSizeUnit(bytes, &unit);
+    return FormatString(L"%.2f%ls", value, unit);
 }
 
 uint64_t GetFileSize64(const std::wstring& path) {

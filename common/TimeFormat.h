@@ -17,6 +17,8 @@ struct SYSTEMTIME {
     uint16_t wMilliseconds = 0;
 };
 
+// The fields of a broken-down time; wMilliseconds from ms.
+SYSTEMTIME SystemTimeFromTm(const std::tm& t, int ms = 0);
 void GetLocalTime(SYSTEMTIME* st);
 
 std::wstring MakeFileTimeStamp();
@@ -25,6 +27,9 @@ std::wstring GetLocalTimeStamp();
 std::wstring FormatTimeStampMs(const SYSTEMTIME& st);
 std::wstring FormatDuration(int32_t seconds, bool spaced);
 std::wstring FormatFileSize(uint64_t bytes);
+// bytes in the largest unit of B, KB, MB, GB, TB that keeps the value below
+// 1024 (TB has no limit); unit gets that unit's name.
+double ScaleToSizeUnit(uint64_t bytes, const wchar_t** unit);
 uint64_t GetFileSize64(const std::wstring& path);
 // The format gets year, month, day, hour, minute, second and milliseconds as ints.
 std::wstring FormatLocalTime(const std::wstring& format);

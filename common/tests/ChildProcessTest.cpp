@@ -98,6 +98,25 @@ TEST(ChildProcess, WaitTerminateAndExitCodes) {
   EXPECT_EQ(code, 128 + 9);
 }
 
+TEST(ChildProcess, ShellOpenRunsAProgramWithItsArgumentsAndReportsMissingFiles) {
+  auto out = TempDir() / "shell-args.txt";
+  CChildProcess p;
+  ASSERT_EQ(p.ShellOpen(kPeer, {L"--args", out.wstring(), L"x y"}, true), 0);
+  EXPECT_EQ(p.GetCommandLine(), L"--args " + out.wstring() + L" x y");  // the parameters only
+  int code = -1;
+  ASSERT_TRUE(p.Wait(true, &code));
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(ReadFile(out), "x y\n");
+
+  CChildProcess missing;
+  EXPECT_EQ(missing.ShellOpen((TempDir() / "no-such.mp4").wstring(), {}, true), kChildErrNotFound);
+  EXPECT_EQ(missing.GetPid(), 0);
+  EXPECT_EQ(missing.ShellOpen(L"", {}, true), kChildErrNotFound);
+  CChildProcess tooLong;
+  EXPECT_EQ(tooLong.ShellOpen(kPeer, {std::wstring(8192, L'x')}, true), kChildErrStart);
+  EXPECT_EQ(tooLong.GetPid(), 0);
+}
+
 TEST(NamedPipe, TwoProcessesExchangeLines) {
   CNamedPipe pipe(L"\\\\.\\pipe\\OmbriloTest", 0x400C0003, 8, 1, 10240, 10240, 0, nullptr);
   ASSERT_GE(pipe.GetHandle(), 0);

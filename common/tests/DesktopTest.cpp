@@ -283,6 +283,50 @@ TEST(Windows, CentredInARectangle) {
   EXPECT_FALSE(CenterWindowInRect(c.id(), 0, 0, 1000, 600, false, false));  // already there
 }
 
+TEST(Windows, HiddenThenRestoredForcedForwardAndKeptOffTheTaskbar) {
+  TestClient a("probe", "OmbriloHide", "Hide Me");
+  TestClient b("probe", "OmbriloHide", "Other");
+  ASSERT_NE(FindWindowWait(L"OmbriloHide", L"Other", 5000), 0u);
+  ASSERT_TRUE(WaitManaged(a.id()));
+  ASSERT_TRUE(WaitManaged(b.id()));
+  Display* dpy = XOpenDisplay(nullptr);
+  namespace x11 = ombrilo::x11;
+
+  HideMinimized(a.id());
+  EXPECT_TRUE(WaitUntil([&] { return !x11::IsWindowViewable(dpy, a.id()); }));
+  EXPECT_EQ(RestoreAndActivateWindow(a.id()), 1);
+  EXPECT_TRUE(WaitUntil([&] {
+    return x11::IsWindowViewable(dpy, a.id()) && x11::GetActiveWindow(dpy) == a.id();
+  }));
+
+  char cancel = 1;  // cancelled: one look, and a is still the active window
+  EXPECT_FALSE(ForceForegroundWindow(b.id(), 0, 0, &cancel));
+  EXPECT_TRUE(ForceForegroundWindow(b.id(), 0, 5000, nullptr));
+  EXPECT_EQ(x11::GetActiveWindow(dpy), b.id());
+
+  auto skipsTaskbar = [&] {
+    Atom skip = XInternAtom(dpy, "_NET_WM_STATE_SKIP_TASKBAR", False), type;
+    int format;
+    unsigned long n = 0, after;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(dpy, a.id(), XInternAtom(dpy, "_NET_WM_STATE", False), 0, 64, False, XA_ATOM, &type,
+                       &format, &n, &after, &data);
+    bool found = false;
+    for (unsigned long i = 0; i < n; ++i) found = found || reinterpret_cast<Atom*>(data)[i] == skip;
+    if (data) XFree(data);
+    return found;
+  };
+  SetTaskbarTab(a.id(), false);
+  EXPECT_TRUE(WaitUntil(skipsTaskbar));
+  SetTaskbarTab(a.id(), true);
+  EXPECT_TRUE(WaitUntil([&] { return !skipsTaskbar(); }));
+  XCloseDisplay(dpy);
+
+  Window gone = a.id();
+  a.Destroy();
+  EXPECT_EQ(RestoreAndActivateWindow(gone), 0);
+}
+
 TEST(Windows, FindCoreWindowMatchesClassTitleAndProgram) {
   TestClient one("probe", "OmbriloCore", "Core One");
   TestClient two("probe", "OmbriloCore", "Core Two");

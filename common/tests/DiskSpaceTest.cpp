@@ -41,6 +41,8 @@ TEST_F(DiskSpace, AgreesWithDfForTempFolderAndMissingChildren) {
 
     EXPECT_TRUE(IsDiskSpaceEnough(wdir, 100, 50));
     EXPECT_FALSE(IsDiskSpaceEnough(wdir, avail + (1ull << 40), 0));
+    EXPECT_FALSE(IsDiskSpaceEnough(wdir, UINT64_MAX, 2));  // the sum would wrap to 1
+    EXPECT_FALSE(IsDiskSpaceEnough(wdir, 2, UINT64_MAX));
 }
 
 TEST_F(DiskSpace, IllegalPathsFail) {

@@ -130,6 +130,15 @@ TEST_F(PathFiles, MakeDirTreeAndShellOperations) {
     EXPECT_TRUE(MoveFileByCopy(W("m/src"), W("m/dst")));
     EXPECT_EQ(ReadFile(P("m/dst")), "S");
     EXPECT_FALSE(std::filesystem::exists(P("m/src")));
+    // A failed copy keeps both files; a file moved onto itself survives.
+    WriteFile("m/src", "S2");
+    EXPECT_FALSE(MoveFileByCopy(W("m/src"), W("m/no-such-dir/dst")));
+    EXPECT_EQ(ReadFile(P("m/src")), "S2");
+    EXPECT_FALSE(MoveFileByCopy(W("m/missing"), W("m/dst")));
+    EXPECT_EQ(ReadFile(P("m/dst")), "S");
+    EXPECT_TRUE(MoveFileByCopy(W("m/src"), W("m/../m/src")));
+    EXPECT_EQ(ReadFile(P("m/src")), "S2");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(P("m")), {}), 2);  // no leftovers
 
     WriteFile("k/x", "1");
     WriteFile("k/sub/y", "2");

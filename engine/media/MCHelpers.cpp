@@ -18,10 +18,10 @@ namespace {
 std::string UpToNul(const std::string& s) { return std::string(s.c_str()); }
 std::wstring UpToNul(const std::wstring& s) { return std::wstring(s.c_str()); }
 
-// Runs iconv over the whole input; an input byte the source encoding cannot
-// read is skipped and reported through onBad.
+// Runs iconv over the whole input; an input unit of `step` bytes the
+// conversion cannot take is skipped and reported through onBad.
 template <typename OnBad>
-std::string IconvAll(const char* to, const char* from, const std::string& in, OnBad onBad) {
+std::string IconvAll(const char* to, const char* from, const std::string& in, size_t step, OnBad onBad) {
   iconv_t cd = iconv_open(to, from);
   if (cd == reinterpret_cast<iconv_t>(-1)) return {};
   std::string out;
@@ -35,10 +35,10 @@ std::string IconvAll(const char* to, const char* from, const std::string& in, On
     out.append(buf, dst - buf);
     if (r != static_cast<size_t>(-1)) continue;
     if (errno == E2BIG) continue;
-    // EILSEQ or EINVAL (cut sequence at the end): skip one byte.
+    // EILSEQ or EINVAL (cut sequence at the end): skip one unit.
     onBad(out);
-    ++src;
-    --left;
+    src += step;
+    left -= left >= step ? step : left;
   }
   char* dst = buf;
   size_t room = sizeof(buf);
@@ -64,7 +64,7 @@ std::string WideToUtf8(const std::wstring& text) { return StrW2U8(text); }
 
 std::wstring OemToWide(const std::string& text) {
   const char32_t bad = 0xFFFD;
-  std::string utf32 = IconvAll(WideCharset(), "GBK", UpToNul(text), [&](std::string& out) {
+  std::string utf32 = IconvAll(WideCharset(), "GBK", UpToNul(text), 1, [&](std::string& out) {
     out.append(reinterpret_cast<const char*>(&bad), sizeof(bad));
   });
   return Utf32ToWide(utf32);
@@ -74,25 +74,7 @@ std::string WideToOem(const std::wstring& text) {
   const std::wstring w = UpToNul(text);
   std::string in(reinterpret_cast<const char*>(w.data()), w.size() * sizeof(wchar_t));
   // A character GBK lacks: one '?' per wide character skipped.
-  std::string out;
-  iconv_t cd = iconv_open("GBK", WideCharset());
-  if (cd == reinterpret_cast<iconv_t>(-1)) return {};
-  char buf[1024];
-  char* src = in.data();
-  size_t left = in.size();
-  while (left > 0) {
-    char* dst = buf;
-    size_t room = sizeof(buf);
-    size_t r = iconv(cd, &src, &left, &dst, &room);
-    out.append(buf, dst - buf);
-    if (r == static_cast<size_t>(-1) && errno != E2BIG) {
-      out.push_back('?');
-      src += sizeof(wchar_t);
-      left -= left >= sizeof(wchar_t) ? sizeof(wchar_t) : left;
-    }
-  }
-  iconv_close(cd);
-  return out;
+  return IconvAll("GBK", WideCharset(), in, sizeof(wchar_t), [](std::string& out) { out.push_back('?'); });
 }
 
 std::string Utf8ToOem(const std::string& text) { return WideToOem(Utf8ToWide(text)); }
