@@ -140,7 +140,8 @@ obs_source_t* FfmpegOutputTest::source_ = nullptr;
 TEST_F(FfmpegOutputTest, RecordsMp4WithSignalsInOrderAndExactByteCount) {
   OutputHarness h;
   ASSERT_NE(h.Output(), nullptr);
-  const std::string path = Path("rec_1.mp4");
+  // A UTF-8 name with a space, as users' folders have.
+  const std::string path = Path("录像 rec_1.mp4");
   ASSERT_TRUE(h.Configure(path));
   Record(h, 3000);
 
