@@ -386,6 +386,12 @@ bool MediaFile::OpenAudio(MediaPlan& plan) {
 }
 
 bool MediaFile::Open(MediaPlan& plan, const std::string& path) {
+  if (OpenFile(plan, path)) return true;
+  Close();  // keeps the error; removes a file this call created
+  return false;
+}
+
+bool MediaFile::OpenFile(MediaPlan& plan, const std::string& path) {
   Close();
   path_ = path;
   errorCode_ = 0;
@@ -424,11 +430,7 @@ bool MediaFile::Open(MediaPlan& plan, const std::string& path) {
   }
   ret = avformat_write_header(oc_, &opts);
   av_dict_free(&opts);
-  if (ret < 0) {
-    CheckIo(ret, "Cannot write the header of");
-    Close();
-    return false;
-  }
+  if (ret < 0) return CheckIo(ret, "Cannot write the header of");
   headerWritten_ = true;
   pkt_ = av_packet_alloc();
   headerBytes_ = oc_->pb ? avio_tell(oc_->pb) : 0;
@@ -514,9 +516,7 @@ bool MediaFile::Finish() {
 }
 
 void MediaFile::Discard() {
-  const bool created = createdFile_;
-  headerWritten_ = false;  // nothing of it is worth keeping
-  createdFile_ = created;
+  headerWritten_ = false;  // nothing of it is worth keeping: Close removes it
   Close();
 }
 

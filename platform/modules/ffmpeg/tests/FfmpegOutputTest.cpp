@@ -643,3 +643,23 @@ TEST_F(FfmpegOutputTest, KilledRecordingStaysPlayable) {
     EXPECT_GE(DecodedVideoFrames(path), 30);
   }
 }
+
+// libobs lifts the pause when stopping; the file ends where the pause began.
+TEST_F(FfmpegOutputTest, StopWhilePausedKeepsWhatWasRecorded) {
+  OutputHarness h;
+  const std::string path = Path("pstop_1.mp4");
+  ASSERT_TRUE(h.Configure(path));
+  ASSERT_TRUE(obs_output_start(h.Output()));
+  SleepMs(1000);
+  ASSERT_TRUE(obs_output_pause(h.Output(), true));
+  SleepMs(1000);
+  obs_output_stop(h.Output());
+  ASSERT_TRUE(h.WaitFor("deactivate"));
+  ASSERT_TRUE(h.WaitFor("stop"));
+  ExpectFileBeforeStop(h.Names());
+  const ProbeResult p = Probe(path);
+  ASSERT_TRUE(p.ok) << p.error;
+  EXPECT_NEAR(p.duration, 1.0, 0.3);
+  std::string errors;
+  EXPECT_TRUE(DecodesCleanly(path, &errors)) << errors;
+}
