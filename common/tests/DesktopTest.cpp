@@ -26,6 +26,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include "platform/x11/tests/DestroyManagedWindow.h"
+
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
@@ -67,8 +69,7 @@ class TestClient {
   }
   void Destroy() {
     if (!win_) return;
-    XDestroyWindow(dpy_, win_);
-    XSync(dpy_, False);
+    ombrilo::x11::test::DestroyManagedWindow(dpy_, win_);
     win_ = 0;
   }
   Window id() const { return win_; }

@@ -6,6 +6,7 @@
 #include "platform/x11/ScreenGrabber.h"
 #include "platform/x11/Windows.h"
 #include "platform/x11/X11Display.h"
+#include "platform/x11/tests/DestroyManagedWindow.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xatom.h>
@@ -74,14 +75,12 @@ public:
     ~TestWindow()
     {
         if (win_)
-            XDestroyWindow(dpy_, win_);
-        XSync(dpy_, False);
+            test::DestroyManagedWindow(dpy_, win_);
     }
     Window id() const { return win_; }
     void destroy()
     {
-        XDestroyWindow(dpy_, win_);
-        XSync(dpy_, False);
+        test::DestroyManagedWindow(dpy_, win_);
         win_ = None;
     }
 

@@ -95,6 +95,9 @@ struct Camera {
     ~Camera() {
         obs_source_remove(src);
         obs_source_release(src);
+        // libobs destroys sources on a thread of its own; until then the
+        // capture thread may still push into the sink.
+        obs_wait_for_destroy_queue();
     }
 };
 
@@ -210,8 +213,8 @@ TEST_F(CameraModule, ActivatedCameraShowsThePattern) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.device) + " " + c.resolution);
+        Sink sink;  // outlives the camera
         Camera cam;
-        Sink sink;
         SetKey(cam.src, "video_device_id", std::string(c.device));
         SetKey(cam.src, "resolution", std::string(c.resolution));
         SetKey(cam.src, "res_type", 1LL);
@@ -258,8 +261,8 @@ TEST_F(CameraModule, ActivatedCameraShowsThePattern) {
 }
 
 TEST_F(CameraModule, ActiveStaysTheModulesAndDeviceClosesWhileHidden) {
+    Sink sink;  // outlives the camera
     Camera cam;
-    Sink sink;
     SetKey(cam.src, "video_device_id", std::string("testpattern:0"));
     SetKey(cam.src, "transport_image_data", (long long)(uintptr_t)&sink.sink);
 
@@ -290,6 +293,7 @@ TEST_F(CameraModule, ActiveStaysTheModulesAndDeviceClosesWhileHidden) {
     SetKey(cam.src, "deactivate_when_not_showing", false);
     EXPECT_TRUE(sink.WaitMore(2));
     SetKey(cam.src, "video_device_id", std::string("testpattern:1"));
+    ASSERT_TRUE(g_session->WaitFrames(2));  // the switch applies on a video tick
     EXPECT_TRUE(sink.WaitMore(2));
     {
         std::lock_guard<std::mutex> g(sink.m);
