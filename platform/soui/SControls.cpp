@@ -6,6 +6,7 @@
 #include "platform/soui/SAnimate.h"
 #include "platform/soui/SEdit.h"
 #include "platform/soui/SHotKey.h"
+#include "platform/soui/SScrollView.h"
 #include "platform/soui/SSlider.h"
 #include "platform/soui/STabCtrl.h"
 
@@ -269,6 +270,7 @@ void RegisterKitControls(SApplication& app) {
   app.RegisterWindowClass<SSliderBar>();
   app.RegisterWindowClass<SAnimateImgWnd>();
   app.RegisterWindowClass<SHotKeyCtrl>();
+  app.RegisterWindowClass<SScrollView>();
 }
 
 }  // namespace SOUI

@@ -102,8 +102,9 @@ void SWindow::Move(const CRect& rc) {
   UpdateChildrenPosition();
 }
 
-void SWindow::UpdateChildrenPosition() {
-  QRect cr = ContentRect();
+void SWindow::UpdateChildrenPosition() { LayoutChildren(ContentRect()); }
+
+void SWindow::LayoutChildren(const QRect& cr) {
   int L = cr.left(), T = cr.top(), R = cr.right() + 1, B = cr.bottom() + 1;
   auto kids = GetChildren();
   if (m_layoutKind == LayoutKind::Anchor) {

@@ -200,6 +200,8 @@ class SWindow : public QWidget {
   virtual CSize MeasureContent(int wHint, int hHint);
   CSize MeasureChildren(int wHint, int hHint);
   QRect ContentRect() const;  // client minus margin and padding
+  // Lays the children out in area (this element's coordinates).
+  void LayoutChildren(const QRect& area);
   void ApplyCursor();
 
   void paintEvent(QPaintEvent*) override;

@@ -11,6 +11,7 @@
 #include "platform/soui/SMenu.h"
 #include "platform/soui/SMessage.h"
 #include "platform/soui/SResProvider.h"
+#include "platform/soui/SScrollView.h"
 #include "platform/soui/SSkin.h"
 #include "platform/soui/SSlider.h"
 #include "platform/soui/SString.h"

@@ -1,7 +1,9 @@
 // The layout engine: anchors, boxes, run-time changes, fit-to-content hosts.
 #include "platform/soui/tests/KitTestUtil.h"
 
+#include <QWheelEvent>
 #include <gtest/gtest.h>
+#include <pugixml.hpp>
 
 using namespace SOUI;
 using kittest::Rect;
@@ -143,6 +145,44 @@ TEST(KitTabs, StackedPagesShowOnlyTheCurrentOne) {
   EXPECT_EQ(tab->GetCurSel(), 2);
   EXPECT_FALSE(tab->SetCurSel(3));
   EXPECT_EQ(host.changed.size(), 1u);
+  host.DestroyWindow();
+}
+
+}  // namespace
+
+namespace {
+
+class ScrollHost : public SHostWnd {
+ public:
+  std::vector<std::pair<int, int>> moves;
+  BOOL OnEvent(EventArgs* e) override {
+    if (auto* s = dynamic_cast<EventScrollViewOriginChanged*>(e)) moves.emplace_back(s->ptOldOrigin.y, s->ptNewOrigin.y);
+    return TRUE;
+  }
+};
+
+TEST(KitScroll, ViewFitsTheChildrenAndScrollsWithinRange) {
+  pugi::xml_document doc;
+  doc.load_string(R"(<SOUI name="dlg_sv" width="200" height="100"><root>
+    <scrollview name="sv" pos="0,0,-0,-0" viewSize="-2,-1" layout="vbox">
+      <window name="r1" size="-2,80"/><window name="r2" size="-2,80"/><window name="r3" size="-2,80"/>
+    </scrollview></root></SOUI>)");
+  pugi::xml_node root = doc.child("SOUI");
+  ScrollHost host;
+  ASSERT_NE(host.CreateEx(0, WS_VISIBLE, 0, 0, 0, 0, 0, &root), 0u);
+  auto* sv = host.FindChildByName2<SScrollView>(L"sv");
+  ASSERT_NE(sv, nullptr);
+  EXPECT_EQ(sv->GetViewSize(), CSize(190, 240));  // width less the bar, height from the rows
+  EXPECT_EQ(Rect(host.FindChildByName(L"r2")), CRect(0, 80, 190, 160));
+  sv->SetViewOrigin(CPoint(0, 100));
+  EXPECT_EQ(Rect(host.FindChildByName(L"r2")), CRect(0, -20, 190, 60));
+  sv->SetViewOrigin(CPoint(0, 1000));  // clamped to 240 - 100
+  EXPECT_EQ(sv->GetViewOrigin().y, 140);
+  QWheelEvent wheel(QPointF(5, 5), sv->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                    Qt::NoScrollPhase, false);
+  QApplication::sendEvent(sv, &wheel);
+  EXPECT_EQ(sv->GetViewOrigin().y, 100);  // one notch is 40
+  EXPECT_EQ(host.moves, (std::vector<std::pair<int, int>>{{0, 100}, {100, 140}, {140, 100}}));
   host.DestroyWindow();
 }
 
