@@ -436,7 +436,9 @@ LRESULT SHostWnd::DispatchMsg(UINT msg, WPARAM wp, LPARAM lp) {
   BOOL old = m_msgHandled;
   m_msgHandled = TRUE;
   HWND h = m_hWnd;
+  std::weak_ptr<int> life = m_life;
   BOOL handled = ProcessWindowMessage(h, msg, wp, lp, r);
+  if (life.expired()) return r;  // the handler deleted this object
   m_msgHandled = old;
   if (handled) return r;
   return DefWindowProc(msg, wp, lp);

@@ -307,6 +307,8 @@ class SHostWnd : public IMsgTarget {
   // caption move
   bool m_moving = false;
   QPoint* m_moveStart = nullptr;
+  // Expires with the object: a handler may delete its own window object.
+  std::shared_ptr<int> m_life = std::make_shared<int>(0);
   CRect m_moveStartRect;
   friend class HostWidget;
   friend class KitEventFilter;

@@ -72,6 +72,7 @@ TEST(KitMessages, PostAndSendAcrossThreadsKeepOrderAndRunOnMain) {
   std::thread worker([&] {
     posted = PostMessage(h, WM_USER + 1, 0, 0);
     sent = SendMessage(h, WM_USER + 2, 21, 0);  // blocks until the main thread ran it
+    PostMessage(h, 0x7933, 7, 9);  // the main-thread task message
     PostMessage(h, WM_USER + 5, 0, 0);
   });
   ASSERT_TRUE(WaitFor([&] { return !host.msgs.empty() && host.msgs.back() == WM_USER + 5; }));
@@ -82,7 +83,7 @@ TEST(KitMessages, PostAndSendAcrossThreadsKeepOrderAndRunOnMain) {
   std::vector<UINT> user;
   for (UINT m : host.msgs)
     if (m >= WM_USER) user.push_back(m);
-  EXPECT_EQ(user, (std::vector<UINT>{WM_USER + 1, WM_USER + 2, WM_USER + 5}));
+  EXPECT_EQ(user, (std::vector<UINT>{WM_USER + 1, WM_USER + 2, 0x7933, WM_USER + 5}));
   // On the main thread a send is a direct, re-entrant call.
   EXPECT_EQ(host.SendMessage(WM_USER + 3), 41);
   host.DestroyWindow();
@@ -145,6 +146,34 @@ class PlainHost : public SHostWnd {
     return FALSE;
   }
 };
+
+// Deletes itself once its window is gone, from inside its own handler.
+class SelfDeleting : public SHostWnd {
+ public:
+  using SHostWnd::SHostWnd;
+  bool* deleted = nullptr;
+  ~SelfDeleting() override { *deleted = true; }
+  BOOL ProcessWindowMessage(HWND, UINT m, WPARAM, LPARAM, LRESULT& r, DWORD) override {
+    if (m == WM_CLOSE) {
+      DestroyWindow();
+      r = 5;
+      return TRUE;
+    }
+    return FALSE;
+  }
+  void OnFinalMessage(HWND) override { delete this; }
+};
+
+TEST(KitMessages, AHostMayDeleteItselfFromItsOwnHandler) {
+  bool deleted = false;
+  auto* host = new SelfDeleting(L"test_events");
+  host->deleted = &deleted;
+  HWND h = host->Create(0);
+  ASSERT_TRUE(IsWindow(h));
+  EXPECT_EQ(SendMessage(h, WM_CLOSE, 0, 0), 5);
+  EXPECT_TRUE(deleted);
+  EXPECT_FALSE(IsWindow(h));
+}
 
 TEST(KitMessages, UnhandledCloseDestroysAPlainHost) {
   PlainHost host(L"test_events");
