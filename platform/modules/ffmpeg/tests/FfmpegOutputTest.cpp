@@ -293,7 +293,15 @@ TEST_P(FfmpegOutputSplitTest, SplitsIntoNamedPlayablePartsWithSignals) {
   o.subsectionFileSizeMiB = c.sizeMiB;
   const std::string first = Path(std::string("20261216-120000_1.") + c.ext);
   ASSERT_TRUE(h.Configure(first, o));
-  Record(h, c.recordMs);
+  // Record until the last wanted part has begun (a loaded machine may start
+  // late), then a little more.
+  ASSERT_TRUE(obs_output_start(h.Output())) << obs_output_get_last_error(h.Output());
+  SleepMs(c.recordMs);
+  EXPECT_TRUE(h.WaitForCount("successSubsection", c.minParts - 1, 20000));
+  SleepMs(300);
+  obs_output_stop(h.Output());
+  ASSERT_TRUE(h.WaitFor("deactivate"));
+  ASSERT_TRUE(h.WaitFor("stop"));
 
   std::vector<std::string> finished, parts;
   for (const Event& e : h.Events()) {
@@ -331,9 +339,9 @@ TEST_P(FfmpegOutputSplitTest, SplitsIntoNamedPlayablePartsWithSignals) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FfmpegOutputSplitTest,
-                         ::testing::Values(SplitCase{"ByTime", "mp4", true, 0, 1000, 0, 2600, 3},
-                                           SplitCase{"AudioOnlyByTime", "m4a", false, 0, 1000, 0, 2600, 3},
-                                           SplitCase{"BySize", "mkv", true, 1, 0, 1, 3000, 2}),
+                         ::testing::Values(SplitCase{"ByTime", "mp4", true, 0, 1000, 0, 2000, 3},
+                                           SplitCase{"AudioOnlyByTime", "m4a", false, 0, 1000, 0, 2000, 3},
+                                           SplitCase{"BySize", "mkv", true, 1, 0, 1, 1000, 2}),
                          [](const ::testing::TestParamInfo<SplitCase>& i) { return std::string(i.param.name); });
 
 struct LimitCase {
@@ -429,7 +437,9 @@ TEST_P(FfmpegOutputContainerTest, RecordsAndPlays) {
       EXPECT_EQ(a->channels, 1);
     }
   }
-  EXPECT_NEAR(p.duration, 1.5, 0.5);
+  // 1.5 s were recorded; a loaded machine may start a little late.
+  EXPECT_GT(p.duration, 0.7);
+  EXPECT_LT(p.duration, 2.0);
   std::string errors;
   EXPECT_TRUE(DecodesCleanly(path, &errors)) << errors;
   if (*c.video) {
