@@ -226,7 +226,13 @@ bool MediaFile::OpenVideo(MediaPlan& plan) {
     ctx->pix_fmt = encFormat;
     ctx->thread_count = 0;
     if (s.gopSize > 0) ctx->gop_size = s.gopSize;
-    if (s.videoBframes >= 0) ctx->max_b_frames = s.videoBframes;
+    if (s.videoBframes >= 0) {
+      ctx->max_b_frames = s.videoBframes;
+    } else if (IsMovFamily(plan.format)) {
+      // Fragmented MP4 has no edit list to hide the B-frame delay: video
+      // would start frames after the audio. Without B-frames it cannot.
+      ctx->max_b_frames = 0;
+    }
     if (!SignalsColour(codec->id)) {
       const bool hd = plan.width >= 1280 || plan.height > 576;
       plan.colorSpace = hd ? AVCOL_SPC_BT709 : AVCOL_SPC_SMPTE170M;

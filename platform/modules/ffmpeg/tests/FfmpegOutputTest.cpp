@@ -169,6 +169,8 @@ TEST_F(FfmpegOutputTest, RecordsMp4WithSignalsInOrderAndExactByteCount) {
   EXPECT_EQ(a->sampleRate, 48000);
   EXPECT_EQ(a->channels, 2);
   EXPECT_NEAR(p.duration, 3.0, 0.5);
+  // Both streams start together: no encoder delay shows up as an offset.
+  EXPECT_NEAR(v->startTime, a->startTime, 0.02);
   EXPECT_TRUE(DecodesCleanly(path));
 
   EXPECT_EQ(obs_output_get_total_bytes(h.Output()), fs::file_size(path));
@@ -437,6 +439,10 @@ TEST_P(FfmpegOutputContainerTest, RecordsAndPlays) {
       EXPECT_EQ(a->channels, 1);
     }
   }
+  // ASF cannot record the audio encoder's delay, so there the streams'
+  // start times differ by it while the sound itself is in place.
+  if (p.First("video") && p.First("audio") && std::string(c.ext) != "wmv")
+    EXPECT_NEAR(p.First("video")->startTime, p.First("audio")->startTime, 0.04) << "streams start apart";
   // 1.5 s were recorded; a loaded machine may start a little late.
   EXPECT_GT(p.duration, 0.7);
   EXPECT_LT(p.duration, 2.0);
