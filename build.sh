@@ -6,6 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")"
 BUILD=${BUILD:-build}
 JOBS=${JOBS:-$(nproc)}
+# Let ccache reuse objects across clones of the project in other folders.
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 
 bash tools/install-deps
 if [ ! -f "$BUILD/build.ninja" ]; then

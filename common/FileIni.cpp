@@ -12,6 +12,7 @@
 #include <iterator>
 #include <mutex>
 
+#include "common/PathUtil.h"
 #include "common/StrConv.h"
 #include "common/StrUtil.h"
 
@@ -65,25 +66,6 @@ std::string Serialize(const IniText& ini) {
         case Encoding::Utf8Bom: return "\xEF\xBB\xBF" + StrW2U8(text);
         default: return StrW2U8(text);
     }
-}
-
-bool WriteAtomically(const std::wstring& path, const std::string& bytes) {
-    std::string target = StrW2U8(path);
-    std::string tmp = target + ".tmp" + std::to_string(getpid());
-    int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += static_cast<size_t>(n);
-    }
-    bool ok = done == bytes.size() && fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
-    if (ok && rename(tmp.c_str(), target.c_str()) == 0) return true;
-    unlink(tmp.c_str());
-    return false;
 }
 
 std::wstring Lower(const std::wstring& s) {
@@ -211,7 +193,7 @@ bool ProfileWriteString(const std::wstring& path, const std::wstring& section, c
         ini.lines.push_back(L"[" + Trim(section) + L"]");
         ini.lines.push_back(Trim(key) + L"=" + v);
     }
-    return WriteAtomically(path, Serialize(ini));
+    return WriteFileAtomic(StrW2U8(path), Serialize(ini));
 }
 
 bool ProfileCreateFile(const std::wstring& path) {

@@ -218,25 +218,22 @@ void CMgrThreadTask::StopTask(const std::shared_ptr<ITask>& task, bool withCode,
   }
 }
 
+std::shared_ptr<ITask> CMgrThreadTask::FindByName(const std::wstring& name) {
+  std::lock_guard<std::mutex> lk(m_taskLock);
+  return m_tasks.IndexOf(name) < 0 ? nullptr : m_tasks.Get(name);
+}
+
 bool CMgrThreadTask::Stop(const std::wstring& name) {
-  std::shared_ptr<ITask> t;
-  {
-    std::lock_guard<std::mutex> lk(m_taskLock);
-    if (m_tasks.IndexOf(name) < 0) return false;
-    t = m_tasks.Get(name);
-  }
+  std::shared_ptr<ITask> t = FindByName(name);
+  if (!t) return false;
   RequestStop(t);
   StopTask(t, false, 0);
   return true;
 }
 
 bool CMgrThreadTask::StopWithCode(const std::wstring& name, int code) {
-  std::shared_ptr<ITask> t;
-  {
-    std::lock_guard<std::mutex> lk(m_taskLock);
-    if (m_tasks.IndexOf(name) < 0) return false;
-    t = m_tasks.Get(name);
-  }
+  std::shared_ptr<ITask> t = FindByName(name);
+  if (!t) return false;
   RequestStop(t);
   StopTask(t, true, code);
   return true;
@@ -277,12 +274,8 @@ void CMgrThreadTask::DoPause(const std::shared_ptr<ITask>& task) {
 }
 
 bool CMgrThreadTask::Pause(const std::wstring& name) {
-  std::shared_ptr<ITask> t;
-  {
-    std::lock_guard<std::mutex> lk(m_taskLock);
-    if (m_tasks.IndexOf(name) < 0) return false;
-    t = m_tasks.Get(name);
-  }
+  std::shared_ptr<ITask> t = FindByName(name);
+  if (!t) return false;
   if (RequestPause(t)) DoPause(t);
   return true;
 }
@@ -316,12 +309,8 @@ void CMgrThreadTask::DoResume(const std::shared_ptr<ITask>& task) {
 }
 
 bool CMgrThreadTask::Resume(const std::wstring& name) {
-  std::shared_ptr<ITask> t;
-  {
-    std::lock_guard<std::mutex> lk(m_taskLock);
-    if (m_tasks.IndexOf(name) < 0) return false;
-    t = m_tasks.Get(name);
-  }
+  std::shared_ptr<ITask> t = FindByName(name);
+  if (!t) return false;
   if (RequestResume(t)) DoResume(t);
   return true;
 }

@@ -149,6 +149,8 @@ class CMgrThreadTask {
     std::atomic<bool> done{false};
   };
 
+  // The task filed under name; empty when there is none.
+  std::shared_ptr<ITask> FindByName(const std::wstring& name);
   bool StartWorkerThread();
   void WorkerLoop(Worker* self);
   void RunTask(const std::shared_ptr<ITask>& task);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <climits>
@@ -448,6 +449,29 @@ bool WriteBytesToFile(const std::wstring& path, const void* bytes, size_t count)
         done += static_cast<size_t>(n);
     }
     return close(fd) == 0;
+}
+
+bool WriteFileAtomic(const std::string& utf8Path, const std::string& bytes, unsigned mode) {
+    // One temporary name per call, so that two writers of one file never
+    // share a half-written temporary.
+    static std::atomic<unsigned> serial{0};
+    std::string tmp = utf8Path + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(++serial);
+    int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
+    if (fd < 0) return false;
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+    bool ok = done == bytes.size() && fsync(fd) == 0;
+    ok = close(fd) == 0 && ok;
+    if (ok && rename(tmp.c_str(), utf8Path.c_str()) == 0) return true;
+    int saved = errno;
+    unlink(tmp.c_str());
+    errno = saved;
+    return false;
 }
 
 namespace {

@@ -56,6 +56,10 @@ bool ShellDeleteFiles(const std::wstring& path);
 bool MoveFileByCopy(const std::wstring& source, const std::wstring& target);
 bool DeleteFilesInFolder(const std::wstring& folder);
 bool WriteBytesToFile(const std::wstring& path, const void* bytes, size_t count);
+// Writes bytes to a new temporary file beside path (created with mode) and
+// renames it over path: readers see the old content or the new, never a
+// part. On failure nothing is left behind and errno tells why.
+bool WriteFileAtomic(const std::string& utf8Path, const std::string& bytes, unsigned mode = 0644);
 std::wstring MakeUniqueFileName(const std::wstring& path, bool convert);
 std::wstring MakeUniqueAudioName(const std::wstring& path, bool audio);
 

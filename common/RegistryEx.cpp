@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "common/FileIni.h"
+#include "common/PathUtil.h"
 #include "common/StrConv.h"
 #include "common/StrUtil.h"
 
@@ -152,15 +153,7 @@ long RegSetValueEx(HKEY key, const std::wstring& name, uint32_t type, const void
     std::string bytes(4, '\0');
     for (int i = 0; i < 4; ++i) bytes[i] = static_cast<char>(type >> (8 * i));
     if (data && size) bytes.append(static_cast<const char*>(data), size);
-    std::string tmp = file + ".tmp" + std::to_string(getpid());
-    int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) return errno == ENOENT ? ERROR_FILE_NOT_FOUND : ERROR_ACCESS_DENIED;
-    bool ok = write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
-    ok = close(fd) == 0 && ok;
-    if (!ok || rename(tmp.c_str(), file.c_str()) != 0) {
-        unlink(tmp.c_str());
-        return ERROR_ACCESS_DENIED;
-    }
+    if (!WriteFileAtomic(file, bytes, 0600)) return errno == ENOENT ? ERROR_FILE_NOT_FOUND : ERROR_ACCESS_DENIED;
     return ERROR_SUCCESS;
 }
 
@@ -272,20 +265,23 @@ HKEY CRegistryEx::DetachKey() {
     return k;
 }
 
-long CRegistryEx::DelSubHKeyRecurse(const std::wstring& path) {
-    if (!m_key) Throw(FormatStringA("Err:hKey ==NULL,%s", "CRegistryEx::DelSubHKeyRecurse"));
-    long r = SHDeleteKey(m_key, path);
+namespace {
+// Both sub-key deletions: a missing sub-key counts as deleted.
+long DeleteSubKey(HKEY key, const std::wstring& path, long (*del)(HKEY, const std::wstring&), const char* method) {
+    if (!key) Throw(FormatStringA("Err:hKey ==NULL,%s", method));
+    long r = del(key, path);
     if (r != ERROR_SUCCESS && r != ERROR_FILE_NOT_FOUND)
-        Throw(FormatStringA("Err:%ld,%s,%s", r, StrW2A(path).c_str(), "CRegistryEx::DelSubHKeyRecurse"));
+        Throw(FormatStringA("Err:%ld,%s,%s", r, StrW2A(path).c_str(), method));
     return r;
+}
+}  // namespace
+
+long CRegistryEx::DelSubHKeyRecurse(const std::wstring& path) {
+    return DeleteSubKey(m_key, path, &SHDeleteKey, "CRegistryEx::DelSubHKeyRecurse");
 }
 
 long CRegistryEx::DelSubHKey(const std::wstring& path) {
-    if (!m_key) Throw(FormatStringA("Err:hKey ==NULL,%s", "CRegistryEx::DelSubHKey"));
-    long r = SHDeleteEmptyKey(m_key, path);
-    if (r != ERROR_SUCCESS && r != ERROR_FILE_NOT_FOUND)
-        Throw(FormatStringA("Err:%ld,%s,%s", r, StrW2A(path).c_str(), "CRegistryEx::DelSubHKey"));
-    return r;
+    return DeleteSubKey(m_key, path, &SHDeleteEmptyKey, "CRegistryEx::DelSubHKey");
 }
 
 bool CRegistryEx::DeleteValue() {

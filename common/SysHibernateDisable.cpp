@@ -1,5 +1,6 @@
 #include "common/SysHibernateDisable.h"
 
+#include "common/PathUtil.h"
 #include "common/StrConv.h"
 #include "platform/desktop/Power.h"
 #include "platform/desktop/ScreenSaver.h"
@@ -82,27 +83,6 @@ std::string EntryValue(const std::string& v) {
   return out;
 }
 
-// Writes through a temporary file in the same folder, then renames it over.
-bool WriteFileAtomically(const std::string& path, const std::string& content) {
-  std::string tmp = path + ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out << content;
-    out.flush();
-    if (!out) {
-      out.close();
-      unlink(tmp.c_str());
-      return false;
-    }
-  }
-  if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-    unlink(tmp.c_str());
-    return false;
-  }
-  return true;
-}
-
 std::string DesktopEntry(const std::string& name, const std::string& exec,
                          const std::string& comment, const std::string& icon) {
   std::ostringstream os;
@@ -160,7 +140,7 @@ bool SetAutoRun(bool enable, const std::wstring& valueName, const std::wstring& 
   if (!QuoteDesktopExecArg(StrW2U8(command), exec)) return false;
   std::error_code ec;
   fs::create_directories(fs::path(path).parent_path(), ec);
-  return WriteFileAtomically(path, DesktopEntry(StrW2U8(valueName), exec, {}, {}) +
+  return WriteFileAtomic(path, DesktopEntry(StrW2U8(valueName), exec, {}, {}) +
                                        "X-GNOME-Autostart-enabled=true\n");
 }
 
@@ -200,7 +180,7 @@ bool CreateShellLink(const std::wstring& linkPath, const std::wstring& target,
   std::string name = fs::path(link).stem().string();
   std::string entry = DesktopEntry(name, exec, StrW2U8(description), StrW2U8(iconPath));
   entry += "Path=" + EntryValue(StrW2U8(folder)) + "\n";
-  return WriteFileAtomically(StrW2U8(link), entry);
+  return WriteFileAtomic(StrW2U8(link), entry);
 }
 
 bool CreateDirectories(const std::wstring& path) {

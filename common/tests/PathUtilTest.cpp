@@ -156,6 +156,29 @@ TEST_F(PathFiles, WriteBytesToFile) {
     EXPECT_FALSE(WriteBytesToFile(W("no/dir/w.bin"), data.data(), 3));
 }
 
+TEST_F(PathFiles, WriteFileAtomicReplacesWholeAndLeavesNothingOnFailure) {
+    const std::string path = P("r/state.xml").string();
+    WriteFile("r/state.xml", "old content");
+    ASSERT_TRUE(WriteFileAtomic(path, "new", 0600));
+    EXPECT_EQ(ReadFile(P("r/state.xml")), "new");
+    EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    // Concurrent writers: each result is one whole text.
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 8; ++i)
+        threads.emplace_back([&, i] { WriteFileAtomic(path, std::string(1000 + i, static_cast<char>('a' + i))); });
+    for (auto& t : threads) t.join();
+    std::string got = ReadFile(P("r/state.xml"));
+    ASSERT_GE(got.size(), 1000u);
+    EXPECT_EQ(got, std::string(got.size(), got[0]));
+    EXPECT_EQ(got.size(), 1000u + static_cast<size_t>(got[0] - 'a'));
+
+    errno = 0;
+    EXPECT_FALSE(WriteFileAtomic(P("r/missing/x").string(), "x"));
+    EXPECT_EQ(errno, ENOENT);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(P("r")), {}), 1);  // no temporaries left
+}
+
 TEST_F(PathFiles, UniqueNamesAreReservedAndNeverShared) {
     WriteFile("a.mp4", "x");
     EXPECT_EQ(MakeUniqueFileName(W("a.mp4"), false), W("a(0).mp4"));

@@ -130,6 +130,11 @@ class Recording : public ::testing::Test {
     ASSERT_TRUE(out->Stop(false));
     ASSERT_TRUE(recall.WaitFor("deactivate", 20000));
     ASSERT_TRUE(fs::exists(file));
+    // What ffprobe sees: a video stream only when asked for, always audio.
+    auto probe = ReadAll("ffprobe -v error -show_entries stream=codec_type -of csv=p=0 '" + file.string() + "'");
+    std::string streams(probe.begin(), probe.end());
+    EXPECT_EQ(streams.find("video") != std::string::npos, video) << streams;
+    EXPECT_NE(streams.find("audio"), std::string::npos) << streams;
   }
 
   fs::path dir;

@@ -87,12 +87,16 @@ TEST_F(Recording, MicrophoneToWavWithVolumeAndMute) {
   fs::path half = dir / "mic-half.wav";
   Record(half, 3.0, false);
   double rmsHalf = ombrilo::audiotest::Rms(middle(DecodeAudio(half)));
+  std::printf("microphone: %.2f Hz, rms %.4f, at volume 0.5 %.4f (ratio %.3f)\n",
+              ombrilo::audiotest::Frequency(a, kRate), rmsFull, rmsHalf, rmsHalf / rmsFull);
   EXPECT_NEAR(rmsHalf / rmsFull, 0.5, 0.05);
 
   mic->SetMuted(true);
   fs::path muted = dir / "mic-muted.wav";
   Record(muted, 3.0, false);
-  EXPECT_LT(ombrilo::audiotest::Rms(middle(DecodeAudio(muted))), rmsFull * 0.01);
+  double rmsMuted = ombrilo::audiotest::Rms(middle(DecodeAudio(muted)));
+  std::printf("microphone muted: rms %.6f\n", rmsMuted);
+  EXPECT_LT(rmsMuted, rmsFull * 0.01);
 }
 
 TEST_F(Recording, SystemSoundToWav) {
@@ -110,6 +114,7 @@ TEST_F(Recording, SystemSoundToWav) {
   auto s = DecodeAudio(file);
   ASSERT_GT(s.size(), (size_t)kRate * 2);
   std::vector<float> mid(s.begin() + kRate / 2, s.begin() + kRate * 2);
+  std::printf("system sound: %.2f Hz\n", ombrilo::audiotest::Frequency(mid, kRate));
   EXPECT_NEAR(ombrilo::audiotest::Frequency(mid, kRate), 1000.0, 10.0);
   EXPECT_GT(ombrilo::audiotest::Rms(mid), 0.2);
 }
@@ -138,6 +143,7 @@ TEST_F(Recording, ClickSoundAtThePressOnly) {
   ASSERT_GT(std::abs(s[peak]), 0.1f);
   double peakSec = static_cast<double>(peak) / kRate;
   double pressSec = static_cast<double>(pressNs - startNs) / 1e9;
+  std::printf("click: peak at %.3f s, press at %.3f s\n", peakSec, pressSec);
   EXPECT_NEAR(peakSec, pressSec, 0.25) << "click at about 1 s";
   size_t from = peak > (size_t)kRate / 20 ? peak - kRate / 20 : 0, to = peak + kRate / 10;
   EXPECT_LT(ombrilo::audiotest::Rms(s, 0, from), 0.002);

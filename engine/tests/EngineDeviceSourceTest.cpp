@@ -168,3 +168,32 @@ TEST(AudioSources, DeviceListVolumeAndClones) {
 
   for (IRecSrc* s : std::vector<IRecSrc*>{mic, copy, click, clickCopy, sys}) g_engine->FreeSource(&s);
 }
+
+// Sources with X connections of their own, made and freed in quick turns:
+// connections opening while others close once corrupted the heap.
+TEST(X11Sources, ComeAndGoQuickly) {
+  for (int i = 0; i < 30; ++i) {
+    IRecSrc* click = g_engine->CreateSource(kRecSrcClickSound);
+    IRecSrc* clickCopy = click->Clone();
+    auto* win = dynamic_cast<IRecSrcWindow*>(g_engine->CreateSource(kRecSrcWindow));
+    ASSERT_NE(win, nullptr);
+    win->SetWindowTitle("Nobody has this title");
+    IRecSrc* winCopy = win->Clone();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    IRecSrc* w = win;
+    for (IRecSrc* s : {click, clickCopy, w, winCopy}) g_engine->FreeSource(&s);
+  }
+  // Still alive and working: a new window source lists windows.
+  auto* win = dynamic_cast<IRecSrcWindow*>(g_engine->CreateSource(kRecSrcWindow));
+  ASSERT_NE(win, nullptr);
+  Display* dpy = XOpenDisplay(nullptr);
+  ASSERT_NE(dpy, nullptr);
+  {
+    TestWindow tw(dpy, "After the churn", 0x101010, 80, 60);
+    auto list = win->GetWindowList();
+    EXPECT_TRUE(std::any_of(list.begin(), list.end(), [](const std::string& v) { return v.rfind("After the churn:", 0) == 0; }));
+  }
+  XCloseDisplay(dpy);
+  IRecSrc* s = win;
+  g_engine->FreeSource(&s);
+}

@@ -1,20 +1,46 @@
 #include "platform/x11/X11Display.h"
 
 #include <X11/Xlib.h>
+#include <X11/extensions/XInput2.h>
+#include <X11/extensions/XShm.h>
+#include <X11/extensions/Xcomposite.h>
+#include <X11/extensions/Xfixes.h>
+#include <X11/extensions/Xrandr.h>
 
 #include <mutex>
 
 namespace ombrilo::x11 {
 
-DisplayConnection::DisplayConnection(const std::string &name)
-    : dpy_(XOpenDisplay(name.empty() ? nullptr : name.c_str()))
+std::recursive_mutex &ConnectionLock()
 {
+    static std::recursive_mutex lock;
+    return lock;
+}
+
+DisplayConnection::DisplayConnection(const std::string &name)
+{
+    std::lock_guard<std::recursive_mutex> guard(ConnectionLock());
+    dpy_ = XOpenDisplay(name.empty() ? nullptr : name.c_str());
+    if (!dpy_)
+        return;
+    // Every extension record this connection may use is made now, in this
+    // turn, rather than on first use while another thread closes its own.
+    int event = 0, error = 0, major = 2, minor = 2;
+    XShmQueryExtension(dpy_);
+    XFixesQueryExtension(dpy_, &event, &error);
+    XCompositeQueryExtension(dpy_, &event, &error);
+    XRRQueryExtension(dpy_, &event, &error);
+    int opcode = 0;
+    if (XQueryExtension(dpy_, "XInputExtension", &opcode, &event, &error))
+        XIQueryVersion(dpy_, &major, &minor);
 }
 
 DisplayConnection::~DisplayConnection()
 {
-    if (dpy_)
+    if (dpy_) {
+        std::lock_guard<std::recursive_mutex> guard(ConnectionLock());
         XCloseDisplay(dpy_);
+    }
 }
 
 namespace {

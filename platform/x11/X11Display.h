@@ -5,9 +5,17 @@
 #include "platform/x11/X11Types.h"
 
 #include <memory>
+#include <mutex>
 #include <string>
 
 namespace ombrilo::x11 {
+
+// Held while a connection is opened and its extensions are set up, and
+// while one is closed: libXext and libXi keep per-connection records in
+// process-wide lists that break (heap corruption) when one thread closes a
+// connection while another sets one up. Recursive, so a holder may open or
+// close a DisplayConnection.
+std::recursive_mutex &ConnectionLock();
 
 // Owns one X connection. An empty name means $DISPLAY.
 class DisplayConnection {

@@ -21,6 +21,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 #include <X11/extensions/Xcomposite.h>
+#include <X11/extensions/Xfixes.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
@@ -61,9 +62,14 @@ std::vector<WindowFacts> ListFacts(Display *dpy)
 // when the server offers it.
 class WindowGrabber {
 public:
+    // Sets up every extension record of the connection; the caller holds
+    // x11::ConnectionLock().
     explicit WindowGrabber(Display *dpy) : dpy_(dpy)
     {
         useShm_ = XShmQueryExtension(dpy_);
+        int event = 0, error = 0;
+        XCompositeQueryExtension(dpy_, &event, &error);
+        XFixesQueryExtension(dpy_, &event, &error);
     }
     ~WindowGrabber()
     {
@@ -267,13 +273,23 @@ private:
     void run()
     {
         os_set_thread_name("window-capture");
-        x11::DisplayConnection conn;
-        if (!conn) {
+        std::unique_ptr<x11::DisplayConnection> conn;
+        std::unique_ptr<WindowGrabber> grabberOwner;
+        {
+            // The connection and its MIT-SHM record are set up in one turn.
+            std::lock_guard<std::recursive_mutex> guard(x11::ConnectionLock());
+            conn = std::make_unique<x11::DisplayConnection>();
+            if (*conn)
+                grabberOwner = std::make_unique<WindowGrabber>(conn->get());
+        }
+        if (!grabberOwner) {
             blog(LOG_WARNING, "%s: cannot open the X display", obs_source_get_name(source_));
+            std::lock_guard<std::recursive_mutex> guard(x11::ConnectionLock());
+            conn.reset();
             return;
         }
-        Display *dpy = conn.get();
-        WindowGrabber grabber(dpy);
+        Display *dpy = conn->get();
+        WindowGrabber &grabber = *grabberOwner;
         std::vector<uint8_t> image;
         x11::CursorImage cursor;
         uint64_t lastSearchNs = 0;
@@ -333,6 +349,9 @@ private:
             std::unique_lock<std::mutex> lock(lock_);
             wake_.wait_for(lock, std::chrono::nanoseconds(next - now), [this] { return stop_ || research_; });
         }
+        std::lock_guard<std::recursive_mutex> guard(x11::ConnectionLock());
+        grabberOwner.reset();
+        conn.reset();
     }
 
     obs_source_t *source_;

@@ -201,7 +201,9 @@ TEST_F(X11Test, TopLevelWindowFoundByClassAndTitle)
     EXPECT_EQ(GetWindowPid(dpy(), found), getpid());
     EXPECT_EQ(GetWindowExeName(dpy(), found), "platform_x11_tests");
     WindowRect r;
-    ASSERT_TRUE(WaitFor([&] { return GetWindowRect(dpy(), found, r) && r.x == 300; }));
+    // A busy machine can keep the window manager from placing it for a while.
+    ASSERT_TRUE(WaitFor([&] { return GetWindowRect(dpy(), found, r) && r.x == 300; }, 15000))
+        << "at " << r.x << "," << r.y << " " << r.width << "x" << r.height;
     EXPECT_EQ(r.y, 200);
     EXPECT_EQ(r.width, 160);
     EXPECT_EQ(r.height, 90);
