@@ -4,6 +4,7 @@
 
 #include <obs.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -265,4 +266,42 @@ TEST_F(RecordTest, ScaledOutputAndOddSizes) {
     ASSERT_FALSE(probe.streams.empty()) << file;
     EXPECT_EQ(probe.streams[0], c.expected);
   }
+}
+
+TEST_F(RecordTest, SplitByTimeAndStopAtTheLimit) {
+  CRecOutputParams p = Params(dir / "clip_1.mp4");
+  p.subsectionDir = dir.string();
+  p.subsectionName = "clip";
+  p.subsectionExt = "mp4";
+  p.subsectionDuration = 1000;
+  p.limitDuration = 2500;
+  ASSERT_TRUE(out->SetParams(p));
+  ASSERT_TRUE(out->Start());
+  // The output stops by itself at the limit.
+  ASSERT_TRUE(recall.WaitFor("deactivate", 30000));
+  ASSERT_TRUE(recall.WaitFor("stop", 5000));
+  const std::vector<std::string> parts = {(dir / "clip_1.mp4").string(), (dir / "clip_2.mp4").string(),
+                                          (dir / "clip_3.mp4").string()};
+  std::vector<std::string> finished, split;
+  auto events = recall.Events();
+  auto files = recall.Files();
+  for (size_t i = 0, f = 0; i < events.size(); ++i) {
+    if (events[i] == "ffdeactive") finished.push_back(files[f++]);
+    else if (events[i] == "successSubsection") split.push_back(files[f++]);
+  }
+  EXPECT_EQ(finished, parts);
+  EXPECT_EQ(split, std::vector<std::string>(parts.begin(), parts.begin() + 2));
+  EXPECT_EQ(std::count(events.begin(), events.end(), "unpause"), 0) << "no stopping on the limit's own stop";
+  EXPECT_FALSE(out->HasError());
+  uint64_t total = 0;
+  double seconds = 0;
+  for (const auto& part : parts) {
+    ASSERT_TRUE(fs::exists(part)) << part;
+    total += fs::file_size(part);
+    Probe probe = ProbeFile(part);
+    EXPECT_EQ(probe.streams.size(), 2u) << part;
+    seconds += probe.duration;
+  }
+  EXPECT_EQ(out->GetTotalBytes(), total);
+  EXPECT_NEAR(seconds, 2.5, 0.5);
 }
