@@ -16,6 +16,7 @@ extern "C" {
 #include "engine/CaptureEngine.h"
 #include "engine/EngineHelpers.h"
 #include "engine/ObsffmpegRecOutput.h"
+#include "engine/tests/EngineTestUtil.h"
 #include "engine/tests/RecallRecorder.h"
 
 namespace fs = std::filesystem;
@@ -28,15 +29,10 @@ std::vector<std::pair<std::string, std::string>> g_messages;
 class EngineEnv : public ::testing::Environment {
  public:
   void SetUp() override {
-    SetEngineProgramDir(OMBRILO_BIN_DIR);
     SetEngineMessageHandler([](const std::string& text, const std::string& caption) {
       g_messages.emplace_back(text, caption);
     });
-    g_engine = new CCaptureEngine();
-    g_engine->GetVideoConfig()->baseWidth = 640;
-    g_engine->GetVideoConfig()->baseHeight = 360;
-    g_engine->Init(0, true, true);
-    ASSERT_EQ(static_cast<CObsCore*>(g_engine->core)->GetLastError(), "");
+    StartTestEngine(g_engine);
   }
   void TearDown() override {
     delete g_engine;
@@ -53,8 +49,7 @@ class OutputTest : public ::testing::Test {
     out = static_cast<CObsffmpegRecOutput*>(g_engine->CreateOutput(0));
     ASSERT_NE(out, nullptr);
     out->SetRecall(&recall);
-    dir = fs::path(std::getenv("HOME")) / ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    fs::create_directories(dir);
+    dir = TestFolder();
   }
   void TearDown() override {
     IRecOutput* base = out;
@@ -290,4 +285,36 @@ TEST_F(OutputTest, StopSignalCarriesTheResultToTheReceiver) {
   EXPECT_TRUE(out->Has(kRecStopping));
   calldata_free(&start);
   EXPECT_EQ(recall.Events().size(), 5u);
+}
+
+TEST_F(OutputTest, EachSignalReachesItsReceiverOperation) {
+  struct Case {
+    const char* signal;
+    const char* file;  // "filename" in the call data, null for none
+    const char* event;
+  } cases[] = {
+      {"starting", nullptr, "starting"},
+      {"pause", nullptr, "pause"},
+      {"unpause", nullptr, "unpause"},
+      {"deactivate", nullptr, "deactivate"},
+      {"ffdeactive", "/v/rec.mp4", "ffdeactive"},
+      {"ffdeactive", nullptr, "ffdeactive"},
+      {"successSubsection", "/v/rec_1.mp4", "successSubsection"},
+      {"successSubsection", nullptr, "successSubsection"},
+  };
+  out->Add(kRecStarting);
+  std::vector<std::string> events, files;
+  for (const auto& c : cases) {
+    calldata_t cd{};
+    if (c.file) calldata_set_string(&cd, "filename", c.file);
+    Signal(c.signal, &cd);
+    calldata_free(&cd);
+    events.push_back(c.event);
+    const std::string event = c.event;
+    if (event == "ffdeactive" || event == "successSubsection") files.push_back(c.file ? c.file : "");
+  }
+  EXPECT_EQ(recall.Events(), events);
+  EXPECT_EQ(recall.Files(), files);
+  // None of these signals touches the state bits.
+  EXPECT_EQ(out->GetState(), static_cast<uint32_t>(kRecStarting));
 }

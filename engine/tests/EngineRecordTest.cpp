@@ -34,16 +34,11 @@ std::mutex g_messageLock;
 class EngineEnv : public ::testing::Environment {
  public:
   void SetUp() override {
-    SetEngineProgramDir(OMBRILO_BIN_DIR);
     SetEngineMessageHandler([](const std::string& text, const std::string& caption) {
       std::lock_guard<std::mutex> g(g_messageLock);
       g_messages.emplace_back(text, caption);
     });
-    g_engine = new CCaptureEngine();
-    g_engine->GetVideoConfig()->baseWidth = 640;
-    g_engine->GetVideoConfig()->baseHeight = 360;
-    g_engine->Init(0, true, true);
-    ASSERT_EQ(static_cast<CObsCore*>(g_engine->core)->GetLastError(), "");
+    StartTestEngine(g_engine);
     ombrilo::testkit::RegisterTestSources();
   }
   void TearDown() override {
@@ -93,8 +88,7 @@ class RecordTest : public ::testing::Test {
       std::lock_guard<std::mutex> g(g_messageLock);
       g_messages.clear();
     }
-    dir = fs::path(std::getenv("HOME")) / ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    fs::create_directories(dir);
+    dir = TestFolder();
     task = static_cast<CObsRecTask*>(g_engine->CreateTask());
     IRecSrc* mon = task->CreateSource(kRecSrcMonitor);
     ASSERT_NE(mon, nullptr);
@@ -112,12 +106,7 @@ class RecordTest : public ::testing::Test {
     out->SetRecall(&recall);
   }
   void TearDown() override {
-    if (out && out->Has(kRecActive)) {
-      out->Stop(true);
-      recall.WaitFor("deactivate");
-    }
-    IRecOutput* base = out;
-    g_engine->FreeOutput(&base);
+    StopAndFreeOutput(g_engine, out, recall);
     obs_set_output_source(1, nullptr);
     obs_source_release(tone);
     IRecTask* t = task;
