@@ -4,6 +4,7 @@
 #include "platform/soui/SAttr.h"
 #include "platform/soui/SHostWnd.h"
 #include "platform/soui/SAnimate.h"
+#include "platform/soui/SComboBox.h"
 #include "platform/soui/SEdit.h"
 #include "platform/soui/SHotKey.h"
 #include "platform/soui/SScrollView.h"
@@ -271,6 +272,7 @@ void RegisterKitControls(SApplication& app) {
   app.RegisterWindowClass<SAnimateImgWnd>();
   app.RegisterWindowClass<SHotKeyCtrl>();
   app.RegisterWindowClass<SScrollView>();
+  app.RegisterWindowClass<SComboBox>();
 }
 
 }  // namespace SOUI

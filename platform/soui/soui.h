@@ -3,6 +3,7 @@
 #include "platform/soui/SAnimate.h"
 #include "platform/soui/SApp.h"
 #include "platform/soui/SAttr.h"
+#include "platform/soui/SComboBox.h"
 #include "platform/soui/SControls.h"
 #include "platform/soui/SEdit.h"
 #include "platform/soui/SEvents.h"

@@ -445,3 +445,61 @@ TEST(KitHotKey, KeysBecomeCodesAndTheDisplayForm) {
 }
 
 }  // namespace
+
+namespace {
+
+class ComboHost : public SHostWnd {
+ public:
+  std::vector<int> sel;
+  int drops = 0;
+  BOOL OnEvent(EventArgs* e) override {
+    if (auto* c = dynamic_cast<EventCBSelChange*>(e)) sel.push_back(c->nCurSel);
+    if (e->GetID() == EVT_CB_DROPDOWN) ++drops;
+    return TRUE;
+  }
+};
+
+TEST(KitCombo, ItemsFromTheLayoutAChoiceInTheListAndEditing) {
+  pugi::xml_document doc;
+  doc.load_string(R"(<SOUI name="dlg_cb" width="300" height="200"><root>
+    <combobox name="cb" pos="10,10,@150,@30" curSel="1" itemHeight="20">
+      <items><item text="设置" data="3"/><item text="确定" data="2"/><item text="未翻译" data="1"/></items>
+    </combobox></root></SOUI>)");
+  pugi::xml_node root = doc.child("SOUI");
+  ComboHost host;
+  ASSERT_NE(host.CreateEx(0, WS_VISIBLE, 0, 0, 0, 0, 0, &root), 0u);
+  auto* cb = host.FindChildByName2<SComboBox>(L"cb");
+  ASSERT_NE(cb, nullptr);
+  ASSERT_EQ(cb->GetCount(), 3);
+  EXPECT_EQ(cb->GetCurSel(), 1);
+  EXPECT_EQ(cb->GetWindowText(), L"OK");
+  EXPECT_EQ(cb->GetLBText(0), L"Settings");
+  EXPECT_EQ(cb->GetItemData(2), 1);
+
+  kittest::Click(cb);
+  EXPECT_EQ(host.drops, 1);
+  ASSERT_TRUE(cb->IsDropdown());
+  QWidget* list = cb->GetDropDownWidget();
+  EXPECT_EQ(list->width(), 150);
+  kittest::SendMouse(list, QEvent::MouseButtonRelease, QPoint(20, 45), Qt::LeftButton, Qt::NoButton);  // third row
+  EXPECT_FALSE(cb->IsDropdown());
+  EXPECT_EQ(cb->GetCurSel(), 2);
+  EXPECT_EQ(host.sel, (std::vector<int>{2}));
+
+  // Programmatic changes raise nothing; the selection follows edits.
+  EXPECT_TRUE(cb->SetCurSel(0));
+  EXPECT_FALSE(cb->SetCurSel(3));
+  EXPECT_EQ(cb->InsertItem(0, L"新", -1, 9), 0);
+  EXPECT_EQ(cb->GetCurSel(), 1);
+  EXPECT_EQ(cb->InsertItem(-1, L"末", -1, 8), 4);
+  EXPECT_TRUE(cb->DeleteString(1));
+  EXPECT_EQ(cb->GetCurSel(), -1);
+  EXPECT_EQ(cb->GetItemData(3), 8);
+  cb->ResetContent();
+  EXPECT_EQ(cb->GetCount(), 0);
+  EXPECT_EQ(cb->GetWindowText(), L"");
+  EXPECT_EQ(host.sel.size(), 1u);
+  host.DestroyWindow();
+}
+
+}  // namespace

@@ -14,6 +14,7 @@
 #include <string>
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 using namespace SOUI;
 
@@ -112,6 +113,13 @@ TEST(KitX11, RealWindowHostsANativeChildThatLibobsRendersInto) {
     cur = parent;
   }
   EXPECT_TRUE(insideHost);
+
+  // Every host carries the application's host class as its X11 class.
+  XClassHint hint{};
+  ASSERT_TRUE(XGetClassHint(dpy, Window(host->GetNativeWindowId()), &hint));
+  EXPECT_STREQ(hint.res_class, "ClsKitTest");
+  XFree(hint.res_name);
+  XFree(hint.res_class);
 
   {
     // libobs draws into it through a display.
