@@ -252,6 +252,10 @@ void FfmpegOutput::BeginCapture() {
     std::lock_guard<std::mutex> lock(m_);
     if (!beginPending_) return;
     beginPending_ = false;
+    // The recording starts now: libobs also hands over a few frames rendered
+    // earlier and, when its audio buffering has grown, up to about a second
+    // of older audio.
+    beginTs_ = os_gettime_ns();
   }
   cv_.notify_all();
   if (obs_output_begin_data_capture(output_, captureFlags_)) return;
@@ -357,25 +361,35 @@ bool FfmpegOutput::NextItem(std::unique_lock<std::mutex>&, VideoItem& v, AudioIt
     while (!audio_.empty() && audio_.front().rawTs >= stopTs_) audio_.pop_front();
     draining = StopReached() || os_gettime_ns() - stopRequestedAt_ > kStopWaitNs;
   }
+  if (!haveBase_) {
+    // The recording starts when capture began. libobs also hands over a few
+    // frames rendered before that, and, once its audio buffering has grown,
+    // older audio: both are left out. Audio that starts late is placed by its
+    // timestamps (silence before it), so it stays in sync.
+    if (plan_.video) {
+      while (!video_.empty() && video_.front().ts < beginTs_) {
+        av_frame_free(&video_.front().frame);
+        video_.pop_front();
+      }
+      if (!video_.empty()) {
+        base_ = partStartTs_ = video_.front().ts;
+        haveBase_ = true;
+      } else if (draining) {
+        base_ = partStartTs_ = beginTs_;
+        haveBase_ = true;
+      } else {
+        return false;
+      }
+    } else {
+      base_ = partStartTs_ = beginTs_;
+      haveBase_ = true;
+    }
+  }
   const bool hv = !video_.empty();
   const bool ha = !audio_.empty();
   if (!hv && !ha) return false;
 
   bool takeVideo;
-  if (plan_.video && plan_.audio && !haveBase_) {
-    // libobs hands over a few frames rendered before capture began, while
-    // audio starts at capture: begin where both exist, so neither stream
-    // opens with a hole.
-    if (hv && ha) {
-      base_ = partStartTs_ = std::max(video_.front().ts, audio_.front().ts);
-      haveBase_ = true;
-    } else if (hv && (draining || video_.size() >= maxQueuedFrames_ / 2)) {
-      base_ = partStartTs_ = video_.front().ts;  // no audio is coming
-      haveBase_ = true;
-    } else {
-      return false;
-    }
-  }
   if (plan_.video && plan_.audio) {
     if (hv && ha) {
       takeVideo = video_.front().ts <= audio_.front().ts;
@@ -385,7 +399,6 @@ bool FfmpegOutput::NextItem(std::unique_lock<std::mutex>&, VideoItem& v, AudioIt
       takeVideo = draining || audioEndTs_ >= video_.front().ts || video_.size() >= maxQueuedFrames_ / 2;
       if (!takeVideo) return false;
     } else {
-      if (!haveBase_ && !draining) return false;  // audio waits for the first frame
       takeVideo = false;
     }
   } else {
@@ -492,7 +505,7 @@ bool FfmpegOutput::ProcessVideo(VideoItem& item) {
   const OutputSettings& s = plan_.settings;
   if (!haveBase_) {
     haveBase_ = true;
-    base_ = partStartTs_ = item.ts;
+    base_ = partStartTs_ = std::max(item.ts, beginTs_);
   }
   if (item.ts < partStartTs_) return true;
   if (s.limitDurationMs > 0 && item.ts - base_ >= static_cast<uint64_t>(s.limitDurationMs) * 1000000ULL) {
@@ -529,7 +542,7 @@ bool FfmpegOutput::ProcessAudio(AudioItem& item) {
   if (!haveBase_) {
     if (plan_.video) return true;  // before the first frame there is nothing to sync to
     haveBase_ = true;
-    base_ = partStartTs_ = item.ts;
+    base_ = partStartTs_ = std::max(item.ts, beginTs_);
   }
   const int rate = plan_.sampleRate;
   if (!plan_.video) {

@@ -80,6 +80,7 @@ class FfmpegOutput {
   bool beginPending_ = false;
   bool startingHooked_ = false;
   uint32_t captureFlags_ = 0;
+  uint64_t beginTs_ = 0;
   uint64_t stopTs_ = 0;
   uint64_t stopRequestedAt_ = 0;
   bool videoSeen_ = false;

@@ -226,7 +226,13 @@ bool MediaFile::OpenVideo(MediaPlan& plan) {
     ctx->pix_fmt = encFormat;
     ctx->thread_count = 0;
     if (s.gopSize > 0) ctx->gop_size = s.gopSize;
-    if (s.videoBframes >= 0) ctx->max_b_frames = s.videoBframes;
+    if (s.videoBframes >= 0) {
+      ctx->max_b_frames = s.videoBframes;
+    } else if (IsMovFamily(plan.format)) {
+      // Fragmented MP4 has no edit list to hide the B-frame delay: video
+      // would start frames after the audio. Without B-frames it cannot.
+      ctx->max_b_frames = 0;
+    }
     if (!SignalsColour(codec->id)) {
       const bool hd = plan.width >= 1280 || plan.height > 576;
       plan.colorSpace = hd ? AVCOL_SPC_BT709 : AVCOL_SPC_SMPTE170M;
@@ -386,6 +392,12 @@ bool MediaFile::OpenAudio(MediaPlan& plan) {
 }
 
 bool MediaFile::Open(MediaPlan& plan, const std::string& path) {
+  if (OpenFile(plan, path)) return true;
+  Close();  // keeps the error; removes a file this call created
+  return false;
+}
+
+bool MediaFile::OpenFile(MediaPlan& plan, const std::string& path) {
   Close();
   path_ = path;
   errorCode_ = 0;
@@ -424,11 +436,7 @@ bool MediaFile::Open(MediaPlan& plan, const std::string& path) {
   }
   ret = avformat_write_header(oc_, &opts);
   av_dict_free(&opts);
-  if (ret < 0) {
-    CheckIo(ret, "Cannot write the header of");
-    Close();
-    return false;
-  }
+  if (ret < 0) return CheckIo(ret, "Cannot write the header of");
   headerWritten_ = true;
   pkt_ = av_packet_alloc();
   headerBytes_ = oc_->pb ? avio_tell(oc_->pb) : 0;
@@ -514,9 +522,7 @@ bool MediaFile::Finish() {
 }
 
 void MediaFile::Discard() {
-  const bool created = createdFile_;
-  headerWritten_ = false;  // nothing of it is worth keeping
-  createdFile_ = created;
+  headerWritten_ = false;  // nothing of it is worth keeping: Close removes it
   Close();
 }
 

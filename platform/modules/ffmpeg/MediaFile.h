@@ -91,6 +91,7 @@ class MediaFile {
   const std::string& ErrorText() const { return errorText_; }
 
  private:
+  bool OpenFile(MediaPlan& plan, const std::string& path);
   bool OpenVideo(MediaPlan& plan);
   bool OpenAudio(MediaPlan& plan);
   bool OpenPaletteFilter(const MediaPlan& plan);

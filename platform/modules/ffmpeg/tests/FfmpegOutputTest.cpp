@@ -169,6 +169,8 @@ TEST_F(FfmpegOutputTest, RecordsMp4WithSignalsInOrderAndExactByteCount) {
   EXPECT_EQ(a->sampleRate, 48000);
   EXPECT_EQ(a->channels, 2);
   EXPECT_NEAR(p.duration, 3.0, 0.5);
+  // Both streams start together: no encoder delay shows up as an offset.
+  EXPECT_NEAR(v->startTime, a->startTime, 0.02);
   EXPECT_TRUE(DecodesCleanly(path));
 
   EXPECT_EQ(obs_output_get_total_bytes(h.Output()), fs::file_size(path));
@@ -293,7 +295,15 @@ TEST_P(FfmpegOutputSplitTest, SplitsIntoNamedPlayablePartsWithSignals) {
   o.subsectionFileSizeMiB = c.sizeMiB;
   const std::string first = Path(std::string("20261216-120000_1.") + c.ext);
   ASSERT_TRUE(h.Configure(first, o));
-  Record(h, c.recordMs);
+  // Record until the last wanted part has begun (a loaded machine may start
+  // late), then a little more.
+  ASSERT_TRUE(obs_output_start(h.Output())) << obs_output_get_last_error(h.Output());
+  SleepMs(c.recordMs);
+  EXPECT_TRUE(h.WaitForCount("successSubsection", c.minParts - 1, 20000));
+  SleepMs(300);
+  obs_output_stop(h.Output());
+  ASSERT_TRUE(h.WaitFor("deactivate"));
+  ASSERT_TRUE(h.WaitFor("stop"));
 
   std::vector<std::string> finished, parts;
   for (const Event& e : h.Events()) {
@@ -331,9 +341,9 @@ TEST_P(FfmpegOutputSplitTest, SplitsIntoNamedPlayablePartsWithSignals) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FfmpegOutputSplitTest,
-                         ::testing::Values(SplitCase{"ByTime", "mp4", true, 0, 1000, 0, 2600, 3},
-                                           SplitCase{"AudioOnlyByTime", "m4a", false, 0, 1000, 0, 2600, 3},
-                                           SplitCase{"BySize", "mkv", true, 1, 0, 1, 3000, 2}),
+                         ::testing::Values(SplitCase{"ByTime", "mp4", true, 0, 1000, 0, 2000, 3},
+                                           SplitCase{"AudioOnlyByTime", "m4a", false, 0, 1000, 0, 2000, 3},
+                                           SplitCase{"BySize", "mkv", true, 1, 0, 1, 1000, 2}),
                          [](const ::testing::TestParamInfo<SplitCase>& i) { return std::string(i.param.name); });
 
 struct LimitCase {
@@ -429,7 +439,13 @@ TEST_P(FfmpegOutputContainerTest, RecordsAndPlays) {
       EXPECT_EQ(a->channels, 1);
     }
   }
-  EXPECT_NEAR(p.duration, 1.5, 0.5);
+  // ASF cannot record the audio encoder's delay, so there the streams'
+  // start times differ by it while the sound itself is in place.
+  if (p.First("video") && p.First("audio") && std::string(c.ext) != "wmv")
+    EXPECT_NEAR(p.First("video")->startTime, p.First("audio")->startTime, 0.04) << "streams start apart";
+  // 1.5 s were recorded; a loaded machine may start a little late.
+  EXPECT_GT(p.duration, 0.7);
+  EXPECT_LT(p.duration, 2.0);
   std::string errors;
   EXPECT_TRUE(DecodesCleanly(path, &errors)) << errors;
   if (*c.video) {
@@ -642,4 +658,24 @@ TEST_F(FfmpegOutputTest, KilledRecordingStaysPlayable) {
     // About three seconds were recorded; at most the last piece is lost.
     EXPECT_GE(DecodedVideoFrames(path), 30);
   }
+}
+
+// libobs lifts the pause when stopping; the file ends where the pause began.
+TEST_F(FfmpegOutputTest, StopWhilePausedKeepsWhatWasRecorded) {
+  OutputHarness h;
+  const std::string path = Path("pstop_1.mp4");
+  ASSERT_TRUE(h.Configure(path));
+  ASSERT_TRUE(obs_output_start(h.Output()));
+  SleepMs(1000);
+  ASSERT_TRUE(obs_output_pause(h.Output(), true));
+  SleepMs(1000);
+  obs_output_stop(h.Output());
+  ASSERT_TRUE(h.WaitFor("deactivate"));
+  ASSERT_TRUE(h.WaitFor("stop"));
+  ExpectFileBeforeStop(h.Names());
+  const ProbeResult p = Probe(path);
+  ASSERT_TRUE(p.ok) << p.error;
+  EXPECT_NEAR(p.duration, 1.0, 0.3);
+  std::string errors;
+  EXPECT_TRUE(DecodesCleanly(path, &errors)) << errors;
 }

@@ -164,10 +164,10 @@ std::vector<std::string> OutputHarness::Names() {
   return names;
 }
 
-bool OutputHarness::WaitFor(const std::string& name, int timeoutMs) {
+bool OutputHarness::WaitForCount(const std::string& name, int count, int timeoutMs) {
   std::unique_lock<std::mutex> lock(m_);
   return cv_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
-    return std::any_of(events_.begin(), events_.end(), [&](const Event& e) { return e.name == name; });
+    return std::count_if(events_.begin(), events_.end(), [&](const Event& e) { return e.name == name; }) >= count;
   });
 }
 

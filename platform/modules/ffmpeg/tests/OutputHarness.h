@@ -46,7 +46,8 @@ class OutputHarness {
 
   std::vector<Event> Events();
   std::vector<std::string> Names();
-  bool WaitFor(const std::string& name, int timeoutMs = 10000);
+  bool WaitFor(const std::string& name, int timeoutMs = 10000) { return WaitForCount(name, 1, timeoutMs); }
+  bool WaitForCount(const std::string& name, int count, int timeoutMs);
 
  private:
   static void OnSignal(void* param, calldata_t* cd);
