@@ -24,19 +24,17 @@ namespace fs = std::filesystem;
 namespace {
 
 CCaptureEngine* g_engine = nullptr;
-std::vector<std::pair<std::string, std::string>> g_messages;
+EngineMessageLog g_messages;
 
 class EngineEnv : public ::testing::Environment {
  public:
   void SetUp() override {
-    SetEngineMessageHandler([](const std::string& text, const std::string& caption) {
-      g_messages.emplace_back(text, caption);
-    });
+    g_messages.Install();
     StartTestEngine(g_engine);
   }
   void TearDown() override {
     delete g_engine;
-    SetEngineMessageHandler(nullptr);
+    g_messages.Uninstall();
   }
 };
 
@@ -45,7 +43,7 @@ const auto* g_env = ::testing::AddGlobalTestEnvironment(new EngineEnv);
 class OutputTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    g_messages.clear();
+    g_messages.Clear();
     out = static_cast<CObsffmpegRecOutput*>(g_engine->CreateOutput(0));
     ASSERT_NE(out, nullptr);
     out->SetRecall(&recall);
@@ -220,14 +218,16 @@ TEST_F(OutputTest, HardwareProbingLeavesAnExistingFileAlone) {
 
 TEST_F(OutputTest, RefusedStartsClearTheStartingBit) {
   EXPECT_FALSE(out->Start());  // no path yet
-  ASSERT_EQ(g_messages.size(), 1u);
-  EXPECT_EQ(g_messages[0], (std::pair<std::string, std::string>{"未设置输出路径", "错误"}));
+  auto messages = g_messages.All();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], (std::pair<std::string, std::string>{"未设置输出路径", "错误"}));
   EXPECT_FALSE(out->Has(kRecStarting));
   EXPECT_FALSE(out->HasError());
 
   EXPECT_FALSE(out->StartTo((dir / "x.nosuchcontainer").string()));
-  ASSERT_EQ(g_messages.size(), 2u);
-  EXPECT_EQ(g_messages[1].first, "输出文件名错误！");
+  messages = g_messages.All();
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_EQ(messages[1].first, "输出文件名错误！");
   EXPECT_FALSE(out->Has(kRecStarting));
 }
 
@@ -235,8 +235,9 @@ TEST_F(OutputTest, StopPauseAndResumeOnAnIdleOutput) {
   out->Add(kRecPaused);
   EXPECT_FALSE(out->Has(kRecActive | kRecPaused));  // the active bit is libobs's
   EXPECT_FALSE(out->Stop(false));
-  ASSERT_EQ(g_messages.size(), 1u);
-  EXPECT_EQ(g_messages[0], (std::pair<std::string, std::string>{"还没有开始录制输出，无法执行停止！", "提示"}));
+  auto messages = g_messages.All();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], (std::pair<std::string, std::string>{"还没有开始录制输出，无法执行停止！", "提示"}));
   EXPECT_FALSE(out->Has(kRecPaused));
 
   EXPECT_FALSE(out->Pause());  // libobs refuses: no paused bit

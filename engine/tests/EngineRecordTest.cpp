@@ -28,22 +28,18 @@ namespace fs = std::filesystem;
 namespace {
 
 CCaptureEngine* g_engine = nullptr;
-std::vector<std::pair<std::string, std::string>> g_messages;
-std::mutex g_messageLock;
+EngineMessageLog g_messages;
 
 class EngineEnv : public ::testing::Environment {
  public:
   void SetUp() override {
-    SetEngineMessageHandler([](const std::string& text, const std::string& caption) {
-      std::lock_guard<std::mutex> g(g_messageLock);
-      g_messages.emplace_back(text, caption);
-    });
+    g_messages.Install();
     StartTestEngine(g_engine);
     ombrilo::testkit::RegisterTestSources();
   }
   void TearDown() override {
     delete g_engine;
-    SetEngineMessageHandler(nullptr);
+    g_messages.Uninstall();
   }
 };
 
@@ -84,10 +80,7 @@ Probe ProbeFile(const fs::path& file) {
 class RecordTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    {
-      std::lock_guard<std::mutex> g(g_messageLock);
-      g_messages.clear();
-    }
+    g_messages.Clear();
     dir = TestFolder();
     task = static_cast<CObsRecTask*>(g_engine->CreateTask());
     IRecSrc* mon = task->CreateSource(kRecSrcMonitor);
@@ -160,9 +153,9 @@ TEST_F(RecordTest, ThreeSecondsOfMp4) {
   // A second start while recording only tells the user.
   EXPECT_TRUE(out->Start());
   {
-    std::lock_guard<std::mutex> g(g_messageLock);
-    ASSERT_EQ(g_messages.size(), 1u);
-    EXPECT_EQ(g_messages[0], (std::pair<std::string, std::string>{"程序正在录制中。。。", "提示"}));
+    auto messages = g_messages.All();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], (std::pair<std::string, std::string>{"程序正在录制中。。。", "提示"}));
   }
   std::this_thread::sleep_for(std::chrono::seconds(3));
   EXPECT_GT(out->GetTotalBytes(), 0u);
@@ -197,10 +190,10 @@ TEST_F(RecordTest, FailedStartThenAGoodOne) {
   EXPECT_FALSE(out->Has(kRecStarting));  // or no later start would be let through
   EXPECT_FALSE(out->Has(kRecActive));
   {
-    std::lock_guard<std::mutex> g(g_messageLock);
-    ASSERT_EQ(g_messages.size(), 1u);
-    EXPECT_EQ(g_messages[0].second, "错误");
-    EXPECT_FALSE(g_messages[0].first.empty());
+    auto messages = g_messages.All();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].second, "错误");
+    EXPECT_FALSE(messages[0].first.empty());
   }
   EXPECT_FALSE(fs::exists(bad));
 

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <thread>
 #include <string>
 #include <vector>
@@ -114,6 +115,32 @@ inline bool Near(uint32_t a, uint32_t b, int tol = 12) {
   }
   return true;
 }
+
+// The engine's message boxes, written down instead of shown; the output's
+// signal handlers may add to it from libobs threads.
+class EngineMessageLog {
+ public:
+  using Message = std::pair<std::string, std::string>;  // text, caption
+  void Install() {
+    SetEngineMessageHandler([this](const std::string& text, const std::string& caption) {
+      std::lock_guard<std::mutex> g(lock);
+      messages.emplace_back(text, caption);
+    });
+  }
+  void Uninstall() { SetEngineMessageHandler(nullptr); }
+  void Clear() {
+    std::lock_guard<std::mutex> g(lock);
+    messages.clear();
+  }
+  std::vector<Message> All() {
+    std::lock_guard<std::mutex> g(lock);
+    return messages;
+  }
+
+ private:
+  std::mutex lock;
+  std::vector<Message> messages;
+};
 
 // Stops an output that still runs (dropping what is unwritten), waits until it
 // let go, and frees it.
