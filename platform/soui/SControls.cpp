@@ -6,6 +6,7 @@
 #include "platform/soui/SAnimate.h"
 #include "platform/soui/SComboBox.h"
 #include "platform/soui/SEdit.h"
+#include "platform/soui/SHeader.h"
 #include "platform/soui/SHotKey.h"
 #include "platform/soui/SScrollView.h"
 #include "platform/soui/SSlider.h"
@@ -273,6 +274,7 @@ void RegisterKitControls(SApplication& app) {
   app.RegisterWindowClass<SHotKeyCtrl>();
   app.RegisterWindowClass<SScrollView>();
   app.RegisterWindowClass<SComboBox>();
+  app.RegisterWindowClass<SHeaderCtrl>();
 }
 
 }  // namespace SOUI

@@ -503,3 +503,46 @@ TEST(KitCombo, ItemsFromTheLayoutAChoiceInTheListAndEditing) {
 }
 
 }  // namespace
+
+namespace {
+
+class HeaderHost : public SHostWnd {
+ public:
+  std::vector<std::string> log;
+  BOOL OnEvent(EventArgs* e) override {
+    if (auto* c = dynamic_cast<EventHeaderClick*>(e)) log.push_back("click " + std::to_string(c->iItem));
+    if (auto* c = dynamic_cast<EventHeaderItemChanging*>(e))
+      log.push_back("width " + std::to_string(c->iItem) + " " + std::to_string(c->nWidth));
+    return TRUE;
+  }
+};
+
+TEST(KitHeader, ItemsClicksAndDividerDrags) {
+  pugi::xml_document doc;
+  doc.load_string(R"(<SOUI name="dlg_hd" width="400" height="100"><root>
+    <header name="hd" pos="0,0,-0,30"><items>
+      <item width="100" text="大小" userData="7"/><item width="50" visible="0">日期</item><item width="80">时长</item>
+    </items></header></root></SOUI>)");
+  pugi::xml_node root = doc.child("SOUI");
+  HeaderHost host;
+  ASSERT_NE(host.CreateEx(0, WS_VISIBLE, 0, 0, 0, 0, 0, &root), 0u);
+  auto* hd = host.FindChildByName2<SHeaderCtrl>(L"hd");
+  ASSERT_NE(hd, nullptr);
+  ASSERT_EQ(hd->GetItemCount(), 3);
+  EXPECT_EQ(hd->GetItem(0)->userData, 7);
+  EXPECT_EQ(hd->GetItem(1)->text, L"日期");
+  EXPECT_EQ(hd->GetItemRect(1), CRect());           // hidden: no room
+  EXPECT_EQ(hd->GetItemRect(2), CRect(100, 0, 180, 30));
+  EXPECT_EQ(hd->GetTotalWidth(), 180);
+  kittest::Click(hd, QPoint(130, 10));
+  // Drag the first divider 30 to the right, then far to the left.
+  kittest::SendMouse(hd, QEvent::MouseButtonPress, QPoint(101, 10), Qt::LeftButton, Qt::LeftButton);
+  kittest::SendMouse(hd, QEvent::MouseMove, QPoint(131, 10), Qt::NoButton, Qt::LeftButton);
+  kittest::SendMouse(hd, QEvent::MouseMove, QPoint(-200, 10), Qt::NoButton, Qt::LeftButton);
+  kittest::SendMouse(hd, QEvent::MouseButtonRelease, QPoint(-200, 10), Qt::LeftButton, Qt::NoButton);
+  EXPECT_EQ(host.log, (std::vector<std::string>{"click 2", "width 0 130", "width 0 0"}));
+  EXPECT_EQ(hd->GetItemRect(2), CRect(0, 0, 80, 30));
+  host.DestroyWindow();
+}
+
+}  // namespace
