@@ -300,8 +300,15 @@ TEST(Windows, HiddenThenRestoredForcedForwardAndKeptOffTheTaskbar) {
     return x11::IsWindowViewable(dpy, a.id()) && x11::GetActiveWindow(dpy) == a.id();
   }));
 
-  char cancel = 1;  // cancelled: one look, and a is still the active window
-  EXPECT_FALSE(ForceForegroundWindow(b.id(), 0, 0, &cancel));
+  // Cancelled: one look and no wait. The window manager may activate a
+  // managed window before that look, so ask for one it never activates.
+  char cancel = 1;
+  Window unmapped = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 10, 10, 0, 0, 0);
+  XSync(dpy, False);
+  auto t0 = std::chrono::steady_clock::now();
+  EXPECT_FALSE(ForceForegroundWindow(unmapped, 0, 5000, &cancel));
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, 2s);  // did not wait the 5 s out
+  XDestroyWindow(dpy, unmapped);
   EXPECT_TRUE(ForceForegroundWindow(b.id(), 0, 5000, nullptr));
   EXPECT_EQ(x11::GetActiveWindow(dpy), b.id());
 
