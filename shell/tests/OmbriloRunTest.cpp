@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -159,10 +160,16 @@ TEST_P(OmbriloRun, ShowsTheLiveScreenRefusesASecondStartAndEndsCleanlyOnClose) {
   Display* dpy = XOpenDisplay(nullptr);
   ASSERT_NE(dpy, nullptr);
   const std::string tmp = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp";
+  // The session's data home is private: start without the data folder.
+  const char* dataHome = std::getenv("XDG_DATA_HOME");
+  ASSERT_NE(dataHome, nullptr);
+  const std::filesystem::path dataFolder = std::filesystem::path(dataHome) / "Ombrilo";
+  std::filesystem::remove_all(dataFolder);
   Program first(tmp + "/ombrilo-first-" + std::to_string(getpid()) + ".err");
   ASSERT_GT(first.pid, 0);
   Window win = WaitForWindow(dpy, "Ombrilo", 30000);
   ASSERT_NE(win, 0u) << first.Stderr();
+  EXPECT_TRUE(std::filesystem::is_directory(dataFolder / "temp")) << dataFolder;
   XWindowAttributes wa{};
   ASSERT_TRUE(XGetWindowAttributes(dpy, win, &wa));
 
