@@ -1,5 +1,6 @@
 #include "common/kit/KitAdapters.h"
 
+#include "platform/soui/SComboBox.h"
 #include "platform/soui/SMessage.h"
 #include "platform/soui/SWindow.h"
 
@@ -77,4 +78,12 @@ SysRect CSWindowTextFit::CalcTextRect(const std::wstring& text, const SysRect& r
     need = QRect(QPoint(0, 0), fm.size(Qt::TextSingleLine, ToQ(text)));
   }
   return {rc.left, rc.top, rc.left + need.width() + extraW, rc.top + need.height() + extraH};
+}
+
+bool SOUI::SelectComboItemByText(SComboBox* combo, const std::wstring& text) {
+  if (!combo) return false;
+  for (int i = 0; i < combo->GetCount(); ++i) {
+    if (combo->GetLBText(i) == text) return combo->SetCurSel(i) != FALSE;
+  }
+  return false;
 }

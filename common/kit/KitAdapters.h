@@ -1,14 +1,20 @@
 #pragma once
 // The common library's window seams carried by the window kit: window
-// messages through the kit's handle registry, and text fitting measured with
-// a kit element's own font. Kept out of `common` itself (link `common_kit`),
+// messages through the kit's handle registry, text fitting measured with a
+// kit element's own font, and the helpers that work on kit controls. Kept out of `common` itself (link `common_kit`),
 // so that code without widgets does not pull the kit in.
 #include "common/WindowHelpers.h"
 #include "common/WndMessagePort.h"
 
 namespace SOUI {
 class SWindow;
-}
+class SComboBox;
+
+// Makes the first entry whose text equals text the current selection (no
+// selection event, as when the program sets it). False for a missing combo
+// box or when no entry matches; the selection then stays.
+bool SelectComboItemByText(SComboBox* combo, const std::wstring& text);
+}  // namespace SOUI
 
 // Window messages over the kit's PostMessage, SendMessage and IsWindow.
 // Handles are the kit's registry ids, which are never reused, so a message

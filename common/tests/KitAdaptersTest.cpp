@@ -5,6 +5,7 @@
 
 #include "common/MgrMainThreadTask.h"
 #include "platform/soui/SApp.h"
+#include "platform/soui/SComboBox.h"
 #include "platform/soui/SMessage.h"
 #include "platform/soui/SWindow.h"
 
@@ -160,6 +161,27 @@ TEST(KitTextFit, MeasuresWithTheElementsFontAndArea) {
   EXPECT_FALSE(none.CanMeasure());
   EXPECT_EQ(EllipsizeEnd(&none, L"abc", SysRect{}), L"abc");
   EXPECT_EQ(MeasureTextSize(&none, L"abc"), (SysSize{}));
+}
+
+TEST(KitHelpers, ComboEntryChosenByItsTextFirstMatchWins) {
+  SOUI::SComboBox combo;
+  for (const wchar_t* t : {L"MP4", L"FLV", L"MP4", L"音频"}) combo.InsertItem(-1, t);
+  combo.SetCurSel(3);
+  struct {
+    const wchar_t* text;
+    bool found;
+    int sel;
+  } cases[] = {
+      {L"FLV", true, 1}, {L"MP4", true, 0}, {L"音频", true, 3},
+      {L"mp4", false, 3},  // exact text only; the selection stays
+      {L"", false, 3},
+  };
+  for (auto& c : cases) {
+    combo.SetCurSel(3);
+    EXPECT_EQ(SOUI::SelectComboItemByText(&combo, c.text), c.found) << QString::fromWCharArray(c.text).toStdString();
+    EXPECT_EQ(combo.GetCurSel(), c.sel);
+  }
+  EXPECT_FALSE(SOUI::SelectComboItemByText(nullptr, L"MP4"));
 }
 
 int main(int argc, char** argv) {

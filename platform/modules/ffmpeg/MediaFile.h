@@ -51,7 +51,8 @@ struct MediaPlan {
 // False (with a message) when the container or an encoder is unusable.
 bool PreparePlan(MediaPlan& plan, int obsSampleRate, int obsChannels, std::string& error);
 
-// The x264 preset the module records with (see the benchmark script).
+// The x264 preset: keeps 1080p30 in real time on two cores with room to
+// spare (bench/x264-presets); OMBRILO_X264_PRESET overrides it.
 inline constexpr const char* kX264Preset = "veryfast";
 
 class MediaFile {
