@@ -34,3 +34,36 @@ class CObsRecSrcBase : public Interface {
 
   QvObsSrc* holder;
 };
+
+// The click-highlight keys that the monitor and the window capture share.
+template <class Interface>
+class CObsRecSrcClickKeys : public CObsRecSrcBase<Interface> {
+ public:
+  using CObsRecSrcBase<Interface>::CObsRecSrcBase;
+
+  // Buttons other than 0 and 1 (and -1 for the radius) are ignored.
+  void SetClickAnimate(int button, bool on) override {
+    if (this->holder && AnimateKey(button)) this->holder->SetBool(AnimateKey(button), on);
+  }
+  void SetClickColor(int button, int colour) override {
+    if (this->holder && ColorKey(button)) this->holder->SetInt(colour, ColorKey(button));
+  }
+  void SetClickRadius(int button, int radius) override {
+    if (this->holder && button >= -1 && button <= 1) this->holder->SetInt(radius, "animate_radiu");
+  }
+  bool GetClickAnimate(int button) override {
+    return this->holder && AnimateKey(button) && this->holder->GetBool(AnimateKey(button));
+  }
+  int GetClickColor(int button) override {
+    return this->holder && ColorKey(button) ? this->holder->GetInt(ColorKey(button)) : 0;
+  }
+  int GetClickRadius() override { return this->holder ? this->holder->GetInt("animate_radiu") : 0; }
+
+ private:
+  static const char* AnimateKey(int button) {
+    return button == 0 ? "open_animate_lbutton" : button == 1 ? "open_animate_rbutton" : nullptr;
+  }
+  static const char* ColorKey(int button) {
+    return button == 0 ? "color_animate_lbutton" : button == 1 ? "color_animate_rbutton" : nullptr;
+  }
+};

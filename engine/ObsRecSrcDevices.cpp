@@ -4,13 +4,6 @@
 
 namespace {
 
-const char* ClickAnimateKey(int button) {
-  return button == 0 ? "open_animate_lbutton" : button == 1 ? "open_animate_rbutton" : nullptr;
-}
-const char* ClickColorKey(int button) {
-  return button == 0 ? "color_animate_lbutton" : button == 1 ? "color_animate_rbutton" : nullptr;
-}
-
 // Leading decimal digits of text from pos; 0 when there are none, clamped
 // instead of overflowing.
 int LeadingNumber(const std::string& text, size_t pos) {
@@ -33,11 +26,8 @@ IRecSrc* CObsRecSrcWindow::Clone() {
 }
 
 void CObsRecSrcWindow::SetWindowHost(unsigned int handle) {
-  if (!holder || !holder->Get()) return;
-  obs_data_t* d = obs_data_create();
-  obs_data_set_int(d, "window_host", static_cast<long long>(static_cast<uint64_t>(handle)));
-  obs_source_update(holder->Get(), d);
-  obs_data_release(d);
+  // Widened without sign: handles with the top bit set stay positive.
+  if (holder) holder->SetUInt("window_host", handle);
 }
 void CObsRecSrcWindow::SetWindowTitle(const char* text) {
   if (holder && text) holder->SetString("window_title", text);
@@ -51,15 +41,6 @@ void CObsRecSrcWindow::SetWindowExe(const char* text) {
 void CObsRecSrcWindow::SetCursor(bool on) {
   if (holder) holder->SetBool("cursor", on);
 }
-void CObsRecSrcWindow::SetClickAnimate(int button, bool on) {
-  if (holder && ClickAnimateKey(button)) holder->SetBool(ClickAnimateKey(button), on);
-}
-void CObsRecSrcWindow::SetClickColor(int button, int colour) {
-  if (holder && ClickColorKey(button)) holder->SetInt(colour, ClickColorKey(button));
-}
-void CObsRecSrcWindow::SetClickRadius(int button, int radius) {
-  if (holder && button >= -1 && button <= 1) holder->SetInt(radius, "animate_radiu");
-}
 
 std::vector<std::string> CObsRecSrcWindow::GetWindowList() {
   std::vector<std::string> out;
@@ -72,13 +53,6 @@ int CObsRecSrcWindow::GetWindowHost() { return holder ? holder->GetInt("window_h
 std::string CObsRecSrcWindow::GetWindowTitle() { return holder ? holder->GetString("window_title") : std::string(); }
 std::string CObsRecSrcWindow::GetWindowClass() { return holder ? holder->GetString("window_class") : std::string(); }
 std::string CObsRecSrcWindow::GetWindowExe() { return holder ? holder->GetString("window_exe") : std::string(); }
-bool CObsRecSrcWindow::GetClickAnimate(int button) {
-  return holder && ClickAnimateKey(button) && holder->GetBool(ClickAnimateKey(button));
-}
-int CObsRecSrcWindow::GetClickColor(int button) {
-  return holder && ClickColorKey(button) ? holder->GetInt(ClickColorKey(button)) : 0;
-}
-int CObsRecSrcWindow::GetClickRadius() { return holder ? holder->GetInt("animate_radiu") : 0; }
 bool CObsRecSrcWindow::GetCursor() { return holder && holder->GetBool("cursor"); }
 
 // ------------------------------------------------------------------ camera

@@ -4,9 +4,9 @@
 #include "engine/IRecSrcDevices.h"
 #include "engine/ObsRecSrcBase.h"
 
-class CObsRecSrcWindow : public CObsRecSrcBase<IRecSrcWindow> {
+class CObsRecSrcWindow : public CObsRecSrcClickKeys<IRecSrcWindow> {
  public:
-  CObsRecSrcWindow() : CObsRecSrcBase("window_capture") {}
+  CObsRecSrcWindow() : CObsRecSrcClickKeys("window_capture") {}
   static CObsRecSrcWindow* Create() { return new CObsRecSrcWindow(); }
 
   int GetType() override { return kRecSrcWindow; }
@@ -18,17 +18,11 @@ class CObsRecSrcWindow : public CObsRecSrcBase<IRecSrcWindow> {
   void SetWindowExe(const char* text) override;
   void SetCompatible(bool) override {}
   void SetCursor(bool on) override;
-  void SetClickAnimate(int button, bool on) override;
-  void SetClickColor(int button, int colour) override;
-  void SetClickRadius(int button, int radius) override;
   std::vector<std::string> GetWindowList() override;
   int GetWindowHost() override;
   std::string GetWindowTitle() override;
   std::string GetWindowClass() override;
   std::string GetWindowExe() override;
-  bool GetClickAnimate(int button) override;
-  int GetClickColor(int button) override;
-  int GetClickRadius() override;
   bool GetCursor() override;
 };
 

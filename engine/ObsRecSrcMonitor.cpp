@@ -10,7 +10,7 @@ const char* kMonitorId = "monitor_capture";
 const char* kCompatibleId = "monitor_compatable_capture";
 }  // namespace
 
-CObsRecSrcMonitor::CObsRecSrcMonitor() : CObsRecSrcBase(kMonitorId) {
+CObsRecSrcMonitor::CObsRecSrcMonitor() : CObsRecSrcClickKeys(kMonitorId) {
   UpdateNativeSize();
   SetScaleSize(nativeWidth, nativeHeight);
 }
@@ -87,22 +87,6 @@ void CObsRecSrcMonitor::SetCaptureCursor(bool on) {
   if (holder) holder->SetBool("capture_cursor", on);
 }
 
-void CObsRecSrcMonitor::SetClickAnimate(int button, bool on) {
-  if (!holder) return;
-  if (button == 0) holder->SetBool("open_animate_lbutton", on);
-  else if (button == 1) holder->SetBool("open_animate_rbutton", on);
-}
-
-void CObsRecSrcMonitor::SetClickColor(int button, int colour) {
-  if (!holder) return;
-  if (button == 0) holder->SetInt(colour, "color_animate_lbutton");
-  else if (button == 1) holder->SetInt(colour, "color_animate_rbutton");
-}
-
-void CObsRecSrcMonitor::SetClickRadius(int button, int radius) {
-  if (holder && (button == 0 || button == 1 || button == -1)) holder->SetInt(radius, "animate_radiu");
-}
-
 void CObsRecSrcMonitor::SetScaleSize(int width, int height) {
   if (!holder) return;
   holder->SetInt(width, "scale_width");
@@ -114,21 +98,6 @@ CRecSize CObsRecSrcMonitor::GetScaleSize() {
   return {holder->GetInt("scale_width"), holder->GetInt("scale_height")};
 }
 
-bool CObsRecSrcMonitor::GetClickAnimate(int button) {
-  if (!holder) return false;
-  if (button == 0) return holder->GetBool("open_animate_lbutton");
-  if (button == 1) return holder->GetBool("open_animate_rbutton");
-  return false;
-}
-
-int CObsRecSrcMonitor::GetClickColor(int button) {
-  if (!holder) return 0;
-  if (button == 0) return holder->GetInt("color_animate_lbutton");
-  if (button == 1) return holder->GetInt("color_animate_rbutton");
-  return 0;
-}
-
-int CObsRecSrcMonitor::GetClickRadius() { return holder ? holder->GetInt("animate_radiu") : 0; }
 int CObsRecSrcMonitor::GetMonitor() { return holder ? holder->GetInt("monitor") : 0; }
 bool CObsRecSrcMonitor::GetCaptureCursor() { return holder && holder->GetBool("capture_cursor"); }
 

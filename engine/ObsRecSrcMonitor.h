@@ -2,7 +2,7 @@
 #include "engine/ObsRecSrcBase.h"
 
 // Captures one monitor through "monitor_capture" (or the compatible capture).
-class CObsRecSrcMonitor : public CObsRecSrcBase<IRecSrcMonitor> {
+class CObsRecSrcMonitor : public CObsRecSrcClickKeys<IRecSrcMonitor> {
  public:
   CObsRecSrcMonitor();
   static CObsRecSrcMonitor* Create();
@@ -14,14 +14,8 @@ class CObsRecSrcMonitor : public CObsRecSrcBase<IRecSrcMonitor> {
   void SetCompatible(bool enable) override;
   void SetMonitor(int monitor) override;
   void SetCaptureCursor(bool on) override;
-  void SetClickAnimate(int button, bool on) override;
-  void SetClickColor(int button, int colour) override;
-  void SetClickRadius(int button, int radius) override;
   void SetScaleSize(int width, int height) override;
   CRecSize GetScaleSize() override;
-  bool GetClickAnimate(int button) override;
-  int GetClickColor(int button) override;
-  int GetClickRadius() override;
   int GetMonitor() override;
   bool GetCaptureCursor() override;
   std::map<std::string, int> GetMonitorList() override;

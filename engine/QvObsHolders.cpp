@@ -50,6 +50,29 @@ std::map<std::string, T> ReadList(obs_properties_t* props, const std::string& pr
   return out;
 }
 
+// A fresh data object holding one key; Update applies and releases it.
+template <typename Setter, typename V>
+obs_data_t* OneKey(Setter set, const std::string& key, V value) {
+  obs_data_t* d = obs_data_create();
+  set(d, key.c_str(), value);
+  return d;
+}
+
+// Reads one key of a settings object and releases the object.
+template <typename T, typename Getter>
+T ReadKey(obs_data_t* settings, const std::string& key, Getter get) {
+  T value = get(settings, key.c_str());
+  obs_data_release(settings);
+  return value;
+}
+
+// Integers are handed out as their low 32 bits.
+int LowInt(obs_data_t* d, const char* key) { return static_cast<int>(static_cast<uint32_t>(obs_data_get_int(d, key))); }
+std::string CopyString(obs_data_t* d, const char* key) {
+  const char* v = obs_data_get_string(d, key);
+  return v ? v : "";
+}
+
 int ListInt(obs_property_t* p, size_t i) { return static_cast<int>(obs_property_list_item_int(p, i)); }
 double ListDouble(obs_property_t* p, size_t i) { return obs_property_list_item_float(p, i); }
 std::string ListString(obs_property_t* p, size_t i) {
@@ -115,66 +138,39 @@ void QvObsSrc::Update(obs_data_t* data) {
 }
 
 void QvObsSrc::SetInt(int32_t value, const std::string& key) {
-  obs_data_t* d = obs_data_create();
-  obs_data_set_int(d, key.c_str(), static_cast<long long>(value));
-  Update(d);
+  Update(OneKey(obs_data_set_int, key, static_cast<long long>(value)));
 }
 
 void QvObsSrc::SetUInt(const std::string& key, uint32_t value) {
-  obs_data_t* d = obs_data_create();
-  obs_data_set_int(d, key.c_str(), static_cast<long long>(value));
-  Update(d);
+  Update(OneKey(obs_data_set_int, key, static_cast<long long>(value)));
 }
 
-void QvObsSrc::SetDouble(const std::string& key, double value) {
-  obs_data_t* d = obs_data_create();
-  obs_data_set_double(d, key.c_str(), value);
-  Update(d);
-}
+void QvObsSrc::SetDouble(const std::string& key, double value) { Update(OneKey(obs_data_set_double, key, value)); }
 
-void QvObsSrc::SetBool(const std::string& key, bool value) {
-  obs_data_t* d = obs_data_create();
-  obs_data_set_bool(d, key.c_str(), value);
-  Update(d);
-}
+void QvObsSrc::SetBool(const std::string& key, bool value) { Update(OneKey(obs_data_set_bool, key, value)); }
 
 void QvObsSrc::SetString(const std::string& key, const std::string& value) {
-  obs_data_t* d = obs_data_create();
-  obs_data_set_string(d, key.c_str(), value.c_str());
-  Update(d);
+  Update(OneKey(obs_data_set_string, key, value.c_str()));
 }
 
 int QvObsSrc::GetInt(const std::string& key) const {
   if (!obsSource) return 0;
-  obs_data_t* s = obs_source_get_settings(obsSource);
-  int v = static_cast<int>(static_cast<uint32_t>(obs_data_get_int(s, key.c_str())));
-  obs_data_release(s);
-  return v;
+  return ReadKey<int>(obs_source_get_settings(obsSource), key, LowInt);
 }
 
 bool QvObsSrc::GetBool(const std::string& key) const {
   if (!obsSource) return false;
-  obs_data_t* s = obs_source_get_settings(obsSource);
-  bool v = obs_data_get_bool(s, key.c_str());
-  obs_data_release(s);
-  return v;
+  return ReadKey<bool>(obs_source_get_settings(obsSource), key, obs_data_get_bool);
 }
 
 double QvObsSrc::GetDouble(const std::string& key) const {
   if (!obsSource) return 0.0;
-  obs_data_t* s = obs_source_get_settings(obsSource);
-  double v = obs_data_get_double(s, key.c_str());
-  obs_data_release(s);
-  return v;
+  return ReadKey<double>(obs_source_get_settings(obsSource), key, obs_data_get_double);
 }
 
 std::string QvObsSrc::GetString(const std::string& key) const {
   if (!obsSource) return {};
-  obs_data_t* s = obs_source_get_settings(obsSource);
-  const char* v = obs_data_get_string(s, key.c_str());
-  std::string out = v ? v : "";
-  obs_data_release(s);
-  return out;
+  return ReadKey<std::string>(obs_source_get_settings(obsSource), key, CopyString);
 }
 
 std::vector<std::string> QvObsSrc::GetPropertyNames() const {
@@ -285,60 +281,35 @@ void QvObsOutput::Update(obs_data_t* data) {
 }
 
 void QvObsOutput::SetInt(const std::string& key, int32_t value) {
-  obs_data_t* d = obs_data_create();
-  obs_data_set_int(d, key.c_str(), static_cast<long long>(value));
-  Update(d);
+  Update(OneKey(obs_data_set_int, key, static_cast<long long>(value)));
 }
 
-void QvObsOutput::SetDouble(const std::string& key, double value) {
-  obs_data_t* d = obs_data_create();
-  obs_data_set_double(d, key.c_str(), value);
-  Update(d);
-}
+void QvObsOutput::SetDouble(const std::string& key, double value) { Update(OneKey(obs_data_set_double, key, value)); }
 
-void QvObsOutput::SetBool(const std::string& key, bool value) {
-  obs_data_t* d = obs_data_create();
-  obs_data_set_bool(d, key.c_str(), value);
-  Update(d);
-}
+void QvObsOutput::SetBool(const std::string& key, bool value) { Update(OneKey(obs_data_set_bool, key, value)); }
 
 void QvObsOutput::SetString(const std::string& key, const std::string& value) {
-  obs_data_t* d = obs_data_create();
-  obs_data_set_string(d, key.c_str(), value.c_str());
-  Update(d);
+  Update(OneKey(obs_data_set_string, key, value.c_str()));
 }
 
 int QvObsOutput::GetInt(const std::string& key) const {
   if (!obsOutput) return 0;
-  obs_data_t* s = obs_output_get_settings(obsOutput);
-  int v = static_cast<int>(static_cast<uint32_t>(obs_data_get_int(s, key.c_str())));
-  obs_data_release(s);
-  return v;
+  return ReadKey<int>(obs_output_get_settings(obsOutput), key, LowInt);
 }
 
 bool QvObsOutput::GetBool(const std::string& key) const {
   if (!obsOutput) return false;
-  obs_data_t* s = obs_output_get_settings(obsOutput);
-  bool v = obs_data_get_bool(s, key.c_str());
-  obs_data_release(s);
-  return v;
+  return ReadKey<bool>(obs_output_get_settings(obsOutput), key, obs_data_get_bool);
 }
 
 double QvObsOutput::GetDouble(const std::string& key) const {
   if (!obsOutput) return 0.0;
-  obs_data_t* s = obs_output_get_settings(obsOutput);
-  double v = obs_data_get_double(s, key.c_str());
-  obs_data_release(s);
-  return v;
+  return ReadKey<double>(obs_output_get_settings(obsOutput), key, obs_data_get_double);
 }
 
 std::string QvObsOutput::GetString(const std::string& key) const {
   if (!obsOutput) return {};
-  obs_data_t* s = obs_output_get_settings(obsOutput);
-  const char* v = obs_data_get_string(s, key.c_str());
-  std::string out = v ? v : "";
-  obs_data_release(s);
-  return out;
+  return ReadKey<std::string>(obs_output_get_settings(obsOutput), key, CopyString);
 }
 
 std::vector<std::string> QvObsOutput::GetPropertyNames() const {

@@ -38,12 +38,7 @@ class EngineEnv : public ::testing::Environment {
  public:
   void SetUp() override {
     setenv("OMBRILO_CAMERA_BACKEND", "testpattern", 1);
-    SetEngineProgramDir(OMBRILO_BIN_DIR);
-    g_engine = new CCaptureEngine();
-    g_engine->GetVideoConfig()->baseWidth = 640;
-    g_engine->GetVideoConfig()->baseHeight = 360;
-    g_engine->Init(0, true, true);
-    ASSERT_EQ(static_cast<CObsCore*>(g_engine->core)->GetLastError(), "");
+    StartTestEngine(g_engine);
   }
   void TearDown() override { delete g_engine; }
 };
@@ -90,8 +85,7 @@ bool RgbNear(const std::vector<uint8_t>& rgb, int w, int x, int y, unsigned long
 class Recording : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::path(std::getenv("HOME")) / ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    fs::create_directories(dir);
+    dir = TestFolder();
     task = static_cast<CObsRecTask*>(g_engine->CreateTask());
     task->SetOutputChannel(0);
     out = static_cast<CObsffmpegRecOutput*>(g_engine->CreateOutput(0));
@@ -99,12 +93,7 @@ class Recording : public ::testing::Test {
     out->SetRecall(&recall);
   }
   void TearDown() override {
-    if (out && out->Has(kRecActive)) {
-      out->Stop(true);
-      recall.WaitFor("deactivate");
-    }
-    IRecOutput* base = out;
-    g_engine->FreeOutput(&base);
+    StopAndFreeOutput(g_engine, out, recall);
     IRecTask* t = task;
     g_engine->FreeTask(&t);
   }

@@ -16,6 +16,7 @@ extern "C" {
 #include "engine/CaptureEngine.h"
 #include "engine/EngineHelpers.h"
 #include "engine/ObsffmpegRecOutput.h"
+#include "engine/tests/EngineTestUtil.h"
 #include "engine/tests/RecallRecorder.h"
 
 namespace fs = std::filesystem;
@@ -23,24 +24,17 @@ namespace fs = std::filesystem;
 namespace {
 
 CCaptureEngine* g_engine = nullptr;
-std::vector<std::pair<std::string, std::string>> g_messages;
+EngineMessageLog g_messages;
 
 class EngineEnv : public ::testing::Environment {
  public:
   void SetUp() override {
-    SetEngineProgramDir(OMBRILO_BIN_DIR);
-    SetEngineMessageHandler([](const std::string& text, const std::string& caption) {
-      g_messages.emplace_back(text, caption);
-    });
-    g_engine = new CCaptureEngine();
-    g_engine->GetVideoConfig()->baseWidth = 640;
-    g_engine->GetVideoConfig()->baseHeight = 360;
-    g_engine->Init(0, true, true);
-    ASSERT_EQ(static_cast<CObsCore*>(g_engine->core)->GetLastError(), "");
+    g_messages.Install();
+    StartTestEngine(g_engine);
   }
   void TearDown() override {
     delete g_engine;
-    SetEngineMessageHandler(nullptr);
+    g_messages.Uninstall();
   }
 };
 
@@ -49,12 +43,11 @@ const auto* g_env = ::testing::AddGlobalTestEnvironment(new EngineEnv);
 class OutputTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    g_messages.clear();
+    g_messages.Clear();
     out = static_cast<CObsffmpegRecOutput*>(g_engine->CreateOutput(0));
     ASSERT_NE(out, nullptr);
     out->SetRecall(&recall);
-    dir = fs::path(std::getenv("HOME")) / ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    fs::create_directories(dir);
+    dir = TestFolder();
   }
   void TearDown() override {
     IRecOutput* base = out;
@@ -225,14 +218,16 @@ TEST_F(OutputTest, HardwareProbingLeavesAnExistingFileAlone) {
 
 TEST_F(OutputTest, RefusedStartsClearTheStartingBit) {
   EXPECT_FALSE(out->Start());  // no path yet
-  ASSERT_EQ(g_messages.size(), 1u);
-  EXPECT_EQ(g_messages[0], (std::pair<std::string, std::string>{"未设置输出路径", "错误"}));
+  auto messages = g_messages.All();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], (std::pair<std::string, std::string>{"未设置输出路径", "错误"}));
   EXPECT_FALSE(out->Has(kRecStarting));
   EXPECT_FALSE(out->HasError());
 
   EXPECT_FALSE(out->StartTo((dir / "x.nosuchcontainer").string()));
-  ASSERT_EQ(g_messages.size(), 2u);
-  EXPECT_EQ(g_messages[1].first, "输出文件名错误！");
+  messages = g_messages.All();
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_EQ(messages[1].first, "输出文件名错误！");
   EXPECT_FALSE(out->Has(kRecStarting));
 }
 
@@ -240,8 +235,9 @@ TEST_F(OutputTest, StopPauseAndResumeOnAnIdleOutput) {
   out->Add(kRecPaused);
   EXPECT_FALSE(out->Has(kRecActive | kRecPaused));  // the active bit is libobs's
   EXPECT_FALSE(out->Stop(false));
-  ASSERT_EQ(g_messages.size(), 1u);
-  EXPECT_EQ(g_messages[0], (std::pair<std::string, std::string>{"还没有开始录制输出，无法执行停止！", "提示"}));
+  auto messages = g_messages.All();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], (std::pair<std::string, std::string>{"还没有开始录制输出，无法执行停止！", "提示"}));
   EXPECT_FALSE(out->Has(kRecPaused));
 
   EXPECT_FALSE(out->Pause());  // libobs refuses: no paused bit
@@ -290,4 +286,36 @@ TEST_F(OutputTest, StopSignalCarriesTheResultToTheReceiver) {
   EXPECT_TRUE(out->Has(kRecStopping));
   calldata_free(&start);
   EXPECT_EQ(recall.Events().size(), 5u);
+}
+
+TEST_F(OutputTest, EachSignalReachesItsReceiverOperation) {
+  struct Case {
+    const char* signal;
+    const char* file;  // "filename" in the call data, null for none
+    const char* event;
+  } cases[] = {
+      {"starting", nullptr, "starting"},
+      {"pause", nullptr, "pause"},
+      {"unpause", nullptr, "unpause"},
+      {"deactivate", nullptr, "deactivate"},
+      {"ffdeactive", "/v/rec.mp4", "ffdeactive"},
+      {"ffdeactive", nullptr, "ffdeactive"},
+      {"successSubsection", "/v/rec_1.mp4", "successSubsection"},
+      {"successSubsection", nullptr, "successSubsection"},
+  };
+  out->Add(kRecStarting);
+  std::vector<std::string> events, files;
+  for (const auto& c : cases) {
+    calldata_t cd{};
+    if (c.file) calldata_set_string(&cd, "filename", c.file);
+    Signal(c.signal, &cd);
+    calldata_free(&cd);
+    events.push_back(c.event);
+    const std::string event = c.event;
+    if (event == "ffdeactive" || event == "successSubsection") files.push_back(c.file ? c.file : "");
+  }
+  EXPECT_EQ(recall.Events(), events);
+  EXPECT_EQ(recall.Files(), files);
+  // None of these signals touches the state bits.
+  EXPECT_EQ(out->GetState(), static_cast<uint32_t>(kRecStarting));
 }

@@ -28,27 +28,18 @@ namespace fs = std::filesystem;
 namespace {
 
 CCaptureEngine* g_engine = nullptr;
-std::vector<std::pair<std::string, std::string>> g_messages;
-std::mutex g_messageLock;
+EngineMessageLog g_messages;
 
 class EngineEnv : public ::testing::Environment {
  public:
   void SetUp() override {
-    SetEngineProgramDir(OMBRILO_BIN_DIR);
-    SetEngineMessageHandler([](const std::string& text, const std::string& caption) {
-      std::lock_guard<std::mutex> g(g_messageLock);
-      g_messages.emplace_back(text, caption);
-    });
-    g_engine = new CCaptureEngine();
-    g_engine->GetVideoConfig()->baseWidth = 640;
-    g_engine->GetVideoConfig()->baseHeight = 360;
-    g_engine->Init(0, true, true);
-    ASSERT_EQ(static_cast<CObsCore*>(g_engine->core)->GetLastError(), "");
+    g_messages.Install();
+    StartTestEngine(g_engine);
     ombrilo::testkit::RegisterTestSources();
   }
   void TearDown() override {
     delete g_engine;
-    SetEngineMessageHandler(nullptr);
+    g_messages.Uninstall();
   }
 };
 
@@ -89,12 +80,8 @@ Probe ProbeFile(const fs::path& file) {
 class RecordTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    {
-      std::lock_guard<std::mutex> g(g_messageLock);
-      g_messages.clear();
-    }
-    dir = fs::path(std::getenv("HOME")) / ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    fs::create_directories(dir);
+    g_messages.Clear();
+    dir = TestFolder();
     task = static_cast<CObsRecTask*>(g_engine->CreateTask());
     IRecSrc* mon = task->CreateSource(kRecSrcMonitor);
     ASSERT_NE(mon, nullptr);
@@ -112,12 +99,7 @@ class RecordTest : public ::testing::Test {
     out->SetRecall(&recall);
   }
   void TearDown() override {
-    if (out && out->Has(kRecActive)) {
-      out->Stop(true);
-      recall.WaitFor("deactivate");
-    }
-    IRecOutput* base = out;
-    g_engine->FreeOutput(&base);
+    StopAndFreeOutput(g_engine, out, recall);
     obs_set_output_source(1, nullptr);
     obs_source_release(tone);
     IRecTask* t = task;
@@ -171,9 +153,9 @@ TEST_F(RecordTest, ThreeSecondsOfMp4) {
   // A second start while recording only tells the user.
   EXPECT_TRUE(out->Start());
   {
-    std::lock_guard<std::mutex> g(g_messageLock);
-    ASSERT_EQ(g_messages.size(), 1u);
-    EXPECT_EQ(g_messages[0], (std::pair<std::string, std::string>{"程序正在录制中。。。", "提示"}));
+    auto messages = g_messages.All();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], (std::pair<std::string, std::string>{"程序正在录制中。。。", "提示"}));
   }
   std::this_thread::sleep_for(std::chrono::seconds(3));
   EXPECT_GT(out->GetTotalBytes(), 0u);
@@ -208,10 +190,10 @@ TEST_F(RecordTest, FailedStartThenAGoodOne) {
   EXPECT_FALSE(out->Has(kRecStarting));  // or no later start would be let through
   EXPECT_FALSE(out->Has(kRecActive));
   {
-    std::lock_guard<std::mutex> g(g_messageLock);
-    ASSERT_EQ(g_messages.size(), 1u);
-    EXPECT_EQ(g_messages[0].second, "错误");
-    EXPECT_FALSE(g_messages[0].first.empty());
+    auto messages = g_messages.All();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].second, "错误");
+    EXPECT_FALSE(messages[0].first.empty());
   }
   EXPECT_FALSE(fs::exists(bad));
 

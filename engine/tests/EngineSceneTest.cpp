@@ -20,13 +20,7 @@ CCaptureEngine* g_engine = nullptr;
 class EngineEnv : public ::testing::Environment {
  public:
   void SetUp() override {
-    SetEngineProgramDir(OMBRILO_BIN_DIR);
-    g_engine = new CCaptureEngine();
-    CCoreVideoConfig* cfg = g_engine->GetVideoConfig();
-    cfg->baseWidth = 640;
-    cfg->baseHeight = 360;
-    g_engine->Init(0, true, true);
-    ASSERT_EQ(static_cast<CObsCore*>(g_engine->core)->GetLastError(), "");
+    StartTestEngine(g_engine);
     ombrilo::testkit::RegisterTestSources();
     RegisterListSource();
   }
@@ -35,7 +29,7 @@ class EngineEnv : public ::testing::Environment {
     g_engine = nullptr;
   }
 
-  // A source whose "items" list holds three entries named "A".
+  // A source and an output whose "items" lists hold three entries named "A".
   static void RegisterListSource() {
     static obs_source_info info{};
     info.id = "engine_test_list";
@@ -46,14 +40,28 @@ class EngineEnv : public ::testing::Environment {
     info.destroy = [](void*) {};
     info.get_width = [](void*) -> uint32_t { return 0; };
     info.get_height = [](void*) -> uint32_t { return 0; };
-    info.get_properties = [](void*) {
-      obs_properties_t* props = obs_properties_create();
-      obs_property_t* list =
-          obs_properties_add_list(props, "items", "items", OBS_COMBO_TYPE_LIST, OBS_COMBO_FORMAT_INT);
-      for (int v : {10, 20, 30}) obs_property_list_add_int(list, "A", v);
-      return props;
-    };
+    info.get_properties = ThreeItemsNamedA;
     obs_register_source(&info);
+
+    // The same list on an output, which never starts.
+    static obs_output_info out{};
+    out.id = "engine_test_list_output";
+    out.flags = OBS_OUTPUT_VIDEO;
+    out.get_name = [](void*) { return "engine list output"; };
+    out.create = [](obs_data_t*, obs_output_t*) -> void* { return reinterpret_cast<void*>(1); };
+    out.destroy = [](void*) {};
+    out.start = [](void*) { return false; };
+    out.stop = [](void*, uint64_t) {};
+    out.raw_video = [](void*, video_data*) {};
+    out.get_properties = ThreeItemsNamedA;
+    obs_register_output(&out);
+  }
+
+  static obs_properties_t* ThreeItemsNamedA(void*) {
+    obs_properties_t* props = obs_properties_create();
+    obs_property_t* list = obs_properties_add_list(props, "items", "items", OBS_COMBO_TYPE_LIST, OBS_COMBO_FORMAT_INT);
+    for (int v : {10, 20, 30}) obs_property_list_add_int(list, "A", v);
+    return props;
   }
 };
 
@@ -124,6 +132,38 @@ TEST(Holders, ListDuplicatesAreSuffixedForSourcesOnly) {
   EXPECT_EQ(list, (std::map<std::string, int>{{"A", 10}, {"A1", 20}, {"A2", 30}}));
   EXPECT_TRUE(src.GetListInt("missing").empty());
   EXPECT_EQ(src.GetPropertyNames(), std::vector<std::string>{"items"});
+
+  QvObsOutput out("engine_test_list_output");
+  EXPECT_EQ(out.GetListInt("items"), (std::map<std::string, int>{{"A", 10}}));
+  EXPECT_TRUE(out.GetListInt("missing").empty());
+  EXPECT_EQ(out.GetPropertyNames(), std::vector<std::string>{"items"});
+}
+
+TEST(Holders, RecreateTakesANewNameAndLetsTheOldObjectGo) {
+  QvObsSrc src("color_source");
+  const std::string oldName = src.GetName();
+  src.Recreate("image_source");
+  EXPECT_EQ(src.GetId(), "image_source");
+  EXPECT_EQ(src.GetName().rfind("image_source", 0), 0u);
+  EXPECT_STREQ(obs_source_get_id(src.Get()), "image_source");
+  // Nothing else holds the old source, so it must not linger in libobs.
+  EXPECT_TRUE(WaitFor([&] {
+    obs_source_t* old = obs_get_source_by_name(oldName.c_str());
+    obs_source_release(old);
+    return old == nullptr;
+  }));
+
+  QvObsOutput out("ffmpeg_output");
+  static int calls = 0;
+  out.Connect("stop", [](void*, calldata_t*) { ++calls; }, nullptr);
+  const std::string first = out.GetName();
+  out.Recreate("ffmpeg_output");
+  EXPECT_NE(out.GetName(), first);
+  EXPECT_EQ(out.GetName().rfind("ffmpeg_output", 0), 0u);
+  EXPECT_EQ(out.ConnectionCount(), 1u);  // the table stays as it was
+  obs_output_t* gone = obs_get_output_by_name(first.c_str());
+  obs_output_release(gone);
+  EXPECT_EQ(gone, nullptr);
 }
 
 TEST(Holders, ConnectingTwiceKeepsOnlyTheSecondConnection) {

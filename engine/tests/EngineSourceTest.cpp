@@ -23,12 +23,7 @@ CCaptureEngine* g_engine = nullptr;
 class EngineEnv : public ::testing::Environment {
  public:
   void SetUp() override {
-    SetEngineProgramDir(OMBRILO_BIN_DIR);
-    g_engine = new CCaptureEngine();
-    g_engine->GetVideoConfig()->baseWidth = 640;
-    g_engine->GetVideoConfig()->baseHeight = 360;
-    g_engine->Init(0, true, true);
-    ASSERT_EQ(static_cast<CObsCore*>(g_engine->core)->GetLastError(), "");
+    StartTestEngine(g_engine);
   }
   void TearDown() override { delete g_engine; }
 };

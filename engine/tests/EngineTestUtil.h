@@ -1,14 +1,40 @@
 #pragma once
 // Shared pieces of the engine's libobs tests.
+#include <gtest/gtest.h>
+
 #include <obs.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <mutex>
 #include <thread>
 #include <string>
 #include <vector>
 
+#include "engine/CaptureEngine.h"
+#include "engine/EngineHelpers.h"
 #include "engine/ObsRecSrcBase.h"
+#include "engine/tests/RecallRecorder.h"
+
+// One engine on the test display with a small canvas and the build's modules.
+inline void StartTestEngine(CCaptureEngine*& engine) {
+  SetEngineProgramDir(OMBRILO_BIN_DIR);
+  engine = new CCaptureEngine();
+  engine->GetVideoConfig()->baseWidth = 640;
+  engine->GetVideoConfig()->baseHeight = 360;
+  engine->Init(0, true, true);
+  ASSERT_EQ(static_cast<CObsCore*>(engine->core)->GetLastError(), "");
+}
+
+// A folder of the running test's own, inside the test's temporary HOME.
+inline std::filesystem::path TestFolder() {
+  std::filesystem::path dir =
+      std::filesystem::path(std::getenv("HOME")) / ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  std::filesystem::create_directories(dir);
+  return dir;
+}
 
 // Polls until `done` holds or about two seconds have passed.
 template <typename F>
@@ -88,4 +114,40 @@ inline bool Near(uint32_t a, uint32_t b, int tol = 12) {
     if (d > tol || d < -tol) return false;
   }
   return true;
+}
+
+// The engine's message boxes, written down instead of shown; the output's
+// signal handlers may add to it from libobs threads.
+class EngineMessageLog {
+ public:
+  using Message = std::pair<std::string, std::string>;  // text, caption
+  void Install() {
+    SetEngineMessageHandler([this](const std::string& text, const std::string& caption) {
+      std::lock_guard<std::mutex> g(lock);
+      messages.emplace_back(text, caption);
+    });
+  }
+  void Uninstall() { SetEngineMessageHandler(nullptr); }
+  void Clear() {
+    std::lock_guard<std::mutex> g(lock);
+    messages.clear();
+  }
+  std::vector<Message> All() {
+    std::lock_guard<std::mutex> g(lock);
+    return messages;
+  }
+
+ private:
+  std::mutex lock;
+  std::vector<Message> messages;
+};
+
+// Stops an output that still runs (dropping what is unwritten), waits until it
+// let go, and frees it.
+inline void StopAndFreeOutput(CCaptureEngine* engine, IRecOutput* out, RecallRecorder& recall) {
+  if (out && out->Has(kRecActive)) {
+    out->Stop(true);
+    recall.WaitFor("deactivate");
+  }
+  engine->FreeOutput(&out);
 }

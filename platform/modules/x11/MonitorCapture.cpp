@@ -8,8 +8,8 @@
 // Grabbing stops while nobody renders the source.
 #include "platform/modules/x11/MonitorCapture.h"
 
+#include "platform/modules/x11/CaptureWorker.h"
 #include "platform/modules/x11/ClickHighlight.h"
-#include "platform/modules/x11/FrameTexture.h"
 #include "platform/modules/x11/SourceRegistry.h"
 #include "platform/x11/Pointer.h"
 #include "platform/x11/ScreenGrabber.h"
@@ -40,8 +40,6 @@ namespace {
 
 constexpr const char *kShmId = "monitor_capture";
 constexpr const char *kPlainId = "monitor_compatable_capture";
-// Grabbing pauses when no frame was rendered for this long.
-constexpr uint64_t kIdleNs = 2'000'000'000;
 // The capture thread re-reads the monitor layout this often.
 constexpr uint64_t kLayoutNs = 1'000'000'000;
 
@@ -68,25 +66,14 @@ struct Settings {
     int scaleWidth = 0, scaleHeight = 0;
 };
 
-class MonitorCapture {
+class MonitorCapture : private CaptureWorker {
 public:
     MonitorCapture(obs_source_t *source, bool plainId) : source_(source), plainId_(plainId)
     {
-        thread_ = std::thread(&MonitorCapture::run, this);
+        StartThread([this] { run(); });
     }
 
-    ~MonitorCapture()
-    {
-        {
-            std::lock_guard<std::mutex> lock(lock_);
-            stop_ = true;
-        }
-        wake_.notify_all();
-        thread_.join();
-        obs_enter_graphics();
-        frames_.Destroy();
-        obs_leave_graphics();
-    }
+    ~MonitorCapture() { StopThread(); }
 
     void update(obs_data_t *s)
     {
@@ -132,8 +119,7 @@ public:
 
     void render()
     {
-        if (lastRenderNs_.exchange(os_gettime_ns()) + kIdleNs < os_gettime_ns())
-            wake_.notify_all();
+        NoteRender();
         DrawTextureScaled(frames_.Texture(), width(), height());
     }
 
@@ -153,10 +139,7 @@ private:
         uint64_t next = os_gettime_ns();
 
         for (;;) {
-            obs_video_info ovi{};
-            uint64_t interval = 33'333'333;
-            if (obs_get_video_info(&ovi) && ovi.fps_num)
-                interval = 1'000'000'000ull * ovi.fps_den / ovi.fps_num;
+            const uint64_t interval = FrameIntervalNs();
 
             Settings s;
             Rect rect;
@@ -165,7 +148,7 @@ private:
                 if (stop_)
                     break;
                 // Nobody looks: wait until a render or an update wakes us.
-                if (lastRenderNs_.load() + kIdleNs < os_gettime_ns()) {
+                if (Idle()) {
                     wake_.wait_for(lock, std::chrono::milliseconds(200));
                     next = os_gettime_ns();
                     continue;
@@ -205,31 +188,17 @@ private:
                 }
             }
 
-            // Keep the frame rate; after a stall start afresh instead of
-            // grabbing a burst to catch up.
-            next += interval;
-            now = os_gettime_ns();
-            if (next <= now) {
-                next = now;
-                continue;
-            }
-            std::unique_lock<std::mutex> lock(lock_);
-            wake_.wait_for(lock, std::chrono::nanoseconds(next - now), [this] { return stop_; });
+            WaitForNextFrame(next, interval, [] { return false; });
         }
     }
 
     obs_source_t *source_;
     const bool plainId_;
-    std::mutex lock_;  // settings_, rect_, haveRect_, stop_
-    std::condition_variable wake_;
+    // Under lock_.
     Settings settings_;
     Rect rect_;
     bool haveRect_ = false;
-    bool stop_ = false;
-    std::atomic<uint64_t> lastRenderNs_{0};
     ClickHighlight highlight_;
-    FrameTexture frames_;
-    std::thread thread_;
 };
 
 void Defaults(obs_data_t *s, bool plainId)

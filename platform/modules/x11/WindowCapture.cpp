@@ -5,8 +5,8 @@
 // monitor capture.
 #include "platform/modules/x11/WindowCapture.h"
 
+#include "platform/modules/x11/CaptureWorker.h"
 #include "platform/modules/x11/ClickHighlight.h"
-#include "platform/modules/x11/FrameTexture.h"
 #include "platform/modules/x11/SourceRegistry.h"
 #include "platform/x11/Pointer.h"
 #include "platform/x11/Windows.h"
@@ -37,8 +37,6 @@ namespace ombrilo::capture_x11 {
 
 namespace {
 
-// Grabbing pauses when no frame was rendered for this long.
-constexpr uint64_t kIdleNs = 2'000'000'000;
 // A lost window is looked for again this often.
 constexpr uint64_t kSearchNs = 500'000'000;
 
@@ -216,25 +214,14 @@ struct Settings {
     bool cursor = true;
 };
 
-class WindowCapture {
+class WindowCapture : private CaptureWorker {
 public:
     explicit WindowCapture(obs_source_t *source) : source_(source)
     {
-        thread_ = std::thread(&WindowCapture::run, this);
+        StartThread([this] { run(); });
     }
 
-    ~WindowCapture()
-    {
-        {
-            std::lock_guard<std::mutex> lock(lock_);
-            stop_ = true;
-        }
-        wake_.notify_all();
-        thread_.join();
-        obs_enter_graphics();
-        frames_.Destroy();
-        obs_leave_graphics();
-    }
+    ~WindowCapture() { StopThread(); }
 
     void update(obs_data_t *s)
     {
@@ -262,8 +249,7 @@ public:
 
     void render()
     {
-        if (lastRenderNs_.exchange(os_gettime_ns()) + kIdleNs < os_gettime_ns())
-            wake_.notify_all();
+        NoteRender();
         gs_texture_t *tex = frames_.Texture();
         if (tex)
             DrawTextureScaled(tex, width(), height());
@@ -296,10 +282,7 @@ private:
         uint64_t next = os_gettime_ns();
 
         for (;;) {
-            obs_video_info ovi{};
-            uint64_t interval = 33'333'333;
-            if (obs_get_video_info(&ovi) && ovi.fps_num)
-                interval = 1'000'000'000ull * ovi.fps_den / ovi.fps_num;
+            const uint64_t interval = FrameIntervalNs();
 
             Settings s;
             bool research;
@@ -307,7 +290,7 @@ private:
                 std::unique_lock<std::mutex> lock(lock_);
                 if (stop_)
                     break;
-                if (lastRenderNs_.load() + kIdleNs < os_gettime_ns() && !research_) {
+                if (Idle() && !research_) {
                     wake_.wait_for(lock, std::chrono::milliseconds(200));
                     next = os_gettime_ns();
                     continue;
@@ -340,14 +323,7 @@ private:
                 height_ = static_cast<uint32_t>(h);
             }
 
-            next += interval;
-            now = os_gettime_ns();
-            if (next <= now) {
-                next = now;
-                continue;
-            }
-            std::unique_lock<std::mutex> lock(lock_);
-            wake_.wait_for(lock, std::chrono::nanoseconds(next - now), [this] { return stop_ || research_; });
+            WaitForNextFrame(next, interval, [this] { return research_; });
         }
         std::lock_guard<std::recursive_mutex> guard(x11::ConnectionLock());
         grabberOwner.reset();
@@ -355,16 +331,11 @@ private:
     }
 
     obs_source_t *source_;
-    std::mutex lock_;  // settings_, research_, stop_
-    std::condition_variable wake_;
+    // Under lock_.
     Settings settings_;
     bool research_ = true;
-    bool stop_ = false;
     std::atomic<uint32_t> width_{0}, height_{0};  // last captured size, kept while the window is away
-    std::atomic<uint64_t> lastRenderNs_{0};
     ClickHighlight highlight_;
-    FrameTexture frames_;
-    std::thread thread_;
 };
 
 void Defaults(obs_data_t *s)
