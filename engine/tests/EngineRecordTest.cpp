@@ -147,7 +147,9 @@ TEST_F(RecordTest, ThreeSecondsOfMp4) {
   ASSERT_TRUE(out->SetParams(Params(file)));
   ASSERT_TRUE(out->Start());
   ASSERT_TRUE(recall.WaitFor("start"));
+  const auto started = std::chrono::steady_clock::now();
   WaitFirstFrame();
+  const auto flowing = std::chrono::steady_clock::now();
   EXPECT_TRUE(out->Has(kRecActive));
   EXPECT_FALSE(out->Has(kRecStarting));
   // A second start while recording only tells the user.
@@ -159,6 +161,7 @@ TEST_F(RecordTest, ThreeSecondsOfMp4) {
   }
   std::this_thread::sleep_for(std::chrono::seconds(3));
   EXPECT_GT(out->GetTotalBytes(), 0u);
+  const auto stopped = std::chrono::steady_clock::now();
   ASSERT_TRUE(out->Stop(false));
   ASSERT_TRUE(recall.WaitFor("deactivate", 20000));
   ASSERT_TRUE(recall.WaitFor("stop", 5000));
@@ -180,7 +183,12 @@ TEST_F(RecordTest, ThreeSecondsOfMp4) {
 
   Probe p = ProbeFile(file);
   EXPECT_EQ(p.streams, (std::vector<std::string>{"video h264 640x360", "audio aac"}));
-  EXPECT_NEAR(p.duration, 3.0, 0.5);
+  // The file begins where both streams are in: after "start", and at the
+  // latest once frames flow, which a cold video pipeline under load delays
+  // (libobs starts the audio only then). It ends at the stop.
+  const auto secs = [](auto d) { return std::chrono::duration<double>(d).count(); };
+  EXPECT_GE(p.duration, secs(stopped - flowing) - 0.5);
+  EXPECT_LE(p.duration, secs(stopped - started) + 0.5);
 }
 
 TEST_F(RecordTest, FailedStartThenAGoodOne) {

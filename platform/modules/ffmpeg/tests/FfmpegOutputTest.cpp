@@ -122,6 +122,10 @@ class FfmpegOutputTest : public ::testing::Test {
   // Starts, records for ms, stops and waits until libobs has let go.
   static void Record(OutputHarness& h, int ms) {
     ASSERT_TRUE(obs_output_start(h.Output())) << obs_output_get_last_error(h.Output());
+    // A cold video pipeline under load may hand over its first frame late,
+    // and the output starts only with it: time the recording from there.
+    for (int i = 0; i < 500 && obs_output_get_total_frames(h.Output()) == 0; ++i) SleepMs(20);
+    ASSERT_GT(obs_output_get_total_frames(h.Output()), 0) << "no frame reached the output";
     SleepMs(ms);
     obs_output_stop(h.Output());
     // libobs may emit these two from different threads.
