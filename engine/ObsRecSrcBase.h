@@ -24,6 +24,14 @@ class CObsRecSrcBase : public Interface {
   }
 
  protected:
+  // A fresh source from `Derived::Create` with this source's whole settings.
+  template <class Derived>
+  Derived* CloneWithSettings() const {
+    Derived* copy = Derived::Create();
+    CopySettingsTo(copy->holder);
+    return copy;
+  }
+
   // Gives `target` the whole settings object of this source.
   void CopySettingsTo(QvObsSrc* target) const {
     if (!holder || !holder->Get() || !target || !target->Get()) return;

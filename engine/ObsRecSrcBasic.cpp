@@ -9,11 +9,7 @@
 
 // ------------------------------------------------------------------ colour
 
-IRecSrc* CObsRecSrcColor::Clone() {
-  auto* copy = Create();
-  CopySettingsTo(copy->holder);
-  return copy;
-}
+IRecSrc* CObsRecSrcColor::Clone() { return CloneWithSettings<CObsRecSrcColor>(); }
 
 void CObsRecSrcColor::SetColor(int colour) {
   if (holder) holder->SetInt(colour, "color");
@@ -36,8 +32,7 @@ CRecSize CObsRecSrcImg::GetSize() {
 }
 
 IRecSrc* CObsRecSrcImg::Clone() {
-  auto* copy = Create();
-  CopySettingsTo(copy->holder);
+  auto* copy = CloneWithSettings<CObsRecSrcImg>();
   copy->imageWidth = imageWidth;
   copy->imageHeight = imageHeight;
   return copy;
@@ -66,11 +61,7 @@ bool CObsRecSrcImg::GetUnload() { return holder && holder->GetBool("unload"); }
 
 // -------------------------------------------------------------------- text
 
-IRecSrc* CObsRecSrcText::Clone() {
-  auto* copy = Create();
-  CopySettingsTo(copy->holder);
-  return copy;
-}
+IRecSrc* CObsRecSrcText::Clone() { return CloneWithSettings<CObsRecSrcText>(); }
 
 void CObsRecSrcText::SetText(const char* text) {
   if (holder && text) holder->SetString("text", text);

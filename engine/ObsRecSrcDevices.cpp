@@ -19,11 +19,7 @@ int LeadingNumber(const std::string& text, size_t pos) {
 
 // ------------------------------------------------------------------ window
 
-IRecSrc* CObsRecSrcWindow::Clone() {
-  auto* copy = Create();
-  CopySettingsTo(copy->holder);
-  return copy;
-}
+IRecSrc* CObsRecSrcWindow::Clone() { return CloneWithSettings<CObsRecSrcWindow>(); }
 
 void CObsRecSrcWindow::SetWindowHost(unsigned int handle) {
   // Widened without sign: handles with the top bit set stay positive.
@@ -207,11 +203,7 @@ IRecSrc* CObsRecSrcADevOut::Clone() {
 
 // ------------------------------------------------------------- click sound
 
-IRecSrc* CObsRecSrcClickSound::Clone() {
-  auto* copy = Create();
-  CopySettingsTo(copy->holder);
-  return copy;
-}
+IRecSrc* CObsRecSrcClickSound::Clone() { return CloneWithSettings<CObsRecSrcClickSound>(); }
 void CObsRecSrcClickSound::SetVolume(float volume) {
   if (holder) obs_source_set_volume(holder->Get(), volume);
 }

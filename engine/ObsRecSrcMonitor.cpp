@@ -47,8 +47,7 @@ void CObsRecSrcMonitor::UpdateNativeSize() {
 
 IRecSrc* CObsRecSrcMonitor::Clone() {
   // A copy is always the plain monitor capture, whatever this one runs on.
-  auto* copy = Create();
-  CopySettingsTo(copy->holder);
+  auto* copy = CloneWithSettings<CObsRecSrcMonitor>();
   copy->nativeWidth = nativeWidth;
   copy->nativeHeight = nativeHeight;
   return copy;
