@@ -14,6 +14,7 @@
 #include "engine/IRecSrc.h"
 #include "engine/ObsRecTask.h"
 #include "engine/RecFactory.h"
+#include "platform/x11/X11Display.h"
 
 namespace fs = std::filesystem;
 
@@ -110,6 +111,10 @@ bool CObsCore::Init(bool video, bool audio) {
     lastError = "初始化模块失败";
     return false;
   }
+  if (!xErrorHandlerSaved) {
+    xErrorHandler = ombrilo::x11::CurrentErrorHandler();
+    xErrorHandlerSaved = true;
+  }
   obs_set_nix_platform(OBS_NIX_PLATFORM_X11_EGL);
   obs_set_nix_platform_display(display);
   if (!ObsStartupOnly(&lastError)) return false;
@@ -167,6 +172,10 @@ bool CObsCore::ResetAudio() {
 
 bool CObsCore::Shutdown() {
   ObsShutdownOnly();
+  if (xErrorHandlerSaved) {
+    ombrilo::x11::RestoreErrorHandler(xErrorHandler);
+    xErrorHandlerSaved = false;
+  }
   // The display must outlive libobs's graphics, so it closes only now.
   if (display) {
     XCloseDisplay(static_cast<Display*>(display));

@@ -57,6 +57,10 @@ class CObsCore final : public ICore {
   bool audioInited = false;
   std::string graphicsModule;
   void* display = nullptr;  // the X connection libobs renders through
+  // The X error handler found at start; libobs's graphics module replaces
+  // it and is unloaded at shutdown.
+  void* xErrorHandler = nullptr;
+  bool xErrorHandlerSaved = false;
 };
 
 // Free-standing pieces of the core's start-up.

@@ -7,6 +7,8 @@
 #include <X11/extensions/Xfixes.h>
 #include <X11/extensions/Xrandr.h>
 
+#include <dlfcn.h>
+
 #include <mutex>
 
 namespace ombrilo::x11 {
@@ -95,6 +97,22 @@ bool ErrorTrap::failed()
 {
     XSync(dpy_, False);
     return code_ != 0;
+}
+
+void *CurrentErrorHandler()
+{
+    // Xlib only tells the old handler when a new one is set.
+    Handler current = XSetErrorHandler(nullptr);
+    XSetErrorHandler(current);
+    return reinterpret_cast<void *>(current);
+}
+
+void RestoreErrorHandler(void *saved)
+{
+    Handler now = XSetErrorHandler(reinterpret_cast<Handler>(saved));
+    Dl_info info{};
+    if (now && reinterpret_cast<void *>(now) != saved && dladdr(reinterpret_cast<void *>(now), &info) != 0)
+        XSetErrorHandler(now);  // someone's live handler: leave it in place
 }
 
 Atom InternAtom(Display *dpy, const char *name)

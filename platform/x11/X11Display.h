@@ -57,6 +57,15 @@ private:
     friend struct State;
 };
 
+// The X error handler is process-wide. Libraries that are loaded for a while
+// (libobs's graphics module) install their own and never put the old one
+// back, so after they are unloaded the next X error jumps into unmapped
+// code. Remember the handler before such code runs, and call
+// RestoreErrorHandler(saved) once it is unloaded: the saved handler comes
+// back unless the one installed now still lies in a loaded object.
+void *CurrentErrorHandler();
+void RestoreErrorHandler(void *saved);
+
 // An atom by name, created when missing.
 XAtom InternAtom(XDisplay *dpy, const char *name);
 

@@ -1,6 +1,7 @@
 #include "platform/modules/testkit/ObsTestKit.h"
 
 #include "platform/modules/testkit/TestSources.h"
+#include "platform/x11/X11Display.h"
 
 #include <obs-nix-platform.h>
 #include <obs.h>
@@ -105,6 +106,7 @@ bool ObsTestSession::Start() {
   const Attempt attempts[] = {{OBS_NIX_PLATFORM_X11_EGL, "EGL"}, {OBS_NIX_PLATFORM_X11_GLX, "GLX"}};
 #pragma GCC diagnostic pop
   int rc = OBS_VIDEO_FAIL;
+  xErrorHandler_ = ombrilo::x11::CurrentErrorHandler();
   for (const Attempt& a : attempts) {
     obs_set_nix_platform(a.type);
     obs_set_nix_platform_display(display_);
@@ -119,6 +121,7 @@ bool ObsTestSession::Start() {
       break;
     }
     obs_shutdown();
+    ombrilo::x11::RestoreErrorHandler(xErrorHandler_);
     started_ = false;
   }
   if (rc != OBS_VIDEO_SUCCESS) {
@@ -164,6 +167,7 @@ ObsTestSession::~ObsTestSession() {
     obs_remove_main_render_callback(OnMainRender, nullptr);
     obs_set_output_source(0, nullptr);
     obs_shutdown();
+    ombrilo::x11::RestoreErrorHandler(xErrorHandler_);
   }
   if (display_) XCloseDisplay(static_cast<Display*>(display_));
   base_set_log_handler(nullptr, nullptr);

@@ -68,6 +68,7 @@ class ObsTestSession {
   ObsTestConfig config_;
   bool ok_ = false;
   bool started_ = false;
+  void* xErrorHandler_ = nullptr;  // found at start; the graphics module replaces it
   std::string error_;
   std::string platform_;
   void* display_ = nullptr;

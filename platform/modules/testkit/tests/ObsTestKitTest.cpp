@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <obs.h>
 
+#include <X11/Xlib.h>
+
 #include <atomic>
 #include <cmath>
 
@@ -94,4 +96,29 @@ TEST(ObsTestKit, RendersTestSourceAndMixesItsTone) {
 
   session.SetMainSource(nullptr);
   obs_source_release(src);
+}
+
+namespace {
+int g_xErrors = 0;
+int CountXError(Display*, XErrorEvent*) { return ++g_xErrors, 0; }
+}  // namespace
+
+// The graphics module installs its own X error handler and is unloaded at
+// shutdown; the handler found before the session must be back afterwards.
+TEST(ObsTestKit, XErrorHandlerSurvivesTheSession) {
+  XSetErrorHandler(&CountXError);
+  {
+    ObsTestConfig cfg;
+    cfg.modules = {};
+    ObsTestSession session(cfg);
+    ASSERT_TRUE(session.Ok()) << session.Error();
+  }
+  Display* dpy = XOpenDisplay(nullptr);
+  ASSERT_NE(dpy, nullptr);
+  XWindowAttributes wa;
+  EXPECT_EQ(XGetWindowAttributes(dpy, 0x7fffff0, &wa), 0);
+  XSync(dpy, False);
+  XCloseDisplay(dpy);
+  EXPECT_EQ(g_xErrors, 1);
+  XSetErrorHandler(nullptr);
 }
