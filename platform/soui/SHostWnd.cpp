@@ -27,6 +27,11 @@ class HostWidget : public QWidget {
     setMouseTracking(true);
     setProperty("soui_host", QVariant::fromValue<void*>(host));
   }
+  ~HostWidget() override {
+    // Deleted with a parent widget while the window lives: the window dies
+    // with it. Children widgets (the elements) still exist here.
+    if (m_host) m_host->DestroyHost(true);
+  }
   SHostWnd* m_host;  // null once the window is destroyed
   bool m_destroying = false;
 
@@ -395,17 +400,26 @@ BOOL SHostWnd::InitFromXml(const pugi::xml_node& xmlRoot, int nWidth, int nHeigh
   return TRUE;
 }
 
-BOOL SHostWnd::DestroyWindow() {
-  if (!m_hWnd || !m_widget) return FALSE;
+BOOL SHostWnd::DestroyWindow() { return DestroyHost(false); }
+
+BOOL SHostWnd::DestroyHost(bool widgetDying) {
+  if (!m_hWnd || !m_widget || m_widget->m_destroying) return FALSE;
   HWND h = m_hWnd;
-  m_widget->m_destroying = true;
+  HostWidget* widget = m_widget;
+  widget->m_destroying = true;
   ::SOUI::SendMessage(h, WM_DESTROY, 0, 0);
   if (m_root) DestroySubtree(m_root);
+  // Child windows die with their parent, after it.
+  std::vector<QPointer<HostWidget>> kids;
+  for (QWidget* w : widget->findChildren<QWidget*>())  // no meta object: cast by hand
+    if (auto* k = dynamic_cast<HostWidget*>(w); k && k->m_host) kids.emplace_back(k);
+  for (auto& k : kids)
+    if (k && k->m_host) k->m_host->DestroyHost(false);
   handles::Unregister(h);
   m_hWnd = 0;
-  for (auto& [kid, qid] : m_timers) m_widget->killTimer(qid);
+  for (auto& [kid, qid] : m_timers) widget->killTimer(qid);
   m_timers.clear();
-  if (m_timelineTimer) m_widget->killTimer(m_timelineTimer);
+  if (m_timelineTimer) widget->killTimer(m_timelineTimer);
   m_timelineTimer = 0;
   m_timeline.clear();
   if (m_toolTip) m_toolTip->ClearTip();
@@ -417,11 +431,13 @@ BOOL SHostWnd::DestroyWindow() {
   }
   m_skinPool.reset();
   m_stylePool.reset();
-  m_widget->m_host = nullptr;
-  m_widget->setProperty("soui_host", QVariant());
-  m_widget->hide();
-  // Never delete a widget from inside its own event handler.
-  m_widget->deleteLater();
+  widget->m_host = nullptr;
+  widget->setProperty("soui_host", QVariant());
+  if (!widgetDying) {
+    widget->hide();
+    // Never delete a widget from inside its own event handler.
+    widget->deleteLater();
+  }
   m_widget = nullptr;
   m_root = nullptr;
   OnFinalMessage(h);

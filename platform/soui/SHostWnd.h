@@ -5,6 +5,8 @@
 #include "platform/soui/SStylePool.h"
 #include "platform/soui/SWindow.h"
 
+#include <QPointer>
+
 #include <map>
 #include <memory>
 #include <vector>
@@ -282,10 +284,14 @@ class SHostWnd : public IMsgTarget {
   virtual BOOL OnDefaultEvent(EventArgs* e) { return FALSE; }
   void ApplyHostAttributes(const pugi::xml_node& xmlRoot);
   void RefitToContent();
+  // The destroy sequence; widgetDying when Qt is deleting the widget itself
+  // (a parent widget went), which must then be left alone.
+  BOOL DestroyHost(bool widgetDying);
 
   SStringW m_layoutId;
   SWindow* m_root = nullptr;
-  HostWidget* m_widget = nullptr;
+  // Guarded: a child's widget may be deleted by Qt with its parent.
+  QPointer<HostWidget> m_widget;
   BOOL m_msgHandled = FALSE;
   DWORD m_style = 0, m_exStyle = 0;
   SStringW m_hostName, m_title, m_trCtx;

@@ -184,6 +184,58 @@ TEST(KitMessages, UnhandledCloseDestroysAPlainHost) {
   EXPECT_NE(std::find(host.msgs.begin(), host.msgs.end(), UINT(WM_DESTROY)), host.msgs.end());
 }
 
+// A child window embedded in one of its parent's elements dies with the
+// parent, whether the parent is destroyed or Qt deletes the parent's widget.
+TEST(KitMessages, ChildWindowsDieWithTheirParent) {
+  for (bool deleteWidget : {false, true}) {
+    SCOPED_TRACE(deleteWidget ? "parent widget deleted" : "parent destroyed");
+    std::vector<std::pair<char, UINT>> log;
+    struct Logged : SHostWnd {
+      Logged(std::vector<std::pair<char, UINT>>* l, char t, const SStringW& layout) : SHostWnd(layout), log(l), tag(t) {}
+      std::vector<std::pair<char, UINT>>* log;
+      char tag;
+      bool elementsAtDestroy = false;
+      BOOL ProcessWindowMessage(HWND, UINT m, WPARAM, LPARAM, LRESULT&, DWORD) override {
+        if (m == WM_DESTROY || m == WM_CREATE) log->emplace_back(tag, m);
+        if (m == WM_DESTROY) elementsAtDestroy = GetRoot() && GetHostWidget() && GetRoot()->parentWidget() == GetHostWidget();
+        return FALSE;
+      }
+    };
+    auto parent = std::make_unique<Logged>(&log, 'p', L"test_events");
+    HWND ph = parent->Create(0, WS_VISIBLE);
+    ASSERT_TRUE(IsWindow(ph));
+    SWindow* slot = parent->FindChildByName(L"cap");
+    ASSERT_NE(slot, nullptr);
+
+    auto child = std::make_unique<Logged>(&log, 'c', SStringW());
+    HWND ch = child->Create(ph, WS_CHILD | WS_VISIBLE);
+    ASSERT_TRUE(IsWindow(ch));
+    child->SetTimer(7, 10);
+    child->GetHostWidget()->setParent(slot);
+    child->GetHostWidget()->show();
+
+    if (deleteWidget) delete parent->GetHostWidget();
+    else EXPECT_TRUE(parent->DestroyWindow());
+
+    EXPECT_FALSE(IsWindow(ph));
+    EXPECT_FALSE(IsWindow(ch));
+    EXPECT_FALSE(PostMessage(ch, WM_USER + 1, 0, 0));
+    EXPECT_EQ(child->GetHostWidget(), nullptr);
+    EXPECT_EQ(child->GetRoot(), nullptr);
+    EXPECT_FALSE(child->KillTimer(7));
+    EXPECT_TRUE(child->elementsAtDestroy);
+    std::vector<std::pair<char, UINT>> want{{'p', WM_CREATE}, {'c', WM_CREATE}, {'p', WM_DESTROY}, {'c', WM_DESTROY}};
+    EXPECT_EQ(log, want);
+
+    // Deferred deletes run; then the host objects go, in the order that
+    // used to crash (child after the parent's widgets).
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    parent.reset();
+    child.reset();
+    EXPECT_EQ(log.size(), want.size());
+  }
+}
+
 TEST(KitTimers, HostTimersArriveWithKitIdsAndRestartInsteadOfDoubling) {
   RecHost host(L"LAYOUT:test_events");
   host.Create(0);
