@@ -34,15 +34,16 @@ namespace {
 inline CCaptureEngine* g_engine = nullptr;
 constexpr int kRate = 48000;
 
-class EngineEnv : public ::testing::Environment {
+// The camera module picks its backend when it loads.
+class DeviceEngineEnv : public EngineTestEnv {
  public:
+  DeviceEngineEnv() : EngineTestEnv(g_engine) {}
   void SetUp() override {
     setenv("OMBRILO_CAMERA_BACKEND", "testpattern", 1);
-    StartTestEngine(g_engine);
+    EngineTestEnv::SetUp();
   }
-  void TearDown() override { delete g_engine; }
 };
-const auto* g_env = ::testing::AddGlobalTestEnvironment(new EngineEnv);
+const auto* g_env = ::testing::AddGlobalTestEnvironment(new DeviceEngineEnv);
 
 int Sh(const std::string& cmd) { return std::system(cmd.c_str()); }
 

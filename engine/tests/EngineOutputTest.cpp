@@ -26,19 +26,7 @@ namespace {
 CCaptureEngine* g_engine = nullptr;
 EngineMessageLog g_messages;
 
-class EngineEnv : public ::testing::Environment {
- public:
-  void SetUp() override {
-    g_messages.Install();
-    StartTestEngine(g_engine);
-  }
-  void TearDown() override {
-    delete g_engine;
-    g_messages.Uninstall();
-  }
-};
-
-const auto* g_env = ::testing::AddGlobalTestEnvironment(new EngineEnv);
+const auto* g_env = ::testing::AddGlobalTestEnvironment(new EngineTestEnv(g_engine, &g_messages));
 
 class OutputTest : public ::testing::Test {
  protected:

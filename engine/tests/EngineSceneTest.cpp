@@ -17,55 +17,45 @@ namespace {
 
 CCaptureEngine* g_engine = nullptr;
 
-class EngineEnv : public ::testing::Environment {
- public:
-  void SetUp() override {
-    StartTestEngine(g_engine);
-    ombrilo::testkit::RegisterTestSources();
-    RegisterListSource();
-  }
-  void TearDown() override {
-    delete g_engine;
-    g_engine = nullptr;
-  }
+obs_properties_t* ThreeItemsNamedA(void*) {
+  obs_properties_t* props = obs_properties_create();
+  obs_property_t* list = obs_properties_add_list(props, "items", "items", OBS_COMBO_TYPE_LIST, OBS_COMBO_FORMAT_INT);
+  for (int v : {10, 20, 30}) obs_property_list_add_int(list, "A", v);
+  return props;
+}
 
-  // A source and an output whose "items" lists hold three entries named "A".
-  static void RegisterListSource() {
-    static obs_source_info info{};
-    info.id = "engine_test_list";
-    info.type = OBS_SOURCE_TYPE_INPUT;
-    info.output_flags = OBS_SOURCE_VIDEO;
-    info.get_name = [](void*) { return "engine list"; };
-    info.create = [](obs_data_t*, obs_source_t*) -> void* { return reinterpret_cast<void*>(1); };
-    info.destroy = [](void*) {};
-    info.get_width = [](void*) -> uint32_t { return 0; };
-    info.get_height = [](void*) -> uint32_t { return 0; };
-    info.get_properties = ThreeItemsNamedA;
-    obs_register_source(&info);
+// A source and an output whose "items" lists hold three entries named "A".
+void RegisterListObjects() {
+  static obs_source_info info{};
+  info.id = "engine_test_list";
+  info.type = OBS_SOURCE_TYPE_INPUT;
+  info.output_flags = OBS_SOURCE_VIDEO;
+  info.get_name = [](void*) { return "engine list"; };
+  info.create = [](obs_data_t*, obs_source_t*) -> void* { return reinterpret_cast<void*>(1); };
+  info.destroy = [](void*) {};
+  info.get_width = [](void*) -> uint32_t { return 0; };
+  info.get_height = [](void*) -> uint32_t { return 0; };
+  info.get_properties = ThreeItemsNamedA;
+  obs_register_source(&info);
 
-    // The same list on an output, which never starts.
-    static obs_output_info out{};
-    out.id = "engine_test_list_output";
-    out.flags = OBS_OUTPUT_VIDEO;
-    out.get_name = [](void*) { return "engine list output"; };
-    out.create = [](obs_data_t*, obs_output_t*) -> void* { return reinterpret_cast<void*>(1); };
-    out.destroy = [](void*) {};
-    out.start = [](void*) { return false; };
-    out.stop = [](void*, uint64_t) {};
-    out.raw_video = [](void*, video_data*) {};
-    out.get_properties = ThreeItemsNamedA;
-    obs_register_output(&out);
-  }
+  // The same list on an output, which never starts.
+  static obs_output_info out{};
+  out.id = "engine_test_list_output";
+  out.flags = OBS_OUTPUT_VIDEO;
+  out.get_name = [](void*) { return "engine list output"; };
+  out.create = [](obs_data_t*, obs_output_t*) -> void* { return reinterpret_cast<void*>(1); };
+  out.destroy = [](void*) {};
+  out.start = [](void*) { return false; };
+  out.stop = [](void*, uint64_t) {};
+  out.raw_video = [](void*, video_data*) {};
+  out.get_properties = ThreeItemsNamedA;
+  obs_register_output(&out);
+}
 
-  static obs_properties_t* ThreeItemsNamedA(void*) {
-    obs_properties_t* props = obs_properties_create();
-    obs_property_t* list = obs_properties_add_list(props, "items", "items", OBS_COMBO_TYPE_LIST, OBS_COMBO_FORMAT_INT);
-    for (int v : {10, 20, 30}) obs_property_list_add_int(list, "A", v);
-    return props;
-  }
-};
-
-const auto* g_env = ::testing::AddGlobalTestEnvironment(new EngineEnv);
+const auto* g_env = ::testing::AddGlobalTestEnvironment(new EngineTestEnv(g_engine, nullptr, [] {
+  ombrilo::testkit::RegisterTestSources();
+  RegisterListObjects();
+}));
 
 struct TaskHolder {
   IRecTask* task = g_engine->CreateTask();

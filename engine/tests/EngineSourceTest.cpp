@@ -20,15 +20,7 @@ namespace {
 
 CCaptureEngine* g_engine = nullptr;
 
-class EngineEnv : public ::testing::Environment {
- public:
-  void SetUp() override {
-    StartTestEngine(g_engine);
-  }
-  void TearDown() override { delete g_engine; }
-};
-
-const auto* g_env = ::testing::AddGlobalTestEnvironment(new EngineEnv);
+const auto* g_env = ::testing::AddGlobalTestEnvironment(new EngineTestEnv(g_engine));
 
 void Shell(const std::string& cmd) { ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd; }
 

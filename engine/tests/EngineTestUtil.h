@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <string>
@@ -140,6 +141,30 @@ class EngineMessageLog {
  private:
   std::mutex lock;
   std::vector<Message> messages;
+};
+
+// The one engine of a test program, started before its first test; `more`
+// runs once the engine is up.
+class EngineTestEnv : public ::testing::Environment {
+ public:
+  explicit EngineTestEnv(CCaptureEngine*& engine, EngineMessageLog* log = nullptr, std::function<void()> more = {})
+      : engine(engine), log(log), more(std::move(more)) {}
+  void SetUp() override {
+    if (log) log->Install();
+    StartTestEngine(engine);
+    if (::testing::Test::HasFatalFailure()) return;
+    if (more) more();
+  }
+  void TearDown() override {
+    delete engine;
+    engine = nullptr;
+    if (log) log->Uninstall();
+  }
+
+ private:
+  CCaptureEngine*& engine;
+  EngineMessageLog* log;
+  std::function<void()> more;
 };
 
 // Stops an output that still runs (dropping what is unwritten), waits until it
