@@ -40,7 +40,7 @@ struct PosItem {
   int value = 0;
 };
 
-// Size spec of width/height: a pixel number, or one of these.
+// A width or height value: a pixel number, or one of these.
 enum : int { SIZE_WRAP_CONTENT = -1, SIZE_MATCH_PARENT = -2 };
 
 struct LayoutParam {
