@@ -17,7 +17,11 @@ cmake --build "$BUILD" -j "$JOBS"
 
 case "${1:-}" in
   run)  exec bash tools/run-recorder "$BUILD" ;;
-  test) exec ctest --test-dir "$BUILD" --output-on-failure -j "$JOBS" --timeout 900 ;;
+  test)
+    # Recording tests run in real time: leave half the cores free so libobs
+    # and the sound server keep their clocks under a parallel run.
+    TEST_JOBS=${TEST_JOBS:-$(( $(nproc) > 1 ? $(nproc) / 2 : 1 ))}
+    exec ctest --test-dir "$BUILD" --output-on-failure -j "$TEST_JOBS" --timeout 900 ;;
   build) ;;
   *) echo "usage: bash build.sh run|test|build" >&2; exit 2 ;;
 esac
