@@ -142,10 +142,10 @@ void PulseCapture::StartStream() {
         streamRetryAt_ = os_gettime_ns() + kRetryNs;
         return;
     }
-    pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, kRate, kChannels};
+    pa_sample_spec format{PA_SAMPLE_FLOAT32LE, kRate, kChannels};
     pa_channel_map map;
     pa_channel_map_init_stereo(&map);
-    stream_ = pa_stream_new(ctx_, kind_ == Kind::Input ? "Microphone" : "System sound", &spec, &map);
+    stream_ = pa_stream_new(ctx_, kind_ == Kind::Input ? "Microphone" : "System sound", &format, &map);
     if (!stream_) {
         streamRetryAt_ = os_gettime_ns() + kRetryNs;
         return;
@@ -157,7 +157,7 @@ void PulseCapture::StartStream() {
     attr.tlength = (uint32_t)-1;
     attr.prebuf = (uint32_t)-1;
     attr.minreq = (uint32_t)-1;
-    attr.fragsize = (uint32_t)pa_usec_to_bytes(20 * 1000, &spec);
+    attr.fragsize = (uint32_t)pa_usec_to_bytes(20 * 1000, &format);
     auto flags = (pa_stream_flags_t)(PA_STREAM_ADJUST_LATENCY | PA_STREAM_AUTO_TIMING_UPDATE |
                                      PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_DONT_MOVE);
     if (pa_stream_connect_record(stream_, dev.c_str(), &attr, flags) < 0) {
