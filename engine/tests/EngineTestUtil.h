@@ -4,6 +4,8 @@
 
 #include <obs.h>
 
+#include "platform/modules/testkit/ObsTestKit.h"
+
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -74,34 +76,7 @@ class TestSizedSource : public CObsRecSrcBase<IRecSrc> {
 
 // Renders a source into RGBA bytes (0xAABBGGRR per pixel when read as uint32).
 inline bool RenderSource(obs_source_t* source, uint32_t w, uint32_t h, std::vector<uint8_t>& rgba) {
-  bool done = false;
-  obs_enter_graphics();
-  gs_texrender_t* tr = gs_texrender_create(GS_RGBA, GS_ZS_NONE);
-  gs_stagesurf_t* stage = gs_stagesurface_create(w, h, GS_RGBA);
-  if (tr && stage && gs_texrender_begin(tr, w, h)) {
-    vec4 clear;
-    vec4_zero(&clear);
-    gs_clear(GS_CLEAR_COLOR, &clear, 0.0f, 0);
-    gs_ortho(0.0f, float(w), 0.0f, float(h), -100.0f, 100.0f);
-    gs_blend_state_push();
-    gs_blend_function(GS_BLEND_ONE, GS_BLEND_ZERO);
-    obs_source_video_render(source);
-    gs_blend_state_pop();
-    gs_texrender_end(tr);
-    gs_stage_texture(stage, gs_texrender_get_texture(tr));
-    uint8_t* data = nullptr;
-    uint32_t linesize = 0;
-    if (gs_stagesurface_map(stage, &data, &linesize)) {
-      rgba.resize(size_t(w) * h * 4);
-      for (uint32_t y = 0; y < h; ++y) std::memcpy(&rgba[size_t(y) * w * 4], data + size_t(y) * linesize, size_t(w) * 4);
-      gs_stagesurface_unmap(stage);
-      done = true;
-    }
-  }
-  if (stage) gs_stagesurface_destroy(stage);
-  if (tr) gs_texrender_destroy(tr);
-  obs_leave_graphics();
-  return done;
+  return source && ombrilo::testkit::RenderToRgba(source, w, h, rgba);
 }
 
 inline uint32_t Pixel(const std::vector<uint8_t>& rgba, uint32_t w, uint32_t x, uint32_t y) {

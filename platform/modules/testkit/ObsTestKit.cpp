@@ -182,16 +182,7 @@ bool ObsTestSession::WaitFrames(int frames, int timeoutMs) {
                               [&] { return g_frames.frames >= target; });
 }
 
-bool ObsTestSession::ReadFrame(obs_source_t* source, std::vector<uint8_t>& rgba,
-                               uint32_t& width, uint32_t& height) {
-  if (!ok_) return false;
-  uint32_t w = width, h = height;
-  if (!w || !h) {
-    w = source ? obs_source_get_width(source) : config_.width;
-    h = source ? obs_source_get_height(source) : config_.height;
-  }
-  if (!w || !h) return false;
-
+bool RenderToRgba(obs_source_t* source, uint32_t w, uint32_t h, std::vector<uint8_t>& rgba) {
   bool done = false;
   obs_enter_graphics();
   gs_texrender_t* tr = gs_texrender_create(GS_RGBA, GS_ZS_NONE);
@@ -225,6 +216,20 @@ bool ObsTestSession::ReadFrame(obs_source_t* source, std::vector<uint8_t>& rgba,
   if (stage) gs_stagesurface_destroy(stage);
   if (tr) gs_texrender_destroy(tr);
   obs_leave_graphics();
+  return done;
+}
+
+bool ObsTestSession::ReadFrame(obs_source_t* source, std::vector<uint8_t>& rgba,
+                               uint32_t& width, uint32_t& height) {
+  if (!ok_) return false;
+  uint32_t w = width, h = height;
+  if (!w || !h) {
+    w = source ? obs_source_get_width(source) : config_.width;
+    h = source ? obs_source_get_height(source) : config_.height;
+  }
+  if (!w || !h) return false;
+
+  const bool done = RenderToRgba(source, w, h, rgba);
   if (done) {
     width = w;
     height = h;

@@ -74,6 +74,9 @@ class ObsTestSession {
   void* display_ = nullptr;
 };
 
+// Renders a source (or, when null, the main canvas) at w x h into RGBA bytes.
+bool RenderToRgba(obs_source_t* source, uint32_t w, uint32_t h, std::vector<uint8_t>& rgba);
+
 // Pixel at (x, y) of a ReadFrame image as 0xAABBGGRR.
 uint32_t PixelAt(const std::vector<uint8_t>& rgba, uint32_t width, uint32_t x, uint32_t y);
 // True when every channel of two 0xAABBGGRR values differs by at most tol.
