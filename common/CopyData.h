@@ -10,16 +10,16 @@ constexpr unsigned WM_COPYDATA = 0x004A;
 
 // The WM_COPYDATA payload (lParam points at it).
 struct CopyDataRecord {
-  uintptr_t dwData = 0;
-  uint32_t cbData = 0;
-  const void* lpData = nullptr;
+    uintptr_t dwData = 0;
+    uint32_t cbData = 0;
+    const void* lpData = nullptr;
 };
 
 struct CopyDataCmd {
-  int32_t command = -1;
-  wchar_t text[260] = {};
-  // Valid only during the synchronous send.
-  const wchar_t* script = nullptr;
+    int32_t command = -1;
+    wchar_t text[260] = {};
+    // Valid only during the synchronous send.
+    const wchar_t* script = nullptr;
 };
 // The record's size here (the script pointer is 8 bytes on this platform).
 constexpr uint32_t COPYDATA_CMD_SIZE = sizeof(CopyDataCmd);

@@ -123,8 +123,8 @@ std::wstring MakeLogFilePath() {
     clock_gettime(CLOCK_REALTIME, &ts);
     std::tm t{};
     gmtime_r(&ts.tv_sec, &t);
-    return GetLogFolder() + FormatString(L"%02d%02d%02d%02d%02d%02d.log", t.tm_year + 1900, t.tm_mon + 1,
-                                         t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
+    return GetLogFolder() + FormatString(L"%02d%02d%02d%02d%02d%02d.log", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
+                                         t.tm_hour, t.tm_min, t.tm_sec);
 }
 
 void WriteLogFile(const std::string& text) {
@@ -143,7 +143,8 @@ std::wstring GetInstanceLockPath() {
     // The runtime folder is private to the user's session; without one, the
     // data folder keeps the lock.
     std::wstring runtime = Env("XDG_RUNTIME_DIR");
-    if (!runtime.empty() && runtime[0] == L'/' && IsDirectoryPath(runtime)) return StripSlash(runtime) + L"/Ombrilo.lock";
+    if (!runtime.empty() && runtime[0] == L'/' && IsDirectoryPath(runtime))
+        return StripSlash(runtime) + L"/Ombrilo.lock";
     return GetDataFolder() + L"Ombrilo.lock";
 }
 

@@ -17,11 +17,11 @@ std::wstring GetCookieFilePath();
 std::wstring GetLogFolder();
 std::wstring GetDataConfigIniPath();
 
-std::wstring GetMyVideosFolder();  // XDG videos folder, no trailing '/'
-std::wstring GetProgramFolder();   // folder of the running program, no trailing '/'
+std::wstring GetMyVideosFolder();           // XDG videos folder, no trailing '/'
+std::wstring GetProgramFolder();            // folder of the running program, no trailing '/'
 void GetProgramFolderBuf(wchar_t* buffer);  // 260 characters
 std::wstring GetProgramConfigIniPath();
-void GetDesktopFolder(wchar_t* buffer);     // 260 characters; untouched when unknown
+void GetDesktopFolder(wchar_t* buffer);  // 260 characters; untouched when unknown
 
 // out_dir + "/screenshot_" + local time stamp with milliseconds + "." + the
 // format name lower-cased. A path already handed out in this process, or

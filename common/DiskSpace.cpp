@@ -38,8 +38,8 @@ struct Mount {
 };
 
 std::vector<Mount> Mounts() {
-    static const std::set<std::string> kRemote = {"nfs", "nfs4", "cifs", "smb3", "smbfs", "9p",
-                                                  "fuse.sshfs", "sshfs", "afs", "ceph", "glusterfs"};
+    static const std::set<std::string> kRemote = {"nfs",        "nfs4",  "cifs", "smb3", "smbfs",    "9p",
+                                                  "fuse.sshfs", "sshfs", "afs",  "ceph", "glusterfs"};
     std::vector<Mount> out;
     std::set<std::string> seen;
     FILE* f = setmntent("/proc/self/mounts", "r");
@@ -49,11 +49,14 @@ std::vector<Mount> Mounts() {
     while (getmntent_r(f, &ent, buf, sizeof buf)) {
         std::string dir = ent.mnt_dir, type = ent.mnt_type, src = ent.mnt_fsname;
         int kind = DRIVE_UNKNOWN;
-        if (kRemote.count(type)) kind = DRIVE_REMOTE;
-        else if (type == "iso9660" || type == "udf") kind = DRIVE_CDROM;
+        if (kRemote.count(type))
+            kind = DRIVE_REMOTE;
+        else if (type == "iso9660" || type == "udf")
+            kind = DRIVE_CDROM;
         else if (src.rfind("/dev/", 0) == 0)
             kind = (dir.rfind("/media/", 0) == 0 || dir.rfind("/run/media/", 0) == 0) ? DRIVE_REMOVABLE : DRIVE_FIXED;
-        else if (dir == "/") kind = DRIVE_FIXED;  // overlay or similar root
+        else if (dir == "/")
+            kind = DRIVE_FIXED;  // overlay or similar root
         if (kind == DRIVE_UNKNOWN || !seen.insert(dir).second) continue;
         if (dir.back() != '/') dir += '/';
         out.push_back({dir, kind});

@@ -22,8 +22,7 @@ CFileInfo::CFileInfo(const std::wstring& path) { Read(path); }
 bool CFileInfo::Read(const std::wstring& path) {
     m_path = path;
     struct statx sx {};
-    if (path.empty() ||
-        statx(AT_FDCWD, StrW2U8(path).c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0)
+    if (path.empty() || statx(AT_FDCWD, StrW2U8(path).c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0)
         return false;
     // Birth time where the file system keeps it, else the last status change.
     if (sx.stx_mask & STATX_BTIME)
@@ -45,13 +44,13 @@ SYSTEMTIME CFileInfo::GetTime(int which) const {
     }
 }
 
-std::wstring CFileInfo::FormatTime(int which, const std::wstring& separator, bool year, bool month, bool day,
-                                   bool hour, bool minute, bool second) const {
+std::wstring CFileInfo::FormatTime(int which, const std::wstring& separator, bool year, bool month, bool day, bool hour,
+                                   bool minute, bool second) const {
     SYSTEMTIME t = GetTime(which);
     std::wstring out;
     if (year) out += FormatString(L"%04d%ls", int(t.wYear), separator);
-    const std::pair<bool, int> rest[] = {{month, t.wMonth}, {day, t.wDay},       {hour, t.wHour},
-                                         {minute, t.wMinute}, {second, t.wSecond}};
+    const std::pair<bool, int> rest[] = {
+        {month, t.wMonth}, {day, t.wDay}, {hour, t.wHour}, {minute, t.wMinute}, {second, t.wSecond}};
     for (auto [want, v] : rest)
         if (want) out += FormatString(L"%02d%ls", v, separator);
     // Drop the separator after the last field.
@@ -84,7 +83,8 @@ std::wstring CFileInfo::GetDirectory() const {
 
 std::wstring CFileInfo::GetTitle() const {
     std::wstring dir = GetDirectory();
-    std::wstring name = dir.empty() && m_path.rfind(L'/') == std::wstring::npos ? m_path : m_path.substr(dir.size() + 1);
+    std::wstring name =
+        dir.empty() && m_path.rfind(L'/') == std::wstring::npos ? m_path : m_path.substr(dir.size() + 1);
     if (name.empty()) return name;
     auto dot = name.rfind(L'.');
     return dot == std::wstring::npos ? name : name.substr(0, dot);

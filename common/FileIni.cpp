@@ -36,7 +36,8 @@ IniText Load(const std::wstring& path) {
     ini.exists = true;
     std::string data((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
     std::wstring text;
-    if (data.size() >= 2 && static_cast<unsigned char>(data[0]) == 0xFF && static_cast<unsigned char>(data[1]) == 0xFE) {
+    if (data.size() >= 2 && static_cast<unsigned char>(data[0]) == 0xFF &&
+        static_cast<unsigned char>(data[1]) == 0xFE) {
         text = Utf16LeToWide(data.data() + 2, data.size() - 2);
     } else if (data.size() >= 3 && data.compare(0, 3, "\xEF\xBB\xBF") == 0) {
         ini.encoding = Encoding::Utf8Bom;
@@ -212,7 +213,9 @@ void CFileIni::SetFilePath(const std::wstring& path) {
 bool CFileIni::WriteInt(const std::wstring& key, int32_t value) {
     return WriteSz(key, FormatString(L"%d", value).c_str());
 }
-bool CFileIni::WriteDword(const std::wstring& key, uint32_t value) { return WriteInt(key, static_cast<int32_t>(value)); }
+bool CFileIni::WriteDword(const std::wstring& key, uint32_t value) {
+    return WriteInt(key, static_cast<int32_t>(value));
+}
 bool CFileIni::WriteByte(const std::wstring& key, uint8_t value) { return WriteInt(key, value); }
 bool CFileIni::WriteBool(const std::wstring& key, bool value) { return WriteInt(key, value ? 1 : 0); }
 bool CFileIni::WriteInt64(const std::wstring& key, int64_t value) {

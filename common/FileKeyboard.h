@@ -40,7 +40,7 @@ constexpr uint16_t REGULAR_FONTTYPE = 0x0400;
 struct CKeyboardLook {
     uint32_t colorBkgnd = 0;  // with alpha in the top byte
     uint32_t colorText = 0;
-    std::wstring font;        // "face:...,bold:0,...,size:N"
+    std::wstring font;  // "face:...,bold:0,...,size:N"
 };
 
 // Implemented by the windows that show the overlay's look.

@@ -9,5 +9,4 @@
 // all three wins at once, otherwise the best match (title before program)
 // in stacking order. 0 when none qualifies. Uses the calling thread's own X
 // connection.
-XWnd FindCoreWindow(const std::wstring& className, const std::wstring& title,
-                    const std::wstring& programPath);
+XWnd FindCoreWindow(const std::wstring& className, const std::wstring& title, const std::wstring& programPath);

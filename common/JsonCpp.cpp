@@ -171,7 +171,8 @@ bool ParseFlat(const std::string& text, std::map<std::string, std::string>& out)
 
 void RequireMember(const Json::Value& value, const std::string& key) {
     if (!value.isObject()) throw std::runtime_error(StrW2U8(L"Error:json 不是对象"));
-    if (!value.isMember(key)) throw std::runtime_error(StrW2U8(FormatString(L"Error:json对象key不存在\r\n%ls", StrU82W(key))));
+    if (!value.isMember(key))
+        throw std::runtime_error(StrW2U8(FormatString(L"Error:json对象key不存在\r\n%ls", StrU82W(key))));
 }
 
 std::string WriteValue(const Json::Value& value, bool pretty) {

@@ -10,10 +10,10 @@
 constexpr uint32_t MONITORINFOF_PRIMARY = 1;
 
 struct MonitorInfoRec {
-  uint32_t cbSize = 40;
-  SysRect rcMonitor;  // root coordinates
-  SysRect rcWork;     // the monitor less the panels (_NET_WORKAREA)
-  uint32_t dwFlags = 0;
+    uint32_t cbSize = 40;
+    SysRect rcMonitor;  // root coordinates
+    SysRect rcWork;     // the monitor less the panels (_NET_WORKAREA)
+    uint32_t dwFlags = 0;
 };
 
 // In the one monitor order the capture module uses; exactly one record has
@@ -24,11 +24,11 @@ std::vector<SysRect> EnumMonitorRects();
 // The GPUs the system exposes (DRM devices); one software adapter when there
 // is none.
 struct AdapterDesc {
-  std::wstring description;
-  uint32_t vendorId = 0, deviceId = 0, subSysId = 0, revision = 0;
-  uint64_t dedicatedVideoMemory = 0, dedicatedSystemMemory = 0, sharedSystemMemory = 0;
-  int64_t luid = 0;
-  std::string descriptionOem;
+    std::wstring description;
+    uint32_t vendorId = 0, deviceId = 0, subSysId = 0, revision = 0;
+    uint64_t dedicatedVideoMemory = 0, dedicatedSystemMemory = 0, sharedSystemMemory = 0;
+    int64_t luid = 0;
+    std::string descriptionOem;
 };
 std::vector<AdapterDesc> EnumAdapterDescs();
 

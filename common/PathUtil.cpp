@@ -187,8 +187,8 @@ std::wstring FindPathExtension(const std::wstring& path) {
     return path.substr(dot);
 }
 
-bool SplitPath(const std::wstring& path, std::wstring& drive, std::wstring& dir, std::wstring& name,
-               std::wstring& ext, std::wstring& lastDirName, std::wstring& driveDir) {
+bool SplitPath(const std::wstring& path, std::wstring& drive, std::wstring& dir, std::wstring& name, std::wstring& ext,
+               std::wstring& lastDirName, std::wstring& driveDir) {
     drive.clear();
     dir.clear();
     name.clear();
@@ -376,8 +376,7 @@ bool CopyOrMove(const std::wstring& from, const std::wstring& to, bool rename, b
         ec.clear();  // across file systems: copy, then remove
     }
     fs::copy(src, dst,
-             fs::copy_options::recursive | fs::copy_options::overwrite_existing | fs::copy_options::copy_symlinks,
-             ec);
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing | fs::copy_options::copy_symlinks, ec);
     if (ec) return false;
     if (move) fs::remove_all(src, ec);
     return !ec;

@@ -28,8 +28,8 @@ bool GetFullPathBackslashed(const wchar_t* name, std::wstring& out);
 std::wstring GetFileNameOfPath(const std::wstring& path, bool noExtension);
 std::wstring GetDirOfPath(const std::wstring& path);
 std::wstring FindPathExtension(const std::wstring& path);
-bool SplitPath(const std::wstring& path, std::wstring& drive, std::wstring& dir, std::wstring& name,
-               std::wstring& ext, std::wstring& lastDirName, std::wstring& driveDir);
+bool SplitPath(const std::wstring& path, std::wstring& drive, std::wstring& dir, std::wstring& name, std::wstring& ext,
+               std::wstring& lastDirName, std::wstring& driveDir);
 std::wstring ReplaceExtension(const std::wstring& path, const std::wstring& newEnding);
 bool PathAppendName(const std::wstring& path, const std::wstring& name, int mode, std::wstring& out);
 std::wstring GetPathDir(const std::wstring& path);

@@ -47,8 +47,10 @@ namespace {
 std::string StoreFolder() {
     const char* xdg = std::getenv("XDG_CONFIG_HOME");
     std::string base;
-    if (xdg && *xdg == '/') base = xdg;
-    else base = std::string(std::getenv("HOME") ? std::getenv("HOME") : "") + "/.config";
+    if (xdg && *xdg == '/')
+        base = xdg;
+    else
+        base = std::string(std::getenv("HOME") ? std::getenv("HOME") : "") + "/.config";
     return base + "/Ombrilo/registry/";
 }
 

@@ -15,12 +15,8 @@ namespace {
 constexpr wchar_t kReplacement = 0xFFFD;
 
 // Up to the first zero, as the zero-terminated conversions did.
-std::string_view UntilZero(const std::string& s) {
-    return std::string_view(s.c_str(), std::strlen(s.c_str()));
-}
-std::wstring_view UntilZero(const std::wstring& s) {
-    return std::wstring_view(s.c_str(), std::wcslen(s.c_str()));
-}
+std::string_view UntilZero(const std::string& s) { return std::string_view(s.c_str(), std::strlen(s.c_str())); }
+std::wstring_view UntilZero(const std::wstring& s) { return std::wstring_view(s.c_str(), std::wcslen(s.c_str())); }
 
 void Utf8Decode(std::string_view in, std::wstring& out) {
     out.clear();
@@ -36,10 +32,23 @@ void Utf8Decode(std::string_view in, std::wstring& out) {
         }
         int len;
         char32_t cp, min;
-        if (b >= 0xC2 && b <= 0xDF) { len = 2; cp = b & 0x1F; min = 0x80; }
-        else if (b >= 0xE0 && b <= 0xEF) { len = 3; cp = b & 0x0F; min = 0x800; }
-        else if (b >= 0xF0 && b <= 0xF4) { len = 4; cp = b & 0x07; min = 0x10000; }
-        else { out.push_back(kReplacement); ++i; continue; }
+        if (b >= 0xC2 && b <= 0xDF) {
+            len = 2;
+            cp = b & 0x1F;
+            min = 0x80;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            len = 3;
+            cp = b & 0x0F;
+            min = 0x800;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            len = 4;
+            cp = b & 0x07;
+            min = 0x10000;
+        } else {
+            out.push_back(kReplacement);
+            ++i;
+            continue;
+        }
         int k = 1;
         for (; k < len && i + k < n && (p[i + k] & 0xC0) == 0x80; ++k) cp = (cp << 6) | (p[i + k] & 0x3F);
         if (k < len || cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
@@ -225,16 +234,52 @@ bool Utf82Acsi(const std::string& in, std::string& out, std::wstring* err) {
     return Utf82Unicode(in, wide, err) && WideByte2Acsi(wide, out, err);
 }
 
-std::string Unicode2Utf8Str(const std::wstring& in) { std::string o; Unicode2Utf8(in, o); return o; }
-std::wstring Utf82UnicodeStr(const std::string& in) { std::wstring o; Utf82Unicode(in, o); return o; }
-std::wstring Acsi2WideByteStr(const std::string& in) { std::wstring o; Acsi2WideByte(in, o); return o; }
-std::string WideByte2AcsiStr(const std::wstring& in) { std::string o; WideByte2Acsi(in, o); return o; }
-std::string Acsi2Utf8Str(const std::string& in) { std::string o; Acsi2Utf8(in, o); return o; }
-std::string Utf82AcsiStr(const std::string& in) { std::string o; Utf82Acsi(in, o); return o; }
+std::string Unicode2Utf8Str(const std::wstring& in) {
+    std::string o;
+    Unicode2Utf8(in, o);
+    return o;
+}
+std::wstring Utf82UnicodeStr(const std::string& in) {
+    std::wstring o;
+    Utf82Unicode(in, o);
+    return o;
+}
+std::wstring Acsi2WideByteStr(const std::string& in) {
+    std::wstring o;
+    Acsi2WideByte(in, o);
+    return o;
+}
+std::string WideByte2AcsiStr(const std::wstring& in) {
+    std::string o;
+    WideByte2Acsi(in, o);
+    return o;
+}
+std::string Acsi2Utf8Str(const std::string& in) {
+    std::string o;
+    Acsi2Utf8(in, o);
+    return o;
+}
+std::string Utf82AcsiStr(const std::string& in) {
+    std::string o;
+    Utf82Acsi(in, o);
+    return o;
+}
 
-std::string SStrToUtf8(const std::wstring& in) { std::string o; EncodeCodePage(in, CP_UTF8, o); return o; }
-std::string SStrToOemCp(const std::wstring& in) { std::string o; EncodeCodePage(in, CP_OEMCP, o); return o; }
-std::wstring SStrFromUtf8(const std::string& in) { std::wstring o; DecodeCodePage(in, CP_UTF8, o); return o; }
+std::string SStrToUtf8(const std::wstring& in) {
+    std::string o;
+    EncodeCodePage(in, CP_UTF8, o);
+    return o;
+}
+std::string SStrToOemCp(const std::wstring& in) {
+    std::string o;
+    EncodeCodePage(in, CP_OEMCP, o);
+    return o;
+}
+std::wstring SStrFromUtf8(const std::string& in) {
+    std::wstring o;
+    DecodeCodePage(in, CP_UTF8, o);
+    return o;
+}
 void WStrToUtf8(std::string& out, const std::wstring& in) { out = SStrToUtf8(in); }
 void WStrFromUtf8(std::wstring& out, const std::string& in) { out = SStrFromUtf8(in); }
 
@@ -291,17 +336,13 @@ void ShowMessageBoxText(void* owner, const std::wstring& text, const std::wstrin
 // ---- URLs -------------------------------------------------------------------
 
 namespace {
-bool IsHex(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
+bool IsHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 int HexVal(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     return c - 'A' + 10;
 }
-bool IsAlnum(unsigned char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
+bool IsAlnum(unsigned char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 }  // namespace
 
 std::string UrlEncode(const std::string& text, int mode) {
@@ -310,8 +351,14 @@ std::string UrlEncode(const std::string& text, int mode) {
     out.reserve(text.size() * 3);
     for (size_t i = 0; i < text.size(); ++i) {
         auto c = static_cast<unsigned char>(text[i]);
-        if (c == ' ') { out += "%20"; continue; }
-        if (c == '+') { out += "%2B"; continue; }
+        if (c == ' ') {
+            out += "%20";
+            continue;
+        }
+        if (c == '+') {
+            out += "%2B";
+            continue;
+        }
         if (mode == 1 && c == '%' && i + 2 < text.size() + 0 && IsHex(text[i + 1]) && IsHex(text[i + 2])) {
             out.append(text, i, 3);
             i += 2;
@@ -335,7 +382,10 @@ std::string UrlDecode(const std::string& text) {
     out.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
         char c = text[i];
-        if (c == '+') { out.push_back(' '); continue; }
+        if (c == '+') {
+            out.push_back(' ');
+            continue;
+        }
         if (c == '%' && i + 2 < text.size() && IsHex(text[i + 1]) && IsHex(text[i + 2])) {
             auto v = static_cast<unsigned char>(HexVal(text[i + 1]) * 16 + HexVal(text[i + 2]));
             if (IsAlnum(v) || (v && kKeep.find(static_cast<char>(v)) != std::string::npos)) {
@@ -365,11 +415,16 @@ bool IsValidUtf8(const std::string& text) {
         if (b < 0x80) continue;
         ascii = false;
         if (b <= 0xBF) return false;
-        if (b <= 0xDF) expect = 1;
-        else if (b <= 0xEF) expect = 2;
-        else if (b <= 0xF7) expect = 3;
-        else if (b == 0xFC || b == 0xFD) expect = 5;
-        else expect = 4;
+        if (b <= 0xDF)
+            expect = 1;
+        else if (b <= 0xEF)
+            expect = 2;
+        else if (b <= 0xF7)
+            expect = 3;
+        else if (b == 0xFC || b == 0xFD)
+            expect = 5;
+        else
+            expect = 4;
     }
     return expect == 0 && !ascii;
 }
@@ -392,7 +447,6 @@ std::string BuildQueryString(const std::map<std::string, std::string>& params, b
     return out;
 }
 
-std::string BuildUrlWithQuery(const std::string& base, const std::map<std::string, std::string>& params,
-                              bool encode) {
+std::string BuildUrlWithQuery(const std::string& base, const std::map<std::string, std::string>& params, bool encode) {
     return base + "?" + BuildQueryString(params, encode);
 }

@@ -89,22 +89,17 @@ std::wstring FormatString(const wchar_t* format, const Args&... args) {
 
 // The message box itself belongs to the window kit, which installs a handler at
 // start-up; until then the text goes to stderr so it is never lost.
-using MessageBoxHandler = void (*)(void* owner, const std::wstring& text,
-                                   const std::wstring& caption, unsigned type);
+using MessageBoxHandler = void (*)(void* owner, const std::wstring& text, const std::wstring& caption, unsigned type);
 void SetMessageBoxHandler(MessageBoxHandler handler);
 constexpr unsigned MB_SYSTEMMODAL = 0x1000;
 
 template <class T>
-void MessageBoxFormat(void* owner, const wchar_t* format, const wchar_t* caption,
-                      unsigned type, const T& value);
-void ShowMessageBoxText(void* owner, const std::wstring& text, const std::wstring& caption,
-                        unsigned type);
+void MessageBoxFormat(void* owner, const wchar_t* format, const wchar_t* caption, unsigned type, const T& value);
+void ShowMessageBoxText(void* owner, const std::wstring& text, const std::wstring& caption, unsigned type);
 
 template <class T>
-void MessageBoxFormat(void* owner, const wchar_t* format, const wchar_t* caption,
-                      unsigned type, const T& value) {
-    ShowMessageBoxText(owner, FormatString(format, value), caption ? caption : L"",
-                       type | MB_SYSTEMMODAL);
+void MessageBoxFormat(void* owner, const wchar_t* format, const wchar_t* caption, unsigned type, const T& value) {
+    ShowMessageBoxText(owner, FormatString(format, value), caption ? caption : L"", type | MB_SYSTEMMODAL);
 }
 
 // ---- URLs (byte by byte on narrow text) ----------------------------------------
@@ -114,5 +109,4 @@ std::string UrlReencode(const std::string& text, int mode);
 std::string UrlDecodeToUtf8(const std::string& text);
 bool IsValidUtf8(const std::string& text);
 std::string BuildQueryString(const std::map<std::string, std::string>& params, bool encode);
-std::string BuildUrlWithQuery(const std::string& base,
-                              const std::map<std::string, std::string>& params, bool encode);
+std::string BuildUrlWithQuery(const std::string& base, const std::map<std::string, std::string>& params, bool encode);

@@ -42,12 +42,9 @@ std::string TrimChars(const std::string& text, const std::string& set) {
     return WideByte2AcsiStr(TrimChars(Acsi2WideByteStr(text), Acsi2WideByteStr(set)));
 }
 
-std::string TrimWhitespace(const std::string& text) {
-    return WideByte2AcsiStr(TrimWhitespace(Acsi2WideByteStr(text)));
-}
+std::string TrimWhitespace(const std::string& text) { return WideByte2AcsiStr(TrimWhitespace(Acsi2WideByteStr(text))); }
 
-void SplitAtChars(const std::wstring& text, const std::wstring& delimiters, std::vector<std::wstring>& out,
-                  bool trim) {
+void SplitAtChars(const std::wstring& text, const std::wstring& delimiters, std::vector<std::wstring>& out, bool trim) {
     if (delimiters.empty()) {
         if (!text.empty()) out.push_back(trim ? TrimWhitespace(text) : text);
         return;

@@ -11,8 +11,7 @@ std::wstring TrimChars(std::wstring text, std::wstring set);
 std::wstring TrimWhitespace(std::wstring text);
 std::string TrimChars(const std::string& text, const std::string& set);
 std::string TrimWhitespace(const std::string& text);
-void SplitAtChars(const std::wstring& text, const std::wstring& delimiters, std::vector<std::wstring>& out,
-                  bool trim);
+void SplitAtChars(const std::wstring& text, const std::wstring& delimiters, std::vector<std::wstring>& out, bool trim);
 void SplitByLength(const std::wstring& text, size_t partLength, std::vector<std::wstring>& out);
 std::wstring& ReplaceAll(std::wstring& text, const std::wstring& search, const std::wstring& replacement);
 std::wstring& ReplaceAllFromStart(std::wstring& text, const std::wstring& search, const std::wstring& replacement);

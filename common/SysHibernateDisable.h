@@ -10,20 +10,20 @@
 // worker thread from Start until the object is destroyed. Without a bus or a
 // display the worker still runs and simply holds nothing.
 class CSysHibernateDisable {
- public:
-  CSysHibernateDisable() = default;
-  virtual ~CSysHibernateDisable();
-  CSysHibernateDisable(const CSysHibernateDisable&) = delete;
-  CSysHibernateDisable& operator=(const CSysHibernateDisable&) = delete;
+public:
+    CSysHibernateDisable() = default;
+    virtual ~CSysHibernateDisable();
+    CSysHibernateDisable(const CSysHibernateDisable&) = delete;
+    CSysHibernateDisable& operator=(const CSysHibernateDisable&) = delete;
 
-  bool Start();  // always true; a second Start while running does nothing
-  bool IsRunning();
+    bool Start();  // always true; a second Start while running does nothing
+    bool IsRunning();
 
- private:
-  bool KeepAwake();
+private:
+    bool KeepAwake();
 
-  threadtask<bool> m_worker;
-  std::atomic<bool> m_stop{false};
+    threadtask<bool> m_worker;
+    std::atomic<bool> m_stop{false};
 };
 
 // how: 0 log off, 1 shut down, 2 reboot. Non-zero when the session accepted
@@ -38,9 +38,8 @@ bool IsAutoRun(const std::wstring& valueName);
 
 // A desktop entry at linkPath (".desktop" is added when missing) that starts
 // target with args; the icon index has no meaning here.
-bool CreateShellLink(const std::wstring& linkPath, const std::wstring& target,
-                     const std::wstring& args, const std::wstring& description,
-                     const std::wstring& iconPath, int iconIndex);
+bool CreateShellLink(const std::wstring& linkPath, const std::wstring& target, const std::wstring& args,
+                     const std::wstring& description, const std::wstring& iconPath, int iconIndex);
 
 bool CreateDirectories(const std::wstring& path);
 // The folder of path; the root (and anything as short) is returned unchanged.

@@ -33,8 +33,8 @@ void GetLocalTime(SYSTEMTIME* st) {
 }
 
 std::wstring MakeFileTimeStampOf(const SYSTEMTIME& st) {
-    return FormatString(L"%04d%02d%02d_%02d-%02d-%02d", int(st.wYear), int(st.wMonth), int(st.wDay),
-                        int(st.wHour), int(st.wMinute), int(st.wSecond));
+    return FormatString(L"%04d%02d%02d_%02d-%02d-%02d", int(st.wYear), int(st.wMonth), int(st.wDay), int(st.wHour),
+                        int(st.wMinute), int(st.wSecond));
 }
 
 std::wstring MakeFileTimeStamp() {
@@ -44,8 +44,8 @@ std::wstring MakeFileTimeStamp() {
 }
 
 std::wstring FormatTimeStampMs(const SYSTEMTIME& st) {
-    return FormatString(L"%04d%02d%02d_%02d%02d%02d%04d", int(st.wYear), int(st.wMonth), int(st.wDay),
-                        int(st.wHour), int(st.wMinute), int(st.wSecond), int(st.wMilliseconds));
+    return FormatString(L"%04d%02d%02d_%02d%02d%02d%04d", int(st.wYear), int(st.wMonth), int(st.wDay), int(st.wHour),
+                        int(st.wMinute), int(st.wSecond), int(st.wMilliseconds));
 }
 
 std::wstring GetLocalTimeStamp() {
@@ -89,13 +89,13 @@ uint64_t GetFileSize64(const std::wstring& path) {
 std::wstring FormatLocalTime(const std::wstring& format) {
     SYSTEMTIME st;
     GetLocalTime(&st);
-    return FormatString(format.c_str(), int(st.wYear), int(st.wMonth), int(st.wDay), int(st.wHour),
-                        int(st.wMinute), int(st.wSecond), int(st.wMilliseconds));
+    return FormatString(format.c_str(), int(st.wYear), int(st.wMonth), int(st.wDay), int(st.wHour), int(st.wMinute),
+                        int(st.wSecond), int(st.wMilliseconds));
 }
 
 std::wstring FormatElapsedMs(uint32_t ms) {
-    return FormatString(L"%.2d-%.2d-%.2d.%.3d", int(ms / 3600000), int(ms % 3600000 / 60000),
-                        int(ms % 60000 / 1000), int(ms % 1000));
+    return FormatString(L"%.2d-%.2d-%.2d.%.3d", int(ms / 3600000), int(ms % 3600000 / 60000), int(ms % 60000 / 1000),
+                        int(ms % 1000));
 }
 std::string FormatElapsedMsA(uint32_t ms) { return WideByte2AcsiStr(FormatElapsedMs(ms)); }
 

@@ -37,8 +37,10 @@ wchar_t* CWStrBuffer::Realloc(int n) {
 
 int CWStrBuffer::Resize(int n) {
     int prev = m_len;
-    if (n > m_len - 1) Realloc(n);
-    else if (n >= 1) m_len = n;
+    if (n > m_len - 1)
+        Realloc(n);
+    else if (n >= 1)
+        m_len = n;
     return prev;
 }
 

@@ -14,17 +14,17 @@ constexpr unsigned DT_WORDBREAK = 0x10;
 // What the fitting functions need of a kit window: its own font (measuring
 // one run of text), its text area and its own text drawing.
 class ITextFitWindow {
- public:
-  virtual ~ITextFitWindow() = default;
-  // False when no render target can be made.
-  virtual bool CanMeasure() = 0;
-  // Width and height of one run in the window's font.
-  virtual SysSize MeasureRun(const std::wstring& text) = 0;
-  // The client rectangle less the inner margins.
-  virtual SysRect GetTextRect() = 0;
-  virtual unsigned GetTextAlign() = 0;
-  // The window's own text drawing with DT_CALCRECT: the rectangle it needs.
-  virtual SysRect CalcTextRect(const std::wstring& text, const SysRect& rc, unsigned flags) = 0;
+public:
+    virtual ~ITextFitWindow() = default;
+    // False when no render target can be made.
+    virtual bool CanMeasure() = 0;
+    // Width and height of one run in the window's font.
+    virtual SysSize MeasureRun(const std::wstring& text) = 0;
+    // The client rectangle less the inner margins.
+    virtual SysRect GetTextRect() = 0;
+    virtual unsigned GetTextAlign() = 0;
+    // The window's own text drawing with DT_CALCRECT: the rectangle it needs.
+    virtual SysRect CalcTextRect(const std::wstring& text, const SysRect& rc, unsigned flags) = 0;
 };
 
 std::wstring EllipsizeMiddle(const std::wstring& text, ITextFitWindow* wnd, const SysRect& rc);

@@ -9,15 +9,14 @@
 using WndHandle = std::uintptr_t;  // a window id of the kit's registry
 
 class IWndMessagePort {
- public:
-  virtual ~IWndMessagePort() = default;
-  // Queues the message; false when the window is gone.
-  virtual bool PostWndMessage(WndHandle wnd, unsigned msg, uintptr_t wParam, intptr_t lParam) = 0;
-  // Delivers the message and waits for the window to handle it (at once on
-  // the window's own thread); false when the window is gone.
-  virtual bool SendWndMessage(WndHandle wnd, unsigned msg, uintptr_t wParam, intptr_t lParam,
-                              intptr_t* result) = 0;
-  virtual bool IsWndAlive(WndHandle wnd) = 0;
+public:
+    virtual ~IWndMessagePort() = default;
+    // Queues the message; false when the window is gone.
+    virtual bool PostWndMessage(WndHandle wnd, unsigned msg, uintptr_t wParam, intptr_t lParam) = 0;
+    // Delivers the message and waits for the window to handle it (at once on
+    // the window's own thread); false when the window is gone.
+    virtual bool SendWndMessage(WndHandle wnd, unsigned msg, uintptr_t wParam, intptr_t lParam, intptr_t* result) = 0;
+    virtual bool IsWndAlive(WndHandle wnd) = 0;
 };
 
 // nullptr puts the default port back. The port must outlive its use.

@@ -7,72 +7,71 @@
 
 template <class KEY, class VALUE>
 class YqVector {
- public:
-  // An existing key keeps its place and gets the new value.
-  void Add(const KEY& key, const VALUE& value) {
-    auto it = index_.find(key);
-    if (it != index_.end()) {
-      values_[it->second] = value;
-      return;
+public:
+    // An existing key keeps its place and gets the new value.
+    void Add(const KEY& key, const VALUE& value) {
+        auto it = index_.find(key);
+        if (it != index_.end()) {
+            values_[it->second] = value;
+            return;
+        }
+        values_.push_back(value);
+        index_[key] = values_.size() - 1;
     }
-    values_.push_back(value);
-    index_[key] = values_.size() - 1;
-  }
 
-  // Throws a wide-text pointer when the key is missing; callers test first.
-  VALUE& Get(const KEY& key) {
-    auto it = index_.find(key);
-    if (it == index_.end())
-      throw L"call YqVector<KEY, VALUE>::Get(KEY key):\n在数组中找不到对应的key";
-    return values_[it->second];
-  }
-
-  KEY GetFirstKey(size_t idx) const {
-    for (const auto& [k, i] : index_)
-      if (i == idx) return k;
-    throw L"call YqVector<KEY, VALUE>::GetFirstKey(size_t nIdx):\n在数组中找不到对应的key";
-  }
-
-  VALUE& GetAt(size_t idx) { return values_[idx]; }
-  const VALUE& GetAt(size_t idx) const { return values_[idx]; }
-  size_t GetCount() const { return values_.size(); }
-
-  int IndexOf(const KEY& key) const {
-    auto it = index_.find(key);
-    return it == index_.end() ? -1 : static_cast<int>(it->second);
-  }
-
-  void RemoveAt(size_t idx) {
-    if (idx >= values_.size()) return;
-    std::vector<KEY> gone;
-    for (auto& [k, i] : index_) {
-      if (i == idx)
-        gone.push_back(k);
-      else if (i > idx)
-        --i;
+    // Throws a wide-text pointer when the key is missing; callers test first.
+    VALUE& Get(const KEY& key) {
+        auto it = index_.find(key);
+        if (it == index_.end()) throw L"call YqVector<KEY, VALUE>::Get(KEY key):\n在数组中找不到对应的key";
+        return values_[it->second];
     }
-    values_.erase(values_.begin() + static_cast<std::ptrdiff_t>(idx));
-    for (const auto& k : gone) index_.erase(k);
-  }
 
-  void Remove(const KEY& key) {
-    int i = IndexOf(key);
-    if (i >= 0) RemoveAt(static_cast<size_t>(i));
-  }
+    KEY GetFirstKey(size_t idx) const {
+        for (const auto& [k, i] : index_)
+            if (i == idx) return k;
+        throw L"call YqVector<KEY, VALUE>::GetFirstKey(size_t nIdx):\n在数组中找不到对应的key";
+    }
 
-  void Clear() {
-    std::vector<VALUE>().swap(values_);
-    index_.clear();
-  }
+    VALUE& GetAt(size_t idx) { return values_[idx]; }
+    const VALUE& GetAt(size_t idx) const { return values_[idx]; }
+    size_t GetCount() const { return values_.size(); }
 
-  std::vector<KEY> Keys() const {
-    std::vector<KEY> keys;
-    keys.reserve(index_.size());
-    for (const auto& kv : index_) keys.push_back(kv.first);
-    return keys;
-  }
+    int IndexOf(const KEY& key) const {
+        auto it = index_.find(key);
+        return it == index_.end() ? -1 : static_cast<int>(it->second);
+    }
 
- private:
-  std::vector<VALUE> values_;
-  std::map<KEY, size_t> index_;
+    void RemoveAt(size_t idx) {
+        if (idx >= values_.size()) return;
+        std::vector<KEY> gone;
+        for (auto& [k, i] : index_) {
+            if (i == idx)
+                gone.push_back(k);
+            else if (i > idx)
+                --i;
+        }
+        values_.erase(values_.begin() + static_cast<std::ptrdiff_t>(idx));
+        for (const auto& k : gone) index_.erase(k);
+    }
+
+    void Remove(const KEY& key) {
+        int i = IndexOf(key);
+        if (i >= 0) RemoveAt(static_cast<size_t>(i));
+    }
+
+    void Clear() {
+        std::vector<VALUE>().swap(values_);
+        index_.clear();
+    }
+
+    std::vector<KEY> Keys() const {
+        std::vector<KEY> keys;
+        keys.reserve(index_.size());
+        for (const auto& kv : index_) keys.push_back(kv.first);
+        return keys;
+    }
+
+private:
+    std::vector<VALUE> values_;
+    std::map<KEY, size_t> index_;
 };

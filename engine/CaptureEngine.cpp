@@ -21,46 +21,46 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string Canonical(const fs::path& p) {
-  std::error_code ec;
-  fs::path c = fs::weakly_canonical(p, ec);
-  return ec ? p.lexically_normal().string() : c.string();
+    std::error_code ec;
+    fs::path c = fs::weakly_canonical(p, ec);
+    return ec ? p.lexically_normal().string() : c.string();
 }
 
 // Opens every *.so of the module folder, each with its data folder beside it.
 void OpenFolderModules(const std::string& moduleDir) {
-  std::vector<fs::path> files;
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(moduleDir, ec)) {
-    if (entry.is_regular_file(ec) && entry.path().extension() == ".so") files.push_back(entry.path());
-  }
-  std::sort(files.begin(), files.end());
-  for (const auto& file : files) {
-    const std::string data = (fs::path(moduleDir) / file.stem()).string();
-    obs_module_t* module = nullptr;
-    int rc = obs_open_module(&module, file.c_str(), data.c_str());
-    if (rc != MODULE_SUCCESS) {
-      std::fprintf(stderr, "capture module %s did not open (%d)\n", file.c_str(), rc);
-      continue;
+    std::vector<fs::path> files;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(moduleDir, ec)) {
+        if (entry.is_regular_file(ec) && entry.path().extension() == ".so") files.push_back(entry.path());
     }
-    if (!obs_init_module(module)) std::fprintf(stderr, "capture module %s did not initialise\n", file.c_str());
-  }
+    std::sort(files.begin(), files.end());
+    for (const auto& file : files) {
+        const std::string data = (fs::path(moduleDir) / file.stem()).string();
+        obs_module_t* module = nullptr;
+        int rc = obs_open_module(&module, file.c_str(), data.c_str());
+        if (rc != MODULE_SUCCESS) {
+            std::fprintf(stderr, "capture module %s did not open (%d)\n", file.c_str(), rc);
+            continue;
+        }
+        if (!obs_init_module(module)) std::fprintf(stderr, "capture module %s did not initialise\n", file.c_str());
+    }
 }
 
 // The first module found outside the module folder, or empty.
 std::string FindForeignModule(const std::string& moduleDir) {
-  struct Walk {
-    std::string dir;
-    std::string foreign;
-  } walk{Canonical(moduleDir), {}};
-  obs_enum_modules(
-      [](void* param, obs_module_t* module) {
-        auto* w = static_cast<Walk*>(param);
-        const char* bin = obs_get_module_binary_path(module);
-        std::string folder = bin ? Canonical(fs::path(bin).parent_path()) : std::string();
-        if (folder != w->dir && w->foreign.empty()) w->foreign = bin ? bin : "(unknown)";
-      },
-      &walk);
-  return walk.foreign;
+    struct Walk {
+        std::string dir;
+        std::string foreign;
+    } walk{Canonical(moduleDir), {}};
+    obs_enum_modules(
+        [](void* param, obs_module_t* module) {
+            auto* w = static_cast<Walk*>(param);
+            const char* bin = obs_get_module_binary_path(module);
+            std::string folder = bin ? Canonical(fs::path(bin).parent_path()) : std::string();
+            if (folder != w->dir && w->foreign.empty()) w->foreign = bin ? bin : "(unknown)";
+        },
+        &walk);
+    return walk.foreign;
 }
 
 }  // namespace
@@ -70,187 +70,187 @@ std::string FindForeignModule(const std::string& moduleDir) {
 CObsCore::~CObsCore() { Shutdown(); }
 
 bool ObsStartupOnly(std::string* error) {
-  std::error_code ec;
-  const std::string configDir = GetEngineConfigDir();
-  fs::create_directories(configDir, ec);
-  if (!obs_startup("zh-CN", configDir.c_str(), nullptr)) {
-    if (error) *error = "初始化模块失败";
-    return false;
-  }
-  return true;
+    std::error_code ec;
+    const std::string configDir = GetEngineConfigDir();
+    fs::create_directories(configDir, ec);
+    if (!obs_startup("zh-CN", configDir.c_str(), nullptr)) {
+        if (error) *error = "初始化模块失败";
+        return false;
+    }
+    return true;
 }
 
 bool ObsLoadModulesOnly(std::string* error) {
-  const std::string moduleDir = GetEngineModuleDir();
-  const std::string dataDir = moduleDir + "/%module%";
-  obs_add_module_path(moduleDir.c_str(), dataDir.c_str());
-  OpenFolderModules(moduleDir);
-  obs_post_load_modules();
-  // Another module registering one of our ids first would shadow ours.
-  std::string foreign = FindForeignModule(moduleDir);
-  if (!foreign.empty()) {
-    std::fprintf(stderr, "capture module outside %s: %s\n", moduleDir.c_str(), foreign.c_str());
-    if (error) *error = "加载了模块目录之外的捕获模块：" + foreign;
-    return false;
-  }
-  return true;
+    const std::string moduleDir = GetEngineModuleDir();
+    const std::string dataDir = moduleDir + "/%module%";
+    obs_add_module_path(moduleDir.c_str(), dataDir.c_str());
+    OpenFolderModules(moduleDir);
+    obs_post_load_modules();
+    // Another module registering one of our ids first would shadow ours.
+    std::string foreign = FindForeignModule(moduleDir);
+    if (!foreign.empty()) {
+        std::fprintf(stderr, "capture module outside %s: %s\n", moduleDir.c_str(), foreign.c_str());
+        if (error) *error = "加载了模块目录之外的捕获模块：" + foreign;
+        return false;
+    }
+    return true;
 }
 
 // libobs 29 crashes in obs_shutdown when it is not running.
 void ObsShutdownOnly() {
-  if (obs_initialized()) obs_shutdown();
+    if (obs_initialized()) obs_shutdown();
 }
 
 bool CObsCore::Init(bool video, bool audio) {
-  videoInited = video;
-  audioInited = audio;
+    videoInited = video;
+    audioInited = audio;
 
-  // libobs renders through EGL on the X display; without one it cannot start.
-  if (!display) display = XOpenDisplay(nullptr);
-  if (!display) {
-    lastError = "初始化模块失败";
-    return false;
-  }
-  if (!xErrorHandlerSaved) {
-    xErrorHandler = ombrilo::x11::CurrentErrorHandler();
-    xErrorHandlerSaved = true;
-  }
-  obs_set_nix_platform(OBS_NIX_PLATFORM_X11_EGL);
-  obs_set_nix_platform_display(display);
-  if (!ObsStartupOnly(&lastError)) return false;
-  if (video && !RunVideoReset()) return false;
-  if (audio && !RunAudioReset()) return false;
-  return LoadModules();
+    // libobs renders through EGL on the X display; without one it cannot start.
+    if (!display) display = XOpenDisplay(nullptr);
+    if (!display) {
+        lastError = "初始化模块失败";
+        return false;
+    }
+    if (!xErrorHandlerSaved) {
+        xErrorHandler = ombrilo::x11::CurrentErrorHandler();
+        xErrorHandlerSaved = true;
+    }
+    obs_set_nix_platform(OBS_NIX_PLATFORM_X11_EGL);
+    obs_set_nix_platform_display(display);
+    if (!ObsStartupOnly(&lastError)) return false;
+    if (video && !RunVideoReset()) return false;
+    if (audio && !RunAudioReset()) return false;
+    return LoadModules();
 }
 
 bool CObsCore::LoadModules() { return ObsLoadModulesOnly(&lastError); }
 
 bool CObsCore::RunVideoReset() {
-  graphicsModule = CanUseD3D11() ? "libobs-d3d11" : "libobs-opengl";
-  obs_video_info ovi{};
-  ovi.graphics_module = graphicsModule.c_str();
-  ovi.fps_num = static_cast<uint32_t>(config.fpsNum);
-  ovi.fps_den = static_cast<uint32_t>(config.fpsDen);
-  ovi.base_width = static_cast<uint32_t>(config.baseWidth);
-  ovi.base_height = static_cast<uint32_t>(config.baseHeight);
-  ovi.output_width = ovi.base_width;
-  ovi.output_height = ovi.base_height;
-  ovi.output_format = VIDEO_FORMAT_NV12;
-  ovi.adapter = static_cast<uint32_t>(config.adapter);
-  ovi.gpu_conversion = true;
-  ovi.colorspace = VIDEO_CS_601;
-  ovi.range = VIDEO_RANGE_PARTIAL;
-  ovi.scale_type = OBS_SCALE_BICUBIC;
-  int rc = obs_reset_video(&ovi);
-  if (rc != OBS_VIDEO_SUCCESS) {
-    lastError = "初始化图像渲染失败（错误代码：" + std::to_string(rc) + "）";
-    return false;
-  }
-  return true;
+    graphicsModule = CanUseD3D11() ? "libobs-d3d11" : "libobs-opengl";
+    obs_video_info ovi{};
+    ovi.graphics_module = graphicsModule.c_str();
+    ovi.fps_num = static_cast<uint32_t>(config.fpsNum);
+    ovi.fps_den = static_cast<uint32_t>(config.fpsDen);
+    ovi.base_width = static_cast<uint32_t>(config.baseWidth);
+    ovi.base_height = static_cast<uint32_t>(config.baseHeight);
+    ovi.output_width = ovi.base_width;
+    ovi.output_height = ovi.base_height;
+    ovi.output_format = VIDEO_FORMAT_NV12;
+    ovi.adapter = static_cast<uint32_t>(config.adapter);
+    ovi.gpu_conversion = true;
+    ovi.colorspace = VIDEO_CS_601;
+    ovi.range = VIDEO_RANGE_PARTIAL;
+    ovi.scale_type = OBS_SCALE_BICUBIC;
+    int rc = obs_reset_video(&ovi);
+    if (rc != OBS_VIDEO_SUCCESS) {
+        lastError = "初始化图像渲染失败（错误代码：" + std::to_string(rc) + "）";
+        return false;
+    }
+    return true;
 }
 
 bool CObsCore::RunAudioReset() {
-  obs_audio_info oai{};
-  oai.samples_per_sec = 44100;
-  oai.speakers = SPEAKERS_STEREO;
-  if (!obs_reset_audio(&oai)) {
-    lastError = "初始化音频线程失败";
-    return false;
-  }
-  return true;
+    obs_audio_info oai{};
+    oai.samples_per_sec = 44100;
+    oai.speakers = SPEAKERS_STEREO;
+    if (!obs_reset_audio(&oai)) {
+        lastError = "初始化音频线程失败";
+        return false;
+    }
+    return true;
 }
 
 bool CObsCore::ResetVideo() {
-  videoInited = true;
-  return RunVideoReset();
+    videoInited = true;
+    return RunVideoReset();
 }
 
 bool CObsCore::ResetAudio() {
-  audioInited = true;
-  return RunAudioReset();
+    audioInited = true;
+    return RunAudioReset();
 }
 
 bool CObsCore::Shutdown() {
-  ObsShutdownOnly();
-  if (xErrorHandlerSaved) {
-    ombrilo::x11::RestoreErrorHandler(xErrorHandler);
-    xErrorHandlerSaved = false;
-  }
-  // The display must outlive libobs's graphics, so it closes only now.
-  if (display) {
-    XCloseDisplay(static_cast<Display*>(display));
-    display = nullptr;
-  }
-  return true;
+    ObsShutdownOnly();
+    if (xErrorHandlerSaved) {
+        ombrilo::x11::RestoreErrorHandler(xErrorHandler);
+        xErrorHandlerSaved = false;
+    }
+    // The display must outlive libobs's graphics, so it closes only now.
+    if (display) {
+        XCloseDisplay(static_cast<Display*>(display));
+        display = nullptr;
+    }
+    return true;
 }
 
 // ---------------------------------------------------------------- facade
 
 CCoreVideoConfig& CCaptureEngine::SavedConfig() {
-  static CCoreVideoConfig saved;
-  return saved;
+    static CCoreVideoConfig saved;
+    return saved;
 }
 
 void CCaptureEngine::Init(int initMode, bool video, bool audio) {
-  if (initMode != 0) {
-    mode = initMode;
-    return;
-  }
-  auto* obsCore = new CObsCore();
-  core = obsCore;
-  *obsCore->GetVideoConfig() = SavedConfig();
-  obsCore->Init(video, audio);  // a failure shows in the core's last error
-  srcFactory = new CObsRecSrcFatory();
-  outFactory = new CObsRecOutFactory();
-  mode = 0;
+    if (initMode != 0) {
+        mode = initMode;
+        return;
+    }
+    auto* obsCore = new CObsCore();
+    core = obsCore;
+    *obsCore->GetVideoConfig() = SavedConfig();
+    obsCore->Init(video, audio);  // a failure shows in the core's last error
+    srcFactory = new CObsRecSrcFatory();
+    outFactory = new CObsRecOutFactory();
+    mode = 0;
 }
 
 CCoreVideoConfig* CCaptureEngine::GetVideoConfig() {
-  if (core) return static_cast<CObsCore*>(core)->GetVideoConfig();
-  return &SavedConfig();
+    if (core) return static_cast<CObsCore*>(core)->GetVideoConfig();
+    return &SavedConfig();
 }
 
 void CCaptureEngine::Shutdown() {
-  if (shutDown) return;
-  shutDown = true;
-  if (mode == 0) {
-    auto* obsCore = static_cast<CObsCore*>(core);
-    if (obsCore) SavedConfig() = *obsCore->GetVideoConfig();
-    delete srcFactory;
-    delete outFactory;
-    delete obsCore;
-  }
-  core = nullptr;
-  outFactory = nullptr;
-  srcFactory = nullptr;
-  ObsShutdownOnly();
+    if (shutDown) return;
+    shutDown = true;
+    if (mode == 0) {
+        auto* obsCore = static_cast<CObsCore*>(core);
+        if (obsCore) SavedConfig() = *obsCore->GetVideoConfig();
+        delete srcFactory;
+        delete outFactory;
+        delete obsCore;
+    }
+    core = nullptr;
+    outFactory = nullptr;
+    srcFactory = nullptr;
+    ObsShutdownOnly();
 }
 
 // libobs may have failed to start while the engine still entered mode 0;
 // nothing libobs-backed can be made then.
 IRecTask* CCaptureEngine::CreateTask() {
-  if (mode != 0 || !obs_initialized()) return nullptr;
-  return new CObsRecTask();
+    if (mode != 0 || !obs_initialized()) return nullptr;
+    return new CObsRecTask();
 }
 
 void CCaptureEngine::FreeTask(IRecTask** task) {
-  if (!task || !*task) return;
-  delete *task;
-  *task = nullptr;
+    if (!task || !*task) return;
+    delete *task;
+    *task = nullptr;
 }
 
 IRecSrc* CCaptureEngine::CreateSource(int type) {
-  return srcFactory && obs_initialized() ? srcFactory->CreateSource(type) : nullptr;
+    return srcFactory && obs_initialized() ? srcFactory->CreateSource(type) : nullptr;
 }
 
 IRecOutput* CCaptureEngine::CreateOutput(int type) {
-  return outFactory && obs_initialized() ? outFactory->CreateOutput(type) : nullptr;
+    return outFactory && obs_initialized() ? outFactory->CreateOutput(type) : nullptr;
 }
 
 void CCaptureEngine::FreeSource(IRecSrc** source) {
-  if (srcFactory) srcFactory->FreeSource(source);
+    if (srcFactory) srcFactory->FreeSource(source);
 }
 
 void CCaptureEngine::FreeOutput(IRecOutput** output) {
-  if (outFactory) outFactory->FreeOutput(output);
+    if (outFactory) outFactory->FreeOutput(output);
 }

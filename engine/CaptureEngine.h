@@ -12,55 +12,55 @@ class IRecSrcFactory;
 class IRecOutFactory;
 
 class ICore {
- public:
-  virtual bool IsVideoInited() = 0;
-  virtual bool IsAudioInited() = 0;
-  virtual bool CanUseD3D11() = 0;
-  virtual bool Init(bool video, bool audio) = 0;
-  virtual bool ResetVideo() = 0;
-  virtual bool ResetAudio() = 0;
-  virtual bool Shutdown() = 0;
+public:
+    virtual bool IsVideoInited() = 0;
+    virtual bool IsAudioInited() = 0;
+    virtual bool CanUseD3D11() = 0;
+    virtual bool Init(bool video, bool audio) = 0;
+    virtual bool ResetVideo() = 0;
+    virtual bool ResetAudio() = 0;
+    virtual bool Shutdown() = 0;
 
- protected:
-  ~ICore() = default;
+protected:
+    ~ICore() = default;
 };
 
 class CObsCore final : public ICore {
- public:
-  CObsCore() = default;
-  ~CObsCore();
-  CObsCore(const CObsCore&) = delete;
-  CObsCore& operator=(const CObsCore&) = delete;
+public:
+    CObsCore() = default;
+    ~CObsCore();
+    CObsCore(const CObsCore&) = delete;
+    CObsCore& operator=(const CObsCore&) = delete;
 
-  bool IsVideoInited() override { return videoInited; }
-  bool IsAudioInited() override { return audioInited; }
-  // There is no Direct3D here; graphics always go through OpenGL.
-  bool CanUseD3D11() override { return false; }
-  bool Init(bool video, bool audio) override;
-  bool ResetVideo() override;
-  bool ResetAudio() override;
-  bool Shutdown() override;
+    bool IsVideoInited() override { return videoInited; }
+    bool IsAudioInited() override { return audioInited; }
+    // There is no Direct3D here; graphics always go through OpenGL.
+    bool CanUseD3D11() override { return false; }
+    bool Init(bool video, bool audio) override;
+    bool ResetVideo() override;
+    bool ResetAudio() override;
+    bool Shutdown() override;
 
-  CCoreVideoConfig* GetVideoConfig() { return &config; }
-  std::string GetLastError() const { return lastError; }
-  // The graphics module the last video reset asked for.
-  std::string GetGraphicsModule() const { return graphicsModule; }
+    CCoreVideoConfig* GetVideoConfig() { return &config; }
+    std::string GetLastError() const { return lastError; }
+    // The graphics module the last video reset asked for.
+    std::string GetGraphicsModule() const { return graphicsModule; }
 
- private:
-  bool RunVideoReset();
-  bool RunAudioReset();
-  bool LoadModules();
+private:
+    bool RunVideoReset();
+    bool RunAudioReset();
+    bool LoadModules();
 
-  CCoreVideoConfig config;
-  std::string lastError;
-  bool videoInited = false;
-  bool audioInited = false;
-  std::string graphicsModule;
-  void* display = nullptr;  // the X connection libobs renders through
-  // The X error handler found at start; libobs's graphics module replaces
-  // it and is unloaded at shutdown.
-  void* xErrorHandler = nullptr;
-  bool xErrorHandlerSaved = false;
+    CCoreVideoConfig config;
+    std::string lastError;
+    bool videoInited = false;
+    bool audioInited = false;
+    std::string graphicsModule;
+    void* display = nullptr;  // the X connection libobs renders through
+    // The X error handler found at start; libobs's graphics module replaces
+    // it and is unloaded at shutdown.
+    void* xErrorHandler = nullptr;
+    bool xErrorHandlerSaved = false;
 };
 
 // Free-standing pieces of the core's start-up.
@@ -69,31 +69,31 @@ bool ObsLoadModulesOnly(std::string* error);
 void ObsShutdownOnly();
 
 class CCaptureEngine {
- public:
-  CCaptureEngine() = default;
-  ~CCaptureEngine() { Shutdown(); }
-  CCaptureEngine(const CCaptureEngine&) = delete;
-  CCaptureEngine& operator=(const CCaptureEngine&) = delete;
+public:
+    CCaptureEngine() = default;
+    ~CCaptureEngine() { Shutdown(); }
+    CCaptureEngine(const CCaptureEngine&) = delete;
+    CCaptureEngine& operator=(const CCaptureEngine&) = delete;
 
-  void Init(int mode, bool video, bool audio);
-  CCoreVideoConfig* GetVideoConfig();
-  void Shutdown();
+    void Init(int mode, bool video, bool audio);
+    CCoreVideoConfig* GetVideoConfig();
+    void Shutdown();
 
-  IRecTask* CreateTask();
-  void FreeTask(IRecTask** task);
-  IRecSrc* CreateSource(int type);
-  IRecOutput* CreateOutput(int type);
-  void FreeSource(IRecSrc** source);
-  void FreeOutput(IRecOutput** output);
+    IRecTask* CreateTask();
+    void FreeTask(IRecTask** task);
+    IRecSrc* CreateSource(int type);
+    IRecOutput* CreateOutput(int type);
+    void FreeSource(IRecSrc** source);
+    void FreeOutput(IRecOutput** output);
 
-  // The record the next Init starts from; it keeps the last live values.
-  static CCoreVideoConfig& SavedConfig();
+    // The record the next Init starts from; it keeps the last live values.
+    static CCoreVideoConfig& SavedConfig();
 
-  ICore* core = nullptr;
-  IRecOutFactory* outFactory = nullptr;
-  IRecSrcFactory* srcFactory = nullptr;
-  int32_t mode = -1;
+    ICore* core = nullptr;
+    IRecOutFactory* outFactory = nullptr;
+    IRecSrcFactory* srcFactory = nullptr;
+    int32_t mode = -1;
 
- private:
-  bool shutDown = false;
+private:
+    bool shutDown = false;
 };

@@ -9,70 +9,70 @@
 #include "engine/IRecSrc.h"
 
 class IRecSrcWindow : public IRecSrc {
- public:
-  // The handle is an X window id; stored widened without sign.
-  virtual void SetWindowHost(unsigned int handle) = 0;
-  virtual void SetWindowTitle(const char* text) = 0;
-  virtual void SetWindowClass(const char* text) = 0;
-  virtual void SetWindowExe(const char* text) = 0;
-  // Kept for callers that pass their compatibility flag; has no effect.
-  virtual void SetCompatible(bool enable) = 0;
-  virtual void SetCursor(bool on) = 0;
-  virtual void SetClickAnimate(int button, bool on) = 0;
-  virtual void SetClickColor(int button, int colour) = 0;
-  virtual void SetClickRadius(int button, int radius) = 0;
-  virtual std::vector<std::string> GetWindowList() = 0;
-  virtual int GetWindowHost() = 0;
-  virtual std::string GetWindowTitle() = 0;
-  virtual std::string GetWindowClass() = 0;
-  virtual std::string GetWindowExe() = 0;
-  virtual bool GetClickAnimate(int button) = 0;
-  virtual int GetClickColor(int button) = 0;
-  virtual int GetClickRadius() = 0;
-  virtual bool GetCursor() = 0;
+public:
+    // The handle is an X window id; stored widened without sign.
+    virtual void SetWindowHost(unsigned int handle) = 0;
+    virtual void SetWindowTitle(const char* text) = 0;
+    virtual void SetWindowClass(const char* text) = 0;
+    virtual void SetWindowExe(const char* text) = 0;
+    // Kept for callers that pass their compatibility flag; has no effect.
+    virtual void SetCompatible(bool enable) = 0;
+    virtual void SetCursor(bool on) = 0;
+    virtual void SetClickAnimate(int button, bool on) = 0;
+    virtual void SetClickColor(int button, int colour) = 0;
+    virtual void SetClickRadius(int button, int radius) = 0;
+    virtual std::vector<std::string> GetWindowList() = 0;
+    virtual int GetWindowHost() = 0;
+    virtual std::string GetWindowTitle() = 0;
+    virtual std::string GetWindowClass() = 0;
+    virtual std::string GetWindowExe() = 0;
+    virtual bool GetClickAnimate(int button) = 0;
+    virtual int GetClickColor(int button) = 0;
+    virtual int GetClickRadius() = 0;
+    virtual bool GetCursor() = 0;
 };
 
 class IRecSrcDShow : public IRecSrc {
- public:
-  // Address of the preview's frame sink (see the camera module's
-  // RecFrameSink.h); 64 bits, as an address does not fit in an int here.
-  virtual void SetTransportImageData(int64_t sink) = 0;
-  virtual void ShowConfigDialog() = 0;
-  virtual void SetDeviceId(std::string id) = 0;
-  virtual void SetResolution(std::string size) = 0;
-  virtual void SetResType(int type) = 0;
-  virtual void SetFrameInterval(int interval) = 0;
-  virtual void SetActive(bool on) = 0;
-  virtual void SetDeactivateWhenNotShowing(bool on) = 0;
-  virtual std::string GetDeviceId() = 0;
-  virtual std::string GetResolution() = 0;
-  virtual int GetFrameInterval() = 0;
-  virtual int GetResType() = 0;
-  virtual bool IsActive() = 0;
-  virtual bool GetDeactivateWhenNotShowing() = 0;
-  virtual std::map<std::string, std::string> GetDeviceList() = 0;
-  virtual std::map<std::string, std::string> GetResolutionList() = 0;
-  virtual std::map<std::string, int> GetFrameIntervalList() = 0;
-  virtual std::map<std::string, int> GetResTypeList() = 0;
+public:
+    // Address of the preview's frame sink (see the camera module's
+    // RecFrameSink.h); 64 bits, as an address does not fit in an int here.
+    virtual void SetTransportImageData(int64_t sink) = 0;
+    virtual void ShowConfigDialog() = 0;
+    virtual void SetDeviceId(std::string id) = 0;
+    virtual void SetResolution(std::string size) = 0;
+    virtual void SetResType(int type) = 0;
+    virtual void SetFrameInterval(int interval) = 0;
+    virtual void SetActive(bool on) = 0;
+    virtual void SetDeactivateWhenNotShowing(bool on) = 0;
+    virtual std::string GetDeviceId() = 0;
+    virtual std::string GetResolution() = 0;
+    virtual int GetFrameInterval() = 0;
+    virtual int GetResType() = 0;
+    virtual bool IsActive() = 0;
+    virtual bool GetDeactivateWhenNotShowing() = 0;
+    virtual std::map<std::string, std::string> GetDeviceList() = 0;
+    virtual std::map<std::string, std::string> GetResolutionList() = 0;
+    virtual std::map<std::string, int> GetFrameIntervalList() = 0;
+    virtual std::map<std::string, int> GetResTypeList() = 0;
 };
 
 class IRecSrcADev : public IRecSrc {
- public:
-  virtual void SetDeviceId(std::string id) = 0;
-  virtual void SetUseDeviceTiming(bool on) = 0;
-  virtual void SetVolume(float volume) = 0;
-  virtual void SetMuted(bool muted) = 0;
-  virtual void SetEnabled(bool enabled) = 0;
-  virtual std::string GetDeviceId() = 0;
-  virtual bool GetUseDeviceTiming() = 0;
-  virtual float GetVolume() = 0;
-  virtual bool IsMuted() = 0;
-  virtual bool IsEnabled() = 0;
-  virtual std::map<std::string, std::string> GetDeviceList() = 0;
+public:
+    virtual void SetDeviceId(std::string id) = 0;
+    virtual void SetUseDeviceTiming(bool on) = 0;
+    virtual void SetVolume(float volume) = 0;
+    virtual void SetMuted(bool muted) = 0;
+    virtual void SetEnabled(bool enabled) = 0;
+    virtual std::string GetDeviceId() = 0;
+    virtual bool GetUseDeviceTiming() = 0;
+    virtual float GetVolume() = 0;
+    virtual bool IsMuted() = 0;
+    virtual bool IsEnabled() = 0;
+    virtual std::map<std::string, std::string> GetDeviceList() = 0;
 };
 
 class IRecSrcClickSound : public IRecSrc {
- public:
-  virtual void SetVolume(float volume) = 0;
-  virtual float GetVolume() = 0;
+public:
+    virtual void SetVolume(float volume) = 0;
+    virtual float GetVolume() = 0;
 };

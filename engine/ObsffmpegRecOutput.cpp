@@ -16,61 +16,55 @@ extern "C" {
 namespace recrate {
 
 std::string ChooseRateControl(bool hardware, int codecId) {
-  if (hardware) return codecId == AV_CODEC_ID_MPEG2VIDEO ? "abr" : "cqp";
-  switch (codecId) {
-    case AV_CODEC_ID_MPEG2VIDEO:
-    case AV_CODEC_ID_MPEG4:
-    case AV_CODEC_ID_MSMPEG4V1:
-    case AV_CODEC_ID_MSMPEG4V2:
-    case AV_CODEC_ID_MSMPEG4V3:
-    case AV_CODEC_ID_FLV1:
-      return "abr";
-    default:
-      return "vbr";
-  }
+    if (hardware) return codecId == AV_CODEC_ID_MPEG2VIDEO ? "abr" : "cqp";
+    switch (codecId) {
+        case AV_CODEC_ID_MPEG2VIDEO:
+        case AV_CODEC_ID_MPEG4:
+        case AV_CODEC_ID_MSMPEG4V1:
+        case AV_CODEC_ID_MSMPEG4V2:
+        case AV_CODEC_ID_MSMPEG4V3:
+        case AV_CODEC_ID_FLV1: return "abr";
+        default: return "vbr";
+    }
 }
 
 int CqpQuality(int quality) {
-  static const int table[] = {40, 32, 28, 23, 18};
-  return table[std::clamp(quality, 1, 5) - 1];
+    static const int table[] = {40, 32, 28, 23, 18};
+    return table[std::clamp(quality, 1, 5) - 1];
 }
 
 void VbrRange(int quality, int& qmin, int& qmax) {
-  static const int mins[] = {30, 30, 25, 20, 10};
-  static const int maxs[] = {40, 35, 30, 25, 25};
-  int i = std::clamp(quality, 1, 5) - 1;
-  qmin = mins[i];
-  qmax = maxs[i];
+    static const int mins[] = {30, 30, 25, 20, 10};
+    static const int maxs[] = {40, 35, 30, 25, 25};
+    int i = std::clamp(quality, 1, 5) - 1;
+    qmin = mins[i];
+    qmax = maxs[i];
 }
 
 int32_t AbrBitrate(uint32_t fpsNum, uint32_t fpsDen, int quality, int width, int height) {
-  if (fpsDen == 0) return 0;
-  const int64_t fps = fpsNum / fpsDen;
-  const int64_t kbps = fps * int64_t(quality) * int64_t(width) * int64_t(height) / 35000;
-  return static_cast<int32_t>(std::clamp<int64_t>(kbps, INT32_MIN, INT32_MAX));
+    if (fpsDen == 0) return 0;
+    const int64_t fps = fpsNum / fpsDen;
+    const int64_t kbps = fps * int64_t(quality) * int64_t(width) * int64_t(height) / 35000;
+    return static_cast<int32_t>(std::clamp<int64_t>(kbps, INT32_MIN, INT32_MAX));
 }
 
 int32_t GopSize(uint32_t fpsNum, uint32_t fpsDen) {
-  return fpsDen == 0 ? 0 : static_cast<int32_t>(fpsNum / fpsDen) * 10;
+    return fpsDen == 0 ? 0 : static_cast<int32_t>(fpsNum / fpsDen) * 10;
 }
 
 std::vector<std::string> HwEncoderCandidates(int codecId, bool amf) {
-  switch (codecId) {
-    case AV_CODEC_ID_MPEG2VIDEO:
-      return {"mpeg2_qsv"};
-    case AV_CODEC_ID_MJPEG:
-      return {"mjpeg_qsv"};
-    case AV_CODEC_ID_H264:
-      return amf ? std::vector<std::string>{"h264_qsv", "h264_nvenc", "h264_amf"}
-                 : std::vector<std::string>{"h264_qsv", "h264_nvenc"};
-    case AV_CODEC_ID_VP9:
-      return {"vp9_qsv"};
-    case AV_CODEC_ID_HEVC:
-      return amf ? std::vector<std::string>{"hevc_qsv", "hevc_nvenc", "hevc_amf"}
-                 : std::vector<std::string>{"hevc_qsv", "hevc_nvenc"};
-    default:
-      return {};
-  }
+    switch (codecId) {
+        case AV_CODEC_ID_MPEG2VIDEO: return {"mpeg2_qsv"};
+        case AV_CODEC_ID_MJPEG: return {"mjpeg_qsv"};
+        case AV_CODEC_ID_H264:
+            return amf ? std::vector<std::string>{"h264_qsv", "h264_nvenc", "h264_amf"}
+                       : std::vector<std::string>{"h264_qsv", "h264_nvenc"};
+        case AV_CODEC_ID_VP9: return {"vp9_qsv"};
+        case AV_CODEC_ID_HEVC:
+            return amf ? std::vector<std::string>{"hevc_qsv", "hevc_nvenc", "hevc_amf"}
+                       : std::vector<std::string>{"hevc_qsv", "hevc_nvenc"};
+        default: return {};
+    }
 }
 
 }  // namespace recrate
@@ -78,42 +72,42 @@ std::vector<std::string> HwEncoderCandidates(int codecId, bool amf) {
 namespace {
 
 struct VideoRate {
-  uint32_t num = 0;
-  uint32_t den = 0;
-  uint32_t outWidth = 0;
-  uint32_t outHeight = 0;
+    uint32_t num = 0;
+    uint32_t den = 0;
+    uint32_t outWidth = 0;
+    uint32_t outHeight = 0;
 };
 
 VideoRate CurrentVideo() {
-  VideoRate r;
-  obs_video_info ovi{};
-  if (obs_get_video_info(&ovi)) {
-    r.num = ovi.fps_num;
-    r.den = ovi.fps_den;
-    r.outWidth = ovi.output_width;
-    r.outHeight = ovi.output_height;
-  }
-  return r;
+    VideoRate r;
+    obs_video_info ovi{};
+    if (obs_get_video_info(&ovi)) {
+        r.num = ovi.fps_num;
+        r.den = ovi.fps_den;
+        r.outWidth = ovi.output_width;
+        r.outHeight = ovi.output_height;
+    }
+    return r;
 }
 
 // The container FFmpeg guesses from a file name; null when none fits.
 AVFormatContext* GuessContainer(const std::string& url) {
-  AVFormatContext* ctx = nullptr;
-  if (avformat_alloc_output_context2(&ctx, nullptr, nullptr, url.c_str()) < 0) return nullptr;
-  return ctx;
+    AVFormatContext* ctx = nullptr;
+    if (avformat_alloc_output_context2(&ctx, nullptr, nullptr, url.c_str()) < 0) return nullptr;
+    return ctx;
 }
 
 std::string LowerExt(const std::string& path) {
-  std::string ext = WideToUtf8(GetFileExt(Utf8ToWide(path)));
-  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return ext;
+    std::string ext = WideToUtf8(GetFileExt(Utf8ToWide(path)));
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext;
 }
 
 CObsffmpegRecOutput* Self(void* data) { return static_cast<CObsffmpegRecOutput*>(data); }
 
 std::string FileNameOf(calldata_t* cd) {
-  const char* name = cd ? calldata_string(cd, "filename") : nullptr;
-  return name ? name : "";
+    const char* name = cd ? calldata_string(cd, "filename") : nullptr;
+    return name ? name : "";
 }
 
 }  // namespace
@@ -121,64 +115,64 @@ std::string FileNameOf(calldata_t* cd) {
 // --------------------------------------------------------------- lifecycle
 
 CObsffmpegRecOutput::CObsffmpegRecOutput() {
-  output = new QvObsOutput("ffmpeg_output");
-  SetResult(0, "");
-  ApplyGopAndMixers();
-  output->Connect("starting", OnStartingSignal, this);
-  output->Connect("start", OnStartSignal, this);
-  output->Connect("pause", OnPauseSignal, this);
-  output->Connect("unpause", OnUnpauseSignal, this);
-  output->Connect("stop", OnStopSignal, this);
-  output->Connect("stopping", OnStoppingSignal, this);
-  output->Connect("deactivate", OnDeactivateSignal, this);
-  output->Connect("ffdeactive", OnFfDeactiveSignal, this);
-  output->Connect("successSubsection", OnSuccessSubsectionSignal, this);
+    output = new QvObsOutput("ffmpeg_output");
+    SetResult(0, "");
+    ApplyGopAndMixers();
+    output->Connect("starting", OnStartingSignal, this);
+    output->Connect("start", OnStartSignal, this);
+    output->Connect("pause", OnPauseSignal, this);
+    output->Connect("unpause", OnUnpauseSignal, this);
+    output->Connect("stop", OnStopSignal, this);
+    output->Connect("stopping", OnStoppingSignal, this);
+    output->Connect("deactivate", OnDeactivateSignal, this);
+    output->Connect("ffdeactive", OnFfDeactiveSignal, this);
+    output->Connect("successSubsection", OnSuccessSubsectionSignal, this);
 }
 
 CObsffmpegRecOutput::~CObsffmpegRecOutput() { delete output; }
 
 void CObsffmpegRecOutput::ApplyGopAndMixers() {
-  output->SetInt("gop_size", 20);
-  output->SetMixers();
+    output->SetInt("gop_size", 20);
+    output->SetMixers();
 }
 
 void CObsffmpegRecOutput::Set(uint32_t mask) {
-  std::lock_guard<std::mutex> guard(flagLock);
-  CStateUtil::Set(mask);
+    std::lock_guard<std::mutex> guard(flagLock);
+    CStateUtil::Set(mask);
 }
 
 void CObsffmpegRecOutput::Add(uint32_t bits) {
-  std::lock_guard<std::mutex> guard(flagLock);
-  CStateUtil::Add(bits);
+    std::lock_guard<std::mutex> guard(flagLock);
+    CStateUtil::Add(bits);
 }
 
 void CObsffmpegRecOutput::Remove(uint32_t bits) {
-  std::lock_guard<std::mutex> guard(flagLock);
-  CStateUtil::Remove(bits);
+    std::lock_guard<std::mutex> guard(flagLock);
+    CStateUtil::Remove(bits);
 }
 
 bool CObsffmpegRecOutput::Has(uint32_t bits) const {
-  // The active state is always libobs's own.
-  if (bits & kRecActive) return output && output->IsActive();
-  std::lock_guard<std::mutex> guard(flagLock);
-  return CStateUtil::Has(bits);
+    // The active state is always libobs's own.
+    if (bits & kRecActive) return output && output->IsActive();
+    std::lock_guard<std::mutex> guard(flagLock);
+    return CStateUtil::Has(bits);
 }
 
 void CObsffmpegRecOutput::SetResult(int64_t code, const std::string& text) {
-  std::lock_guard<std::mutex> guard(resultLock);
-  resultCode = code;
-  resultError = text;
+    std::lock_guard<std::mutex> guard(resultLock);
+    resultCode = code;
+    resultError = text;
 }
 
 bool CObsffmpegRecOutput::HasError() {
-  std::lock_guard<std::mutex> guard(resultLock);
-  return static_cast<int32_t>(resultCode) != 0;
+    std::lock_guard<std::mutex> guard(resultLock);
+    return static_cast<int32_t>(resultCode) != 0;
 }
 
 std::string CObsffmpegRecOutput::GetLastError() {
-  std::lock_guard<std::mutex> guard(resultLock);
-  if (resultCode == OBS_OUTPUT_NO_SPACE) return "磁盘空间不足!";
-  return resultError;
+    std::lock_guard<std::mutex> guard(resultLock);
+    if (resultCode == OBS_OUTPUT_NO_SPACE) return "磁盘空间不足!";
+    return resultError;
 }
 
 CRecOutputParams CObsffmpegRecOutput::GetParams() { return params; }
@@ -188,279 +182,282 @@ uint64_t CObsffmpegRecOutput::GetTotalBytes() { return output ? output->GetTotal
 std::string CObsffmpegRecOutput::GetName() { return output ? output->GetName() : std::string(); }
 
 bool CObsffmpegRecOutput::Start() {
-  Add(kRecStarting);
-  SetResult(0, "");
-  // Every refusal clears the starting bit again, or no later start would be let through.
-  if (!output || !output->Get()) {
+    Add(kRecStarting);
+    SetResult(0, "");
+    // Every refusal clears the starting bit again, or no later start would be let through.
+    if (!output || !output->Get()) {
+        Remove(kRecStarting);
+        ShowEngineMessage("输出创建失败", "错误");
+        return false;
+    }
+    if (params.path.empty()) {
+        Remove(kRecStarting);
+        ShowEngineMessage("未设置输出路径", "错误");
+        return false;
+    }
+    if (Has(kRecActive)) {
+        ShowEngineMessage("程序正在录制中。。。", "提示");
+        return true;
+    }
+    if (obs_output_start(output->Get())) return true;
     Remove(kRecStarting);
-    ShowEngineMessage("输出创建失败", "错误");
+    std::string text = output->GetLastError();
+    if (text.empty()) text = "打开开始录制输出的时候，发生了未知的错误！";
+    ShowEngineMessage(text, "错误");
     return false;
-  }
-  if (params.path.empty()) {
-    Remove(kRecStarting);
-    ShowEngineMessage("未设置输出路径", "错误");
-    return false;
-  }
-  if (Has(kRecActive)) {
-    ShowEngineMessage("程序正在录制中。。。", "提示");
-    return true;
-  }
-  if (obs_output_start(output->Get())) return true;
-  Remove(kRecStarting);
-  std::string text = output->GetLastError();
-  if (text.empty()) text = "打开开始录制输出的时候，发生了未知的错误！";
-  ShowEngineMessage(text, "错误");
-  return false;
 }
 
 bool CObsffmpegRecOutput::StartTo(std::string path) {
-  if (!ConfigureForUrl(path)) {
-    ShowEngineMessage("输出文件名错误！", "错误");
-    return false;
-  }
-  return Start();
+    if (!ConfigureForUrl(path)) {
+        ShowEngineMessage("输出文件名错误！", "错误");
+        return false;
+    }
+    return Start();
 }
 
 bool CObsffmpegRecOutput::Stop(bool force) {
-  Remove(kRecPaused);
-  if (!Has(kRecActive)) {
-    ShowEngineMessage("还没有开始录制输出，无法执行停止！", "提示");
-    return false;
-  }
-  if (!output || !output->Get()) return true;
-  if (force) obs_output_force_stop(output->Get());
-  else obs_output_stop(output->Get());
-  return true;
+    Remove(kRecPaused);
+    if (!Has(kRecActive)) {
+        ShowEngineMessage("还没有开始录制输出，无法执行停止！", "提示");
+        return false;
+    }
+    if (!output || !output->Get()) return true;
+    if (force)
+        obs_output_force_stop(output->Get());
+    else
+        obs_output_stop(output->Get());
+    return true;
 }
 
 bool CObsffmpegRecOutput::Pause() {
-  if (!output || !output->Get()) return false;
-  // The paused bit follows what libobs accepted.
-  if (obs_output_pause(output->Get(), true)) Add(kRecPaused);
-  return obs_output_paused(output->Get());
+    if (!output || !output->Get()) return false;
+    // The paused bit follows what libobs accepted.
+    if (obs_output_pause(output->Get(), true)) Add(kRecPaused);
+    return obs_output_paused(output->Get());
 }
 
 bool CObsffmpegRecOutput::Resume() {
-  Remove(kRecPaused);
-  if (!output || !output->Get() || !obs_output_paused(output->Get())) return false;
-  obs_output_pause(output->Get(), false);
-  return true;
+    Remove(kRecPaused);
+    if (!output || !output->Get() || !obs_output_paused(output->Get())) return false;
+    obs_output_pause(output->Get(), false);
+    return true;
 }
 
 // ----------------------------------------------------------------- signals
 
 void CObsffmpegRecOutput::OnStartingSignal(void* data, calldata_t*) {
-  auto* self = Self(data);
-  if (auto* r = self->GetRecall()) r->OnStarting(self);
+    auto* self = Self(data);
+    if (auto* r = self->GetRecall()) r->OnStarting(self);
 }
 
 void CObsffmpegRecOutput::OnStartSignal(void* data, calldata_t*) {
-  auto* self = Self(data);
-  self->Remove(kRecStarting | kRecStopping);
-  if (auto* r = self->GetRecall()) r->OnStart(self);
+    auto* self = Self(data);
+    self->Remove(kRecStarting | kRecStopping);
+    if (auto* r = self->GetRecall()) r->OnStart(self);
 }
 
 void CObsffmpegRecOutput::OnPauseSignal(void* data, calldata_t*) {
-  auto* self = Self(data);
-  if (auto* r = self->GetRecall()) r->OnPause(self);
+    auto* self = Self(data);
+    if (auto* r = self->GetRecall()) r->OnPause(self);
 }
 
 void CObsffmpegRecOutput::OnUnpauseSignal(void* data, calldata_t*) {
-  auto* self = Self(data);
-  if (auto* r = self->GetRecall()) r->OnUnpause(self);
+    auto* self = Self(data);
+    if (auto* r = self->GetRecall()) r->OnUnpause(self);
 }
 
 void CObsffmpegRecOutput::OnStopSignal(void* data, calldata_t* cd) {
-  auto* self = Self(data);
-  self->Remove(kRecStarting | kRecStopping);
-  if (cd) {
-    long long code = 0;
-    std::lock_guard<std::mutex> guard(self->resultLock);
-    if (calldata_get_int(cd, "code", &code)) self->resultCode = code;
-    const char* text = calldata_string(cd, "last_error");
-    self->resultError = text ? text : "";
-  }
-  if (auto* r = self->GetRecall()) r->OnStop(self);
+    auto* self = Self(data);
+    self->Remove(kRecStarting | kRecStopping);
+    if (cd) {
+        long long code = 0;
+        std::lock_guard<std::mutex> guard(self->resultLock);
+        if (calldata_get_int(cd, "code", &code)) self->resultCode = code;
+        const char* text = calldata_string(cd, "last_error");
+        self->resultError = text ? text : "";
+    }
+    if (auto* r = self->GetRecall()) r->OnStop(self);
 }
 
 void CObsffmpegRecOutput::OnStoppingSignal(void* data, calldata_t*) {
-  auto* self = Self(data);
-  self->Add(kRecStopping);
-  // Receivers learn of "stopping" through their unpause operation.
-  if (auto* r = self->GetRecall()) r->OnUnpause(self);
+    auto* self = Self(data);
+    self->Add(kRecStopping);
+    // Receivers learn of "stopping" through their unpause operation.
+    if (auto* r = self->GetRecall()) r->OnUnpause(self);
 }
 
 void CObsffmpegRecOutput::OnDeactivateSignal(void* data, calldata_t*) {
-  auto* self = Self(data);
-  if (auto* r = self->GetRecall()) r->OnDeactivate(self);
+    auto* self = Self(data);
+    if (auto* r = self->GetRecall()) r->OnDeactivate(self);
 }
 
 void CObsffmpegRecOutput::OnFfDeactiveSignal(void* data, calldata_t* cd) {
-  auto* self = Self(data);
-  if (auto* r = self->GetRecall()) r->OnFfDeactive(FileNameOf(cd), self);
+    auto* self = Self(data);
+    if (auto* r = self->GetRecall()) r->OnFfDeactive(FileNameOf(cd), self);
 }
 
 void CObsffmpegRecOutput::OnSuccessSubsectionSignal(void* data, calldata_t* cd) {
-  auto* self = Self(data);
-  if (auto* r = self->GetRecall()) r->OnSuccessSubsection(FileNameOf(cd), self);
+    auto* self = Self(data);
+    if (auto* r = self->GetRecall()) r->OnSuccessSubsection(FileNameOf(cd), self);
 }
 
 // -------------------------------------------------------------- parameters
 
 bool CObsffmpegRecOutput::SetVideoWatermark(bool add, const std::string& path) {
-  if (!output) return false;
-  output->SetString("video_wtmark_path", path);
-  output->SetBool("video_isAddwtmark", add);
-  return true;
+    if (!output) return false;
+    output->SetString("video_wtmark_path", path);
+    output->SetBool("video_isAddwtmark", add);
+    return true;
 }
 
 bool CObsffmpegRecOutput::SetAudioWatermark(bool add, const std::string& path) {
-  if (!output) return false;
-  output->SetString("audio_wtmark_path", path);
-  output->SetBool("audio_isAddwtmark", add);
-  return true;
+    if (!output) return false;
+    output->SetString("audio_wtmark_path", path);
+    output->SetBool("audio_isAddwtmark", add);
+    return true;
 }
 
 bool CObsffmpegRecOutput::SetParams(CRecOutputParams p) {
-  params = p;
-  if (!output) return false;
-  output->SetString("audio_wtmark_path", p.audioWtmarkPath);
-  output->SetBool("audio_isAddwtmark", p.audioAddWtmark);
-  output->SetString("video_wtmark_path", p.videoWtmarkPath);
-  output->SetBool("video_isAddwtmark", p.videoAddWtmark);
-  if (p.subsectionDuration >= 1 &&
-      (p.subsectionDir.empty() || p.subsectionName.empty() || p.subsectionExt.empty()))
-    return false;
-  if (p.path.empty()) return false;
+    params = p;
+    if (!output) return false;
+    output->SetString("audio_wtmark_path", p.audioWtmarkPath);
+    output->SetBool("audio_isAddwtmark", p.audioAddWtmark);
+    output->SetString("video_wtmark_path", p.videoWtmarkPath);
+    output->SetBool("video_isAddwtmark", p.videoAddWtmark);
+    if (p.subsectionDuration >= 1 && (p.subsectionDir.empty() || p.subsectionName.empty() || p.subsectionExt.empty()))
+        return false;
+    if (p.path.empty()) return false;
 
-  VideoRate video = CurrentVideo();
-  output->SetInt("scale_width", p.scaleWidth & ~1);
-  output->SetInt("scale_height", p.scaleHeight & ~1);
-  output->SetInt("audio_channel", p.channels);
-  output->SetInt("audio_samplerate", p.sampleRate);
-  output->SetInt("gop_size", recrate::GopSize(video.num, video.den));
-  ConfigureForUrl(p.path);
-  const int w = p.scaleWidth >= 1 ? p.scaleWidth : static_cast<int>(video.outWidth);
-  const int h = p.scaleHeight >= 1 ? p.scaleHeight : static_cast<int>(video.outHeight);
-  ApplyRateControl(p.quality, w, h);
-  return true;
+    VideoRate video = CurrentVideo();
+    output->SetInt("scale_width", p.scaleWidth & ~1);
+    output->SetInt("scale_height", p.scaleHeight & ~1);
+    output->SetInt("audio_channel", p.channels);
+    output->SetInt("audio_samplerate", p.sampleRate);
+    output->SetInt("gop_size", recrate::GopSize(video.num, video.den));
+    ConfigureForUrl(p.path);
+    const int w = p.scaleWidth >= 1 ? p.scaleWidth : static_cast<int>(video.outWidth);
+    const int h = p.scaleHeight >= 1 ? p.scaleHeight : static_cast<int>(video.outHeight);
+    ApplyRateControl(p.quality, w, h);
+    return true;
 }
 
 bool CObsffmpegRecOutput::ConfigureForUrl(const std::string& url) {
-  const std::string ext = WideToUtf8(GetFileExt(Utf8ToWide(url)));
-  if (!output) return false;
-  AVFormatContext* ctx = GuessContainer(url);
-  if (!ctx) return false;
+    const std::string ext = WideToUtf8(GetFileExt(Utf8ToWide(url)));
+    if (!output) return false;
+    AVFormatContext* ctx = GuessContainer(url);
+    if (!ctx) return false;
 
-  const bool hasMime = ctx->oformat->mime_type != nullptr && *ctx->oformat->mime_type;
-  output->SetBool("format_mime_type", hasMime);
-  output->SetBool("format_mime_type", hasMime);
-  const AVCodec* videoEnc = avcodec_find_encoder(ctx->oformat->video_codec);
-  const AVCodec* audioEnc = avcodec_find_encoder(ctx->oformat->audio_codec);
-  output->SetBool("video_encoder", true);
-  output->SetBool("audio_encoder", true);
-  output->SetInt("audio_encoder_id", 0);
-  output->SetInt("video_encoder_id", 0);
-
-  output->SetString("url", url);
-  output->SetString("format_name", ext);
-  output->SetString("subsection_dir", params.subsectionDir);
-  output->SetString("subsection_fileName", params.subsectionName);
-  output->SetInt("subsection_duration", params.subsectionDuration);
-  output->SetInt("subsection_file_size", params.subsectionFileSize);
-  output->SetInt("limit_duration", params.limitDuration);
-  output->SetInt("limit_file_size", params.limitFileSize);
-  output->SetBool("needVideo", params.needVideo);
-  output->SetBool("needAudio", params.needAudio);
-
-  if (videoEnc && params.needVideo) {
-    std::string hw;
-    if (params.hwEncode) {
-      QvObsSize size = output->GetSize();
-      hw = PickHwEncoder(url, size.width, size.height, 30, params.quality);
-    }
-    output->SetString("video_encoder", hw.empty() ? std::string(videoEnc->name) : hw);
-    output->SetInt("video_encoder_id", static_cast<int32_t>(videoEnc->id));
-    hwEncoderUsed = !hw.empty();
-    rateControl = recrate::ChooseRateControl(hwEncoderUsed, videoEnc->id);
-  }
-  if (audioEnc && params.needAudio) {
+    const bool hasMime = ctx->oformat->mime_type != nullptr && *ctx->oformat->mime_type;
+    output->SetBool("format_mime_type", hasMime);
+    output->SetBool("format_mime_type", hasMime);
+    const AVCodec* videoEnc = avcodec_find_encoder(ctx->oformat->video_codec);
+    const AVCodec* audioEnc = avcodec_find_encoder(ctx->oformat->audio_codec);
+    output->SetBool("video_encoder", true);
     output->SetBool("audio_encoder", true);
-    output->SetInt("audio_encoder_id", static_cast<int32_t>(audioEnc->id));
-  }
-  avformat_free_context(ctx);
-  return true;
+    output->SetInt("audio_encoder_id", 0);
+    output->SetInt("video_encoder_id", 0);
+
+    output->SetString("url", url);
+    output->SetString("format_name", ext);
+    output->SetString("subsection_dir", params.subsectionDir);
+    output->SetString("subsection_fileName", params.subsectionName);
+    output->SetInt("subsection_duration", params.subsectionDuration);
+    output->SetInt("subsection_file_size", params.subsectionFileSize);
+    output->SetInt("limit_duration", params.limitDuration);
+    output->SetInt("limit_file_size", params.limitFileSize);
+    output->SetBool("needVideo", params.needVideo);
+    output->SetBool("needAudio", params.needAudio);
+
+    if (videoEnc && params.needVideo) {
+        std::string hw;
+        if (params.hwEncode) {
+            QvObsSize size = output->GetSize();
+            hw = PickHwEncoder(url, size.width, size.height, 30, params.quality);
+        }
+        output->SetString("video_encoder", hw.empty() ? std::string(videoEnc->name) : hw);
+        output->SetInt("video_encoder_id", static_cast<int32_t>(videoEnc->id));
+        hwEncoderUsed = !hw.empty();
+        rateControl = recrate::ChooseRateControl(hwEncoderUsed, videoEnc->id);
+    }
+    if (audioEnc && params.needAudio) {
+        output->SetBool("audio_encoder", true);
+        output->SetInt("audio_encoder_id", static_cast<int32_t>(audioEnc->id));
+    }
+    avformat_free_context(ctx);
+    return true;
 }
 
 void CObsffmpegRecOutput::ApplyRateControl(int quality, int width, int height) {
-  if (!output) return;
-  int bframe = hwEncoderUsed ? 0 : -1;
-  int videoBitrate = 0, videoQuality = 0, qmin = 0, qmax = 0;
-  int audioBitrate = 0, compressLevel = 0, globalQuality = 0;
-  if (rateControl == "cqp") {
-    videoQuality = recrate::CqpQuality(quality);
-  } else if (rateControl == "abr") {
-    VideoRate video = CurrentVideo();
-    videoBitrate = recrate::AbrBitrate(video.num, video.den, quality, width, height);
-  } else if (rateControl == "vbr") {
-    recrate::VbrRange(quality, qmin, qmax);
-  }
-  const std::string ext = LowerExt(params.path);
-  if (ext == "flac") compressLevel = params.flacLevel;
-  else if (ext == "ogg") globalQuality = params.oggQuality * FF_QP2LAMBDA;
-  else audioBitrate = params.audioBitrate;
+    if (!output) return;
+    int bframe = hwEncoderUsed ? 0 : -1;
+    int videoBitrate = 0, videoQuality = 0, qmin = 0, qmax = 0;
+    int audioBitrate = 0, compressLevel = 0, globalQuality = 0;
+    if (rateControl == "cqp") {
+        videoQuality = recrate::CqpQuality(quality);
+    } else if (rateControl == "abr") {
+        VideoRate video = CurrentVideo();
+        videoBitrate = recrate::AbrBitrate(video.num, video.den, quality, width, height);
+    } else if (rateControl == "vbr") {
+        recrate::VbrRange(quality, qmin, qmax);
+    }
+    const std::string ext = LowerExt(params.path);
+    if (ext == "flac")
+        compressLevel = params.flacLevel;
+    else if (ext == "ogg")
+        globalQuality = params.oggQuality * FF_QP2LAMBDA;
+    else
+        audioBitrate = params.audioBitrate;
 
-  output->SetString("video_encode_mode", rateControl);
-  output->SetInt("audio_bitrate", audioBitrate);
-  output->SetInt("audio_compresslevel", compressLevel);
-  output->SetInt("audio_grobalQuality", globalQuality);
-  output->SetInt("video_bitrate", videoBitrate);
-  output->SetInt("video_quality", videoQuality);
-  output->SetInt("video_qmax", qmax);
-  output->SetInt("video_qmin", qmin);
-  output->SetInt("video_bframe", bframe);
+    output->SetString("video_encode_mode", rateControl);
+    output->SetInt("audio_bitrate", audioBitrate);
+    output->SetInt("audio_compresslevel", compressLevel);
+    output->SetInt("audio_grobalQuality", globalQuality);
+    output->SetInt("video_bitrate", videoBitrate);
+    output->SetInt("video_quality", videoQuality);
+    output->SetInt("video_qmax", qmax);
+    output->SetInt("video_qmin", qmin);
+    output->SetInt("video_bframe", bframe);
 }
 
 bool CObsffmpegRecOutput::IsAmfRuntimeUsable() {
-  // The AMD runtime is a Windows library; it never exists here.
-  return false;
+    // The AMD runtime is a Windows library; it never exists here.
+    return false;
 }
 
-std::string CObsffmpegRecOutput::PickHwEncoder(const std::string& url, int width, int height, int fps,
-                                               int quality) {
-  AVFormatContext* ctx = GuessContainer(url);
-  if (!ctx) return {};
-  const int codecId = ctx->oformat->video_codec;
-  avformat_free_context(ctx);
-  // Probing opens encoders only; it never touches a file at the URL.
-  for (const std::string& name : recrate::HwEncoderCandidates(codecId, IsAmfRuntimeUsable())) {
-    if (TestEncoder(url, name, fps, quality, width, height)) return name;
-  }
-  return {};
+std::string CObsffmpegRecOutput::PickHwEncoder(const std::string& url, int width, int height, int fps, int quality) {
+    AVFormatContext* ctx = GuessContainer(url);
+    if (!ctx) return {};
+    const int codecId = ctx->oformat->video_codec;
+    avformat_free_context(ctx);
+    // Probing opens encoders only; it never touches a file at the URL.
+    for (const std::string& name : recrate::HwEncoderCandidates(codecId, IsAmfRuntimeUsable())) {
+        if (TestEncoder(url, name, fps, quality, width, height)) return name;
+    }
+    return {};
 }
 
-bool CObsffmpegRecOutput::TestEncoder(const std::string& url, const std::string& name, int fps, int quality,
-                                      int width, int height) {
-  if (fps <= 0 || width <= 0 || height <= 0) return false;
-  AVFormatContext* ctx = GuessContainer(url);
-  if (!ctx) return false;
-  const AVCodec* codec = avcodec_find_encoder_by_name(name.c_str());
-  AVStream* stream = codec ? avformat_new_stream(ctx, codec) : nullptr;
-  AVCodecContext* cc = stream ? avcodec_alloc_context3(codec) : nullptr;
-  bool ok = false;
-  if (cc) {
-    const std::string rc = recrate::ChooseRateControl(true, codec->id);
-    cc->codec_id = codec->id;
-    cc->width = width;
-    cc->height = height;
-    cc->framerate = AVRational{fps, 1};
-    cc->time_base = AVRational{1, fps};
-    cc->pix_fmt = codec->pix_fmts ? codec->pix_fmts[0] : static_cast<AVPixelFormat>(0);
-    if (rc == "cqp") cc->global_quality = quality;
-    cc->bit_rate = static_cast<int64_t>(quality) * 1000;
-    ok = avcodec_open2(cc, codec, nullptr) == 0;
-    avcodec_free_context(&cc);
-  }
-  avformat_free_context(ctx);
-  return ok;
+bool CObsffmpegRecOutput::TestEncoder(const std::string& url, const std::string& name, int fps, int quality, int width,
+                                      int height) {
+    if (fps <= 0 || width <= 0 || height <= 0) return false;
+    AVFormatContext* ctx = GuessContainer(url);
+    if (!ctx) return false;
+    const AVCodec* codec = avcodec_find_encoder_by_name(name.c_str());
+    AVStream* stream = codec ? avformat_new_stream(ctx, codec) : nullptr;
+    AVCodecContext* cc = stream ? avcodec_alloc_context3(codec) : nullptr;
+    bool ok = false;
+    if (cc) {
+        const std::string rc = recrate::ChooseRateControl(true, codec->id);
+        cc->codec_id = codec->id;
+        cc->width = width;
+        cc->height = height;
+        cc->framerate = AVRational{fps, 1};
+        cc->time_base = AVRational{1, fps};
+        cc->pix_fmt = codec->pix_fmts ? codec->pix_fmts[0] : static_cast<AVPixelFormat>(0);
+        if (rc == "cqp") cc->global_quality = quality;
+        cc->bit_rate = static_cast<int64_t>(quality) * 1000;
+        ok = avcodec_open2(cc, codec, nullptr) == 0;
+        avcodec_free_context(&cc);
+    }
+    avformat_free_context(ctx);
+    return ok;
 }

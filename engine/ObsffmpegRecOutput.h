@@ -26,65 +26,65 @@ std::vector<std::string> HwEncoderCandidates(int codecId, bool amf);
 }  // namespace recrate
 
 class CObsffmpegRecOutput : public IRecOutput {
- public:
-  CObsffmpegRecOutput();
-  ~CObsffmpegRecOutput() override;
-  CObsffmpegRecOutput(const CObsffmpegRecOutput&) = delete;
-  CObsffmpegRecOutput& operator=(const CObsffmpegRecOutput&) = delete;
-  static CObsffmpegRecOutput* Create() { return new CObsffmpegRecOutput(); }
+public:
+    CObsffmpegRecOutput();
+    ~CObsffmpegRecOutput() override;
+    CObsffmpegRecOutput(const CObsffmpegRecOutput&) = delete;
+    CObsffmpegRecOutput& operator=(const CObsffmpegRecOutput&) = delete;
+    static CObsffmpegRecOutput* Create() { return new CObsffmpegRecOutput(); }
 
-  // The flag word is changed from the main thread and from signal handlers.
-  void Set(uint32_t mask) override;
-  void Add(uint32_t bits) override;
-  void Remove(uint32_t bits) override;
-  bool Has(uint32_t bits) const override;
+    // The flag word is changed from the main thread and from signal handlers.
+    void Set(uint32_t mask) override;
+    void Add(uint32_t bits) override;
+    void Remove(uint32_t bits) override;
+    bool Has(uint32_t bits) const override;
 
-  bool HasError() override;
-  std::string GetLastError() override;
-  bool SetParams(CRecOutputParams params) override;
-  CRecOutputParams GetParams() override;
-  uint64_t GetTotalBytes() override;
-  bool StartTo(std::string path) override;
-  bool Start() override;
-  bool Stop(bool force) override;
-  bool Pause() override;
-  bool Resume() override;
-  int Reserved1() override { return 0; }
-  std::string GetName() override;
+    bool HasError() override;
+    std::string GetLastError() override;
+    bool SetParams(CRecOutputParams params) override;
+    CRecOutputParams GetParams() override;
+    uint64_t GetTotalBytes() override;
+    bool StartTo(std::string path) override;
+    bool Start() override;
+    bool Stop(bool force) override;
+    bool Pause() override;
+    bool Resume() override;
+    int Reserved1() override { return 0; }
+    std::string GetName() override;
 
-  bool ConfigureForUrl(const std::string& url);
-  void ApplyRateControl(int quality, int width, int height);
-  bool IsAmfRuntimeUsable();
-  bool TestEncoder(const std::string& url, const std::string& encoder, int fps, int quality, int width, int height);
-  std::string PickHwEncoder(const std::string& url, int width, int height, int fps, int quality);
-  bool SetVideoWatermark(bool add, const std::string& path);
-  bool SetAudioWatermark(bool add, const std::string& path);
-  void ApplyGopAndMixers();
+    bool ConfigureForUrl(const std::string& url);
+    void ApplyRateControl(int quality, int width, int height);
+    bool IsAmfRuntimeUsable();
+    bool TestEncoder(const std::string& url, const std::string& encoder, int fps, int quality, int width, int height);
+    std::string PickHwEncoder(const std::string& url, int width, int height, int fps, int quality);
+    bool SetVideoWatermark(bool add, const std::string& path);
+    bool SetAudioWatermark(bool add, const std::string& path);
+    void ApplyGopAndMixers();
 
-  std::string GetRateControl() const { return rateControl; }
-  bool IsHwEncoderUsed() const { return hwEncoderUsed; }
-  QvObsOutput* GetHolder() { return output; }
+    std::string GetRateControl() const { return rateControl; }
+    bool IsHwEncoderUsed() const { return hwEncoderUsed; }
+    QvObsOutput* GetHolder() { return output; }
 
- private:
-  static void OnStartingSignal(void* data, calldata_t* cd);
-  static void OnStartSignal(void* data, calldata_t* cd);
-  static void OnPauseSignal(void* data, calldata_t* cd);
-  static void OnUnpauseSignal(void* data, calldata_t* cd);
-  static void OnStopSignal(void* data, calldata_t* cd);
-  static void OnStoppingSignal(void* data, calldata_t* cd);
-  static void OnDeactivateSignal(void* data, calldata_t* cd);
-  static void OnFfDeactiveSignal(void* data, calldata_t* cd);
-  static void OnSuccessSubsectionSignal(void* data, calldata_t* cd);
+private:
+    static void OnStartingSignal(void* data, calldata_t* cd);
+    static void OnStartSignal(void* data, calldata_t* cd);
+    static void OnPauseSignal(void* data, calldata_t* cd);
+    static void OnUnpauseSignal(void* data, calldata_t* cd);
+    static void OnStopSignal(void* data, calldata_t* cd);
+    static void OnStoppingSignal(void* data, calldata_t* cd);
+    static void OnDeactivateSignal(void* data, calldata_t* cd);
+    static void OnFfDeactiveSignal(void* data, calldata_t* cd);
+    static void OnSuccessSubsectionSignal(void* data, calldata_t* cd);
 
-  void SetResult(int64_t code, const std::string& text);
+    void SetResult(int64_t code, const std::string& text);
 
-  std::string rateControl = "vbr";
-  bool hwEncoderUsed = false;
-  QvObsOutput* output = nullptr;
-  CRecOutputParams params;
+    std::string rateControl = "vbr";
+    bool hwEncoderUsed = false;
+    QvObsOutput* output = nullptr;
+    CRecOutputParams params;
 
-  mutable std::mutex flagLock;
-  mutable std::mutex resultLock;
-  int64_t resultCode = 0;
-  std::string resultError;
+    mutable std::mutex flagLock;
+    mutable std::mutex resultLock;
+    int64_t resultCode = 0;
+    std::string resultError;
 };

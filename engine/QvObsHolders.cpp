@@ -8,16 +8,16 @@ std::atomic<int> g_sourceCounter{0};
 std::atomic<int> g_outputCounter{0};
 
 std::string NextName(std::atomic<int>& counter, const std::string& id) {
-  return id + std::to_string(counter.fetch_add(1));
+    return id + std::to_string(counter.fetch_add(1));
 }
 
 std::vector<std::string> PropertyNames(obs_properties_t* props) {
-  std::vector<std::string> names;
-  for (obs_property_t* p = obs_properties_first(props); p; obs_property_next(&p)) {
-    const char* n = obs_property_name(p);
-    names.push_back(n ? n : "");
-  }
-  return names;
+    std::vector<std::string> names;
+    for (obs_property_t* p = obs_properties_first(props); p; obs_property_next(&p)) {
+        const char* n = obs_property_name(p);
+        names.push_back(n ? n : "");
+    }
+    return names;
 }
 
 // Sources keep every item (duplicate names get 1, 2, ... appended);
@@ -25,59 +25,59 @@ std::vector<std::string> PropertyNames(obs_properties_t* props) {
 template <typename T, typename ValueOf>
 std::map<std::string, T> ReadList(obs_properties_t* props, const std::string& property, bool keepDuplicates,
                                   ValueOf valueOf) {
-  std::map<std::string, T> out;
-  if (!props) return out;
-  obs_property_t* p = obs_properties_get(props, property.c_str());
-  if (p) {
-    size_t count = obs_property_list_item_count(p);
-    for (size_t i = 0; i < count; ++i) {
-      const char* n = obs_property_list_item_name(p, i);
-      std::string key = n ? n : "";
-      if (out.count(key)) {
-        if (!keepDuplicates) continue;
-        for (int k = 1;; ++k) {
-          std::string candidate = key + std::to_string(k);
-          if (!out.count(candidate)) {
-            key = candidate;
-            break;
-          }
+    std::map<std::string, T> out;
+    if (!props) return out;
+    obs_property_t* p = obs_properties_get(props, property.c_str());
+    if (p) {
+        size_t count = obs_property_list_item_count(p);
+        for (size_t i = 0; i < count; ++i) {
+            const char* n = obs_property_list_item_name(p, i);
+            std::string key = n ? n : "";
+            if (out.count(key)) {
+                if (!keepDuplicates) continue;
+                for (int k = 1;; ++k) {
+                    std::string candidate = key + std::to_string(k);
+                    if (!out.count(candidate)) {
+                        key = candidate;
+                        break;
+                    }
+                }
+            }
+            out.emplace(key, valueOf(p, i));
         }
-      }
-      out.emplace(key, valueOf(p, i));
     }
-  }
-  obs_properties_destroy(props);
-  return out;
+    obs_properties_destroy(props);
+    return out;
 }
 
 // A fresh data object holding one key; Update applies and releases it.
 template <typename Setter, typename V>
 obs_data_t* OneKey(Setter set, const std::string& key, V value) {
-  obs_data_t* d = obs_data_create();
-  set(d, key.c_str(), value);
-  return d;
+    obs_data_t* d = obs_data_create();
+    set(d, key.c_str(), value);
+    return d;
 }
 
 // Reads one key of a settings object and releases the object.
 template <typename T, typename Getter>
 T ReadKey(obs_data_t* settings, const std::string& key, Getter get) {
-  T value = get(settings, key.c_str());
-  obs_data_release(settings);
-  return value;
+    T value = get(settings, key.c_str());
+    obs_data_release(settings);
+    return value;
 }
 
 // Integers are handed out as their low 32 bits.
 int LowInt(obs_data_t* d, const char* key) { return static_cast<int>(static_cast<uint32_t>(obs_data_get_int(d, key))); }
 std::string CopyString(obs_data_t* d, const char* key) {
-  const char* v = obs_data_get_string(d, key);
-  return v ? v : "";
+    const char* v = obs_data_get_string(d, key);
+    return v ? v : "";
 }
 
 int ListInt(obs_property_t* p, size_t i) { return static_cast<int>(obs_property_list_item_int(p, i)); }
 double ListDouble(obs_property_t* p, size_t i) { return obs_property_list_item_float(p, i); }
 std::string ListString(obs_property_t* p, size_t i) {
-  const char* s = obs_property_list_item_string(p, i);
-  return s ? s : "";
+    const char* s = obs_property_list_item_string(p, i);
+    return s ? s : "";
 }
 
 }  // namespace
@@ -87,62 +87,62 @@ std::string ListString(obs_property_t* p, size_t i) {
 QvObsSrc::QvObsSrc(const std::string& sourceId) { Create(sourceId); }
 
 void QvObsSrc::Create(const std::string& newId) {
-  id = newId;
-  name = NextName(g_sourceCounter, newId);
-  obsSource = obs_source_create(id.c_str(), name.c_str(), nullptr, nullptr);
-  holdsCreationRef = obsSource != nullptr;
-  if (obsSource) obs_source_get_ref(obsSource);  // the holder's own reference
+    id = newId;
+    name = NextName(g_sourceCounter, newId);
+    obsSource = obs_source_create(id.c_str(), name.c_str(), nullptr, nullptr);
+    holdsCreationRef = obsSource != nullptr;
+    if (obsSource) obs_source_get_ref(obsSource);  // the holder's own reference
 }
 
 QvObsSrc::~QvObsSrc() {
-  if (!obsSource) return;
-  obs_source_remove(obsSource);
-  if (holdsCreationRef) obs_source_release(obsSource);
-  obs_source_release(obsSource);
-}
-
-void QvObsSrc::Recreate(const std::string& newId) {
-  // The old source is removed and let go entirely, so it does not linger in libobs.
-  if (obsSource) {
+    if (!obsSource) return;
     obs_source_remove(obsSource);
     if (holdsCreationRef) obs_source_release(obsSource);
     obs_source_release(obsSource);
-    obsSource = nullptr;
-  }
-  Create(newId);
+}
+
+void QvObsSrc::Recreate(const std::string& newId) {
+    // The old source is removed and let go entirely, so it does not linger in libobs.
+    if (obsSource) {
+        obs_source_remove(obsSource);
+        if (holdsCreationRef) obs_source_release(obsSource);
+        obs_source_release(obsSource);
+        obsSource = nullptr;
+    }
+    Create(newId);
 }
 
 void QvObsSrc::Remove() {
-  if (!obsSource) return;
-  obs_source_remove(obsSource);
-  if (holdsCreationRef) {
-    obs_source_release(obsSource);
-    holdsCreationRef = false;
-  }
+    if (!obsSource) return;
+    obs_source_remove(obsSource);
+    if (holdsCreationRef) {
+        obs_source_release(obsSource);
+        holdsCreationRef = false;
+    }
 }
 
 QvObsSize QvObsSrc::GetSize() const {
-  if (!obsSource) return {};
-  return {static_cast<int>(obs_source_get_width(obsSource)), static_cast<int>(obs_source_get_height(obsSource))};
+    if (!obsSource) return {};
+    return {static_cast<int>(obs_source_get_width(obsSource)), static_cast<int>(obs_source_get_height(obsSource))};
 }
 
 obs_source_t* QvObsSrc::GetSource() const { return obsSource ? obs_source_get_ref(obsSource) : nullptr; }
 
 void QvObsSrc::Update(obs_data_t* data) {
-  obs_source_t* ref = GetSource();
-  if (ref) {
-    obs_source_update(ref, data);
-    obs_source_release(ref);
-  }
-  obs_data_release(data);
+    obs_source_t* ref = GetSource();
+    if (ref) {
+        obs_source_update(ref, data);
+        obs_source_release(ref);
+    }
+    obs_data_release(data);
 }
 
 void QvObsSrc::SetInt(int32_t value, const std::string& key) {
-  Update(OneKey(obs_data_set_int, key, static_cast<long long>(value)));
+    Update(OneKey(obs_data_set_int, key, static_cast<long long>(value)));
 }
 
 void QvObsSrc::SetUInt(const std::string& key, uint32_t value) {
-  Update(OneKey(obs_data_set_int, key, static_cast<long long>(value)));
+    Update(OneKey(obs_data_set_int, key, static_cast<long long>(value)));
 }
 
 void QvObsSrc::SetDouble(const std::string& key, double value) { Update(OneKey(obs_data_set_double, key, value)); }
@@ -150,107 +150,107 @@ void QvObsSrc::SetDouble(const std::string& key, double value) { Update(OneKey(o
 void QvObsSrc::SetBool(const std::string& key, bool value) { Update(OneKey(obs_data_set_bool, key, value)); }
 
 void QvObsSrc::SetString(const std::string& key, const std::string& value) {
-  Update(OneKey(obs_data_set_string, key, value.c_str()));
+    Update(OneKey(obs_data_set_string, key, value.c_str()));
 }
 
 int QvObsSrc::GetInt(const std::string& key) const {
-  if (!obsSource) return 0;
-  return ReadKey<int>(obs_source_get_settings(obsSource), key, LowInt);
+    if (!obsSource) return 0;
+    return ReadKey<int>(obs_source_get_settings(obsSource), key, LowInt);
 }
 
 bool QvObsSrc::GetBool(const std::string& key) const {
-  if (!obsSource) return false;
-  return ReadKey<bool>(obs_source_get_settings(obsSource), key, obs_data_get_bool);
+    if (!obsSource) return false;
+    return ReadKey<bool>(obs_source_get_settings(obsSource), key, obs_data_get_bool);
 }
 
 double QvObsSrc::GetDouble(const std::string& key) const {
-  if (!obsSource) return 0.0;
-  return ReadKey<double>(obs_source_get_settings(obsSource), key, obs_data_get_double);
+    if (!obsSource) return 0.0;
+    return ReadKey<double>(obs_source_get_settings(obsSource), key, obs_data_get_double);
 }
 
 std::string QvObsSrc::GetString(const std::string& key) const {
-  if (!obsSource) return {};
-  return ReadKey<std::string>(obs_source_get_settings(obsSource), key, CopyString);
+    if (!obsSource) return {};
+    return ReadKey<std::string>(obs_source_get_settings(obsSource), key, CopyString);
 }
 
 std::vector<std::string> QvObsSrc::GetPropertyNames() const {
-  if (!obsSource) return {};
-  obs_properties_t* props = obs_source_properties(obsSource);
-  if (!props) return {};
-  auto names = PropertyNames(props);
-  obs_properties_destroy(props);
-  return names;
+    if (!obsSource) return {};
+    obs_properties_t* props = obs_source_properties(obsSource);
+    if (!props) return {};
+    auto names = PropertyNames(props);
+    obs_properties_destroy(props);
+    return names;
 }
 
 std::map<std::string, int> QvObsSrc::GetListInt(const std::string& property) const {
-  if (!obsSource) return {};
-  return ReadList<int>(obs_source_properties(obsSource), property, true, ListInt);
+    if (!obsSource) return {};
+    return ReadList<int>(obs_source_properties(obsSource), property, true, ListInt);
 }
 
 std::map<std::string, double> QvObsSrc::GetListDouble(const std::string& property) const {
-  if (!obsSource) return {};
-  return ReadList<double>(obs_source_properties(obsSource), property, true, ListDouble);
+    if (!obsSource) return {};
+    return ReadList<double>(obs_source_properties(obsSource), property, true, ListDouble);
 }
 
 std::map<std::string, std::string> QvObsSrc::GetListString(const std::string& property) const {
-  if (!obsSource) return {};
-  return ReadList<std::string>(obs_source_properties(obsSource), property, true, ListString);
+    if (!obsSource) return {};
+    return ReadList<std::string>(obs_source_properties(obsSource), property, true, ListString);
 }
 
 // ------------------------------------------------------------- QvObsOutput
 
 QvObsOutput::QvObsOutput(const std::string& id) {
-  name = NextName(g_outputCounter, id);
-  obsOutput = obs_output_create(id.c_str(), name.c_str(), nullptr, nullptr);
+    name = NextName(g_outputCounter, id);
+    obsOutput = obs_output_create(id.c_str(), name.c_str(), nullptr, nullptr);
 }
 
 QvObsOutput::~QvObsOutput() {
-  DisconnectAll();
-  if (obsOutput) obs_output_release(obsOutput);
+    DisconnectAll();
+    if (obsOutput) obs_output_release(obsOutput);
 }
 
 void QvObsOutput::Recreate(const std::string& id) {
-  obs_output_t* old = obsOutput;
-  name = NextName(g_outputCounter, id);
-  obsOutput = obs_output_create(id.c_str(), name.c_str(), nullptr, nullptr);
-  if (old) obs_output_release(old);
+    obs_output_t* old = obsOutput;
+    name = NextName(g_outputCounter, id);
+    obsOutput = obs_output_create(id.c_str(), name.c_str(), nullptr, nullptr);
+    if (old) obs_output_release(old);
 }
 
 void QvObsOutput::Connect(const char* signal, signal_callback_t callback, void* data) {
-  Connection& c = connections[signal];
-  if (c.handler) signal_handler_disconnect(c.handler, c.signal, c.callback, c.data);
-  c = Connection{};
-  if (!obsOutput) return;
-  c = Connection{obs_output_get_signal_handler(obsOutput), signal, callback, data};
-  signal_handler_connect_ref(c.handler, c.signal, c.callback, c.data);
+    Connection& c = connections[signal];
+    if (c.handler) signal_handler_disconnect(c.handler, c.signal, c.callback, c.data);
+    c = Connection{};
+    if (!obsOutput) return;
+    c = Connection{obs_output_get_signal_handler(obsOutput), signal, callback, data};
+    signal_handler_connect_ref(c.handler, c.signal, c.callback, c.data);
 }
 
 void QvObsOutput::Disconnect(const std::string& signal) {
-  auto it = connections.find(signal);
-  if (it == connections.end()) return;
-  if (it->second.handler) signal_handler_disconnect(it->second.handler, it->second.signal, it->second.callback,
-                                                    it->second.data);
-  connections.erase(it);
+    auto it = connections.find(signal);
+    if (it == connections.end()) return;
+    if (it->second.handler)
+        signal_handler_disconnect(it->second.handler, it->second.signal, it->second.callback, it->second.data);
+    connections.erase(it);
 }
 
 void QvObsOutput::DisconnectAll() {
-  for (auto& [signal, c] : connections)
-    if (c.handler) signal_handler_disconnect(c.handler, c.signal, c.callback, c.data);
-  connections.clear();
+    for (auto& [signal, c] : connections)
+        if (c.handler) signal_handler_disconnect(c.handler, c.signal, c.callback, c.data);
+    connections.clear();
 }
 
 QvObsSize QvObsOutput::GetSize() const {
-  if (!obsOutput) return {};
-  return {static_cast<int>(obs_output_get_width(obsOutput)), static_cast<int>(obs_output_get_height(obsOutput))};
+    if (!obsOutput) return {};
+    return {static_cast<int>(obs_output_get_width(obsOutput)), static_cast<int>(obs_output_get_height(obsOutput))};
 }
 
 std::string QvObsOutput::GetLastError() const {
-  const char* e = obsOutput ? obs_output_get_last_error(obsOutput) : nullptr;
-  return e ? e : "";
+    const char* e = obsOutput ? obs_output_get_last_error(obsOutput) : nullptr;
+    return e ? e : "";
 }
 
 void QvObsOutput::SetMixers() {
-  if (obsOutput) obs_output_set_mixers(obsOutput, 1);
+    if (obsOutput) obs_output_set_mixers(obsOutput, 1);
 }
 
 bool QvObsOutput::IsActive() const { return obsOutput && obs_output_active(obsOutput); }
@@ -258,17 +258,21 @@ bool QvObsOutput::IsPaused() const { return obsOutput && obs_output_paused(obsOu
 bool QvObsOutput::Start() { return obsOutput && obs_output_start(obsOutput); }
 
 bool QvObsOutput::Stop(bool force) {
-  if (!obsOutput) return false;
-  if (force) obs_output_force_stop(obsOutput);
-  else obs_output_stop(obsOutput);
-  return true;
+    if (!obsOutput) return false;
+    if (force)
+        obs_output_force_stop(obsOutput);
+    else
+        obs_output_stop(obsOutput);
+    return true;
 }
 
 bool QvObsOutput::Pause(bool pause) {
-  if (!obsOutput) return false;
-  if (pause) obs_output_pause(obsOutput, true);
-  else if (obs_output_paused(obsOutput)) obs_output_pause(obsOutput, false);
-  return obs_output_paused(obsOutput);
+    if (!obsOutput) return false;
+    if (pause)
+        obs_output_pause(obsOutput, true);
+    else if (obs_output_paused(obsOutput))
+        obs_output_pause(obsOutput, false);
+    return obs_output_paused(obsOutput);
 }
 
 uint64_t QvObsOutput::GetTotalBytes() const { return obsOutput ? obs_output_get_total_bytes(obsOutput) : 0; }
@@ -276,12 +280,12 @@ uint64_t QvObsOutput::GetTotalBytes() const { return obsOutput ? obs_output_get_
 obs_output_t* QvObsOutput::GetOutput() const { return obsOutput ? obs_output_get_ref(obsOutput) : nullptr; }
 
 void QvObsOutput::Update(obs_data_t* data) {
-  if (obsOutput) obs_output_update(obsOutput, data);
-  obs_data_release(data);
+    if (obsOutput) obs_output_update(obsOutput, data);
+    obs_data_release(data);
 }
 
 void QvObsOutput::SetInt(const std::string& key, int32_t value) {
-  Update(OneKey(obs_data_set_int, key, static_cast<long long>(value)));
+    Update(OneKey(obs_data_set_int, key, static_cast<long long>(value)));
 }
 
 void QvObsOutput::SetDouble(const std::string& key, double value) { Update(OneKey(obs_data_set_double, key, value)); }
@@ -289,49 +293,49 @@ void QvObsOutput::SetDouble(const std::string& key, double value) { Update(OneKe
 void QvObsOutput::SetBool(const std::string& key, bool value) { Update(OneKey(obs_data_set_bool, key, value)); }
 
 void QvObsOutput::SetString(const std::string& key, const std::string& value) {
-  Update(OneKey(obs_data_set_string, key, value.c_str()));
+    Update(OneKey(obs_data_set_string, key, value.c_str()));
 }
 
 int QvObsOutput::GetInt(const std::string& key) const {
-  if (!obsOutput) return 0;
-  return ReadKey<int>(obs_output_get_settings(obsOutput), key, LowInt);
+    if (!obsOutput) return 0;
+    return ReadKey<int>(obs_output_get_settings(obsOutput), key, LowInt);
 }
 
 bool QvObsOutput::GetBool(const std::string& key) const {
-  if (!obsOutput) return false;
-  return ReadKey<bool>(obs_output_get_settings(obsOutput), key, obs_data_get_bool);
+    if (!obsOutput) return false;
+    return ReadKey<bool>(obs_output_get_settings(obsOutput), key, obs_data_get_bool);
 }
 
 double QvObsOutput::GetDouble(const std::string& key) const {
-  if (!obsOutput) return 0.0;
-  return ReadKey<double>(obs_output_get_settings(obsOutput), key, obs_data_get_double);
+    if (!obsOutput) return 0.0;
+    return ReadKey<double>(obs_output_get_settings(obsOutput), key, obs_data_get_double);
 }
 
 std::string QvObsOutput::GetString(const std::string& key) const {
-  if (!obsOutput) return {};
-  return ReadKey<std::string>(obs_output_get_settings(obsOutput), key, CopyString);
+    if (!obsOutput) return {};
+    return ReadKey<std::string>(obs_output_get_settings(obsOutput), key, CopyString);
 }
 
 std::vector<std::string> QvObsOutput::GetPropertyNames() const {
-  if (!obsOutput) return {};
-  obs_properties_t* props = obs_output_properties(obsOutput);
-  if (!props) return {};
-  auto names = PropertyNames(props);
-  obs_properties_destroy(props);
-  return names;
+    if (!obsOutput) return {};
+    obs_properties_t* props = obs_output_properties(obsOutput);
+    if (!props) return {};
+    auto names = PropertyNames(props);
+    obs_properties_destroy(props);
+    return names;
 }
 
 std::map<std::string, int> QvObsOutput::GetListInt(const std::string& property) const {
-  if (!obsOutput) return {};
-  return ReadList<int>(obs_output_properties(obsOutput), property, false, ListInt);
+    if (!obsOutput) return {};
+    return ReadList<int>(obs_output_properties(obsOutput), property, false, ListInt);
 }
 
 std::map<std::string, double> QvObsOutput::GetListDouble(const std::string& property) const {
-  if (!obsOutput) return {};
-  return ReadList<double>(obs_output_properties(obsOutput), property, false, ListDouble);
+    if (!obsOutput) return {};
+    return ReadList<double>(obs_output_properties(obsOutput), property, false, ListDouble);
 }
 
 std::map<std::string, std::string> QvObsOutput::GetListString(const std::string& property) const {
-  if (!obsOutput) return {};
-  return ReadList<std::string>(obs_output_properties(obsOutput), property, false, ListString);
+    if (!obsOutput) return {};
+    return ReadList<std::string>(obs_output_properties(obsOutput), property, false, ListString);
 }

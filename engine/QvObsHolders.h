@@ -14,104 +14,104 @@
 using QvObsSize = CRecSize;
 
 class QvObsSrc final {
- public:
-  explicit QvObsSrc(const std::string& id);
-  ~QvObsSrc();
-  QvObsSrc(const QvObsSrc&) = delete;
-  QvObsSrc& operator=(const QvObsSrc&) = delete;
+public:
+    explicit QvObsSrc(const std::string& id);
+    ~QvObsSrc();
+    QvObsSrc(const QvObsSrc&) = delete;
+    QvObsSrc& operator=(const QvObsSrc&) = delete;
 
-  virtual void Recreate(const std::string& id);
-  virtual void Remove();
+    virtual void Recreate(const std::string& id);
+    virtual void Remove();
 
-  std::string GetName() const { return name; }
-  std::string GetId() const { return id; }
-  QvObsSize GetSize() const;
-  // A new reference, which the caller releases.
-  obs_source_t* GetSource() const;
-  // Borrowed pointer to the held source.
-  obs_source_t* Get() const { return obsSource; }
+    std::string GetName() const { return name; }
+    std::string GetId() const { return id; }
+    QvObsSize GetSize() const;
+    // A new reference, which the caller releases.
+    obs_source_t* GetSource() const;
+    // Borrowed pointer to the held source.
+    obs_source_t* Get() const { return obsSource; }
 
-  void SetInt(int32_t value, const std::string& key);
-  void SetUInt(const std::string& key, uint32_t value);
-  void SetDouble(const std::string& key, double value);
-  void SetBool(const std::string& key, bool value);
-  void SetString(const std::string& key, const std::string& value);
-  int GetInt(const std::string& key) const;
-  int GetInt2(const std::string& key) const { return GetInt(key); }
-  bool GetBool(const std::string& key) const;
-  double GetDouble(const std::string& key) const;
-  std::string GetString(const std::string& key) const;
+    void SetInt(int32_t value, const std::string& key);
+    void SetUInt(const std::string& key, uint32_t value);
+    void SetDouble(const std::string& key, double value);
+    void SetBool(const std::string& key, bool value);
+    void SetString(const std::string& key, const std::string& value);
+    int GetInt(const std::string& key) const;
+    int GetInt2(const std::string& key) const { return GetInt(key); }
+    bool GetBool(const std::string& key) const;
+    double GetDouble(const std::string& key) const;
+    std::string GetString(const std::string& key) const;
 
-  std::vector<std::string> GetPropertyNames() const;
-  std::map<std::string, int> GetListInt(const std::string& property) const;
-  std::map<std::string, double> GetListDouble(const std::string& property) const;
-  std::map<std::string, std::string> GetListString(const std::string& property) const;
+    std::vector<std::string> GetPropertyNames() const;
+    std::map<std::string, int> GetListInt(const std::string& property) const;
+    std::map<std::string, double> GetListDouble(const std::string& property) const;
+    std::map<std::string, std::string> GetListString(const std::string& property) const;
 
- private:
-  void Create(const std::string& newId);
-  void Update(obs_data_t* data);
+private:
+    void Create(const std::string& newId);
+    void Update(obs_data_t* data);
 
-  std::string name;
-  std::string id;
-  obs_source_t* obsSource = nullptr;
-  bool holdsCreationRef = false;
+    std::string name;
+    std::string id;
+    obs_source_t* obsSource = nullptr;
+    bool holdsCreationRef = false;
 };
 
 class QvObsOutput final {
- public:
-  struct Connection {
-    signal_handler_t* handler = nullptr;
-    const char* signal = nullptr;
-    signal_callback_t callback = nullptr;
-    void* data = nullptr;
-  };
+public:
+    struct Connection {
+        signal_handler_t* handler = nullptr;
+        const char* signal = nullptr;
+        signal_callback_t callback = nullptr;
+        void* data = nullptr;
+    };
 
-  explicit QvObsOutput(const std::string& id);
-  ~QvObsOutput();
-  QvObsOutput(const QvObsOutput&) = delete;
-  QvObsOutput& operator=(const QvObsOutput&) = delete;
+    explicit QvObsOutput(const std::string& id);
+    ~QvObsOutput();
+    QvObsOutput(const QvObsOutput&) = delete;
+    QvObsOutput& operator=(const QvObsOutput&) = delete;
 
-  virtual void Recreate(const std::string& id);
-  virtual void Remove() {}
+    virtual void Recreate(const std::string& id);
+    virtual void Remove() {}
 
-  void Connect(const char* signal, signal_callback_t callback, void* data);
-  void Disconnect(const std::string& signal);
-  void DisconnectAll();
-  size_t ConnectionCount() const { return connections.size(); }
+    void Connect(const char* signal, signal_callback_t callback, void* data);
+    void Disconnect(const std::string& signal);
+    void DisconnectAll();
+    size_t ConnectionCount() const { return connections.size(); }
 
-  std::string GetName() const { return name; }
-  QvObsSize GetSize() const;
-  std::string GetLastError() const;
-  void SetMixers();
-  bool IsActive() const;
-  bool IsPaused() const;
-  bool Start();
-  bool Stop(bool force);
-  bool Pause(bool pause);
-  uint64_t GetTotalBytes() const;
-  // A new reference, which the caller releases.
-  obs_output_t* GetOutput() const;
-  // Borrowed pointer to the held output.
-  obs_output_t* Get() const { return obsOutput; }
+    std::string GetName() const { return name; }
+    QvObsSize GetSize() const;
+    std::string GetLastError() const;
+    void SetMixers();
+    bool IsActive() const;
+    bool IsPaused() const;
+    bool Start();
+    bool Stop(bool force);
+    bool Pause(bool pause);
+    uint64_t GetTotalBytes() const;
+    // A new reference, which the caller releases.
+    obs_output_t* GetOutput() const;
+    // Borrowed pointer to the held output.
+    obs_output_t* Get() const { return obsOutput; }
 
-  void SetInt(const std::string& key, int32_t value);
-  void SetDouble(const std::string& key, double value);
-  void SetBool(const std::string& key, bool value);
-  void SetString(const std::string& key, const std::string& value);
-  int GetInt(const std::string& key) const;
-  bool GetBool(const std::string& key) const;
-  double GetDouble(const std::string& key) const;
-  std::string GetString(const std::string& key) const;
+    void SetInt(const std::string& key, int32_t value);
+    void SetDouble(const std::string& key, double value);
+    void SetBool(const std::string& key, bool value);
+    void SetString(const std::string& key, const std::string& value);
+    int GetInt(const std::string& key) const;
+    bool GetBool(const std::string& key) const;
+    double GetDouble(const std::string& key) const;
+    std::string GetString(const std::string& key) const;
 
-  std::vector<std::string> GetPropertyNames() const;
-  std::map<std::string, int> GetListInt(const std::string& property) const;
-  std::map<std::string, double> GetListDouble(const std::string& property) const;
-  std::map<std::string, std::string> GetListString(const std::string& property) const;
+    std::vector<std::string> GetPropertyNames() const;
+    std::map<std::string, int> GetListInt(const std::string& property) const;
+    std::map<std::string, double> GetListDouble(const std::string& property) const;
+    std::map<std::string, std::string> GetListString(const std::string& property) const;
 
- private:
-  void Update(obs_data_t* data);
+private:
+    void Update(obs_data_t* data);
 
-  std::map<std::string, Connection> connections;
-  std::string name;
-  obs_output_t* obsOutput = nullptr;
+    std::map<std::string, Connection> connections;
+    std::string name;
+    obs_output_t* obsOutput = nullptr;
 };

@@ -8,52 +8,52 @@ namespace SOUI {
 // The kit caption under the program's own class name; the mouse is left to
 // the kit caption (drag moves the host, double click maximises/restores).
 class SCaptionEx : public SCaption {
-  SOUI_CLASS_NAME(SCaptionEx, SCaption, L"captionex")
+    SOUI_CLASS_NAME(SCaptionEx, SCaption, L"captionex")
 };
 
 class SCtrlPart;
 
 class ISCtrlPartHandler {
- public:
-  ISCtrlPartHandler(SHostWnd* host, SCtrlPart* part) : m_host(host), m_part(part) {}
-  virtual ~ISCtrlPartHandler() = default;
-  // The part's layout exists: find elements and subscribe to their events.
-  virtual void OnInit() = 0;
-  virtual void OnCommand(UINT notifyCode, int id, HWND ctl) {}
-  // Messages from WM_USER on; the value is the message result.
-  virtual LRESULT OnMessage(UINT msg, WPARAM wp, LPARAM lp) { return 0; }
-  virtual LRESULT OnCopyData(WPARAM wp, LPARAM lp) { return 0; }
-  virtual void OnTimer(uintptr_t id) { SetMsgHandled(FALSE); }
+public:
+    ISCtrlPartHandler(SHostWnd* host, SCtrlPart* part) : m_host(host), m_part(part) {}
+    virtual ~ISCtrlPartHandler() = default;
+    // The part's layout exists: find elements and subscribe to their events.
+    virtual void OnInit() = 0;
+    virtual void OnCommand(UINT notifyCode, int id, HWND ctl) {}
+    // Messages from WM_USER on; the value is the message result.
+    virtual LRESULT OnMessage(UINT msg, WPARAM wp, LPARAM lp) { return 0; }
+    virtual LRESULT OnCopyData(WPARAM wp, LPARAM lp) { return 0; }
+    virtual void OnTimer(uintptr_t id) { SetMsgHandled(FALSE); }
 
-  SHostWnd* GetHost() const { return m_host; }
-  SCtrlPart* GetPart() const { return m_part; }
-  SWindow* FindChildByName(const SStringW& name, int depth = -1) const;
-  SWindow* FindChildById(int id, int depth = -1) const;
-  void RedrawPart();
-  // Marks the message being routed to this handler (un)handled.
-  void SetMsgHandled(BOOL handled);
-  BOOL IsMsgHandled() const;
+    SHostWnd* GetHost() const { return m_host; }
+    SCtrlPart* GetPart() const { return m_part; }
+    SWindow* FindChildByName(const SStringW& name, int depth = -1) const;
+    SWindow* FindChildById(int id, int depth = -1) const;
+    void RedrawPart();
+    // Marks the message being routed to this handler (un)handled.
+    void SetMsgHandled(BOOL handled);
+    BOOL IsMsgHandled() const;
 
- private:
-  SHostWnd* m_host;
-  SCtrlPart* m_part;
+private:
+    SHostWnd* m_host;
+    SCtrlPart* m_part;
 };
 
 class SCtrlPart : public SCaptionEx {
-  SOUI_CLASS_NAME(SCtrlPart, SCaptionEx, L"part")
- public:
-  HRESULT SetAttribute(const SStringW& name, const SStringW& value, BOOL bLoading = FALSE) override;
-  // Stores the handler (not owned) and sends the part WM_INITDIALOG, which
-  // reaches the handler's OnInit.
-  void AttachHandler(ISCtrlPartHandler* handler);
-  ISCtrlPartHandler* GetHandler() const { return m_handler; }
-  const SStringW& GetSrc() const { return m_src; }
-  BOOL ProcessSwndMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& lResult) override;
+    SOUI_CLASS_NAME(SCtrlPart, SCaptionEx, L"part")
+public:
+    HRESULT SetAttribute(const SStringW& name, const SStringW& value, BOOL bLoading = FALSE) override;
+    // Stores the handler (not owned) and sends the part WM_INITDIALOG, which
+    // reaches the handler's OnInit.
+    void AttachHandler(ISCtrlPartHandler* handler);
+    ISCtrlPartHandler* GetHandler() const { return m_handler; }
+    const SStringW& GetSrc() const { return m_src; }
+    BOOL ProcessSwndMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& lResult) override;
 
- private:
-  void LoadSrc(const SStringW& src, BOOL bLoading);
-  SStringW m_src;
-  ISCtrlPartHandler* m_handler = nullptr;
+private:
+    void LoadSrc(const SStringW& src, BOOL bLoading);
+    SStringW m_src;
+    ISCtrlPartHandler* m_handler = nullptr;
 };
 
 }  // namespace SOUI

@@ -35,32 +35,32 @@ namespace SOUI {
 
 // Loads one kind of global UI definition into the kit's pools.
 class SSouiResourceLoader {
- public:
-  enum Kind { kStyle = 0, kThemeStyle = 1, kSkin = 2, kColor = 3, kString = 4 };
-  explicit SSouiResourceLoader(Kind kind) : m_kind(kind) {}
-  ~SSouiResourceLoader();
-  SSouiResourceLoader(const SSouiResourceLoader&) = delete;
-  SSouiResourceLoader& operator=(const SSouiResourceLoader&) = delete;
-  // module: the resource index standing in for the program's module.
-  // resName: "type:name"; false when it does not split in two or the XML
-  // does not load.
-  bool Load(const SStringW& module, const SStringW& resName);
-  Kind GetKind() const { return m_kind; }
+public:
+    enum Kind { kStyle = 0, kThemeStyle = 1, kSkin = 2, kColor = 3, kString = 4 };
+    explicit SSouiResourceLoader(Kind kind) : m_kind(kind) {}
+    ~SSouiResourceLoader();
+    SSouiResourceLoader(const SSouiResourceLoader&) = delete;
+    SSouiResourceLoader& operator=(const SSouiResourceLoader&) = delete;
+    // module: the resource index standing in for the program's module.
+    // resName: "type:name"; false when it does not split in two or the XML
+    // does not load.
+    bool Load(const SStringW& module, const SStringW& resName);
+    Kind GetKind() const { return m_kind; }
 
- private:
-  Kind m_kind;
-  std::shared_ptr<IResProvider> m_provider;
+private:
+    Kind m_kind;
+    std::shared_ptr<IResProvider> m_provider;
 };
 
 }  // namespace SOUI
 
 namespace ombrilo::shell {
 class GlobalUiDefinitions {
- public:
-  SOUI::SSouiResourceLoader skin{SOUI::SSouiResourceLoader::kSkin};
-  SOUI::SSouiResourceLoader style{SOUI::SSouiResourceLoader::kStyle};
-  SOUI::SSouiResourceLoader color{SOUI::SSouiResourceLoader::kColor};
-  SOUI::SSouiResourceLoader themeStyle{SOUI::SSouiResourceLoader::kThemeStyle};
-  bool loaded[4] = {false, false, false, false};  // in load order
+public:
+    SOUI::SSouiResourceLoader skin{SOUI::SSouiResourceLoader::kSkin};
+    SOUI::SSouiResourceLoader style{SOUI::SSouiResourceLoader::kStyle};
+    SOUI::SSouiResourceLoader color{SOUI::SSouiResourceLoader::kColor};
+    SOUI::SSouiResourceLoader themeStyle{SOUI::SSouiResourceLoader::kThemeStyle};
+    bool loaded[4] = {false, false, false, false};  // in load order
 };
 }  // namespace ombrilo::shell

@@ -20,13 +20,12 @@ bool SelectComboItemByText(SComboBox* combo, const std::wstring& text);
 // Handles are the kit's registry ids, which are never reused, so a message
 // for a window that is gone fails instead of reaching a newer one.
 class CKitWndMessagePort : public IWndMessagePort {
- public:
-  bool PostWndMessage(WndHandle wnd, unsigned msg, uintptr_t wParam, intptr_t lParam) override;
-  // From another thread it waits until the main thread has handled the
-  // message; on the main thread it is a direct call.
-  bool SendWndMessage(WndHandle wnd, unsigned msg, uintptr_t wParam, intptr_t lParam,
-                      intptr_t* result) override;
-  bool IsWndAlive(WndHandle wnd) override;
+public:
+    bool PostWndMessage(WndHandle wnd, unsigned msg, uintptr_t wParam, intptr_t lParam) override;
+    // From another thread it waits until the main thread has handled the
+    // message; on the main thread it is a direct call.
+    bool SendWndMessage(WndHandle wnd, unsigned msg, uintptr_t wParam, intptr_t lParam, intptr_t* result) override;
+    bool IsWndAlive(WndHandle wnd) override;
 };
 
 // Makes the kit's port the process-wide one. The hand-over message (0x7933)
@@ -39,17 +38,17 @@ void InstallKitWndMessagePort();
 // padding, and the way the element lays its text out (one line, or wrapped
 // when it is multi-line or word-wrapping).
 class CSWindowTextFit : public ITextFitWindow {
- public:
-  explicit CSWindowTextFit(SOUI::SWindow* wnd) : m_wnd(wnd) {}
+public:
+    explicit CSWindowTextFit(SOUI::SWindow* wnd) : m_wnd(wnd) {}
 
-  // False without an element or without an application (no fonts then).
-  bool CanMeasure() override;
-  SysSize MeasureRun(const std::wstring& text) override;
-  SysRect GetTextRect() override;
-  // DT_ flags of the element's alignment and line mode.
-  unsigned GetTextAlign() override;
-  SysRect CalcTextRect(const std::wstring& text, const SysRect& rc, unsigned flags) override;
+    // False without an element or without an application (no fonts then).
+    bool CanMeasure() override;
+    SysSize MeasureRun(const std::wstring& text) override;
+    SysRect GetTextRect() override;
+    // DT_ flags of the element's alignment and line mode.
+    unsigned GetTextAlign() override;
+    SysRect CalcTextRect(const std::wstring& text, const SysRect& rc, unsigned flags) override;
 
- private:
-  SOUI::SWindow* m_wnd;
+private:
+    SOUI::SWindow* m_wnd;
 };

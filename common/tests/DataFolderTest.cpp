@@ -113,8 +113,8 @@ TEST_F(DataFolder, ScreenshotsInOneMillisecondGetDistinctPaths) {
 
 TEST(AppParams, ModeNames) {
     const std::pair<const wchar_t*, int> cases[] = {
-        {L"Full Screen", 0}, {L"Custom", 2}, {L"Webcam", 3}, {L"Split-screen Recording", 5},
-        {L"Audio", 6}, {L"Window Recording", -1}, {L"full screen", -1}, {L"", -1}};
+        {L"Full Screen", 0},       {L"Custom", 2},       {L"Webcam", 3}, {L"Split-screen Recording", 5}, {L"Audio", 6},
+        {L"Window Recording", -1}, {L"full screen", -1}, {L"", -1}};
     for (const auto& [name, index] : cases) EXPECT_EQ(CAppParams::ModeNameToIndex(name), index);
 }
 

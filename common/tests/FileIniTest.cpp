@@ -68,8 +68,8 @@ TEST_F(FileIni, TypedValuesRoundTrip) {
 
 TEST_F(FileIni, LenientReadsTable) {
     WriteFile("r.ini", std::string("\xFF\xFE", 2) + WideToUtf16Le(L"[s]\r\nv1=1\r\nv2=2\r\nv0=0\r\nvm=-1\r\n"
-                                                                 L"abc=abc\r\nmixed=12abc\r\nempty=\r\n"
-                                                                 L" spaced = 7 \r\n"));
+                                                                  L"abc=abc\r\nmixed=12abc\r\nempty=\r\n"
+                                                                  L" spaced = 7 \r\n"));
     CFileIni ini;
     ini.SetFilePath(W("r.ini"));
     ini.SetSection(L"s");
@@ -78,8 +78,8 @@ TEST_F(FileIni, LenientReadsTable) {
     for (const auto& [key, want] : bools) EXPECT_EQ(ini.ReadBool(key, !want), want) << StrW2U8(key);
     EXPECT_TRUE(ini.ReadBool(L"empty", true));
     EXPECT_TRUE(ini.ReadBool(L"missing", true));
-    const std::pair<const wchar_t*, int> ints[] = {{L"mixed", 12}, {L"abc", 0}, {L"empty", 42}, {L"missing", 42},
-                                                   {L"spaced", 7}};
+    const std::pair<const wchar_t*, int> ints[] = {
+        {L"mixed", 12}, {L"abc", 0}, {L"empty", 42}, {L"missing", 42}, {L"spaced", 7}};
     for (const auto& [key, want] : ints) EXPECT_EQ(ini.ReadInt(key, 42), want) << StrW2U8(key);
     EXPECT_EQ(ini.ReadDword(L"missing", 0xABCDu), 0xABCDu);
     EXPECT_EQ(ini.ReadString(L"missing", L"def"), L"def");

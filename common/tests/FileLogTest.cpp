@@ -34,8 +34,7 @@ TEST_F(FileLog, CreatesWithBomAndKeepsEarlierEntries) {
         log.Open(W("timer-log.txt"), false);
         log.WriteLine(L"next run");
     }
-    EXPECT_EQ(Utf16File(P("timer-log.txt"), &bom),
-              L"\r\n任务一 failed\r\n\r\nsecond\r\n\r\nnext run\r\n");
+    EXPECT_EQ(Utf16File(P("timer-log.txt"), &bom), L"\r\n任务一 failed\r\n\r\nsecond\r\n\r\nnext run\r\n");
     EXPECT_TRUE(bom);
 }
 

@@ -14,8 +14,7 @@ TEST(Json, WriterKeepsKeyOrderAndUtf8) {
     CjJsonCpp outer;
     outer.SetStringArray(L"k", {}).SetStringArray(L"list", {L"p", L"q"}).SetObject(L"obj", inner);
     outer.SetObjectArray(L"objs", {inner, inner}).Set(L"s", L"\"quoted\"");
-    EXPECT_EQ(outer.Write(),
-              R"({"list":["p","q"],"obj":{"x":"1"},"objs":[{"x":"1"},{"x":"1"}],"s":"\"quoted\""})");
+    EXPECT_EQ(outer.Write(), R"({"list":["p","q"],"obj":{"x":"1"},"objs":[{"x":"1"},{"x":"1"}],"s":"\"quoted\""})");
     // A copy is deep: changing the source later doesn't show in it.
     CjJsonCpp copy = outer;
     inner.Set(L"x", L"2");
@@ -49,8 +48,8 @@ TEST(Json, DataRecordsAndLists) {
 TEST(Json, ReaderFunctions) {
     std::map<std::string, std::string> m;
     ASSERT_TRUE(ParseFlat(R"({"n":3,"s":"x","b":true,"r":1.5,"z":null})", m));
-    EXPECT_EQ(m, (std::map<std::string, std::string>{{"n", "3"}, {"s", "x"}, {"b", "1"}, {"r", "1.500000"},
-                                                      {"z", "null"}}));
+    EXPECT_EQ(
+        m, (std::map<std::string, std::string>{{"n", "3"}, {"s", "x"}, {"b", "1"}, {"r", "1.500000"}, {"z", "null"}}));
     std::map<std::string, std::string> m2;
     EXPECT_FALSE(ParseFlat(R"({"a":1,"o":{}})", m2));
     EXPECT_FALSE(ParseFlat("{not json", m2));
@@ -69,7 +68,8 @@ TEST(Json, ReaderFunctions) {
         RequireMember(obj, "missing");
         FAIL() << "no exception";
     } catch (const std::exception& e) {
-        EXPECT_EQ(std::string(e.what()), "Error:json\xE5\xAF\xB9\xE8\xB1\xA1key\xE4\xB8\x8D\xE5\xAD\x98\xE5\x9C\xA8\r\nmissing");
+        EXPECT_EQ(std::string(e.what()),
+                  "Error:json\xE5\xAF\xB9\xE8\xB1\xA1key\xE4\xB8\x8D\xE5\xAD\x98\xE5\x9C\xA8\r\nmissing");
     }
     EXPECT_THROW(RequireMember(Json::Value(3), "k"), std::runtime_error);
     EXPECT_EQ(WriteValue(obj, false), R"({"k":1})");

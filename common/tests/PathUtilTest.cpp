@@ -201,11 +201,16 @@ TEST_F(PathFiles, UniqueNamesAreReservedAndNeverShared) {
 }
 
 TEST_F(PathFiles, WholeFileReaders) {
-    std::string utf16("\xFF\xFE" "A\0\x2D\x4E", 6);
+    std::string utf16(
+        "\xFF\xFE"
+        "A\0\x2D\x4E",
+        6);
     WriteFile("w.txt", utf16);
     std::wstring out;
     ASSERT_TRUE(ReadFileWide(W("w.txt"), out));
-    EXPECT_EQ(out, L"\xFEFF" L"A中");
+    EXPECT_EQ(out,
+              L"\xFEFF"
+              L"A中");
     std::string longer;
     for (int i = 0; i < 600; ++i) longer += std::string("x\0", 2);
     WriteFile("long.txt", longer);
@@ -224,7 +229,7 @@ TEST_F(PathFiles, WholeFileReaders) {
     char buf[64] = {};
     ASSERT_TRUE(ReadTextFileChsToBuffer(W("gbk.txt"), buf, sizeof buf));
     EXPECT_EQ(Utf16LeToWide(buf, 12), L"中文\r\nok");
-    EXPECT_FALSE(ReadTextFileChsToBuffer(W("gbk.txt"), buf, 8));  // file larger than the buffer
+    EXPECT_FALSE(ReadTextFileChsToBuffer(W("gbk.txt"), buf, 8));   // file larger than the buffer
     EXPECT_FALSE(ReadTextFileChsToBuffer(W("gbk.txt"), buf, 10));  // text does not fit
 }
 

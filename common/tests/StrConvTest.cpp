@@ -139,8 +139,8 @@ TEST(Url, DecodeTable) {
 }
 
 TEST(Url, Utf8TestReencodeAndQuery) {
-    const std::pair<const char*, bool> utf8[] = {
-        {"abc", false}, {"\xC3\xA9", true}, {"\xC3", false}, {"\x80", false}, {"a\xE4\xB8\xAD", true}, {"", false}};
+    const std::pair<const char*, bool> utf8[] = {{"abc", false},  {"\xC3\xA9", true},      {"\xC3", false},
+                                                 {"\x80", false}, {"a\xE4\xB8\xAD", true}, {"", false}};
     for (const auto& [in, ok] : utf8) EXPECT_EQ(IsValidUtf8(in), ok) << in;
 
     EXPECT_EQ(UrlReencode("/dl/a b+c%2fd", 1), "/dl/a%20b%20c%2fd");

@@ -16,11 +16,8 @@ TEST(StrUtil, TrimAndSplit) {
     EXPECT_EQ(TrimWhitespace(std::string(" \xC3\xA9 ")), "\xC3\xA9");
 
     const std::tuple<const wchar_t*, const wchar_t*, bool, std::vector<std::wstring>> cases[] = {
-        {L"x/y/", L"/", false, {L"x", L"y"}},
-        {L"a,,b", L",", false, {L"a", L"", L"b"}},
-        {L"", L",", false, {}},
-        {L" a , b ", L",", true, {L"a", L"b"}},
-        {L"/lead", L"/", false, {L"", L"lead"}},
+        {L"x/y/", L"/", false, {L"x", L"y"}},   {L"a,,b", L",", false, {L"a", L"", L"b"}}, {L"", L",", false, {}},
+        {L" a , b ", L",", true, {L"a", L"b"}}, {L"/lead", L"/", false, {L"", L"lead"}},
     };
     for (const auto& [text, delim, trim, want] : cases) {
         std::vector<std::wstring> parts;

@@ -25,6 +25,7 @@ protected:
         std::filesystem::create_directories(P(rel).parent_path());
         std::ofstream(P(rel), std::ios::binary) << bytes;
     }
+
 public:
     static std::string ReadFile(const std::filesystem::path& p) {
         std::ifstream f(p, std::ios::binary);
@@ -32,7 +33,6 @@ public:
     }
 
 protected:
-
     std::filesystem::path dir;
     std::wstring wdir;
 };

@@ -8,17 +8,16 @@
 
 TEST(TimeFormat, DurationTable) {
     const std::tuple<int32_t, bool, const wchar_t*> cases[] = {
-        {3725, false, L"01:02:05"}, {3725, true, L"01 : 02 : 05"}, {0, false, L"00:00:00"},
-        {360000, false, L"100:00:00"}, {-1, false, L"Unknown"}, {59, true, L"00 : 00 : 59"},
+        {3725, false, L"01:02:05"},    {3725, true, L"01 : 02 : 05"}, {0, false, L"00:00:00"},
+        {360000, false, L"100:00:00"}, {-1, false, L"Unknown"},       {59, true, L"00 : 00 : 59"},
     };
     for (const auto& [s, spaced, out] : cases) EXPECT_EQ(FormatDuration(s, spaced), out) << s;
 }
 
 TEST(TimeFormat, FileSizeTable) {
     const std::pair<uint64_t, const wchar_t*> cases[] = {
-        {0, L"0.00B"},          {1023, L"1023.00B"},          {1024, L"1.00KB"},
-        {1536, L"1.50KB"},      {1048575, L"1024.00KB"},      {5ull << 30, L"5.00GB"},
-        {1ull << 50, L"1024.00TB"}, {1ull << 60, L"1048576.00TB"},
+        {0, L"0.00B"},           {1023, L"1023.00B"},     {1024, L"1.00KB"},          {1536, L"1.50KB"},
+        {1048575, L"1024.00KB"}, {5ull << 30, L"5.00GB"}, {1ull << 50, L"1024.00TB"}, {1ull << 60, L"1048576.00TB"},
     };
     for (const auto& [b, out] : cases) EXPECT_EQ(FormatFileSize(b), out) << b;
 }

@@ -19,34 +19,34 @@ constexpr const char* kInitTag = "MCDeMuxerBase::InitDeMuxer";
 constexpr int kAdtsHeaderSize = 7;
 
 bool IsTransportStreamPath(const std::string& path) {
-  std::string ext = GetPathExtension(path);
-  return ExtensionToFormatName(ext) == "mpegts" || ext == "ykv";
+    std::string ext = GetPathExtension(path);
+    return ExtensionToFormatName(ext) == "mpegts" || ext == "ykv";
 }
 
 uint32_t FourCC(const char* s) {
-  return static_cast<uint8_t>(s[0]) | (static_cast<uint8_t>(s[1]) << 8) | (static_cast<uint8_t>(s[2]) << 16) |
-         (static_cast<uint32_t>(static_cast<uint8_t>(s[3])) << 24);
+    return static_cast<uint8_t>(s[0]) | (static_cast<uint8_t>(s[1]) << 8) | (static_cast<uint8_t>(s[2]) << 16) |
+           (static_cast<uint32_t>(static_cast<uint8_t>(s[3])) << 24);
 }
 
 // Video streams some muxers leave without a codec id although their tag names it.
 void RepairCodecTags(AVFormatContext* ctx) {
-  static const uint32_t kH264 = FourCC("H264");
-  static const uint32_t kHevc[] = {FourCC("H265"), FourCC("X265"), FourCC("x265"), FourCC("HEVC")};
-  for (unsigned i = 0; i < ctx->nb_streams; ++i) {
-    AVCodecParameters* par = ctx->streams[i]->codecpar;
-    if (par->codec_type != AVMEDIA_TYPE_VIDEO || par->codec_tag == 0 || par->codec_id != AV_CODEC_ID_NONE) continue;
-    if (par->codec_tag == kH264) {
-      par->codec_id = AV_CODEC_ID_H264;
-      continue;
+    static const uint32_t kH264 = FourCC("H264");
+    static const uint32_t kHevc[] = {FourCC("H265"), FourCC("X265"), FourCC("x265"), FourCC("HEVC")};
+    for (unsigned i = 0; i < ctx->nb_streams; ++i) {
+        AVCodecParameters* par = ctx->streams[i]->codecpar;
+        if (par->codec_type != AVMEDIA_TYPE_VIDEO || par->codec_tag == 0 || par->codec_id != AV_CODEC_ID_NONE) continue;
+        if (par->codec_tag == kH264) {
+            par->codec_id = AV_CODEC_ID_H264;
+            continue;
+        }
+        for (uint32_t tag : kHevc)
+            if (par->codec_tag == tag) par->codec_id = AV_CODEC_ID_HEVC;
     }
-    for (uint32_t tag : kHevc)
-      if (par->codec_tag == tag) par->codec_id = AV_CODEC_ID_HEVC;
-  }
 }
 
 FILE* OpenContextFile(AVFormatContext* ctx) {
-  if (!ctx->url || !*ctx->url) return nullptr;
-  return std::fopen(ctx->url, "rb");
+    if (!ctx->url || !*ctx->url) return nullptr;
+    return std::fopen(ctx->url, "rb");
 }
 
 }  // namespace
@@ -54,151 +54,156 @@ FILE* OpenContextFile(AVFormatContext* ctx) {
 MCDeMuxerBase::MCDeMuxerBase(const std::atomic<bool>* ownerRunning) : ownerRunning_(ownerRunning) {}
 
 MCDeMuxerBase::~MCDeMuxerBase() {
-  if (formatContext_) avformat_close_input(&formatContext_);
+    if (formatContext_) avformat_close_input(&formatContext_);
 }
 
 int MCDeMuxerBase::DeMuxerInterruptCallback(void* opaque) {
-  auto* self = static_cast<MCDeMuxerBase*>(opaque);
-  if (!self) return 0;
-  if (self->ownerRunning_ && !self->ownerRunning_->load()) return 1;
-  return self->abortRequested_.load() ? 1 : 0;
+    auto* self = static_cast<MCDeMuxerBase*>(opaque);
+    if (!self) return 0;
+    if (self->ownerRunning_ && !self->ownerRunning_->load()) return 1;
+    return self->abortRequested_.load() ? 1 : 0;
 }
 
 void MCDeMuxerBase::Abort() { abortRequested_ = true; }
 
 int MCDeMuxerBase::InitDeMuxer(const char* path, AVDictionary** options) {
-  AVDictionary* opts = nullptr;
-  if (options) {
-    opts = *options;
-    *options = nullptr;
-  }
-  if (!path) {
-    av_dict_free(&opts);
-    errorInfo_.Set(AVERROR(EINVAL), kInitTag);
-    return AVERROR(EINVAL);
-  }
-  path_ = path;
-
-  auto newContext = [this]() {
-    AVFormatContext* c = avformat_alloc_context();
-    if (c) {
-      c->interrupt_callback.callback = &MCDeMuxerBase::DeMuxerInterruptCallback;
-      c->interrupt_callback.opaque = this;
+    AVDictionary* opts = nullptr;
+    if (options) {
+        opts = *options;
+        *options = nullptr;
     }
-    return c;
-  };
+    if (!path) {
+        av_dict_free(&opts);
+        errorInfo_.Set(AVERROR(EINVAL), kInitTag);
+        return AVERROR(EINVAL);
+    }
+    path_ = path;
 
-  AVFormatContext* ctx = newContext();
-  if (!ctx) {
-    av_dict_free(&opts);
-    errorInfo_.Set(AVERROR(ENOMEM), kInitTag);
-    return AVERROR(ENOMEM);
-  }
-  if (!av_dict_get(opts, "scan_all_pmts", nullptr, AV_DICT_MATCH_CASE))
-    av_dict_set(&opts, "scan_all_pmts", "1", AV_DICT_DONT_OVERWRITE);
-  if (!av_dict_get(opts, "probesize", nullptr, AV_DICT_MATCH_CASE))
-    av_dict_set(&opts, "probesize", "100M", AV_DICT_DONT_OVERWRITE);
+    auto newContext = [this]() {
+        AVFormatContext* c = avformat_alloc_context();
+        if (c) {
+            c->interrupt_callback.callback = &MCDeMuxerBase::DeMuxerInterruptCallback;
+            c->interrupt_callback.opaque = this;
+        }
+        return c;
+    };
 
-  int ret = 0;
-  bool probe = true;
-  if (IsTransportStreamPath(path_)) {
-    // The forced attempt works on a copy so the probing retry gets the same options.
-    AVDictionary* forced = nullptr;
-    av_dict_copy(&forced, opts, 0);
-    ret = avformat_open_input(&ctx, path, av_find_input_format("mpegts"), &forced);
-    av_dict_free(&forced);
-    if (ret >= 0 && ctx->nb_streams > 0) {
-      probe = false;
-    } else {
-      if (ret >= 0) avformat_close_input(&ctx);
-      // A failed open has already freed the context.
-      ctx = newContext();
-      if (!ctx) {
+    AVFormatContext* ctx = newContext();
+    if (!ctx) {
         av_dict_free(&opts);
         errorInfo_.Set(AVERROR(ENOMEM), kInitTag);
         return AVERROR(ENOMEM);
-      }
     }
-  }
-  if (probe) ret = avformat_open_input(&ctx, path, nullptr, &opts);
-  av_dict_free(&opts);
+    if (!av_dict_get(opts, "scan_all_pmts", nullptr, AV_DICT_MATCH_CASE))
+        av_dict_set(&opts, "scan_all_pmts", "1", AV_DICT_DONT_OVERWRITE);
+    if (!av_dict_get(opts, "probesize", nullptr, AV_DICT_MATCH_CASE))
+        av_dict_set(&opts, "probesize", "100M", AV_DICT_DONT_OVERWRITE);
 
-  if (ret >= 0) {
-    RepairCodecTags(ctx);
-    ret = avformat_find_stream_info(ctx, nullptr);
-  }
-  if (ret < 0) {
-    if (ctx) {
-      if (ctx->iformat) avformat_close_input(&ctx);
-      else avformat_free_context(ctx);
+    int ret = 0;
+    bool probe = true;
+    if (IsTransportStreamPath(path_)) {
+        // The forced attempt works on a copy so the probing retry gets the same options.
+        AVDictionary* forced = nullptr;
+        av_dict_copy(&forced, opts, 0);
+        ret = avformat_open_input(&ctx, path, av_find_input_format("mpegts"), &forced);
+        av_dict_free(&forced);
+        if (ret >= 0 && ctx->nb_streams > 0) {
+            probe = false;
+        } else {
+            if (ret >= 0) avformat_close_input(&ctx);
+            // A failed open has already freed the context.
+            ctx = newContext();
+            if (!ctx) {
+                av_dict_free(&opts);
+                errorInfo_.Set(AVERROR(ENOMEM), kInitTag);
+                return AVERROR(ENOMEM);
+            }
+        }
     }
-    errorInfo_.Set(ret, kInitTag);
-    return ret;
-  }
+    if (probe) ret = avformat_open_input(&ctx, path, nullptr, &opts);
+    av_dict_free(&opts);
 
-  if (ctx->pb) ctx->pb->eof_reached = 0;
-  videoIndex_ = av_find_best_stream(ctx, AVMEDIA_TYPE_VIDEO, videoIndex_, -1, nullptr, 0);
-  audioIndex_ = av_find_best_stream(ctx, AVMEDIA_TYPE_AUDIO, audioIndex_, videoIndex_, nullptr, 0);
-  subtitleIndex_ = av_find_best_stream(ctx, AVMEDIA_TYPE_SUBTITLE, subtitleIndex_,
-                                       audioIndex_ >= 0 ? audioIndex_ : videoIndex_, nullptr, 0);
+    if (ret >= 0) {
+        RepairCodecTags(ctx);
+        ret = avformat_find_stream_info(ctx, nullptr);
+    }
+    if (ret < 0) {
+        if (ctx) {
+            if (ctx->iformat)
+                avformat_close_input(&ctx);
+            else
+                avformat_free_context(ctx);
+        }
+        errorInfo_.Set(ret, kInitTag);
+        return ret;
+    }
 
-  if (ctx->iformat && ctx->iformat->name) {
-    if (auto fixer = MCFmtBugfixerFactory().Create(ctx->iformat->name)) fixer->Fix(ctx);
-  }
+    if (ctx->pb) ctx->pb->eof_reached = 0;
+    videoIndex_ = av_find_best_stream(ctx, AVMEDIA_TYPE_VIDEO, videoIndex_, -1, nullptr, 0);
+    audioIndex_ = av_find_best_stream(ctx, AVMEDIA_TYPE_AUDIO, audioIndex_, videoIndex_, nullptr, 0);
+    subtitleIndex_ = av_find_best_stream(ctx, AVMEDIA_TYPE_SUBTITLE, subtitleIndex_,
+                                         audioIndex_ >= 0 ? audioIndex_ : videoIndex_, nullptr, 0);
 
-  if (formatContext_) avformat_close_input(&formatContext_);
-  formatContext_ = ctx;
-  return 0;
+    if (ctx->iformat && ctx->iformat->name) {
+        if (auto fixer = MCFmtBugfixerFactory().Create(ctx->iformat->name)) fixer->Fix(ctx);
+    }
+
+    if (formatContext_) avformat_close_input(&formatContext_);
+    formatContext_ = ctx;
+    return 0;
 }
 
 int MCDeMuxerBase::GetStreamPacket(AVPacket* packet) {
-  if (!packet) return AVERROR(EINVAL);
-  av_packet_unref(packet);
-  if (!formatContext_) return 0;
-  int ret = av_read_frame(formatContext_, packet);
-  if (ret >= 0) {
-    if (packet->pts == AV_NOPTS_VALUE) packet->pts = packet->dts;
+    if (!packet) return AVERROR(EINVAL);
+    av_packet_unref(packet);
+    if (!formatContext_) return 0;
+    int ret = av_read_frame(formatContext_, packet);
+    if (ret >= 0) {
+        if (packet->pts == AV_NOPTS_VALUE) packet->pts = packet->dts;
+        return ret;
+    }
+    if (ret == AVERROR_EOF || ret == AVERROR(EAGAIN))
+        errorInfo_.SetCode(ret);
+    else
+        errorInfo_.Set(ret, "MCDeMuxerBase::GetStreamPacket");
     return ret;
-  }
-  if (ret == AVERROR_EOF || ret == AVERROR(EAGAIN)) errorInfo_.SetCode(ret);
-  else errorInfo_.Set(ret, "MCDeMuxerBase::GetStreamPacket");
-  return ret;
 }
 
 int MCDeMuxerBase::GetAttachedPic(AVPacket* packet) {
-  if (!packet) return AVERROR(EINVAL);
-  av_packet_unref(packet);
-  if (!formatContext_) return 0;
-  AVStream* source = nullptr;
-  if (videoIndex_ >= 0 && static_cast<unsigned>(videoIndex_) < formatContext_->nb_streams &&
-      (formatContext_->streams[videoIndex_]->disposition & AV_DISPOSITION_ATTACHED_PIC)) {
-    source = formatContext_->streams[videoIndex_];
-  } else {
-    for (unsigned i = 0; i < formatContext_->nb_streams && !source; ++i)
-      if (formatContext_->streams[i]->disposition & AV_DISPOSITION_ATTACHED_PIC) source = formatContext_->streams[i];
-  }
-  if (!source) return 0;
-  int ret = av_packet_ref(packet, &source->attached_pic);
-  if (ret < 0) errorInfo_.Set(ret, "MCDeMuxerBase::GetAttachedPic");
-  return ret < 0 ? ret : 0;
+    if (!packet) return AVERROR(EINVAL);
+    av_packet_unref(packet);
+    if (!formatContext_) return 0;
+    AVStream* source = nullptr;
+    if (videoIndex_ >= 0 && static_cast<unsigned>(videoIndex_) < formatContext_->nb_streams &&
+        (formatContext_->streams[videoIndex_]->disposition & AV_DISPOSITION_ATTACHED_PIC)) {
+        source = formatContext_->streams[videoIndex_];
+    } else {
+        for (unsigned i = 0; i < formatContext_->nb_streams && !source; ++i)
+            if (formatContext_->streams[i]->disposition & AV_DISPOSITION_ATTACHED_PIC)
+                source = formatContext_->streams[i];
+    }
+    if (!source) return 0;
+    int ret = av_packet_ref(packet, &source->attached_pic);
+    if (ret < 0) errorInfo_.Set(ret, "MCDeMuxerBase::GetAttachedPic");
+    return ret < 0 ? ret : 0;
 }
 
 void MCDeMuxerBase::DiscardStream(unsigned index) {
-  if (formatContext_ && index < formatContext_->nb_streams) formatContext_->streams[index]->discard = AVDISCARD_ALL;
+    if (formatContext_ && index < formatContext_->nb_streams) formatContext_->streams[index]->discard = AVDISCARD_ALL;
 }
 
 int MCDeMuxerBase::SeekStream(int streamIndex, int64_t timestamp, bool fromStart) {
-  if (!formatContext_) {
-    errorInfo_.Set(AVERROR(EINVAL), "MCDeMuxerBase::SeekStream");
-    return AVERROR(EINVAL);
-  }
-  int64_t target = timestamp;
-  const AVInputFormat* fmt = formatContext_->iformat;
-  if (fromStart && fmt && (fmt->flags & AVFMT_TS_DISCONT) && std::strcmp(fmt->name, "ogg") != 0)
-    target = formatContext_->start_time;
-  int ret = avformat_seek_file(formatContext_, streamIndex, INT64_MIN, target, INT64_MAX, AVSEEK_FLAG_BACKWARD);
-  if (ret != 0) errorInfo_.Set(ret, "MCDeMuxerBase::SeekStream");
-  return ret;
+    if (!formatContext_) {
+        errorInfo_.Set(AVERROR(EINVAL), "MCDeMuxerBase::SeekStream");
+        return AVERROR(EINVAL);
+    }
+    int64_t target = timestamp;
+    const AVInputFormat* fmt = formatContext_->iformat;
+    if (fromStart && fmt && (fmt->flags & AVFMT_TS_DISCONT) && std::strcmp(fmt->name, "ogg") != 0)
+        target = formatContext_->start_time;
+    int ret = avformat_seek_file(formatContext_, streamIndex, INT64_MIN, target, INT64_MAX, AVSEEK_FLAG_BACKWARD);
+    if (ret != 0) errorInfo_.Set(ret, "MCDeMuxerBase::SeekStream");
+    return ret;
 }
 
 // --- format fixers ---------------------------------------------------------
@@ -208,82 +213,84 @@ bool IsAdtsSync(unsigned char a, unsigned char b) { return a == 0xFF && (b & 0xF
 }  // namespace
 
 int64_t FindFirstAdtsSync(FILE* f) {
-  if (!f) return 0;
-  if (std::fseek(f, 0, SEEK_SET) != 0) return 0;
-  unsigned char buf[1 + 1024];
-  size_t carried = 0;   // 0 or 1 byte kept from the previous block
-  int64_t base = 0;     // file offset of buf[0]
-  for (;;) {
-    size_t got = std::fread(buf + carried, 1, 1024, f);
-    size_t n = carried + got;
-    for (size_t i = 0; i + 1 < n; ++i)
-      if (IsAdtsSync(buf[i], buf[i + 1])) return base + static_cast<int64_t>(i);
-    if (got == 0) return base + static_cast<int64_t>(n);
-    buf[0] = buf[n - 1];
-    base += static_cast<int64_t>(n - 1);
-    carried = 1;
-  }
+    if (!f) return 0;
+    if (std::fseek(f, 0, SEEK_SET) != 0) return 0;
+    unsigned char buf[1 + 1024];
+    size_t carried = 0;  // 0 or 1 byte kept from the previous block
+    int64_t base = 0;    // file offset of buf[0]
+    for (;;) {
+        size_t got = std::fread(buf + carried, 1, 1024, f);
+        size_t n = carried + got;
+        for (size_t i = 0; i + 1 < n; ++i)
+            if (IsAdtsSync(buf[i], buf[i + 1])) return base + static_cast<int64_t>(i);
+        if (got == 0) return base + static_cast<int64_t>(n);
+        buf[0] = buf[n - 1];
+        base += static_cast<int64_t>(n - 1);
+        carried = 1;
+    }
 }
 
 bool MCaacFmtBugfixer::Fix(AVFormatContext* ctx) {
-  static const int kRates[13] = {96000, 88200, 64000, 48000, 44100, 32000, 24000, 22050, 16000, 12000, 11025, 8000, 7350};
-  if (!ctx || !ctx->iformat) return false;
-  FILE* f = OpenContextFile(ctx);
-  if (!f) return false;
+    static const int kRates[13] = {96000, 88200, 64000, 48000, 44100, 32000, 24000,
+                                   22050, 16000, 12000, 11025, 8000,  7350};
+    if (!ctx || !ctx->iformat) return false;
+    FILE* f = OpenContextFile(ctx);
+    if (!f) return false;
 
-  int64_t pos = FindFirstAdtsSync(f);
-  unsigned char h[kAdtsHeaderSize];
-  int64_t frames = 0;
-  int rate = 0;
-  bool ok = fseeko(f, pos, SEEK_SET) == 0 && std::fread(h, 1, kAdtsHeaderSize, f) == kAdtsHeaderSize;
-  if (!ok) {
+    int64_t pos = FindFirstAdtsSync(f);
+    unsigned char h[kAdtsHeaderSize];
+    int64_t frames = 0;
+    int rate = 0;
+    bool ok = fseeko(f, pos, SEEK_SET) == 0 && std::fread(h, 1, kAdtsHeaderSize, f) == kAdtsHeaderSize;
+    if (!ok) {
+        std::fclose(f);
+        return false;
+    }
+    do {
+        if (!IsAdtsSync(h[0], h[1])) break;
+        int length = ((h[3] & 0x03) << 11) | (h[4] << 3) | (h[5] >> 5);
+        // A frame shorter than its own header is corrupt; stepping by it would
+        // never leave this header.
+        if (length < kAdtsHeaderSize) break;
+        ++frames;
+        int index = (h[2] >> 2) & 0x0F;
+        rate = index < 13 ? kRates[index] : 0;
+        pos += length;
+    } while (fseeko(f, pos, SEEK_SET) == 0 && std::fread(h, 1, kAdtsHeaderSize, f) == kAdtsHeaderSize);
     std::fclose(f);
-    return false;
-  }
-  do {
-    if (!IsAdtsSync(h[0], h[1])) break;
-    int length = ((h[3] & 0x03) << 11) | (h[4] << 3) | (h[5] >> 5);
-    // A frame shorter than its own header is corrupt; stepping by it would
-    // never leave this header.
-    if (length < kAdtsHeaderSize) break;
-    ++frames;
-    int index = (h[2] >> 2) & 0x0F;
-    rate = index < 13 ? kRates[index] : 0;
-    pos += length;
-  } while (fseeko(f, pos, SEEK_SET) == 0 && std::fread(h, 1, kAdtsHeaderSize, f) == kAdtsHeaderSize);
-  std::fclose(f);
 
-  if (rate == 0) return false;
-  int64_t frameUs = (static_cast<int64_t>(rate) + 1023999999) / rate;
-  int64_t duration = frameUs * frames;
-  if (duration < 0) return false;
-  ctx->duration = duration;
-  for (unsigned i = 0; i < ctx->nb_streams; ++i) {
-    AVStream* st = ctx->streams[i];
-    if (st->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) st->duration = av_rescale_q(duration, AVRational{1, 1000000}, st->time_base);
-  }
-  return true;
+    if (rate == 0) return false;
+    int64_t frameUs = (static_cast<int64_t>(rate) + 1023999999) / rate;
+    int64_t duration = frameUs * frames;
+    if (duration < 0) return false;
+    ctx->duration = duration;
+    for (unsigned i = 0; i < ctx->nb_streams; ++i) {
+        AVStream* st = ctx->streams[i];
+        if (st->codecpar->codec_type == AVMEDIA_TYPE_AUDIO)
+            st->duration = av_rescale_q(duration, AVRational{1, 1000000}, st->time_base);
+    }
+    return true;
 }
 
 bool MCswfFmtBugfixer::Fix(AVFormatContext* ctx) {
-  if (!ctx || !ctx->iformat) return false;
-  double seconds = QueryMediaInfoDuration(Utf8ToWide(ctx->url ? ctx->url : ""));
-  // Whole seconds; a nonsense MediaInfo value must not overflow the microseconds.
-  if (!(seconds > 0)) seconds = 0;
-  if (seconds > 1e12) seconds = 1e12;
-  int64_t duration = static_cast<int64_t>(std::trunc(seconds)) * 1000000;
-  ctx->duration = duration;
-  for (unsigned i = 0; i < ctx->nb_streams; ++i)
-    ctx->streams[i]->duration = av_rescale_q(duration, AVRational{1, 1000000}, ctx->streams[i]->time_base);
-  return true;
+    if (!ctx || !ctx->iformat) return false;
+    double seconds = QueryMediaInfoDuration(Utf8ToWide(ctx->url ? ctx->url : ""));
+    // Whole seconds; a nonsense MediaInfo value must not overflow the microseconds.
+    if (!(seconds > 0)) seconds = 0;
+    if (seconds > 1e12) seconds = 1e12;
+    int64_t duration = static_cast<int64_t>(std::trunc(seconds)) * 1000000;
+    ctx->duration = duration;
+    for (unsigned i = 0; i < ctx->nb_streams; ++i)
+        ctx->streams[i]->duration = av_rescale_q(duration, AVRational{1, 1000000}, ctx->streams[i]->time_base);
+    return true;
 }
 
 MCFmtBugfixerFactory::MCFmtBugfixerFactory() {
-  makers_["aac"] = [] { return std::unique_ptr<IFmtBugfixer>(new MCaacFmtBugfixer); };
-  makers_["swf"] = [] { return std::unique_ptr<IFmtBugfixer>(new MCswfFmtBugfixer); };
+    makers_["aac"] = [] { return std::unique_ptr<IFmtBugfixer>(new MCaacFmtBugfixer); };
+    makers_["swf"] = [] { return std::unique_ptr<IFmtBugfixer>(new MCswfFmtBugfixer); };
 }
 
 std::unique_ptr<IFmtBugfixer> MCFmtBugfixerFactory::Create(const std::string& formatName) const {
-  auto it = makers_.find(formatName);
-  return it == makers_.end() ? nullptr : it->second();
+    auto it = makers_.find(formatName);
+    return it == makers_.end() ? nullptr : it->second();
 }

@@ -16,74 +16,74 @@ struct AVPacket;
 struct AVDictionary;
 
 class MCDeMuxerBase {
- public:
-  // ownerRunning: while it points to false, blocking FFmpeg I/O is stopped.
-  explicit MCDeMuxerBase(const std::atomic<bool>* ownerRunning = nullptr);
-  virtual ~MCDeMuxerBase();
-  MCDeMuxerBase(const MCDeMuxerBase&) = delete;
-  MCDeMuxerBase& operator=(const MCDeMuxerBase&) = delete;
+public:
+    // ownerRunning: while it points to false, blocking FFmpeg I/O is stopped.
+    explicit MCDeMuxerBase(const std::atomic<bool>* ownerRunning = nullptr);
+    virtual ~MCDeMuxerBase();
+    MCDeMuxerBase(const MCDeMuxerBase&) = delete;
+    MCDeMuxerBase& operator=(const MCDeMuxerBase&) = delete;
 
-  // 0 or a negative FFmpeg code. Takes the options dictionary (may be null or
-  // point to null), frees it and sets *options to null.
-  virtual int InitDeMuxer(const char* path, AVDictionary** options);
-  virtual void Abort();
-  virtual int GetStreamPacket(AVPacket* packet);
-  virtual int GetAttachedPic(AVPacket* packet);
-  virtual void DiscardStream(unsigned index);
-  virtual int SeekStream(int streamIndex, int64_t timestamp, bool fromStart);
+    // 0 or a negative FFmpeg code. Takes the options dictionary (may be null or
+    // point to null), frees it and sets *options to null.
+    virtual int InitDeMuxer(const char* path, AVDictionary** options);
+    virtual void Abort();
+    virtual int GetStreamPacket(AVPacket* packet);
+    virtual int GetAttachedPic(AVPacket* packet);
+    virtual void DiscardStream(unsigned index);
+    virtual int SeekStream(int streamIndex, int64_t timestamp, bool fromStart);
 
-  AVFormatContext* FormatContext() const { return formatContext_; }
-  int VideoIndex() const { return videoIndex_; }
-  int AudioIndex() const { return audioIndex_; }
-  int SubtitleIndex() const { return subtitleIndex_; }
-  const std::string& Path() const { return path_; }
-  const MCErrorInfo& ErrorInfo() const { return errorInfo_; }
+    AVFormatContext* FormatContext() const { return formatContext_; }
+    int VideoIndex() const { return videoIndex_; }
+    int AudioIndex() const { return audioIndex_; }
+    int SubtitleIndex() const { return subtitleIndex_; }
+    const std::string& Path() const { return path_; }
+    const MCErrorInfo& ErrorInfo() const { return errorInfo_; }
 
-  // FFmpeg's interrupt callback; opaque is the demuxer.
-  static int DeMuxerInterruptCallback(void* opaque);
+    // FFmpeg's interrupt callback; opaque is the demuxer.
+    static int DeMuxerInterruptCallback(void* opaque);
 
- protected:
-  MCErrorInfo errorInfo_;
-  AVFormatContext* formatContext_ = nullptr;
-  int32_t videoIndex_ = -1;
-  int32_t audioIndex_ = -1;
-  int32_t subtitleIndex_ = -1;
-  std::string path_;
-  std::atomic<bool> abortRequested_{false};
-  const std::atomic<bool>* ownerRunning_ = nullptr;
+protected:
+    MCErrorInfo errorInfo_;
+    AVFormatContext* formatContext_ = nullptr;
+    int32_t videoIndex_ = -1;
+    int32_t audioIndex_ = -1;
+    int32_t subtitleIndex_ = -1;
+    std::string path_;
+    std::atomic<bool> abortRequested_{false};
+    const std::atomic<bool>* ownerRunning_ = nullptr;
 };
 
 // Corrects the durations of one input format after the stream info is read.
 class IFmtBugfixer {
- public:
-  virtual ~IFmtBugfixer() = default;
-  // True when the durations were corrected.
-  virtual bool Fix(AVFormatContext* context) = 0;
-  virtual std::string FormatName() const = 0;
+public:
+    virtual ~IFmtBugfixer() = default;
+    // True when the durations were corrected.
+    virtual bool Fix(AVFormatContext* context) = 0;
+    virtual std::string FormatName() const = 0;
 };
 
 // Raw ADTS AAC: counts the frames of the file.
 class MCaacFmtBugfixer : public IFmtBugfixer {
- public:
-  bool Fix(AVFormatContext* context) override;
-  std::string FormatName() const override { return "aac"; }
+public:
+    bool Fix(AVFormatContext* context) override;
+    std::string FormatName() const override { return "aac"; }
 };
 
 // SWF: takes the duration from MediaInfo.
 class MCswfFmtBugfixer : public IFmtBugfixer {
- public:
-  bool Fix(AVFormatContext* context) override;
-  std::string FormatName() const override { return "swf"; }
+public:
+    bool Fix(AVFormatContext* context) override;
+    std::string FormatName() const override { return "swf"; }
 };
 
 class MCFmtBugfixerFactory {
- public:
-  MCFmtBugfixerFactory();
-  // A new fixer for the exact input-format name, else null.
-  std::unique_ptr<IFmtBugfixer> Create(const std::string& formatName) const;
+public:
+    MCFmtBugfixerFactory();
+    // A new fixer for the exact input-format name, else null.
+    std::unique_ptr<IFmtBugfixer> Create(const std::string& formatName) const;
 
- private:
-  std::map<std::string, std::function<std::unique_ptr<IFmtBugfixer>()>> makers_;
+private:
+    std::map<std::string, std::function<std::unique_ptr<IFmtBugfixer>()>> makers_;
 };
 
 // Offset of the first ADTS sync word in f, read from its start; the file's

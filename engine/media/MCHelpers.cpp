@@ -22,36 +22,36 @@ std::wstring UpToNul(const std::wstring& s) { return std::wstring(s.c_str()); }
 // conversion cannot take is skipped and reported through onBad.
 template <typename OnBad>
 std::string IconvAll(const char* to, const char* from, const std::string& in, size_t step, OnBad onBad) {
-  iconv_t cd = iconv_open(to, from);
-  if (cd == reinterpret_cast<iconv_t>(-1)) return {};
-  std::string out;
-  char buf[1024];
-  char* src = const_cast<char*>(in.data());
-  size_t left = in.size();
-  while (left > 0) {
+    iconv_t cd = iconv_open(to, from);
+    if (cd == reinterpret_cast<iconv_t>(-1)) return {};
+    std::string out;
+    char buf[1024];
+    char* src = const_cast<char*>(in.data());
+    size_t left = in.size();
+    while (left > 0) {
+        char* dst = buf;
+        size_t room = sizeof(buf);
+        size_t r = iconv(cd, &src, &left, &dst, &room);
+        out.append(buf, dst - buf);
+        if (r != static_cast<size_t>(-1)) continue;
+        if (errno == E2BIG) continue;
+        // EILSEQ or EINVAL (cut sequence at the end): skip one unit.
+        onBad(out);
+        src += step;
+        left -= left >= step ? step : left;
+    }
     char* dst = buf;
     size_t room = sizeof(buf);
-    size_t r = iconv(cd, &src, &left, &dst, &room);
+    iconv(cd, nullptr, nullptr, &dst, &room);
     out.append(buf, dst - buf);
-    if (r != static_cast<size_t>(-1)) continue;
-    if (errno == E2BIG) continue;
-    // EILSEQ or EINVAL (cut sequence at the end): skip one unit.
-    onBad(out);
-    src += step;
-    left -= left >= step ? step : left;
-  }
-  char* dst = buf;
-  size_t room = sizeof(buf);
-  iconv(cd, nullptr, nullptr, &dst, &room);
-  out.append(buf, dst - buf);
-  iconv_close(cd);
-  return out;
+    iconv_close(cd);
+    return out;
 }
 
 std::wstring Utf32ToWide(const std::string& utf32) {
-  std::wstring w(utf32.size() / sizeof(wchar_t), L'\0');
-  std::memcpy(w.data(), utf32.data(), w.size() * sizeof(wchar_t));
-  return w;
+    std::wstring w(utf32.size() / sizeof(wchar_t), L'\0');
+    std::memcpy(w.data(), utf32.data(), w.size() * sizeof(wchar_t));
+    return w;
 }
 
 const char* WideCharset() { return sizeof(wchar_t) == 4 ? "UTF-32LE" : "UTF-16LE"; }
@@ -63,65 +63,71 @@ std::wstring Utf8ToWide(const std::string& text) { return StrU82W(text); }
 std::string WideToUtf8(const std::wstring& text) { return StrW2U8(text); }
 
 std::wstring OemToWide(const std::string& text) {
-  const char32_t bad = 0xFFFD;
-  std::string utf32 = IconvAll(WideCharset(), "GBK", UpToNul(text), 1, [&](std::string& out) {
-    out.append(reinterpret_cast<const char*>(&bad), sizeof(bad));
-  });
-  return Utf32ToWide(utf32);
+    const char32_t bad = 0xFFFD;
+    std::string utf32 = IconvAll(WideCharset(), "GBK", UpToNul(text), 1, [&](std::string& out) {
+        out.append(reinterpret_cast<const char*>(&bad), sizeof(bad));
+    });
+    return Utf32ToWide(utf32);
 }
 
 std::string WideToOem(const std::wstring& text) {
-  const std::wstring w = UpToNul(text);
-  std::string in(reinterpret_cast<const char*>(w.data()), w.size() * sizeof(wchar_t));
-  // A character GBK lacks: one '?' per wide character skipped.
-  return IconvAll("GBK", WideCharset(), in, sizeof(wchar_t), [](std::string& out) { out.push_back('?'); });
+    const std::wstring w = UpToNul(text);
+    std::string in(reinterpret_cast<const char*>(w.data()), w.size() * sizeof(wchar_t));
+    // A character GBK lacks: one '?' per wide character skipped.
+    return IconvAll("GBK", WideCharset(), in, sizeof(wchar_t), [](std::string& out) { out.push_back('?'); });
 }
 
 std::string Utf8ToOem(const std::string& text) { return WideToOem(Utf8ToWide(text)); }
 std::string OemToUtf8(const std::string& text) { return WideToUtf8(OemToWide(text)); }
 
 bool IsPlainOrBrokenUtf8(const std::string& text) {
-  int expected = 0;
-  bool plain = true;
-  for (unsigned char c : text) {
-    if (c >= 0x80) plain = false;
-    if (expected > 0) {
-      if ((c & 0xC0) != 0x80) return true;
-      --expected;
-      continue;
+    int expected = 0;
+    bool plain = true;
+    for (unsigned char c : text) {
+        if (c >= 0x80) plain = false;
+        if (expected > 0) {
+            if ((c & 0xC0) != 0x80) return true;
+            --expected;
+            continue;
+        }
+        if (c < 0x80) continue;
+        if (c >= 0xFC && c <= 0xFD)
+            expected = 5;
+        else if (c >= 0xF8)
+            expected = 4;
+        else if (c >= 0xF0)
+            expected = 3;
+        else if (c >= 0xE0)
+            expected = 2;
+        else if (c >= 0xC0)
+            expected = 1;
+        else
+            return true;
     }
-    if (c < 0x80) continue;
-    if (c >= 0xFC && c <= 0xFD) expected = 5;
-    else if (c >= 0xF8) expected = 4;
-    else if (c >= 0xF0) expected = 3;
-    else if (c >= 0xE0) expected = 2;
-    else if (c >= 0xC0) expected = 1;
-    else return true;
-  }
-  if (expected > 0) return true;
-  return plain;
+    if (expected > 0) return true;
+    return plain;
 }
 
 namespace {
 template <typename S>
 S ExtensionOf(const S& path) {
-  auto sep = path.find_last_of('/');
-  auto dot = path.find_last_of('.');
-  if (dot == S::npos || (sep != S::npos && dot < sep)) return S();
-  return path.substr(dot + 1);
+    auto sep = path.find_last_of('/');
+    auto dot = path.find_last_of('.');
+    if (dot == S::npos || (sep != S::npos && dot < sep)) return S();
+    return path.substr(dot + 1);
 }
 template <typename S>
 S DirectoryOf(const S& path) {
-  auto sep = path.find_last_of('/');
-  return sep == S::npos ? path : path.substr(0, sep);
+    auto sep = path.find_last_of('/');
+    return sep == S::npos ? path : path.substr(0, sep);
 }
 template <typename S>
 S TitleOf(const S& path) {
-  auto sep = path.find_last_of('/');
-  size_t from = sep == S::npos ? 0 : sep;
-  auto dot = path.find_last_of('.');
-  if (dot == S::npos || (sep != S::npos && dot < sep)) return path.substr(from);
-  return path.substr(from, dot - from);
+    auto sep = path.find_last_of('/');
+    size_t from = sep == S::npos ? 0 : sep;
+    auto dot = path.find_last_of('.');
+    if (dot == S::npos || (sep != S::npos && dot < sep)) return path.substr(from);
+    return path.substr(from, dot - from);
 }
 }  // namespace
 
@@ -133,88 +139,88 @@ std::wstring GetPathTitle(const std::wstring& path) { return TitleOf(path); }
 std::string GetPathTitle(const std::string& path) { return TitleOf(path); }
 
 int64_t GetFileSize(const std::wstring& path) {
-  FILE* f = std::fopen(WideToUtf8(path).c_str(), "rb");
-  if (!f) return 0;
-  int64_t size = 0;
-  if (fseeko(f, 0, SEEK_END) == 0) size = ftello(f);
-  std::fclose(f);
-  return size < 0 ? 0 : size;
+    FILE* f = std::fopen(WideToUtf8(path).c_str(), "rb");
+    if (!f) return 0;
+    int64_t size = 0;
+    if (fseeko(f, 0, SEEK_END) == 0) size = ftello(f);
+    std::fclose(f);
+    return size < 0 ? 0 : size;
 }
 
 std::vector<std::wstring> SplitText(const std::wstring& text, const std::wstring& delimiter) {
-  std::vector<std::wstring> parts;
-  if (delimiter.empty()) return parts;
-  size_t from = 0;
-  for (;;) {
-    size_t at = text.find_first_of(delimiter, from);
-    if (at == std::wstring::npos) {
-      parts.push_back(text.substr(from));
-      break;
+    std::vector<std::wstring> parts;
+    if (delimiter.empty()) return parts;
+    size_t from = 0;
+    for (;;) {
+        size_t at = text.find_first_of(delimiter, from);
+        if (at == std::wstring::npos) {
+            parts.push_back(text.substr(from));
+            break;
+        }
+        parts.push_back(text.substr(from, at - from));
+        from = at + delimiter.size();
+        if (from > text.size()) {
+            parts.emplace_back();
+            break;
+        }
     }
-    parts.push_back(text.substr(from, at - from));
-    from = at + delimiter.size();
-    if (from > text.size()) {
-      parts.emplace_back();
-      break;
-    }
-  }
-  return parts;
+    return parts;
 }
 
 std::wstring IntToWide(int32_t value) { return std::to_wstring(value); }
 
 std::wstring NextSerialText() {
-  static std::atomic<int> serial{0};
-  return std::to_wstring(serial++);
+    static std::atomic<int> serial{0};
+    return std::to_wstring(serial++);
 }
 
 char* ByteToCString(int value) {
-  char* buf = new char[4]{};
-  buf[0] = static_cast<char>(value & 0xFF);
-  return buf;
+    char* buf = new char[4]{};
+    buf[0] = static_cast<char>(value & 0xFF);
+    return buf;
 }
 
 uint32_t ReadUInt32(const unsigned char* b, int order) {
-  if (!b) return 0;
-  if (order == -1) return b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<uint32_t>(b[3]) << 24);
-  return (static_cast<uint32_t>(b[0]) << 24) | (b[1] << 16) | (b[2] << 8) | b[3];
+    if (!b) return 0;
+    if (order == -1) return b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<uint32_t>(b[3]) << 24);
+    return (static_cast<uint32_t>(b[0]) << 24) | (b[1] << 16) | (b[2] << 8) | b[3];
 }
 
 std::string FFmpegErrorText(int code) {
-  char buf[256] = {};
-  av_strerror(code, buf, sizeof(buf));
-  buf[sizeof(buf) - 1] = '\0';
-  return buf;
+    char buf[256] = {};
+    av_strerror(code, buf, sizeof(buf));
+    buf[sizeof(buf) - 1] = '\0';
+    return buf;
 }
 
 std::string ExtensionToFormatName(const std::string& extension) {
-  std::string e = extension;
-  for (char& c : e)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  if (e == "mpeg") return "mpg";
-  if (e == "wma" || e == "asf") return "wmv";
-  if (e == "ts" || e == "m2t" || e == "m2ts" || e == "mts") return "mpegts";
-  return e;
+    std::string e = extension;
+    for (char& c : e)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (e == "mpeg") return "mpg";
+    if (e == "wma" || e == "asf") return "wmv";
+    if (e == "ts" || e == "m2t" || e == "m2ts" || e == "mts") return "mpegts";
+    return e;
 }
 
 double ParseClockText(const std::wstring& text) {
-  auto number = [](const std::wstring& s) { return std::wcstod(s.c_str(), nullptr); };
-  size_t c1 = text.find(L':');
-  if (c1 == std::wstring::npos) return number(text);
-  double hours = number(text.substr(0, c1 + 1));
-  std::wstring rest = text.substr(c1 + 1);
-  size_t c2 = rest.find(L':');
-  if (c2 == std::wstring::npos) return hours * 3600 + number(rest) * 60;
-  double minutes = number(rest.substr(0, c2 + 1));
-  double seconds = number(rest.substr(c2 + 1));
-  return hours * 3600 + minutes * 60 + seconds;
+    auto number = [](const std::wstring& s) { return std::wcstod(s.c_str(), nullptr); };
+    size_t c1 = text.find(L':');
+    if (c1 == std::wstring::npos) return number(text);
+    double hours = number(text.substr(0, c1 + 1));
+    std::wstring rest = text.substr(c1 + 1);
+    size_t c2 = rest.find(L':');
+    if (c2 == std::wstring::npos) return hours * 3600 + number(rest) * 60;
+    double minutes = number(rest.substr(0, c2 + 1));
+    double seconds = number(rest.substr(c2 + 1));
+    return hours * 3600 + minutes * 60 + seconds;
 }
 
 namespace {
 struct ErrorRow {
-  const char* tag;
-  int code;
-  const char* text;
+    const char* tag;
+    int code;
+    const char* text;
 };
 
 const ErrorRow kErrorTable[] = {
@@ -289,14 +295,14 @@ static_assert(sizeof(kErrorTable) / sizeof(kErrorTable[0]) == 66);
 }  // namespace
 
 std::string MediaErrorTableText(int code) {
-  for (const ErrorRow& row : kErrorTable)
-    if (row.code == code) return row.text;
-  return {};
+    for (const ErrorRow& row : kErrorTable)
+        if (row.code == code) return row.text;
+    return {};
 }
 
 void MCErrorInfo::Set(int errorCode, const char* whereTag) {
-  code = errorCode;
-  text = MediaErrorTableText(errorCode);
-  if (text.empty()) text = FFmpegErrorText(errorCode);
-  where = whereTag ? whereTag : "";
+    code = errorCode;
+    text = MediaErrorTableText(errorCode);
+    if (text.empty()) text = FFmpegErrorText(errorCode);
+    where = whereTag ? whereTag : "";
 }

@@ -58,14 +58,14 @@ double ParseClockText(const std::wstring& text);
 
 // Last failure of the demuxer or muxer.
 struct MCErrorInfo {
-  int32_t code = 0;
-  std::string where;  // "Class::Operation"
-  std::string text;   // UTF-8
+    int32_t code = 0;
+    std::string where;  // "Class::Operation"
+    std::string text;   // UTF-8
 
-  // Records code, its text from the table (or FFmpeg's message) and where.
-  void Set(int errorCode, const char* whereTag);
-  // Only the code; the texts stay as they were (end of file, try again).
-  void SetCode(int errorCode) { code = errorCode; }
+    // Records code, its text from the table (or FFmpeg's message) and where.
+    void Set(int errorCode, const char* whereTag);
+    // Only the code; the texts stay as they were (end of file, try again).
+    void SetCode(int errorCode) { code = errorCode; }
 };
 
 // The table's text for an FFmpeg error code, empty when no row has it.

@@ -23,35 +23,35 @@ struct AVStream;
 struct MCMediaInfo;
 
 class MCMuxerBase {
- public:
-  MCMuxerBase() = default;
-  virtual ~MCMuxerBase();
-  MCMuxerBase(const MCMuxerBase&) = delete;
-  MCMuxerBase& operator=(const MCMuxerBase&) = delete;
+public:
+    MCMuxerBase() = default;
+    virtual ~MCMuxerBase();
+    MCMuxerBase(const MCMuxerBase&) = delete;
+    MCMuxerBase& operator=(const MCMuxerBase&) = delete;
 
-  virtual int InitOutputFmt(const char* path, const char* formatName);
-  // The new stream's index or a negative code; both arguments are updated
-  // with what the container made of them.
-  virtual int AddStream(AVCodecParameters* parameters, AVRational* timeBase);
-  virtual int WritePacket(AVPacket* packet);
-  // Takes and frees options.
-  virtual int WriteHead(AVDictionary* options);
-  virtual int WriteTrailer();
+    virtual int InitOutputFmt(const char* path, const char* formatName);
+    // The new stream's index or a negative code; both arguments are updated
+    // with what the container made of them.
+    virtual int AddStream(AVCodecParameters* parameters, AVRational* timeBase);
+    virtual int WritePacket(AVPacket* packet);
+    // Takes and frees options.
+    virtual int WriteHead(AVDictionary* options);
+    virtual int WriteTrailer();
 
-  AVFormatContext* FormatContext() const { return formatContext_; }
-  const MCErrorInfo& ErrorInfo() const { return errorInfo_; }
+    AVFormatContext* FormatContext() const { return formatContext_; }
+    const MCErrorInfo& ErrorInfo() const { return errorInfo_; }
 
- protected:
-  MCErrorInfo errorInfo_;
-  AVFormatContext* formatContext_ = nullptr;
-  std::string path_;
+protected:
+    MCErrorInfo errorInfo_;
+    AVFormatContext* formatContext_ = nullptr;
+    std::string path_;
 };
 
 struct MCDefaultCodecs {
-  AVCodecID video = AV_CODEC_ID_NONE;
-  AVCodecID audio = AV_CODEC_ID_NONE;
-  AVCodecID textSubtitle = AV_CODEC_ID_NONE;
-  AVCodecID bitmapSubtitle = AV_CODEC_ID_NONE;
+    AVCodecID video = AV_CODEC_ID_NONE;
+    AVCodecID audio = AV_CODEC_ID_NONE;
+    AVCodecID textSubtitle = AV_CODEC_ID_NONE;
+    AVCodecID bitmapSubtitle = AV_CODEC_ID_NONE;
 };
 MCDefaultCodecs GetDefaultCodecs(const AVFormatContext* output);
 

@@ -14,139 +14,141 @@ namespace fs = std::filesystem;
 namespace {
 
 std::vector<std::string> LoadedModules() {
-  std::vector<std::string> paths;
-  obs_enum_modules(
-      [](void* param, obs_module_t* m) {
-        const char* bin = obs_get_module_binary_path(m);
-        static_cast<std::vector<std::string>*>(param)->push_back(bin ? bin : "");
-      },
-      &paths);
-  return paths;
+    std::vector<std::string> paths;
+    obs_enum_modules(
+        [](void* param, obs_module_t* m) {
+            const char* bin = obs_get_module_binary_path(m);
+            static_cast<std::vector<std::string>*>(param)->push_back(bin ? bin : "");
+        },
+        &paths);
+    return paths;
 }
 
 class CoreTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    CCaptureEngine::SavedConfig() = CCoreVideoConfig();
-    SetEngineProgramDir(OMBRILO_BIN_DIR);
-  }
-  void TearDown() override { CCaptureEngine::SavedConfig() = CCoreVideoConfig(); }
+protected:
+    void SetUp() override {
+        CCaptureEngine::SavedConfig() = CCoreVideoConfig();
+        SetEngineProgramDir(OMBRILO_BIN_DIR);
+    }
+    void TearDown() override { CCaptureEngine::SavedConfig() = CCoreVideoConfig(); }
 };
 
 }  // namespace
 
 TEST_F(CoreTest, StartsFromTheSavedConfigAndKeepsTheLiveOneAtShutdown) {
-  {
-    CCaptureEngine engine;
-    CCoreVideoConfig* saved = engine.GetVideoConfig();
-    EXPECT_EQ(saved, &CCaptureEngine::SavedConfig());
-    EXPECT_EQ(*saved, CCoreVideoConfig());  // 30/1, 1000x600, adapter 0
-    saved->baseWidth = 320;
-    saved->baseHeight = 180;
-    saved->fpsNum = 25;
-    engine.Init(0, true, true);
-    auto* core = static_cast<CObsCore*>(engine.core);
-    ASSERT_NE(core, nullptr);
-    EXPECT_EQ(core->GetLastError(), "");
-    EXPECT_FALSE(core->CanUseD3D11());
-    EXPECT_EQ(core->GetGraphicsModule(), "libobs-opengl");
-    EXPECT_TRUE(core->IsVideoInited());
-    EXPECT_TRUE(core->IsAudioInited());
-    // libobs keeps its module configuration in the user's data folder.
-    EXPECT_TRUE(fs::is_directory(fs::path(std::getenv("XDG_DATA_HOME")) / "Ombrilo" / "CaptureConfig"));
+    {
+        CCaptureEngine engine;
+        CCoreVideoConfig* saved = engine.GetVideoConfig();
+        EXPECT_EQ(saved, &CCaptureEngine::SavedConfig());
+        EXPECT_EQ(*saved, CCoreVideoConfig());  // 30/1, 1000x600, adapter 0
+        saved->baseWidth = 320;
+        saved->baseHeight = 180;
+        saved->fpsNum = 25;
+        engine.Init(0, true, true);
+        auto* core = static_cast<CObsCore*>(engine.core);
+        ASSERT_NE(core, nullptr);
+        EXPECT_EQ(core->GetLastError(), "");
+        EXPECT_FALSE(core->CanUseD3D11());
+        EXPECT_EQ(core->GetGraphicsModule(), "libobs-opengl");
+        EXPECT_TRUE(core->IsVideoInited());
+        EXPECT_TRUE(core->IsAudioInited());
+        // libobs keeps its module configuration in the user's data folder.
+        EXPECT_TRUE(fs::is_directory(fs::path(std::getenv("XDG_DATA_HOME")) / "Ombrilo" / "CaptureConfig"));
 
+        obs_video_info ovi{};
+        ASSERT_TRUE(obs_get_video_info(&ovi));
+        EXPECT_EQ(ovi.base_width, 320u);
+        EXPECT_EQ(ovi.base_height, 180u);
+        EXPECT_EQ(ovi.output_width, 320u);
+        EXPECT_EQ(ovi.output_height, 180u);
+        EXPECT_EQ(ovi.fps_num, 25u);
+        EXPECT_EQ(ovi.fps_den, 1u);
+        EXPECT_EQ(ovi.output_format, VIDEO_FORMAT_NV12);
+        EXPECT_EQ(ovi.colorspace, VIDEO_CS_601);
+        EXPECT_EQ(ovi.range, VIDEO_RANGE_PARTIAL);
+        EXPECT_EQ(ovi.scale_type, OBS_SCALE_BICUBIC);
+        obs_audio_info oai{};
+        ASSERT_TRUE(obs_get_audio_info(&oai));
+        EXPECT_EQ(oai.samples_per_sec, 44100u);
+        EXPECT_EQ(oai.speakers, SPEAKERS_STEREO);
+
+        // Exactly the modules of the program's module folder are loaded.
+        const fs::path moduleDir = fs::path(OMBRILO_BIN_DIR) / "CaptureModule";
+        size_t soFiles = 0;
+        for (const auto& e : fs::directory_iterator(moduleDir))
+            if (e.path().extension() == ".so") ++soFiles;
+        auto loaded = LoadedModules();
+        EXPECT_EQ(loaded.size(), soFiles);
+        for (const auto& path : loaded)
+            EXPECT_EQ(fs::canonical(fs::path(path).parent_path()), fs::canonical(moduleDir));
+
+        // After Init the accessor gives the live record; a reset takes it over.
+        CCoreVideoConfig* live = engine.GetVideoConfig();
+        EXPECT_NE(live, &CCaptureEngine::SavedConfig());
+        live->fpsNum = 15;
+        live->baseWidth = 160;
+        live->baseHeight = 90;
+        EXPECT_TRUE(core->ResetVideo());
+        ASSERT_TRUE(obs_get_video_info(&ovi));
+        EXPECT_EQ(ovi.fps_num, 15u);
+        EXPECT_EQ(ovi.base_width, 160u);
+        EXPECT_EQ(CCaptureEngine::SavedConfig().fpsNum, 25);
+    }
+    EXPECT_FALSE(obs_initialized());
+    EXPECT_EQ(CCaptureEngine::SavedConfig().fpsNum, 15);
+    EXPECT_EQ(CCaptureEngine::SavedConfig().baseWidth, 160);
+
+    // A second engine in the same process starts from the last live values.
+    CCaptureEngine again;
+    again.Init(0, true, false);
+    EXPECT_EQ(static_cast<CObsCore*>(again.core)->GetLastError(), "");
     obs_video_info ovi{};
     ASSERT_TRUE(obs_get_video_info(&ovi));
-    EXPECT_EQ(ovi.base_width, 320u);
-    EXPECT_EQ(ovi.base_height, 180u);
-    EXPECT_EQ(ovi.output_width, 320u);
-    EXPECT_EQ(ovi.output_height, 180u);
-    EXPECT_EQ(ovi.fps_num, 25u);
-    EXPECT_EQ(ovi.fps_den, 1u);
-    EXPECT_EQ(ovi.output_format, VIDEO_FORMAT_NV12);
-    EXPECT_EQ(ovi.colorspace, VIDEO_CS_601);
-    EXPECT_EQ(ovi.range, VIDEO_RANGE_PARTIAL);
-    EXPECT_EQ(ovi.scale_type, OBS_SCALE_BICUBIC);
-    obs_audio_info oai{};
-    ASSERT_TRUE(obs_get_audio_info(&oai));
-    EXPECT_EQ(oai.samples_per_sec, 44100u);
-    EXPECT_EQ(oai.speakers, SPEAKERS_STEREO);
-
-    // Exactly the modules of the program's module folder are loaded.
-    const fs::path moduleDir = fs::path(OMBRILO_BIN_DIR) / "CaptureModule";
-    size_t soFiles = 0;
-    for (const auto& e : fs::directory_iterator(moduleDir))
-      if (e.path().extension() == ".so") ++soFiles;
-    auto loaded = LoadedModules();
-    EXPECT_EQ(loaded.size(), soFiles);
-    for (const auto& path : loaded) EXPECT_EQ(fs::canonical(fs::path(path).parent_path()), fs::canonical(moduleDir));
-
-    // After Init the accessor gives the live record; a reset takes it over.
-    CCoreVideoConfig* live = engine.GetVideoConfig();
-    EXPECT_NE(live, &CCaptureEngine::SavedConfig());
-    live->fpsNum = 15;
-    live->baseWidth = 160;
-    live->baseHeight = 90;
-    EXPECT_TRUE(core->ResetVideo());
-    ASSERT_TRUE(obs_get_video_info(&ovi));
     EXPECT_EQ(ovi.fps_num, 15u);
-    EXPECT_EQ(ovi.base_width, 160u);
-    EXPECT_EQ(CCaptureEngine::SavedConfig().fpsNum, 25);
-  }
-  EXPECT_FALSE(obs_initialized());
-  EXPECT_EQ(CCaptureEngine::SavedConfig().fpsNum, 15);
-  EXPECT_EQ(CCaptureEngine::SavedConfig().baseWidth, 160);
-
-  // A second engine in the same process starts from the last live values.
-  CCaptureEngine again;
-  again.Init(0, true, false);
-  EXPECT_EQ(static_cast<CObsCore*>(again.core)->GetLastError(), "");
-  obs_video_info ovi{};
-  ASSERT_TRUE(obs_get_video_info(&ovi));
-  EXPECT_EQ(ovi.fps_num, 15u);
-  EXPECT_EQ(ovi.base_height, 90u);
+    EXPECT_EQ(ovi.base_height, 90u);
 }
 
 TEST_F(CoreTest, FailedVideoResetReportsItsCodeAndSkipsAudioAndModules) {
-  CCaptureEngine engine;
-  engine.GetVideoConfig()->baseWidth = 0;  // libobs refuses a zero canvas
-  engine.Init(0, true, true);
-  auto* core = static_cast<CObsCore*>(engine.core);
-  ASSERT_EQ(OBS_VIDEO_INVALID_PARAM, -3);
-  const std::string expected = "初始化图像渲染失败（错误代码：-3）";
-  EXPECT_EQ(core->GetLastError(), expected);
-  EXPECT_EQ(engine.mode, 0);
-  EXPECT_NE(engine.srcFactory, nullptr);
-  obs_audio_info oai{};
-  EXPECT_FALSE(obs_get_audio_info(&oai));
-  EXPECT_TRUE(LoadedModules().empty());
+    CCaptureEngine engine;
+    engine.GetVideoConfig()->baseWidth = 0;  // libobs refuses a zero canvas
+    engine.Init(0, true, true);
+    auto* core = static_cast<CObsCore*>(engine.core);
+    ASSERT_EQ(OBS_VIDEO_INVALID_PARAM, -3);
+    const std::string expected = "初始化图像渲染失败（错误代码：-3）";
+    EXPECT_EQ(core->GetLastError(), expected);
+    EXPECT_EQ(engine.mode, 0);
+    EXPECT_NE(engine.srcFactory, nullptr);
+    obs_audio_info oai{};
+    EXPECT_FALSE(obs_get_audio_info(&oai));
+    EXPECT_TRUE(LoadedModules().empty());
 
-  // A later good reset works; the old text stays until the next failure.
-  core->GetVideoConfig()->baseWidth = 320;
-  core->GetVideoConfig()->baseHeight = 180;
-  EXPECT_TRUE(core->ResetVideo());
-  EXPECT_EQ(core->GetLastError(), expected);
-  EXPECT_TRUE(core->ResetAudio());
+    // A later good reset works; the old text stays until the next failure.
+    core->GetVideoConfig()->baseWidth = 320;
+    core->GetVideoConfig()->baseHeight = 180;
+    EXPECT_TRUE(core->ResetVideo());
+    EXPECT_EQ(core->GetLastError(), expected);
+    EXPECT_TRUE(core->ResetAudio());
 }
 
 TEST_F(CoreTest, AModuleOutsideTheModuleFolderFailsLoudly) {
-  // The program folder is a fresh one with an empty module folder.
-  fs::path program = fs::path(std::getenv("HOME")) / "program";
-  fs::create_directories(program / "CaptureModule");
-  SetEngineProgramDir(program.string());
-  CCaptureEngine engine;
-  engine.GetVideoConfig()->baseWidth = 320;
-  engine.GetVideoConfig()->baseHeight = 180;
-  engine.Init(0, true, true);
-  ASSERT_EQ(static_cast<CObsCore*>(engine.core)->GetLastError(), "");
-  EXPECT_TRUE(LoadedModules().empty());
+    // The program folder is a fresh one with an empty module folder.
+    fs::path program = fs::path(std::getenv("HOME")) / "program";
+    fs::create_directories(program / "CaptureModule");
+    SetEngineProgramDir(program.string());
+    CCaptureEngine engine;
+    engine.GetVideoConfig()->baseWidth = 320;
+    engine.GetVideoConfig()->baseHeight = 180;
+    engine.Init(0, true, true);
+    ASSERT_EQ(static_cast<CObsCore*>(engine.core)->GetLastError(), "");
+    EXPECT_TRUE(LoadedModules().empty());
 
-  // A module that got in from elsewhere is found and named.
-  const std::string foreign = std::string(OMBRILO_BIN_DIR) + "/CaptureModule/capture-x11.so";
-  obs_module_t* module = nullptr;
-  ASSERT_EQ(obs_open_module(&module, foreign.c_str(), (std::string(OMBRILO_BIN_DIR) + "/CaptureModule/capture-x11").c_str()),
-            MODULE_SUCCESS);
-  std::string error;
-  EXPECT_FALSE(ObsLoadModulesOnly(&error));
-  EXPECT_NE(error.find("capture-x11.so"), std::string::npos) << error;
+    // A module that got in from elsewhere is found and named.
+    const std::string foreign = std::string(OMBRILO_BIN_DIR) + "/CaptureModule/capture-x11.so";
+    obs_module_t* module = nullptr;
+    ASSERT_EQ(obs_open_module(&module, foreign.c_str(),
+                              (std::string(OMBRILO_BIN_DIR) + "/CaptureModule/capture-x11").c_str()),
+              MODULE_SUCCESS);
+    std::string error;
+    EXPECT_FALSE(ObsLoadModulesOnly(&error));
+    EXPECT_NE(error.find("capture-x11.so"), std::string::npos) << error;
 }

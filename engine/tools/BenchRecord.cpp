@@ -19,98 +19,99 @@
 namespace {
 
 class Waiter : public IRecOutputRecall {
- public:
-  void OnStarting(IRecOutput*) override {}
-  void OnStart(IRecOutput*) override { started = true; }
-  void OnPause(IRecOutput*) override {}
-  void OnUnpause(IRecOutput*) override {}
-  void OnStopping(IRecOutput*) override {}
-  void OnStop(IRecOutput*) override {}
-  void OnFfDeactive(std::string, IRecOutput*) override {}
-  void OnDeactivate(IRecOutput*) override { done = true; }
-  void OnSuccessSubsection(std::string, IRecOutput*) override {}
-  std::atomic<bool> started{false};
-  std::atomic<bool> done{false};
+public:
+    void OnStarting(IRecOutput*) override {}
+    void OnStart(IRecOutput*) override { started = true; }
+    void OnPause(IRecOutput*) override {}
+    void OnUnpause(IRecOutput*) override {}
+    void OnStopping(IRecOutput*) override {}
+    void OnStop(IRecOutput*) override {}
+    void OnFfDeactive(std::string, IRecOutput*) override {}
+    void OnDeactivate(IRecOutput*) override { done = true; }
+    void OnSuccessSubsection(std::string, IRecOutput*) override {}
+    std::atomic<bool> started{false};
+    std::atomic<bool> done{false};
 };
 
 double CpuSeconds() {
-  rusage ru{};
-  getrusage(RUSAGE_SELF, &ru);
-  return ru.ru_utime.tv_sec + ru.ru_stime.tv_sec + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+    rusage ru{};
+    getrusage(RUSAGE_SELF, &ru);
+    return ru.ru_utime.tv_sec + ru.ru_stime.tv_sec + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 7) {
-    std::fprintf(stderr, "usage: %s SECONDS WIDTH HEIGHT FPS QUALITY OUTPUT\n", argv[0]);
-    return 2;
-  }
-  const double seconds = std::atof(argv[1]);
-  const int width = std::atoi(argv[2]), height = std::atoi(argv[3]), fps = std::atoi(argv[4]);
-  const int quality = std::atoi(argv[5]);
-  const std::string path = argv[6];
+    if (argc != 7) {
+        std::fprintf(stderr, "usage: %s SECONDS WIDTH HEIGHT FPS QUALITY OUTPUT\n", argv[0]);
+        return 2;
+    }
+    const double seconds = std::atof(argv[1]);
+    const int width = std::atoi(argv[2]), height = std::atoi(argv[3]), fps = std::atoi(argv[4]);
+    const int quality = std::atoi(argv[5]);
+    const std::string path = argv[6];
 
-  base_set_log_handler([](int, const char*, va_list, void*) {}, nullptr);
-  CCaptureEngine engine;
-  CCoreVideoConfig* cfg = engine.GetVideoConfig();
-  cfg->baseWidth = width;
-  cfg->baseHeight = height;
-  cfg->fpsNum = fps;
-  cfg->fpsDen = 1;
-  engine.Init(0, true, true);
-  std::string error = static_cast<CObsCore*>(engine.core)->GetLastError();
-  if (!error.empty()) {
-    std::fprintf(stderr, "engine start-up failed: %s\n", error.c_str());
-    return 1;
-  }
-  auto* task = static_cast<CObsRecTask*>(engine.CreateTask());
-  IRecSrc* monitor = task ? task->CreateSource(kRecSrcMonitor) : nullptr;
-  IRecOutput* out = engine.CreateOutput(0);
-  if (!monitor || !out) {
-    std::fprintf(stderr, "no monitor source or file output (modules missing?)\n");
-    return 1;
-  }
-  dynamic_cast<IRecSrcMonitor*>(monitor)->SetCaptureCursor(true);
-  task->SetSize(monitor->GetName(), width, height);
-  task->SetOutputChannel(0);
+    base_set_log_handler([](int, const char*, va_list, void*) {}, nullptr);
+    CCaptureEngine engine;
+    CCoreVideoConfig* cfg = engine.GetVideoConfig();
+    cfg->baseWidth = width;
+    cfg->baseHeight = height;
+    cfg->fpsNum = fps;
+    cfg->fpsDen = 1;
+    engine.Init(0, true, true);
+    std::string error = static_cast<CObsCore*>(engine.core)->GetLastError();
+    if (!error.empty()) {
+        std::fprintf(stderr, "engine start-up failed: %s\n", error.c_str());
+        return 1;
+    }
+    auto* task = static_cast<CObsRecTask*>(engine.CreateTask());
+    IRecSrc* monitor = task ? task->CreateSource(kRecSrcMonitor) : nullptr;
+    IRecOutput* out = engine.CreateOutput(0);
+    if (!monitor || !out) {
+        std::fprintf(stderr, "no monitor source or file output (modules missing?)\n");
+        return 1;
+    }
+    dynamic_cast<IRecSrcMonitor*>(monitor)->SetCaptureCursor(true);
+    task->SetSize(monitor->GetName(), width, height);
+    task->SetOutputChannel(0);
 
-  Waiter waiter;
-  out->SetRecall(&waiter);
-  CRecOutputParams p = out->GetParams();
-  p.needAudio = false;  // the comparison grabs video only
-  p.hwEncode = false;
-  p.quality = quality;
-  p.path = path;
-  if (!out->SetParams(p)) return 1;
+    Waiter waiter;
+    out->SetRecall(&waiter);
+    CRecOutputParams p = out->GetParams();
+    p.needAudio = false;  // the comparison grabs video only
+    p.hwEncode = false;
+    p.quality = quality;
+    p.path = path;
+    if (!out->SetParams(p)) return 1;
 
-  const double cpu0 = CpuSeconds();
-  const auto t0 = std::chrono::steady_clock::now();
-  const uint32_t lagged0 = obs_get_lagged_frames();
-  const uint32_t skipped0 = video_output_get_skipped_frames(obs_get_video());
-  if (!out->Start()) return 1;
-  while (!waiter.started) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  std::this_thread::sleep_for(std::chrono::milliseconds(static_cast<int>(seconds * 1000)));
-  auto* holder = static_cast<IRecOutput*>(out);
-  obs_output_t* raw = obs_get_output_by_name(holder->GetName().c_str());
-  const int total = raw ? obs_output_get_total_frames(raw) : -1;
-  const int dropped = raw ? obs_output_get_frames_dropped(raw) : -1;
-  out->Stop(false);
-  while (!waiter.done) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  const double cpu = CpuSeconds() - cpu0;
-  const uint64_t bytes = out->GetTotalBytes();
-  if (raw) obs_output_release(raw);
+    const double cpu0 = CpuSeconds();
+    const auto t0 = std::chrono::steady_clock::now();
+    const uint32_t lagged0 = obs_get_lagged_frames();
+    const uint32_t skipped0 = video_output_get_skipped_frames(obs_get_video());
+    if (!out->Start()) return 1;
+    while (!waiter.started) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(static_cast<int>(seconds * 1000)));
+    auto* holder = static_cast<IRecOutput*>(out);
+    obs_output_t* raw = obs_get_output_by_name(holder->GetName().c_str());
+    const int total = raw ? obs_output_get_total_frames(raw) : -1;
+    const int dropped = raw ? obs_output_get_frames_dropped(raw) : -1;
+    out->Stop(false);
+    while (!waiter.done) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const double cpu = CpuSeconds() - cpu0;
+    const uint64_t bytes = out->GetTotalBytes();
+    if (raw) obs_output_release(raw);
 
-  rusage ru{};
-  getrusage(RUSAGE_SELF, &ru);
-  std::printf("seconds=%.3f\nwall_seconds=%.3f\ncpu_seconds=%.3f\npeak_rss_kb=%ld\n", seconds, wall, cpu, ru.ru_maxrss);
-  std::printf("frames_written=%d\nframes_expected=%d\nframes_dropped=%d\n", total, static_cast<int>(seconds * fps),
-              dropped);
-  std::printf("frames_lagged=%u\nframes_skipped=%u\nbytes=%llu\n", obs_get_lagged_frames() - lagged0,
-              video_output_get_skipped_frames(obs_get_video()) - skipped0, static_cast<unsigned long long>(bytes));
-  engine.FreeOutput(&out);
-  IRecTask* base = task;
-  engine.FreeTask(&base);
-  return 0;
+    rusage ru{};
+    getrusage(RUSAGE_SELF, &ru);
+    std::printf("seconds=%.3f\nwall_seconds=%.3f\ncpu_seconds=%.3f\npeak_rss_kb=%ld\n", seconds, wall, cpu,
+                ru.ru_maxrss);
+    std::printf("frames_written=%d\nframes_expected=%d\nframes_dropped=%d\n", total, static_cast<int>(seconds * fps),
+                dropped);
+    std::printf("frames_lagged=%u\nframes_skipped=%u\nbytes=%llu\n", obs_get_lagged_frames() - lagged0,
+                video_output_get_skipped_frames(obs_get_video()) - skipped0, static_cast<unsigned long long>(bytes));
+    engine.FreeOutput(&out);
+    IRecTask* base = task;
+    engine.FreeTask(&base);
+    return 0;
 }

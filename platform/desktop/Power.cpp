@@ -15,57 +15,46 @@
 namespace ombrilo::desktop {
 
 namespace {
-const char *kService = "org.freedesktop.login1";
-const char *kPath = "/org/freedesktop/login1";
-const char *kManager = "org.freedesktop.login1.Manager";
+const char* kService = "org.freedesktop.login1";
+const char* kPath = "/org/freedesktop/login1";
+const char* kManager = "org.freedesktop.login1.Manager";
 constexpr int kTimeoutMs = 5000;
 
 // One named connection per thread and address: QDBusConnection objects are
 // shareable, the name only has to be unique.
-QDBusConnection Bus(const std::string &address)
-{
-    if (address.empty())
-        return QDBusConnection::systemBus();
+QDBusConnection Bus(const std::string& address) {
+    if (address.empty()) return QDBusConnection::systemBus();
     static std::mutex m;
     std::lock_guard<std::mutex> lk(m);
     QString name = QStringLiteral("ombrilo-power-") + QString::fromStdString(address);
     QDBusConnection c(name);
-    if (c.isConnected())
-        return c;
+    if (c.isConnected()) return c;
     return QDBusConnection::connectToBus(QString::fromStdString(address), name);
 }
 }  // namespace
 
 LogindPowerService::LogindPowerService(std::string busAddress) : address_(std::move(busAddress)) {}
 
-int LogindPowerService::InhibitSleep(const std::string &who, const std::string &why)
-{
+int LogindPowerService::InhibitSleep(const std::string& who, const std::string& why) {
     QDBusConnection bus = Bus(address_);
-    if (!bus.isConnected())
-        return -1;
+    if (!bus.isConnected()) return -1;
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kManager, "Inhibit");
     call << QStringLiteral("sleep:idle") << QString::fromStdString(who) << QString::fromStdString(why)
          << QStringLiteral("block");
     QDBusMessage reply = bus.call(call, QDBus::Block, kTimeoutMs);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
-        return -1;
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return -1;
     auto fd = qvariant_cast<QDBusUnixFileDescriptor>(reply.arguments().first());
-    if (!fd.isValid())
-        return -1;
+    if (!fd.isValid()) return -1;
     // The message's copy closes with it; keep our own.
     return fcntl(fd.fileDescriptor(), F_DUPFD_CLOEXEC, 0);
 }
 
-bool LogindPowerService::CallManager(const char *method, bool withInteractive, const std::string &arg)
-{
+bool LogindPowerService::CallManager(const char* method, bool withInteractive, const std::string& arg) {
     QDBusConnection bus = Bus(address_);
-    if (!bus.isConnected())
-        return false;
+    if (!bus.isConnected()) return false;
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kManager, method);
-    if (!arg.empty())
-        call << QString::fromStdString(arg);
-    if (withInteractive)
-        call << false;
+    if (!arg.empty()) call << QString::fromStdString(arg);
+    if (withInteractive) call << false;
     QDBusMessage reply = bus.call(call, QDBus::Block, kTimeoutMs);
     return reply.type() == QDBusMessage::ReplyMessage;
 }
@@ -74,25 +63,22 @@ bool LogindPowerService::Hibernate() { return CallManager("Hibernate", true); }
 bool LogindPowerService::PowerOff() { return CallManager("PowerOff", true); }
 bool LogindPowerService::Reboot() { return CallManager("Reboot", true); }
 
-bool LogindPowerService::LogOut()
-{
-    const char *session = std::getenv("XDG_SESSION_ID");
-    if (!session || !*session)
-        return false;
+bool LogindPowerService::LogOut() {
+    const char* session = std::getenv("XDG_SESSION_ID");
+    if (!session || !*session) return false;
     return CallManager("TerminateSession", false, session);
 }
 
 namespace {
-std::atomic<IPowerService *> g_service{nullptr};
+std::atomic<IPowerService*> g_service{nullptr};
 }
 
-IPowerService &PowerService()
-{
+IPowerService& PowerService() {
     static LogindPowerService logind;
-    IPowerService *s = g_service.load();
+    IPowerService* s = g_service.load();
     return s ? *s : logind;
 }
 
-void SetPowerService(IPowerService *service) { g_service = service; }
+void SetPowerService(IPowerService* service) { g_service = service; }
 
 }  // namespace ombrilo::desktop

@@ -10,7 +10,7 @@ public:
     virtual ~IPowerService() = default;
     // Blocks sleep and idle until the returned descriptor is closed; -1 when
     // there is no bus or the inhibitor was refused.
-    virtual int InhibitSleep(const std::string &who, const std::string &why) = 0;
+    virtual int InhibitSleep(const std::string& who, const std::string& why) = 0;
     virtual bool Hibernate() = 0;
     virtual bool PowerOff() = 0;
     virtual bool Reboot() = 0;
@@ -23,19 +23,19 @@ public:
 class LogindPowerService : public IPowerService {
 public:
     explicit LogindPowerService(std::string busAddress = {});
-    int InhibitSleep(const std::string &who, const std::string &why) override;
+    int InhibitSleep(const std::string& who, const std::string& why) override;
     bool Hibernate() override;
     bool PowerOff() override;
     bool Reboot() override;
     bool LogOut() override;
 
 private:
-    bool CallManager(const char *method, bool withInteractive, const std::string &arg = {});
+    bool CallManager(const char* method, bool withInteractive, const std::string& arg = {});
     std::string address_;
 };
 
 // The process-wide service: the logind one unless a test installed another.
-IPowerService &PowerService();
-void SetPowerService(IPowerService *service);  // nullptr restores logind
+IPowerService& PowerService();
+void SetPowerService(IPowerService* service);  // nullptr restores logind
 
 }  // namespace ombrilo::desktop

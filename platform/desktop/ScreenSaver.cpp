@@ -5,11 +5,9 @@
 
 namespace ombrilo::desktop {
 
-ScreenSaverSuspend::ScreenSaverSuspend()
-{
+ScreenSaverSuspend::ScreenSaverSuspend() {
     dpy_ = XOpenDisplay(nullptr);
-    if (!dpy_)
-        return;
+    if (!dpy_) return;
     int event = 0, error = 0, major = 0, minor = 0;
     // Suspension needs version 1.1 of the extension.
     if (XScreenSaverQueryExtension(dpy_, &event, &error) && XScreenSaverQueryVersion(dpy_, &major, &minor) &&
@@ -21,10 +19,8 @@ ScreenSaverSuspend::ScreenSaverSuspend()
     }
 }
 
-ScreenSaverSuspend::~ScreenSaverSuspend()
-{
-    if (!dpy_)
-        return;
+ScreenSaverSuspend::~ScreenSaverSuspend() {
+    if (!dpy_) return;
     if (active_) {
         XScreenSaverSuspend(dpy_, False);
         XSync(dpy_, False);

@@ -9,13 +9,13 @@ class ScreenSaverSuspend {
 public:
     ScreenSaverSuspend();
     ~ScreenSaverSuspend();
-    ScreenSaverSuspend(const ScreenSaverSuspend &) = delete;
-    ScreenSaverSuspend &operator=(const ScreenSaverSuspend &) = delete;
+    ScreenSaverSuspend(const ScreenSaverSuspend&) = delete;
+    ScreenSaverSuspend& operator=(const ScreenSaverSuspend&) = delete;
 
     bool Active() const { return active_; }
 
 private:
-    _XDisplay *dpy_ = nullptr;
+    _XDisplay* dpy_ = nullptr;
     bool active_ = false;
 };
 

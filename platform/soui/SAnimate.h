@@ -10,22 +10,22 @@ using EventAniStart = TplEventArgs<EVT_ANI_START>;
 using EventAniStop = TplEventArgs<EVT_ANI_STOP>;
 
 class SAnimateImgWnd : public SWindow {
-  SOUI_CLASS_NAME(SAnimateImgWnd, SWindow, L"animateimg")
- public:
-  SAnimateImgWnd();
-  HRESULT SetAttribute(const SStringW& name, const SStringW& value, BOOL bLoading = FALSE) override;
-  virtual void Start();
-  virtual void Stop();
-  BOOL IsPlaying() const { return m_playing; }
-  int GetCurFrame() const { return m_frame; }
+    SOUI_CLASS_NAME(SAnimateImgWnd, SWindow, L"animateimg")
+public:
+    SAnimateImgWnd();
+    HRESULT SetAttribute(const SStringW& name, const SStringW& value, BOOL bLoading = FALSE) override;
+    virtual void Start();
+    virtual void Stop();
+    BOOL IsPlaying() const { return m_playing; }
+    int GetCurFrame() const { return m_frame; }
 
- protected:
-  void OnTimer(char id) override;
-  void OnPaint(QPainter& p) override;
-  void showEvent(QShowEvent* e) override;
-  void hideEvent(QHideEvent* e) override;
-  int m_speed = 50, m_repeat = -1, m_frame = 0, m_passes = 0;
-  bool m_autoStart = true, m_playing = false;
+protected:
+    void OnTimer(char id) override;
+    void OnPaint(QPainter& p) override;
+    void showEvent(QShowEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
+    int m_speed = 50, m_repeat = -1, m_frame = 0, m_passes = 0;
+    bool m_autoStart = true, m_playing = false;
 };
 
 }  // namespace SOUI

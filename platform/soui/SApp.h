@@ -31,127 +31,127 @@ namespace SOUI {
 class SRealWnd;
 
 class IMessageFilter {
- public:
-  virtual ~IMessageFilter() = default;
-  // true swallows the message.
-  virtual BOOL FilterMessage(MSG* msg) = 0;
+public:
+    virtual ~IMessageFilter() = default;
+    // true swallows the message.
+    virtual BOOL FilterMessage(MSG* msg) = 0;
 };
 
 class IRealWndHandler {
- public:
-  virtual ~IRealWndHandler() = default;
-  // Returns the handle of a host created with WS_CHILD (or 0 for none).
-  virtual HWND OnRealWndCreate(SRealWnd* wnd) = 0;
-  virtual void OnRealWndDestroy(SRealWnd* wnd) = 0;
-  virtual BOOL OnRealWndInit(SRealWnd* wnd) { return FALSE; }
-  // FALSE: the kit keeps the child at the element's rectangle.
-  virtual BOOL OnRealWndSize(SRealWnd* wnd) { return FALSE; }
+public:
+    virtual ~IRealWndHandler() = default;
+    // Returns the handle of a host created with WS_CHILD (or 0 for none).
+    virtual HWND OnRealWndCreate(SRealWnd* wnd) = 0;
+    virtual void OnRealWndDestroy(SRealWnd* wnd) = 0;
+    virtual BOOL OnRealWndInit(SRealWnd* wnd) { return FALSE; }
+    // FALSE: the kit keeps the child at the element's rectangle.
+    virtual BOOL OnRealWndSize(SRealWnd* wnd) { return FALSE; }
 };
 
 class SApplication {
- public:
-  // Creates the QApplication (high-DPI scaling off, LC_NUMERIC "C") unless
-  // one exists; hostClassName becomes the X11 WM_CLASS of every host.
-  SApplication(int& argc, char** argv, const SStringW& hostClassName = L"SOUIHOST");
-  ~SApplication();
-  SApplication(const SApplication&) = delete;
-  SApplication& operator=(const SApplication&) = delete;
+public:
+    // Creates the QApplication (high-DPI scaling off, LC_NUMERIC "C") unless
+    // one exists; hostClassName becomes the X11 WM_CLASS of every host.
+    SApplication(int& argc, char** argv, const SStringW& hostClassName = L"SOUIHOST");
+    ~SApplication();
+    SApplication(const SApplication&) = delete;
+    SApplication& operator=(const SApplication&) = delete;
 
-  static SApplication* getSingletonPtr();
-  static SApplication& getSingleton() { return *getSingletonPtr(); }
-  const SStringW& GetHostClassName() const { return m_hostClass; }
+    static SApplication* getSingletonPtr();
+    static SApplication& getSingleton() { return *getSingletonPtr(); }
+    const SStringW& GetHostClassName() const { return m_hostClass; }
 
-  // Element factories; tags compare without regard to case.
-  template <class T>
-  bool RegisterWindowClass() {
-    return RegisterFactory(T::GetClassName(), [] { return static_cast<SWindow*>(new T()); });
-  }
-  bool RegisterFactory(const SStringW& tag, std::function<SWindow*()> make);
-  SWindow* CreateWindowByName(const SStringW& tag) const;
+    // Element factories; tags compare without regard to case.
+    template <class T>
+    bool RegisterWindowClass() {
+        return RegisterFactory(T::GetClassName(), [] { return static_cast<SWindow*>(new T()); });
+    }
+    bool RegisterFactory(const SStringW& tag, std::function<SWindow*()> make);
+    SWindow* CreateWindowByName(const SStringW& tag) const;
 
-  // Resources. Providers added later are searched first. A non-empty uidef
-  // ("uidef:xml_init") is loaded from the providers once this one is added.
-  void AddResProvider(std::shared_ptr<IResProvider> p, const SStringW& uidef = L"uidef:xml_init");
-  void RemoveResProvider(IResProvider* p);
-  bool HasResource(const SStringW& type, const SStringW& name) const;
-  bool GetRawData(const SStringW& type, const SStringW& name, std::string& out) const;
-  SStringW GetResEntryAttr(const SStringW& type, const SStringW& name, const SStringW& attr) const;
-  bool LoadXmlDocument(pugi::xml_document& doc, const SStringW& type, const SStringW& name) const;
-  // "type:name"; false for a value that does not split in two.
-  bool LoadXmlDocument(pugi::xml_document& doc, const SStringW& resId) const;
-  // Picture "type:name" as premultiplied ARGB; null image when missing.
-  QImage LoadImage(const SStringW& resId) const;
+    // Resources. Providers added later are searched first. A non-empty uidef
+    // ("uidef:xml_init") is loaded from the providers once this one is added.
+    void AddResProvider(std::shared_ptr<IResProvider> p, const SStringW& uidef = L"uidef:xml_init");
+    void RemoveResProvider(IResProvider* p);
+    bool HasResource(const SStringW& type, const SStringW& name) const;
+    bool GetRawData(const SStringW& type, const SStringW& name, std::string& out) const;
+    SStringW GetResEntryAttr(const SStringW& type, const SStringW& name, const SStringW& attr) const;
+    bool LoadXmlDocument(pugi::xml_document& doc, const SStringW& type, const SStringW& name) const;
+    // "type:name"; false for a value that does not split in two.
+    bool LoadXmlDocument(pugi::xml_document& doc, const SStringW& resId) const;
+    // Picture "type:name" as premultiplied ARGB; null image when missing.
+    QImage LoadImage(const SStringW& resId) const;
 
-  // UI definition: default font, value tables and objattr defaults.
-  bool LoadUiDef(const SStringW& resId);
-  const AttrList* GetObjDefAttr(const SStringW& tag) const;
-  QFont GetDefFont() const;
-  void SetDefFontString(const SStringW& fontString);
+    // UI definition: default font, value tables and objattr defaults.
+    bool LoadUiDef(const SStringW& resId);
+    const AttrList* GetObjDefAttr(const SStringW& tag) const;
+    QFont GetDefFont() const;
+    void SetDefFontString(const SStringW& fontString);
 
-  // Translation.
-  STranslatorMgr& GetTranslator() { return m_translator; }
-  SStringW tr(const SStringW& source, const SStringW& context) const { return m_translator.tr(source, context); }
-  // Language font replacement, then the installed substitute face.
-  SStringW ResolveFontFace(const SStringW& face) const;
+    // Translation.
+    STranslatorMgr& GetTranslator() { return m_translator; }
+    SStringW tr(const SStringW& source, const SStringW& context) const { return m_translator.tr(source, context); }
+    // Language font replacement, then the installed substitute face.
+    SStringW ResolveFontFace(const SStringW& face) const;
 
-  // Skins: private pools (newest first), the global pool, system skins.
-  SSkinPool& GetGlobalSkinPool() { return m_globalSkins; }
-  SSkinPool& GetSystemSkinPool() { return m_sysSkins; }
-  void PushSkinPool(std::shared_ptr<SSkinPool> p);
-  void PopSkinPool(const SSkinPool* p);
-  std::shared_ptr<ISkinObj> GetSkin(const SStringW& name) const;
+    // Skins: private pools (newest first), the global pool, system skins.
+    SSkinPool& GetGlobalSkinPool() { return m_globalSkins; }
+    SSkinPool& GetSystemSkinPool() { return m_sysSkins; }
+    void PushSkinPool(std::shared_ptr<SSkinPool> p);
+    void PopSkinPool(const SSkinPool* p);
+    std::shared_ptr<ISkinObj> GetSkin(const SStringW& name) const;
 
-  // Style classes: private pools (newest first), then the global pool.
-  SStylePool& GetGlobalStylePool() { return m_globalStyles; }
-  void PushStylePool(std::shared_ptr<SStylePool> p);
-  void PopStylePool(const SStylePool* p);
-  const AttrList* GetStyle(const SStringW& className) const;
+    // Style classes: private pools (newest first), then the global pool.
+    SStylePool& GetGlobalStylePool() { return m_globalStyles; }
+    void PushStylePool(std::shared_ptr<SStylePool> p);
+    void PopStylePool(const SStylePool* p);
+    const AttrList* GetStyle(const SStringW& className) const;
 
-  // Named colours (@color/x) and strings (@string/x).
-  int LoadColors(const pugi::xml_node& colorNode);
-  int LoadStrings(const pugi::xml_node& stringNode);
-  std::optional<COLORREF> GetNamedColor(const SStringW& name) const;
-  std::optional<SStringW> GetNamedString(const SStringW& name) const;
-  // Resolves @string/ and @color/ references; other values pass unchanged.
-  SStringW ResolveValue(const SStringW& v) const;
+    // Named colours (@color/x) and strings (@string/x).
+    int LoadColors(const pugi::xml_node& colorNode);
+    int LoadStrings(const pugi::xml_node& stringNode);
+    std::optional<COLORREF> GetNamedColor(const SStringW& name) const;
+    std::optional<SStringW> GetNamedString(const SStringW& name) const;
+    // Resolves @string/ and @color/ references; other values pass unchanged.
+    SStringW ResolveValue(const SStringW& v) const;
 
-  void SetRealWndHandler(IRealWndHandler* h) { m_realWndHandler = h; }
-  IRealWndHandler* GetRealWndHandler() const { return m_realWndHandler; }
+    void SetRealWndHandler(IRealWndHandler* h) { m_realWndHandler = h; }
+    IRealWndHandler* GetRealWndHandler() const { return m_realWndHandler; }
 
-  // The message loop: runs until the main window is destroyed.
-  int Run(HWND hMainWnd);
-  HWND GetMainWnd() const { return m_mainWnd; }
-  SApplication* GetMessageLoop() { return this; }
-  void AddMessageFilter(IMessageFilter* f);
-  void RemoveMessageFilter(IMessageFilter* f);
-  // Offers msg to the filters; true when one swallowed it.
-  bool RunMessageFilters(MSG* msg);
+    // The message loop: runs until the main window is destroyed.
+    int Run(HWND hMainWnd);
+    HWND GetMainWnd() const { return m_mainWnd; }
+    SApplication* GetMessageLoop() { return this; }
+    void AddMessageFilter(IMessageFilter* f);
+    void RemoveMessageFilter(IMessageFilter* f);
+    // Offers msg to the filters; true when one swallowed it.
+    bool RunMessageFilters(MSG* msg);
 
-  // X11: whether a compositing manager runs, and the display connection
-  // (Display*) for native helpers; null off X11.
-  bool HasCompositor() const;
-  void* GetX11Display() const;
+    // X11: whether a compositing manager runs, and the display connection
+    // (Display*) for native helpers; null off X11.
+    bool HasCompositor() const;
+    void* GetX11Display() const;
 
- private:
-  QApplication* m_qapp = nullptr;
-  bool m_ownsQApp = false;
-  SStringW m_hostClass;
-  std::map<SStringW, std::function<SWindow*()>> m_factories;  // lower-case tag
-  std::vector<std::shared_ptr<IResProvider>> m_providers;
-  std::map<SStringW, AttrList> m_objAttrs;  // lower-case tag
-  SStringW m_defFont;
-  STranslatorMgr m_translator;
-  SSkinPool m_globalSkins, m_sysSkins;
-  std::vector<std::shared_ptr<SSkinPool>> m_skinPools;
-  SStylePool m_globalStyles;
-  std::vector<std::shared_ptr<SStylePool>> m_stylePools;
-  std::map<SStringW, COLORREF> m_colors;
-  std::map<SStringW, SStringW> m_strings;
-  IRealWndHandler* m_realWndHandler = nullptr;
-  std::vector<IMessageFilter*> m_filters;
-  HWND m_mainWnd = 0;
-  QObject* m_eventFilter = nullptr;
-  friend class SHostWnd;
+private:
+    QApplication* m_qapp = nullptr;
+    bool m_ownsQApp = false;
+    SStringW m_hostClass;
+    std::map<SStringW, std::function<SWindow*()>> m_factories;  // lower-case tag
+    std::vector<std::shared_ptr<IResProvider>> m_providers;
+    std::map<SStringW, AttrList> m_objAttrs;  // lower-case tag
+    SStringW m_defFont;
+    STranslatorMgr m_translator;
+    SSkinPool m_globalSkins, m_sysSkins;
+    std::vector<std::shared_ptr<SSkinPool>> m_skinPools;
+    SStylePool m_globalStyles;
+    std::vector<std::shared_ptr<SStylePool>> m_stylePools;
+    std::map<SStringW, COLORREF> m_colors;
+    std::map<SStringW, SStringW> m_strings;
+    IRealWndHandler* m_realWndHandler = nullptr;
+    std::vector<IMessageFilter*> m_filters;
+    HWND m_mainWnd = 0;
+    QObject* m_eventFilter = nullptr;
+    friend class SHostWnd;
 };
 
 }  // namespace SOUI

@@ -24,11 +24,11 @@ int ParseInt(const SStringW& v, int def = 0);
 
 // A length with an optional unit px/dp/sp; the kit scale is fixed at 100.
 struct LayoutSize {
-  float value = 0;
-  enum Unit { px, dp, sp } unit = px;
-  int ToPixels(int scale = 100) const {
-    return unit == px ? int(value) : int(value * float(scale) / 100.f + (value >= 0 ? 0.5f : -0.5f));
-  }
+    float value = 0;
+    enum Unit { px, dp, sp } unit = px;
+    int ToPixels(int scale = 100) const {
+        return unit == px ? int(value) : int(value * float(scale) / 100.f + (value >= 0 ? 0.5f : -0.5f));
+    }
 };
 std::optional<LayoutSize> ParseLayoutSize(const SStringW& v);
 

@@ -10,10 +10,10 @@
 namespace SOUI {
 
 class IMsgTarget {
- public:
-  virtual ~IMsgTarget() = default;
-  // Main thread only: runs the target's message map and its defaults.
-  virtual LRESULT DispatchMsg(UINT msg, WPARAM wp, LPARAM lp) = 0;
+public:
+    virtual ~IMsgTarget() = default;
+    // Main thread only: runs the target's message map and its defaults.
+    virtual LRESULT DispatchMsg(UINT msg, WPARAM wp, LPARAM lp) = 0;
 };
 
 namespace handles {

@@ -18,23 +18,23 @@ struct Click {
 
 class ClickListener {
 public:
-    using Callback = std::function<void(const Click &)>;
+    using Callback = std::function<void(const Click&)>;
 
     ClickListener() = default;
     ~ClickListener();
-    ClickListener(const ClickListener &) = delete;
-    ClickListener &operator=(const ClickListener &) = delete;
+    ClickListener(const ClickListener&) = delete;
+    ClickListener& operator=(const ClickListener&) = delete;
 
     // Opens its own connection (empty name = $DISPLAY) and starts listening.
     // The callback runs on the listener's thread. False when the display
     // cannot be opened or has no XInput 2; calling it while running restarts.
-    bool Start(Callback callback, const std::string &display = {});
+    bool Start(Callback callback, const std::string& display = {});
     // Joins the thread; no callback runs after it returns.
     void Stop();
     bool running() const { return thread_.joinable(); }
 
 private:
-    void run(void *dpy, Callback callback);
+    void run(void* dpy, Callback callback);
     std::thread thread_;
     int wakeFd_[2] = {-1, -1};
 };

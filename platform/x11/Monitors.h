@@ -20,9 +20,9 @@ struct MonitorInfo {
 // name, so the order only changes when the layout does. Exactly one is
 // primary: the server's choice, else the monitor at the root origin. Without
 // RandR monitors the whole screen is one primary monitor named "screen".
-std::vector<MonitorInfo> ListMonitors(XDisplay *dpy);
+std::vector<MonitorInfo> ListMonitors(XDisplay* dpy);
 
 // Index of the primary monitor in the list, 0 when none is flagged.
-int PrimaryMonitorIndex(const std::vector<MonitorInfo> &monitors);
+int PrimaryMonitorIndex(const std::vector<MonitorInfo>& monitors);
 
 }  // namespace ombrilo::x11

@@ -14,25 +14,18 @@ namespace ombrilo::x11 {
 
 struct ScreenGrabber::Shm {
     XShmSegmentInfo info{};
-    XImage *image = nullptr;
+    XImage* image = nullptr;
     bool attached = false;
 };
 
-ScreenGrabber::ScreenGrabber(Display *dpy, Method wanted) : dpy_(dpy), method_(wanted)
-{
-    if (method_ == Method::Shm && (!dpy_ || !XShmQueryExtension(dpy_)))
-        method_ = Method::GetImage;
+ScreenGrabber::ScreenGrabber(Display* dpy, Method wanted) : dpy_(dpy), method_(wanted) {
+    if (method_ == Method::Shm && (!dpy_ || !XShmQueryExtension(dpy_))) method_ = Method::GetImage;
 }
 
-ScreenGrabber::~ScreenGrabber()
-{
-    freeShmImage();
-}
+ScreenGrabber::~ScreenGrabber() { freeShmImage(); }
 
-void ScreenGrabber::freeShmImage()
-{
-    if (!shm_)
-        return;
+void ScreenGrabber::freeShmImage() {
+    if (!shm_) return;
     if (shm_->attached) {
         ErrorTrap trap(dpy_);
         XShmDetach(dpy_, &shm_->info);
@@ -41,31 +34,26 @@ void ScreenGrabber::freeShmImage()
         shm_->image->data = nullptr;  // the segment is not Xlib's to free
         XDestroyImage(shm_->image);
     }
-    if (shm_->info.shmaddr && shm_->info.shmaddr != reinterpret_cast<char *>(-1))
-        shmdt(shm_->info.shmaddr);
+    if (shm_->info.shmaddr && shm_->info.shmaddr != reinterpret_cast<char*>(-1)) shmdt(shm_->info.shmaddr);
     delete shm_;
     shm_ = nullptr;
 }
 
-bool ScreenGrabber::ensureShmImage(int width, int height)
-{
-    if (shm_ && shm_->image && shm_->image->width == width && shm_->image->height == height)
-        return true;
+bool ScreenGrabber::ensureShmImage(int width, int height) {
+    if (shm_ && shm_->image && shm_->image->width == width && shm_->image->height == height) return true;
     freeShmImage();
     int scr = DefaultScreen(dpy_);
     shm_ = new Shm;
-    shm_->image = XShmCreateImage(dpy_, DefaultVisual(dpy_, scr), DefaultDepth(dpy_, scr), ZPixmap,
-                                  nullptr, &shm_->info, width, height);
-    if (!shm_->image)
-        return false;
+    shm_->image = XShmCreateImage(dpy_, DefaultVisual(dpy_, scr), DefaultDepth(dpy_, scr), ZPixmap, nullptr,
+                                  &shm_->info, width, height);
+    if (!shm_->image) return false;
     size_t size = static_cast<size_t>(shm_->image->bytes_per_line) * height;
     shm_->info.shmid = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
-    if (shm_->info.shmid < 0)
-        return false;
-    shm_->info.shmaddr = static_cast<char *>(shmat(shm_->info.shmid, nullptr, 0));
+    if (shm_->info.shmid < 0) return false;
+    shm_->info.shmaddr = static_cast<char*>(shmat(shm_->info.shmid, nullptr, 0));
     shm_->image->data = shm_->info.shmaddr;
     shm_->info.readOnly = False;
-    bool ok = shm_->info.shmaddr != reinterpret_cast<char *>(-1);
+    bool ok = shm_->info.shmaddr != reinterpret_cast<char*>(-1);
     if (ok) {
         ErrorTrap trap(dpy_);
         XShmAttach(dpy_, &shm_->info);
@@ -78,32 +66,29 @@ bool ScreenGrabber::ensureShmImage(int width, int height)
     return ok;
 }
 
-void ScreenGrabber::convert(void *ximage, uint8_t *dst, int dstStride) const
-{
-    XImage *img = static_cast<XImage *>(ximage);
+void ScreenGrabber::convert(void* ximage, uint8_t* dst, int dstStride) const {
+    XImage* img = static_cast<XImage*>(ximage);
     const int w = img->width, h = img->height;
-    const bool fast = img->bits_per_pixel == 32 && img->byte_order == LSBFirst &&
-                      img->red_mask == 0xff0000 && img->green_mask == 0xff00 && img->blue_mask == 0xff;
+    const bool fast = img->bits_per_pixel == 32 && img->byte_order == LSBFirst && img->red_mask == 0xff0000 &&
+                      img->green_mask == 0xff00 && img->blue_mask == 0xff;
     if (fast) {
         for (int row = 0; row < h; ++row) {
-            const uint32_t *s = reinterpret_cast<const uint32_t *>(img->data + row * img->bytes_per_line);
-            uint32_t *d = reinterpret_cast<uint32_t *>(dst + static_cast<ptrdiff_t>(row) * dstStride);
-            for (int col = 0; col < w; ++col)
-                d[col] = s[col] | 0xff000000u;
+            const uint32_t* s = reinterpret_cast<const uint32_t*>(img->data + row * img->bytes_per_line);
+            uint32_t* d = reinterpret_cast<uint32_t*>(dst + static_cast<ptrdiff_t>(row) * dstStride);
+            for (int col = 0; col < w; ++col) d[col] = s[col] | 0xff000000u;
         }
         return;
     }
     // Any other visual: slow but correct, channel by channel through the masks.
     auto channel = [](unsigned long pixel, unsigned long mask) -> uint8_t {
-        if (!mask)
-            return 0;
+        if (!mask) return 0;
         int shift = __builtin_ctzl(mask);
         unsigned long v = (pixel & mask) >> shift;
         unsigned long max = mask >> shift;
         return static_cast<uint8_t>(v * 255 / max);
     };
     for (int row = 0; row < h; ++row) {
-        uint8_t *d = dst + static_cast<ptrdiff_t>(row) * dstStride;
+        uint8_t* d = dst + static_cast<ptrdiff_t>(row) * dstStride;
         for (int col = 0; col < w; ++col) {
             unsigned long p = XGetPixel(img, col, row);
             d[col * 4 + 0] = channel(p, img->blue_mask);
@@ -114,16 +99,13 @@ void ScreenGrabber::convert(void *ximage, uint8_t *dst, int dstStride) const
     }
 }
 
-bool ScreenGrabber::Grab(int x, int y, int width, int height, uint8_t *dst, int dstStride)
-{
-    if (!dpy_ || width <= 0 || height <= 0 || !dst || dstStride < width * 4)
-        return false;
+bool ScreenGrabber::Grab(int x, int y, int width, int height, uint8_t* dst, int dstStride) {
+    if (!dpy_ || width <= 0 || height <= 0 || !dst || dstStride < width * 4) return false;
     Window root = DefaultRootWindow(dpy_);
     Window r;
     int rx, ry;
     unsigned int rw, rh, bw, depth;
-    if (!XGetGeometry(dpy_, root, &r, &rx, &ry, &rw, &rh, &bw, &depth))
-        return false;
+    if (!XGetGeometry(dpy_, root, &r, &rx, &ry, &rw, &rh, &bw, &depth)) return false;
 
     // Only the part inside the root window can be read; the rest stays black.
     int cx0 = std::max(x, 0), cy0 = std::max(y, 0);
@@ -131,14 +113,13 @@ bool ScreenGrabber::Grab(int x, int y, int width, int height, uint8_t *dst, int 
     bool clipped = cx0 != x || cy0 != y || cx1 != x + width || cy1 != y + height;
     if (clipped) {
         for (int row = 0; row < height; ++row) {
-            uint32_t *d = reinterpret_cast<uint32_t *>(dst + static_cast<ptrdiff_t>(row) * dstStride);
+            uint32_t* d = reinterpret_cast<uint32_t*>(dst + static_cast<ptrdiff_t>(row) * dstStride);
             std::fill(d, d + width, 0xff000000u);
         }
     }
-    if (cx1 <= cx0 || cy1 <= cy0)
-        return false;
+    if (cx1 <= cx0 || cy1 <= cy0) return false;
     const int cw = cx1 - cx0, ch = cy1 - cy0;
-    uint8_t *out = dst + static_cast<ptrdiff_t>(cy0 - y) * dstStride + (cx0 - x) * 4;
+    uint8_t* out = dst + static_cast<ptrdiff_t>(cy0 - y) * dstStride + (cx0 - x) * 4;
 
     if (method_ == Method::Shm) {
         bool ok = ensureShmImage(cw, ch);
@@ -156,7 +137,7 @@ bool ScreenGrabber::Grab(int x, int y, int width, int height, uint8_t *dst, int 
         method_ = Method::GetImage;
     }
 
-    XImage *img = nullptr;
+    XImage* img = nullptr;
     {
         ErrorTrap trap(dpy_);
         img = XGetImage(dpy_, root, cx0, cy0, cw, ch, AllPlanes, ZPixmap);
@@ -165,17 +146,14 @@ bool ScreenGrabber::Grab(int x, int y, int width, int height, uint8_t *dst, int 
             img = nullptr;
         }
     }
-    if (!img)
-        return false;
+    if (!img) return false;
     convert(img, out, dstStride);
     XDestroyImage(img);
     return true;
 }
 
-bool ScreenGrabber::Grab(int x, int y, int width, int height, std::vector<uint8_t> &out)
-{
-    if (width <= 0 || height <= 0)
-        return false;
+bool ScreenGrabber::Grab(int x, int y, int width, int height, std::vector<uint8_t>& out) {
+    if (width <= 0 || height <= 0) return false;
     out.resize(static_cast<size_t>(width) * height * 4);
     return Grab(x, y, width, height, out.data(), width * 4);
 }

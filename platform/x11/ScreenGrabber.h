@@ -14,28 +14,28 @@ public:
 
     // dpy is used, not owned, and must stay open while the grabber lives.
     // Asking for Shm falls back to GetImage when MIT-SHM is missing or fails.
-    explicit ScreenGrabber(XDisplay *dpy, Method wanted = Method::Shm);
+    explicit ScreenGrabber(XDisplay* dpy, Method wanted = Method::Shm);
     ~ScreenGrabber();
-    ScreenGrabber(const ScreenGrabber &) = delete;
-    ScreenGrabber &operator=(const ScreenGrabber &) = delete;
+    ScreenGrabber(const ScreenGrabber&) = delete;
+    ScreenGrabber& operator=(const ScreenGrabber&) = delete;
 
     Method method() const { return method_; }
 
     // Grabs the root rectangle (x, y, width, height) into dst, rows of
     // dstStride bytes, B G R A with alpha 255. Parts of the rectangle outside
     // the root window are black. False when nothing could be read.
-    bool Grab(int x, int y, int width, int height, uint8_t *dst, int dstStride);
-    bool Grab(int x, int y, int width, int height, std::vector<uint8_t> &out);
+    bool Grab(int x, int y, int width, int height, uint8_t* dst, int dstStride);
+    bool Grab(int x, int y, int width, int height, std::vector<uint8_t>& out);
 
 private:
     bool ensureShmImage(int width, int height);
     void freeShmImage();
-    void convert(void *ximage, uint8_t *dst, int dstStride) const;
+    void convert(void* ximage, uint8_t* dst, int dstStride) const;
 
-    XDisplay *dpy_;
+    XDisplay* dpy_;
     Method method_;
     struct Shm;
-    Shm *shm_ = nullptr;
+    Shm* shm_ = nullptr;
 };
 
 }  // namespace ombrilo::x11

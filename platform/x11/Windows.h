@@ -20,30 +20,30 @@ struct WindowRect {
 // Client windows bottom to top: _NET_CLIENT_LIST_STACKING, else
 // _NET_CLIENT_LIST, else the viewable root children (or the ICCCM client
 // inside each frame, found by WM_STATE) in XQueryTree order.
-std::vector<XWindow> ListTopLevelWindows(XDisplay *dpy);
+std::vector<XWindow> ListTopLevelWindows(XDisplay* dpy);
 
-bool WindowExists(XDisplay *dpy, XWindow w);
+bool WindowExists(XDisplay* dpy, XWindow w);
 
 // _NET_WM_NAME, else WM_NAME converted to UTF-8. Empty when neither is set.
-std::string GetWindowTitle(XDisplay *dpy, XWindow w);
+std::string GetWindowTitle(XDisplay* dpy, XWindow w);
 
-WindowClass GetWindowClass(XDisplay *dpy, XWindow w);
+WindowClass GetWindowClass(XDisplay* dpy, XWindow w);
 
 // _NET_WM_PID, 0 when unset.
-long GetWindowPid(XDisplay *dpy, XWindow w);
+long GetWindowPid(XDisplay* dpy, XWindow w);
 
 // /proc/<pid>/exe of the window's process, empty when unknown (no pid, or
 // a process of another user / machine).
-std::string GetWindowExePath(XDisplay *dpy, XWindow w);
+std::string GetWindowExePath(XDisplay* dpy, XWindow w);
 // The file name part of GetWindowExePath.
-std::string GetWindowExeName(XDisplay *dpy, XWindow w);
+std::string GetWindowExeName(XDisplay* dpy, XWindow w);
 
 // The window's inside in root coordinates; false when the window is gone.
-bool GetWindowRect(XDisplay *dpy, XWindow w, WindowRect &out);
+bool GetWindowRect(XDisplay* dpy, XWindow w, WindowRect& out);
 
 // The first top-level window whose class (res_class or res_name) equals cls
 // and whose title contains titlePart (either may be empty = any). None when
 // no window matches.
-XWindow FindTopLevelWindow(XDisplay *dpy, const std::string &cls, const std::string &titlePart);
+XWindow FindTopLevelWindow(XDisplay* dpy, const std::string& cls, const std::string& titlePart);
 
 }  // namespace ombrilo::x11

@@ -15,21 +15,21 @@ namespace ombrilo::x11 {
 // process-wide lists that break (heap corruption) when one thread closes a
 // connection while another sets one up. Recursive, so a holder may open or
 // close a DisplayConnection.
-std::recursive_mutex &ConnectionLock();
+std::recursive_mutex& ConnectionLock();
 
 // Owns one X connection. An empty name means $DISPLAY.
 class DisplayConnection {
 public:
-    explicit DisplayConnection(const std::string &name = {});
+    explicit DisplayConnection(const std::string& name = {});
     ~DisplayConnection();
-    DisplayConnection(const DisplayConnection &) = delete;
-    DisplayConnection &operator=(const DisplayConnection &) = delete;
+    DisplayConnection(const DisplayConnection&) = delete;
+    DisplayConnection& operator=(const DisplayConnection&) = delete;
 
-    XDisplay *get() const { return dpy_; }
+    XDisplay* get() const { return dpy_; }
     explicit operator bool() const { return dpy_ != nullptr; }
 
 private:
-    XDisplay *dpy_ = nullptr;
+    XDisplay* dpy_ = nullptr;
 };
 
 // Catches X protocol errors raised on one display while it is alive, instead
@@ -38,10 +38,10 @@ private:
 // handler that was installed before.
 class ErrorTrap {
 public:
-    explicit ErrorTrap(XDisplay *dpy);
+    explicit ErrorTrap(XDisplay* dpy);
     ~ErrorTrap();
-    ErrorTrap(const ErrorTrap &) = delete;
-    ErrorTrap &operator=(const ErrorTrap &) = delete;
+    ErrorTrap(const ErrorTrap&) = delete;
+    ErrorTrap& operator=(const ErrorTrap&) = delete;
 
     // Syncs with the server and reports whether an error arrived so far.
     bool failed();
@@ -50,10 +50,10 @@ public:
     struct State;
 
 private:
-    XDisplay *dpy_;
+    XDisplay* dpy_;
     int code_ = 0;
-    ErrorTrap *outer_ = nullptr;
-    void *previous_ = nullptr;  // the XErrorHandler installed before
+    ErrorTrap* outer_ = nullptr;
+    void* previous_ = nullptr;  // the XErrorHandler installed before
     friend struct State;
 };
 
@@ -63,10 +63,10 @@ private:
 // code. Remember the handler before such code runs, and call
 // RestoreErrorHandler(saved) once it is unloaded: the saved handler comes
 // back unless the one installed now still lies in a loaded object.
-void *CurrentErrorHandler();
-void RestoreErrorHandler(void *saved);
+void* CurrentErrorHandler();
+void RestoreErrorHandler(void* saved);
 
 // An atom by name, created when missing.
-XAtom InternAtom(XDisplay *dpy, const char *name);
+XAtom InternAtom(XDisplay* dpy, const char* name);
 
 }  // namespace ombrilo::x11

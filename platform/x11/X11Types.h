@@ -4,7 +4,7 @@
 struct _XDisplay;
 
 namespace ombrilo::x11 {
-using XDisplay = ::_XDisplay;  // Xlib's Display
+using XDisplay = ::_XDisplay;   // Xlib's Display
 using XWindow = unsigned long;  // Xlib's Window (an XID)
 using XAtom = unsigned long;    // Xlib's Atom
 }  // namespace ombrilo::x11

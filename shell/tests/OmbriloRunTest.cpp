@@ -29,197 +29,198 @@ const std::string kProgram = std::string(OMBRILO_BIN_DIR) + "/ombrilo";
 
 // A started program; killed if a test leaves it running.
 struct Program {
-  pid_t pid = -1;
-  std::string errPath;
-  explicit Program(const std::string& errFile, const std::string& program = kProgram) : errPath(errFile) {
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
-    if (posix_spawn(&pid, program.c_str(), &fa, nullptr, argv, environ) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&fa);
-  }
-  ~Program() {
-    if (pid > 0) {
-      kill(pid, SIGKILL);
-      waitpid(pid, nullptr, 0);
+    pid_t pid = -1;
+    std::string errPath;
+    explicit Program(const std::string& errFile, const std::string& program = kProgram) : errPath(errFile) {
+        posix_spawn_file_actions_t fa;
+        posix_spawn_file_actions_init(&fa);
+        posix_spawn_file_actions_addopen(&fa, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+        if (posix_spawn(&pid, program.c_str(), &fa, nullptr, argv, environ) != 0) pid = -1;
+        posix_spawn_file_actions_destroy(&fa);
     }
-  }
-  // The exit status, or -1 when it did not end in time.
-  int Wait(int ms) {
-    for (int waited = 0; waited < ms; waited += 50) {
-      int status = 0;
-      if (waitpid(pid, &status, WNOHANG) == pid) {
-        pid = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ~Program() {
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
     }
-    return -1;
-  }
-  std::string Stderr() const {
-    std::ifstream f(errPath);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-  }
+    // The exit status, or -1 when it did not end in time.
+    int Wait(int ms) {
+        for (int waited = 0; waited < ms; waited += 50) {
+            int status = 0;
+            if (waitpid(pid, &status, WNOHANG) == pid) {
+                pid = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return -1;
+    }
+    std::string Stderr() const {
+        std::ifstream f(errPath);
+        std::stringstream ss;
+        ss << f.rdbuf();
+        return ss.str();
+    }
 };
 
 std::string WindowName(Display* dpy, Window w) {
-  Atom utf8 = XInternAtom(dpy, "UTF8_STRING", False);
-  Atom netName = XInternAtom(dpy, "_NET_WM_NAME", False);
-  Atom type = 0;
-  int format = 0;
-  unsigned long n = 0, after = 0;
-  unsigned char* data = nullptr;
-  std::string name;
-  if (XGetWindowProperty(dpy, w, netName, 0, 256, False, utf8, &type, &format, &n, &after, &data) == Success && data) {
-    name.assign(reinterpret_cast<char*>(data), n);
-    XFree(data);
-  }
-  return name;
+    Atom utf8 = XInternAtom(dpy, "UTF8_STRING", False);
+    Atom netName = XInternAtom(dpy, "_NET_WM_NAME", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long n = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::string name;
+    if (XGetWindowProperty(dpy, w, netName, 0, 256, False, utf8, &type, &format, &n, &after, &data) == Success &&
+        data) {
+        name.assign(reinterpret_cast<char*>(data), n);
+        XFree(data);
+    }
+    return name;
 }
 
 // A mapped window of the program's process titled exactly `title`.
 Window FindWindow(Display* dpy, Window parent, const std::string& title) {
-  Window root = 0, par = 0, *kids = nullptr;
-  unsigned n = 0;
-  if (!XQueryTree(dpy, parent, &root, &par, &kids, &n)) return 0;
-  Window found = 0;
-  for (unsigned i = 0; i < n && !found; ++i) {
-    XWindowAttributes wa{};
-    if (WindowName(dpy, kids[i]) == title && XGetWindowAttributes(dpy, kids[i], &wa) && wa.map_state == IsViewable)
-      found = kids[i];
-    else
-      found = FindWindow(dpy, kids[i], title);
-  }
-  if (kids) XFree(kids);
-  return found;
+    Window root = 0, par = 0, *kids = nullptr;
+    unsigned n = 0;
+    if (!XQueryTree(dpy, parent, &root, &par, &kids, &n)) return 0;
+    Window found = 0;
+    for (unsigned i = 0; i < n && !found; ++i) {
+        XWindowAttributes wa{};
+        if (WindowName(dpy, kids[i]) == title && XGetWindowAttributes(dpy, kids[i], &wa) && wa.map_state == IsViewable)
+            found = kids[i];
+        else
+            found = FindWindow(dpy, kids[i], title);
+    }
+    if (kids) XFree(kids);
+    return found;
 }
 
 Window WaitForWindow(Display* dpy, const std::string& title, int ms) {
-  for (int waited = 0; waited < ms; waited += 100) {
-    if (Window w = FindWindow(dpy, DefaultRootWindow(dpy), title)) return w;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return 0;
+    for (int waited = 0; waited < ms; waited += 100) {
+        if (Window w = FindWindow(dpy, DefaultRootWindow(dpy), title)) return w;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return 0;
 }
 
 struct Rgb {
-  int r, g, b;
+    int r, g, b;
 };
 bool Near(Rgb a, Rgb b) { return std::abs(a.r - b.r) < 16 && std::abs(a.g - b.g) < 16 && std::abs(a.b - b.b) < 16; }
 
 // Pixels of the screen inside the window's rectangle (x, y, w, h in window
 // coordinates) that are near `colour`.
 int CountNear(Display* dpy, Window win, int x, int y, int w, int h, Rgb colour) {
-  Window child = 0;
-  int rx = 0, ry = 0;
-  XSync(dpy, False);
-  XTranslateCoordinates(dpy, win, DefaultRootWindow(dpy), x, y, &rx, &ry, &child);
-  XImage* img = XGetImage(dpy, DefaultRootWindow(dpy), rx, ry, w, h, AllPlanes, ZPixmap);
-  if (!img) return -1;
-  int count = 0;
-  for (int py = 0; py < h; ++py)
-    for (int px = 0; px < w; ++px) {
-      unsigned long p = XGetPixel(img, px, py);
-      if (Near({int(p >> 16 & 0xFF), int(p >> 8 & 0xFF), int(p & 0xFF)}, colour)) ++count;
-    }
-  XDestroyImage(img);
-  return count;
+    Window child = 0;
+    int rx = 0, ry = 0;
+    XSync(dpy, False);
+    XTranslateCoordinates(dpy, win, DefaultRootWindow(dpy), x, y, &rx, &ry, &child);
+    XImage* img = XGetImage(dpy, DefaultRootWindow(dpy), rx, ry, w, h, AllPlanes, ZPixmap);
+    if (!img) return -1;
+    int count = 0;
+    for (int py = 0; py < h; ++py)
+        for (int px = 0; px < w; ++px) {
+            unsigned long p = XGetPixel(img, px, py);
+            if (Near({int(p >> 16 & 0xFF), int(p >> 8 & 0xFF), int(p & 0xFF)}, colour)) ++count;
+        }
+    XDestroyImage(img);
+    return count;
 }
 
 // What a window manager's close does: ask the window to close itself.
 void RequestClose(Display* dpy, Window w) {
-  XEvent ev{};
-  ev.xclient.type = ClientMessage;
-  ev.xclient.window = w;
-  ev.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
-  ev.xclient.format = 32;
-  ev.xclient.data.l[0] = long(XInternAtom(dpy, "WM_DELETE_WINDOW", False));
-  ev.xclient.data.l[1] = CurrentTime;
-  XSendEvent(dpy, w, False, NoEventMask, &ev);
-  XFlush(dpy);
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = w;
+    ev.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = long(XInternAtom(dpy, "WM_DELETE_WINDOW", False));
+    ev.xclient.data.l[1] = CurrentTime;
+    XSendEvent(dpy, w, False, NoEventMask, &ev);
+    XFlush(dpy);
 }
 
 // The caption's close button (30x30, 40 px from the right edge, 5 px down).
 void ClickCloseButton(Window w, int width) {
-  const std::string cmd = "xdotool mousemove --window " + std::to_string(w) + " " + std::to_string(width - 25) +
-                          " 20 click 1";
-  ASSERT_EQ(std::system(cmd.c_str()), 0);
+    const std::string cmd =
+        "xdotool mousemove --window " + std::to_string(w) + " " + std::to_string(width - 25) + " 20 click 1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
 }
 
 struct CloseCase {
-  const char* name;
-  bool viaButton;
+    const char* name;
+    bool viaButton;
 };
 
 class OmbriloRun : public ::testing::TestWithParam<CloseCase> {};
 
 TEST_P(OmbriloRun, ShowsTheLiveScreenRefusesASecondStartAndEndsCleanlyOnClose) {
-  Display* dpy = XOpenDisplay(nullptr);
-  ASSERT_NE(dpy, nullptr);
-  const std::string tmp = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp";
-  // The session's data home is private: start without the data folder.
-  const char* dataHome = std::getenv("XDG_DATA_HOME");
-  ASSERT_NE(dataHome, nullptr);
-  const std::filesystem::path dataFolder = std::filesystem::path(dataHome) / "Ombrilo";
-  std::filesystem::remove_all(dataFolder);
-  Program first(tmp + "/ombrilo-first-" + std::to_string(getpid()) + ".err");
-  ASSERT_GT(first.pid, 0);
-  Window win = WaitForWindow(dpy, "Ombrilo", 30000);
-  ASSERT_NE(win, 0u) << first.Stderr();
-  EXPECT_TRUE(std::filesystem::is_directory(dataFolder / "temp")) << dataFolder;
-  XWindowAttributes wa{};
-  ASSERT_TRUE(XGetWindowAttributes(dpy, win, &wa));
+    Display* dpy = XOpenDisplay(nullptr);
+    ASSERT_NE(dpy, nullptr);
+    const std::string tmp = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp";
+    // The session's data home is private: start without the data folder.
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    ASSERT_NE(dataHome, nullptr);
+    const std::filesystem::path dataFolder = std::filesystem::path(dataHome) / "Ombrilo";
+    std::filesystem::remove_all(dataFolder);
+    Program first(tmp + "/ombrilo-first-" + std::to_string(getpid()) + ".err");
+    ASSERT_GT(first.pid, 0);
+    Window win = WaitForWindow(dpy, "Ombrilo", 30000);
+    ASSERT_NE(win, 0u) << first.Stderr();
+    EXPECT_TRUE(std::filesystem::is_directory(dataFolder / "temp")) << dataFolder;
+    XWindowAttributes wa{};
+    ASSERT_TRUE(XGetWindowAttributes(dpy, win, &wa));
 
-  // The preview area (below the caption) shows the screen, and the screen
-  // shows this window: its blue caption appears inside the preview.
-  const Rgb caption{0x2D, 0x6C, 0xDF};
-  const int px = 10, py = 50, pw = wa.width - 20, ph = wa.height - 60;
-  int inPreview = 0;
-  for (int attempt = 0; attempt < 100 && inPreview < 500; ++attempt) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    inPreview = CountNear(dpy, win, px, py, pw, ph, caption);
-  }
-  EXPECT_GE(inPreview, 500) << "preview " << pw << "x" << ph << " shows no live screen";
-  EXPECT_GT(CountNear(dpy, win, 0, 0, wa.width, 40, caption), 0);  // the caption itself is on screen
+    // The preview area (below the caption) shows the screen, and the screen
+    // shows this window: its blue caption appears inside the preview.
+    const Rgb caption{0x2D, 0x6C, 0xDF};
+    const int px = 10, py = 50, pw = wa.width - 20, ph = wa.height - 60;
+    int inPreview = 0;
+    for (int attempt = 0; attempt < 100 && inPreview < 500; ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        inPreview = CountNear(dpy, win, px, py, pw, ph, caption);
+    }
+    EXPECT_GE(inPreview, 500) << "preview " << pw << "x" << ph << " shows no live screen";
+    EXPECT_GT(CountNear(dpy, win, 0, 0, wa.width, 40, caption), 0);  // the caption itself is on screen
 
-  {
-    Program second(tmp + "/ombrilo-second-" + std::to_string(getpid()) + ".err");
-    ASSERT_GT(second.pid, 0);
-    EXPECT_EQ(second.Wait(20000), 1);
-    EXPECT_NE(second.Stderr().find("already running"), std::string::npos) << second.Stderr();
-  }
-  EXPECT_EQ(first.Wait(0), -1) << "the first instance ended when the second started";
+    {
+        Program second(tmp + "/ombrilo-second-" + std::to_string(getpid()) + ".err");
+        ASSERT_GT(second.pid, 0);
+        EXPECT_EQ(second.Wait(20000), 1);
+        EXPECT_NE(second.Stderr().find("already running"), std::string::npos) << second.Stderr();
+    }
+    EXPECT_EQ(first.Wait(0), -1) << "the first instance ended when the second started";
 
-  if (GetParam().viaButton)
-    ClickCloseButton(win, wa.width);
-  else
-    RequestClose(dpy, win);
-  EXPECT_EQ(first.Wait(30000), 0) << first.Stderr();
-  EXPECT_EQ(FindWindow(dpy, DefaultRootWindow(dpy), "Ombrilo"), 0u);
-  XCloseDisplay(dpy);
+    if (GetParam().viaButton)
+        ClickCloseButton(win, wa.width);
+    else
+        RequestClose(dpy, win);
+    EXPECT_EQ(first.Wait(30000), 0) << first.Stderr();
+    EXPECT_EQ(FindWindow(dpy, DefaultRootWindow(dpy), "Ombrilo"), 0u);
+    XCloseDisplay(dpy);
 }
 
 // A copy of the program without its capture modules cannot show the screen:
 // it says why in a message box and ends with an error once that is closed.
 TEST(OmbriloRunFailure, WithoutCaptureModulesItShowsTheErrorAndExitsNonZero) {
-  Display* dpy = XOpenDisplay(nullptr);
-  ASSERT_NE(dpy, nullptr);
-  const std::string tmp = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp";
-  const std::string dir = tmp + "/ombrilo-bare-" + std::to_string(getpid());
-  ASSERT_EQ(std::system(("mkdir -p '" + dir + "' && cp '" + kProgram + "' '" + dir + "/'").c_str()), 0);
-  Program bare(dir + "/stderr.txt", dir + "/ombrilo");
-  ASSERT_GT(bare.pid, 0);
-  Window box = WaitForWindow(dpy, "Ombrilo", 30000);
-  ASSERT_NE(box, 0u) << bare.Stderr();
-  EXPECT_NE(bare.Stderr().find("no monitor capture"), std::string::npos) << bare.Stderr();
-  EXPECT_EQ(bare.Wait(0), -1) << "it ended before the message was closed";
-  RequestClose(dpy, box);
-  EXPECT_EQ(bare.Wait(30000), 1) << bare.Stderr();
-  std::system(("rm -rf '" + dir + "'").c_str());
-  XCloseDisplay(dpy);
+    Display* dpy = XOpenDisplay(nullptr);
+    ASSERT_NE(dpy, nullptr);
+    const std::string tmp = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp";
+    const std::string dir = tmp + "/ombrilo-bare-" + std::to_string(getpid());
+    ASSERT_EQ(std::system(("mkdir -p '" + dir + "' && cp '" + kProgram + "' '" + dir + "/'").c_str()), 0);
+    Program bare(dir + "/stderr.txt", dir + "/ombrilo");
+    ASSERT_GT(bare.pid, 0);
+    Window box = WaitForWindow(dpy, "Ombrilo", 30000);
+    ASSERT_NE(box, 0u) << bare.Stderr();
+    EXPECT_NE(bare.Stderr().find("no monitor capture"), std::string::npos) << bare.Stderr();
+    EXPECT_EQ(bare.Wait(0), -1) << "it ended before the message was closed";
+    RequestClose(dpy, box);
+    EXPECT_EQ(bare.Wait(30000), 1) << bare.Stderr();
+    std::system(("rm -rf '" + dir + "'").c_str());
+    XCloseDisplay(dpy);
 }
 
 INSTANTIATE_TEST_SUITE_P(Close, OmbriloRun,

@@ -8,10 +8,10 @@
 #include <cstdlib>
 
 int main(int argc, char** argv) {
-  ::testing::InitGoogleTest(&argc, argv);
-  if (!std::getenv("DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  SOUI::SApplication app(argc, argv, L"ClsOmbrilo");
-  ombrilo::shell::RegisterPartControls(app);
-  ombrilo::shell::SetupUiResources(app);
-  return RUN_ALL_TESTS();
+    ::testing::InitGoogleTest(&argc, argv);
+    if (!std::getenv("DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    SOUI::SApplication app(argc, argv, L"ClsOmbrilo");
+    ombrilo::shell::RegisterPartControls(app);
+    ombrilo::shell::SetupUiResources(app);
+    return RUN_ALL_TESTS();
 }

@@ -9,64 +9,65 @@ using namespace ombrilo::shell;
 namespace {
 
 TEST(UiResources, SetupGivesSystemSkinsAndTheInitialDefinition) {
-  auto& app = SApplication::getSingleton();
-  auto chk = app.GetSkin(L"_skin.sys.checkbox");
-  ASSERT_TRUE(chk);
-  EXPECT_EQ(chk->GetStates(), 8);
-  EXPECT_EQ(chk->GetSkinSize(), CSize(16, 16));
-  ASSERT_NE(app.GetObjDefAttr(L"comboboxex"), nullptr);  // program tags too, any case
-  EXPECT_EQ(app.GetNamedString(L"title").value_or(L""), L"Ombrilo");
-  EXPECT_EQ(app.GetDefFont().pixelSize(), 14);
+    auto& app = SApplication::getSingleton();
+    auto chk = app.GetSkin(L"_skin.sys.checkbox");
+    ASSERT_TRUE(chk);
+    EXPECT_EQ(chk->GetStates(), 8);
+    EXPECT_EQ(chk->GetSkinSize(), CSize(16, 16));
+    ASSERT_NE(app.GetObjDefAttr(L"comboboxex"), nullptr);  // program tags too, any case
+    EXPECT_EQ(app.GetNamedString(L"title").value_or(L""), L"Ombrilo");
+    EXPECT_EQ(app.GetDefFont().pixelSize(), 14);
 }
 
 TEST(UiResources, LanguageTablesBothInstalledUnderEn) {
-  auto& app = SApplication::getSingleton();
-  EXPECT_TRUE(InstallLanguage(L"lang", L"en", L"en", L"LANGGLOBAL"));
-  EXPECT_EQ(app.GetTranslator().GetLanguage(), L"en");
-  EXPECT_EQ(app.tr(L"开始录制", L"text"), L"Start Recording");    // main table, named context
-  EXPECT_EQ(app.tr(L"知道了", L"text"), L"Got it");                // only in the shared dialogs' table
-  EXPECT_EQ(app.tr(L"当前任务正在执行中，移除任务失败！", L"text"), L"当前任务正在执行中，移除任务失败！");
-  EXPECT_EQ(app.tr(L"编辑", L"text"), L"编辑");
-  EXPECT_FALSE(InstallLanguage(L"lang", L"en", L"xx", L"LANGGLOBAL"));
-  EXPECT_FALSE(InstallLanguage(L"lang", L"xx", L"en", L"LANGGLOBAL"));
+    auto& app = SApplication::getSingleton();
+    EXPECT_TRUE(InstallLanguage(L"lang", L"en", L"en", L"LANGGLOBAL"));
+    EXPECT_EQ(app.GetTranslator().GetLanguage(), L"en");
+    EXPECT_EQ(app.tr(L"开始录制", L"text"), L"Start Recording");  // main table, named context
+    EXPECT_EQ(app.tr(L"知道了", L"text"), L"Got it");             // only in the shared dialogs' table
+    EXPECT_EQ(app.tr(L"当前任务正在执行中，移除任务失败！", L"text"), L"当前任务正在执行中，移除任务失败！");
+    EXPECT_EQ(app.tr(L"编辑", L"text"), L"编辑");
+    EXPECT_FALSE(InstallLanguage(L"lang", L"en", L"xx", L"LANGGLOBAL"));
+    EXPECT_FALSE(InstallLanguage(L"lang", L"xx", L"en", L"LANGGLOBAL"));
 
-  // A layout text without an entry stays Chinese; one with an entry is English.
-  SHostWnd host;
-  ASSERT_NE(shelltest::CreateFromXml(host, R"(<SOUI name="dlg_x"><root>
-      <text name="t1" text="没有这条翻译"/><text name="t2" text="关闭"/></root></SOUI>)"), 0u);
-  EXPECT_EQ(host.FindChildByName(L"t1")->GetWindowText(), L"没有这条翻译");
-  EXPECT_EQ(host.FindChildByName(L"t2")->GetWindowText(), L"Close");
-  host.DestroyWindow();
+    // A layout text without an entry stays Chinese; one with an entry is English.
+    SHostWnd host;
+    ASSERT_NE(shelltest::CreateFromXml(host, R"(<SOUI name="dlg_x"><root>
+      <text name="t1" text="没有这条翻译"/><text name="t2" text="关闭"/></root></SOUI>)"),
+              0u);
+    EXPECT_EQ(host.FindChildByName(L"t1")->GetWindowText(), L"没有这条翻译");
+    EXPECT_EQ(host.FindChildByName(L"t2")->GetWindowText(), L"Close");
+    host.DestroyWindow();
 }
 
 TEST(UiResources, GlobalDefinitionsLoadInOrderWithTheDefaultThemeOnly) {
-  auto& app = SApplication::getSingleton();
-  EXPECT_EQ(GetThemeName(), L"default");
-  EXPECT_EQ(GetDlgThemeName(), L"default");
-  auto defs = LoadGlobalUiDefinitions(kProgramResIndex, GetThemeName());
-  for (bool ok : defs->loaded) EXPECT_TRUE(ok);
-  EXPECT_EQ(app.GetNamedColor(L"border").value_or(0), RGBA(0xDD, 0xDD, 0xDD, 255));
-  EXPECT_EQ(app.GetNamedColor(L"font_nm").value_or(0), RGBA(0x44, 0x44, 0x44, 255));
-  auto close = app.GetSkin(L"gs_btn_close");
-  ASSERT_TRUE(close);
-  EXPECT_EQ(close->GetSkinSize(), CSize(30, 30));
-  const AttrList* mask = app.GetStyle(L"gts_mask_bkgnd");
-  ASSERT_NE(mask, nullptr);
-  EXPECT_EQ(mask->front().second, L"#33333388");
-  const AttrList* hline = app.GetStyle(L"cls_hline");
-  ASSERT_NE(hline, nullptr);
-  EXPECT_EQ(hline->front().second, L"#EEEEEE");      // the default section's value
-  EXPECT_EQ(app.GetStyle(L"cls_dark_panel"), nullptr);  // only the "dark" section has it
+    auto& app = SApplication::getSingleton();
+    EXPECT_EQ(GetThemeName(), L"default");
+    EXPECT_EQ(GetDlgThemeName(), L"default");
+    auto defs = LoadGlobalUiDefinitions(kProgramResIndex, GetThemeName());
+    for (bool ok : defs->loaded) EXPECT_TRUE(ok);
+    EXPECT_EQ(app.GetNamedColor(L"border").value_or(0), RGBA(0xDD, 0xDD, 0xDD, 255));
+    EXPECT_EQ(app.GetNamedColor(L"font_nm").value_or(0), RGBA(0x44, 0x44, 0x44, 255));
+    auto close = app.GetSkin(L"gs_btn_close");
+    ASSERT_TRUE(close);
+    EXPECT_EQ(close->GetSkinSize(), CSize(30, 30));
+    const AttrList* mask = app.GetStyle(L"gts_mask_bkgnd");
+    ASSERT_NE(mask, nullptr);
+    EXPECT_EQ(mask->front().second, L"#33333388");
+    const AttrList* hline = app.GetStyle(L"cls_hline");
+    ASSERT_NE(hline, nullptr);
+    EXPECT_EQ(hline->front().second, L"#EEEEEE");         // the default section's value
+    EXPECT_EQ(app.GetStyle(L"cls_dark_panel"), nullptr);  // only the "dark" section has it
 }
 
 TEST(UiResources, LoaderRefusesBadNamesAndLoadsStrings) {
-  auto& app = SApplication::getSingleton();
-  SSouiResourceLoader loader(SSouiResourceLoader::kString);
-  EXPECT_FALSE(loader.Load(kProgramResIndex, L"global_skin"));
-  EXPECT_FALSE(loader.Load(kProgramResIndex, L"a:b:c"));
-  EXPECT_FALSE(loader.Load(kProgramResIndex, L"UIDEFGLOBAL:nope"));
-  EXPECT_TRUE(loader.Load(kProgramResIndex, L"values:string"));
-  EXPECT_EQ(app.GetNamedString(L"version").value_or(L""), L"1.0.0");
+    auto& app = SApplication::getSingleton();
+    SSouiResourceLoader loader(SSouiResourceLoader::kString);
+    EXPECT_FALSE(loader.Load(kProgramResIndex, L"global_skin"));
+    EXPECT_FALSE(loader.Load(kProgramResIndex, L"a:b:c"));
+    EXPECT_FALSE(loader.Load(kProgramResIndex, L"UIDEFGLOBAL:nope"));
+    EXPECT_TRUE(loader.Load(kProgramResIndex, L"values:string"));
+    EXPECT_EQ(app.GetNamedString(L"version").value_or(L""), L"1.0.0");
 }
 
 }  // namespace

@@ -28,9 +28,8 @@ namespace {
 // thread so the service under test can block on its calls.
 class FakeLogind : public QDBusVirtualObject {
 public:
-    QString introspect(const QString &) const override { return {}; }
-    bool handleMessage(const QDBusMessage &msg, const QDBusConnection &conn) override
-    {
+    QString introspect(const QString&) const override { return {}; }
+    bool handleMessage(const QDBusMessage& msg, const QDBusConnection& conn) override {
         {
             std::lock_guard<std::mutex> lk(m);
             calls.push_back(msg.member().toStdString());
@@ -38,8 +37,7 @@ public:
         }
         if (msg.member() == "Inhibit") {
             int p[2];
-            if (pipe(p) != 0)
-                return false;
+            if (pipe(p) != 0) return false;
             peerEnd = p[0];
             QDBusUnixFileDescriptor fd(p[1]);  // duplicates
             close(p[1]);
@@ -60,14 +58,13 @@ public:
 
 int argc = 1;
 char arg0[] = "test";
-char *argv[] = {arg0, nullptr};
+char* argv[] = {arg0, nullptr};
 
 }  // namespace
 
-TEST(LogindPower, TalksToLogindOverTheBusAndReportsRefusals)
-{
+TEST(LogindPower, TalksToLogindOverTheBusAndReportsRefusals) {
     QCoreApplication app(argc, argv);
-    const char *addr = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    const char* addr = std::getenv("DBUS_SESSION_BUS_ADDRESS");
     ASSERT_NE(addr, nullptr);
 
     QThread serviceThread;
@@ -102,7 +99,7 @@ TEST(LogindPower, TalksToLogindOverTheBusAndReportsRefusals)
     char c;
     EXPECT_EQ(read(peer, &c, 1), -1);  // still held: no end of file
     close(fd);
-    EXPECT_EQ(read(peer, &c, 1), 0);   // released
+    EXPECT_EQ(read(peer, &c, 1), 0);  // released
     close(peer);
 
     conn.unregisterService("org.freedesktop.login1");
@@ -121,14 +118,13 @@ TEST(LogindPower, TalksToLogindOverTheBusAndReportsRefusals)
 
 // The server's screensaver is set to start after one idle second; it stays
 // off while the suspension lives and starts once it is gone.
-TEST(ScreenSaver, DoesNotStartWhileSuspended)
-{
-    Display *dpy = XOpenDisplay(nullptr);
+TEST(ScreenSaver, DoesNotStartWhileSuspended) {
+    Display* dpy = XOpenDisplay(nullptr);
     ASSERT_NE(dpy, nullptr);
     int timeout, interval, blank, exposures;
     XGetScreenSaver(dpy, &timeout, &interval, &blank, &exposures);
     XSetScreenSaver(dpy, 1, 0, DefaultBlanking, DefaultExposures);
-    XScreenSaverInfo *info = XScreenSaverAllocInfo();
+    XScreenSaverInfo* info = XScreenSaverAllocInfo();
     auto stateAfterIdle = [&] {
         XResetScreenSaver(dpy);
         XSync(dpy, False);

@@ -8,20 +8,13 @@ void RegisterImageSource();
 void RegisterTextSource();
 }  // namespace ombrilo::capture_basic
 
-extern "C" bool obs_module_load(void)
-{
+extern "C" bool obs_module_load(void) {
     ombrilo::capture_basic::RegisterColorSource();
     ombrilo::capture_basic::RegisterImageSource();
     ombrilo::capture_basic::RegisterTextSource();
     return true;
 }
 
-extern "C" const char *obs_module_name(void)
-{
-    return "capture-basic";
-}
+extern "C" const char* obs_module_name(void) { return "capture-basic"; }
 
-extern "C" const char *obs_module_description(void)
-{
-    return "Colour, image and text sources";
-}
+extern "C" const char* obs_module_description(void) { return "Colour, image and text sources"; }

@@ -15,8 +15,7 @@ namespace ombrilo::capture_basic {
 
 namespace {
 
-std::u32string DecodeUtf8(const std::string &s)
-{
+std::u32string DecodeUtf8(const std::string& s) {
     std::u32string out;
     for (size_t i = 0; i < s.size();) {
         unsigned char c = static_cast<unsigned char>(s[i]);
@@ -70,7 +69,7 @@ struct FontSet {
     struct Entry {
         std::string file;
         int index = 0;
-        FcCharSet *charset = nullptr;
+        FcCharSet* charset = nullptr;
         FT_Face face = nullptr;
         bool embolden = false, slant = false;
     };
@@ -79,41 +78,37 @@ struct FontSet {
 
 class FontLibrary {
 public:
-    static FontLibrary &Get()
-    {
+    static FontLibrary& Get() {
         static FontLibrary lib;
         return lib;
     }
     std::mutex lock;
 
-    FontSet &Fonts(const TextStyle &style)
-    {
+    FontSet& Fonts(const TextStyle& style) {
         auto key = std::make_tuple(style.face, style.bold, style.italic);
         auto it = sets_.find(key);
-        if (it != sets_.end())
-            return it->second;
-        FontSet &set = sets_[key];
-        FcPattern *pat = FcPatternCreate();
+        if (it != sets_.end()) return it->second;
+        FontSet& set = sets_[key];
+        FcPattern* pat = FcPatternCreate();
         FcPatternAddString(pat, FC_FAMILY,
-                           reinterpret_cast<const FcChar8 *>(style.face.empty() ? "sans-serif" : style.face.c_str()));
+                           reinterpret_cast<const FcChar8*>(style.face.empty() ? "sans-serif" : style.face.c_str()));
         FcPatternAddInteger(pat, FC_WEIGHT, style.bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
         FcPatternAddInteger(pat, FC_SLANT, style.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
         FcConfigSubstitute(nullptr, pat, FcMatchPattern);
         FcDefaultSubstitute(pat);
         FcResult result;
-        FcFontSet *sorted = FcFontSort(nullptr, pat, FcTrue, nullptr, &result);
+        FcFontSet* sorted = FcFontSort(nullptr, pat, FcTrue, nullptr, &result);
         for (int i = 0; sorted && i < sorted->nfont && set.entries.size() < 16; ++i) {
-            FcChar8 *file = nullptr;
+            FcChar8* file = nullptr;
             int index = 0, weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN;
-            FcCharSet *cs = nullptr;
-            if (FcPatternGetString(sorted->fonts[i], FC_FILE, 0, &file) != FcResultMatch)
-                continue;
+            FcCharSet* cs = nullptr;
+            if (FcPatternGetString(sorted->fonts[i], FC_FILE, 0, &file) != FcResultMatch) continue;
             FcPatternGetInteger(sorted->fonts[i], FC_INDEX, 0, &index);
             FcPatternGetInteger(sorted->fonts[i], FC_WEIGHT, 0, &weight);
             FcPatternGetInteger(sorted->fonts[i], FC_SLANT, 0, &slant);
             FcPatternGetCharSet(sorted->fonts[i], FC_CHARSET, 0, &cs);
             FontSet::Entry e;
-            e.file = reinterpret_cast<const char *>(file);
+            e.file = reinterpret_cast<const char*>(file);
             e.index = index;
             e.charset = cs ? FcCharSetCopy(cs) : nullptr;
             // Styles the font file lacks are made up.
@@ -121,53 +116,45 @@ public:
             e.slant = style.italic && slant == FC_SLANT_ROMAN;
             set.entries.push_back(std::move(e));
         }
-        if (sorted)
-            FcFontSetDestroy(sorted);
+        if (sorted) FcFontSetDestroy(sorted);
         FcPatternDestroy(pat);
         return set;
     }
 
     // The face that has the character, loaded on first use; the first face
     // when none has it (it then draws its "missing" glyph).
-    FontSet::Entry *FaceFor(FontSet &set, char32_t cp)
-    {
-        FontSet::Entry *first = nullptr;
-        for (FontSet::Entry &e : set.entries) {
-            if (e.charset && !FcCharSetHasChar(e.charset, cp) && first)
-                continue;
+    FontSet::Entry* FaceFor(FontSet& set, char32_t cp) {
+        FontSet::Entry* first = nullptr;
+        for (FontSet::Entry& e : set.entries) {
+            if (e.charset && !FcCharSetHasChar(e.charset, cp) && first) continue;
             if (!e.face && FT_New_Face(ft_, e.file.c_str(), e.index, &e.face) != 0) {
                 e.face = nullptr;
                 continue;
             }
-            if (!first)
-                first = &e;
-            if (!e.charset || FcCharSetHasChar(e.charset, cp))
-                return &e;
+            if (!first) first = &e;
+            if (!e.charset || FcCharSetHasChar(e.charset, cp)) return &e;
         }
         return first;
     }
 
 private:
-    FontLibrary()
-    {
+    FontLibrary() {
         FcInit();
-        if (FT_Init_FreeType(&ft_) != 0)
-            ft_ = nullptr;
+        if (FT_Init_FreeType(&ft_) != 0) ft_ = nullptr;
     }
     FT_Library ft_ = nullptr;
     std::map<std::tuple<std::string, bool, bool>, FontSet> sets_;
 };
 
 struct Glyph {
-    FontSet::Entry *font;
+    FontSet::Entry* font;
     FT_UInt index;
     int advance;  // pixels
     char32_t cp;
 };
 
 // Loads and renders one glyph of the current size into face->glyph.
-bool LoadGlyph(FontSet::Entry *f, FT_UInt index, int size, bool render)
-{
+bool LoadGlyph(FontSet::Entry* f, FT_UInt index, int size, bool render) {
     FT_Set_Pixel_Sizes(f->face, 0, static_cast<FT_UInt>(size));
     if (f->slant) {
         FT_Matrix shear = {0x10000, 0x0366A, 0, 0x10000};  // about 12 degrees
@@ -175,36 +162,31 @@ bool LoadGlyph(FontSet::Entry *f, FT_UInt index, int size, bool render)
     } else {
         FT_Set_Transform(f->face, nullptr, nullptr);
     }
-    if (FT_Load_Glyph(f->face, index, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) != 0)
-        return false;
+    if (FT_Load_Glyph(f->face, index, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) != 0) return false;
     FT_GlyphSlot slot = f->face->glyph;
     if (f->embolden && slot->format == FT_GLYPH_FORMAT_OUTLINE)
         FT_Outline_Embolden(&slot->outline, std::max<FT_Pos>(64, size * 64 / 24));
-    if (render && FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0)
-        return false;
+    if (render && FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return false;
     return true;
 }
 
 }  // namespace
 
-TextImage RenderText(const std::string &utf8, const TextStyle &styleIn)
-{
+TextImage RenderText(const std::string& utf8, const TextStyle& styleIn) {
     TextImage out;
     TextStyle style = styleIn;
     style.size = std::clamp(style.size, 1, 1024);
     style.outlineSize = style.outline ? std::clamp(style.outlineSize, 0, 64) : 0;
     const std::u32string text = DecodeUtf8(utf8);
-    if (text.empty())
-        return out;
+    if (text.empty()) return out;
 
-    FontLibrary &lib = FontLibrary::Get();
+    FontLibrary& lib = FontLibrary::Get();
     std::lock_guard<std::mutex> lock(lib.lock);
-    FontSet &fonts = lib.Fonts(style);
-    FontSet::Entry *main = lib.FaceFor(fonts, U'A');
-    if (!main)
-        return out;
+    FontSet& fonts = lib.Fonts(style);
+    FontSet::Entry* main = lib.FaceFor(fonts, U'A');
+    if (!main) return out;
     FT_Set_Pixel_Sizes(main->face, 0, static_cast<FT_UInt>(style.size));
-    const FT_Size_Metrics &m = main->face->size->metrics;
+    const FT_Size_Metrics& m = main->face->size->metrics;
     const int ascent = static_cast<int>((m.ascender + 63) >> 6);
     const int lineHeight = std::max(1, static_cast<int>((m.height + 63) >> 6));
 
@@ -213,25 +195,21 @@ TextImage RenderText(const std::string &utf8, const TextStyle &styleIn)
     std::vector<std::vector<Glyph>> lines(1);
     std::vector<int> widths(1, 0);
     for (char32_t cp : text) {
-        if (cp == U'\r')
-            continue;
+        if (cp == U'\r') continue;
         if (cp == U'\n') {
             lines.emplace_back();
             widths.push_back(0);
             continue;
         }
-        if (cp == U'\t')
-            cp = U' ';
-        FontSet::Entry *f = lib.FaceFor(fonts, cp);
-        if (!f)
-            continue;
+        if (cp == U'\t') cp = U' ';
+        FontSet::Entry* f = lib.FaceFor(fonts, cp);
+        if (!f) continue;
         FT_UInt index = FT_Get_Char_Index(f->face, cp);
-        if (!LoadGlyph(f, index, style.size, false))
-            continue;
+        if (!LoadGlyph(f, index, style.size, false)) continue;
         int advance = static_cast<int>((f->face->glyph->advance.x + 32) >> 6);
         if (style.wrapWidth > 0 && widths.back() + advance > style.wrapWidth && !lines.back().empty()) {
-            std::vector<Glyph> &cur = lines.back();
-            auto space = std::find_if(cur.rbegin(), cur.rend(), [](const Glyph &g) { return g.cp == U' '; });
+            std::vector<Glyph>& cur = lines.back();
+            auto space = std::find_if(cur.rbegin(), cur.rend(), [](const Glyph& g) { return g.cp == U' '; });
             std::vector<Glyph> carry;
             if (space != cur.rend() && cp != U' ') {
                 auto cut = space.base();  // just after the space
@@ -239,16 +217,13 @@ TextImage RenderText(const std::string &utf8, const TextStyle &styleIn)
                 cur.erase(cut - 1, cur.end());
             }
             int w = 0;
-            for (const Glyph &g : cur)
-                w += g.advance;
+            for (const Glyph& g : cur) w += g.advance;
             widths.back() = w;
             lines.push_back(std::move(carry));
             w = 0;
-            for (const Glyph &g : lines.back())
-                w += g.advance;
+            for (const Glyph& g : lines.back()) w += g.advance;
             widths.push_back(w);
-            if (cp == U' ')
-                continue;  // a break eats the space
+            if (cp == U' ') continue;  // a break eats the space
         }
         lines.back().push_back({f, index, advance, cp});
         widths.back() += advance;
@@ -256,8 +231,7 @@ TextImage RenderText(const std::string &utf8, const TextStyle &styleIn)
 
     const int pad = style.outlineSize;
     int textWidth = *std::max_element(widths.begin(), widths.end());
-    if (style.italic)
-        textWidth += style.size / 5;  // the slant leans past the last advance
+    if (style.italic) textWidth += style.size / 5;  // the slant leans past the last advance
     out.width = textWidth + 2 * pad;
     out.height = lineHeight * static_cast<int>(lines.size()) + 2 * pad;
     if (out.width <= 0 || out.height <= 0) {
@@ -276,21 +250,19 @@ TextImage RenderText(const std::string &utf8, const TextStyle &styleIn)
     for (size_t li = 0; li < lines.size(); ++li) {
         const int baseline = pad + static_cast<int>(li) * lineHeight + ascent;
         int penX = pad;
-        for (const Glyph &g : lines[li]) {
+        for (const Glyph& g : lines[li]) {
             if (LoadGlyph(g.font, g.index, style.size, true)) {
                 FT_GlyphSlot slot = g.font->face->glyph;
-                const FT_Bitmap &bm = slot->bitmap;
+                const FT_Bitmap& bm = slot->bitmap;
                 const int gx = penX + slot->bitmap_left, gy = baseline - slot->bitmap_top;
                 for (unsigned r = 0; r < bm.rows; ++r) {
                     int y = gy + static_cast<int>(r);
-                    if (y < 0 || y >= out.height)
-                        continue;
-                    const uint8_t *src = bm.buffer + static_cast<ptrdiff_t>(r) * bm.pitch;
+                    if (y < 0 || y >= out.height) continue;
+                    const uint8_t* src = bm.buffer + static_cast<ptrdiff_t>(r) * bm.pitch;
                     for (unsigned c = 0; c < bm.width; ++c) {
                         int x = gx + static_cast<int>(c);
-                        if (x < 0 || x >= out.width)
-                            continue;
-                        uint8_t &d = cover[static_cast<size_t>(y) * out.width + x];
+                        if (x < 0 || x >= out.width) continue;
+                        uint8_t& d = cover[static_cast<size_t>(y) * out.width + x];
                         d = std::max(d, src[c]);
                     }
                 }
@@ -298,10 +270,8 @@ TextImage RenderText(const std::string &utf8, const TextStyle &styleIn)
             penX += g.advance;
         }
         const int lineWidth = penX - pad;
-        if (style.underline)
-            fillRect(pad, baseline + std::max(1, style.size / 10), lineWidth, thickness);
-        if (style.strikeOut)
-            fillRect(pad, baseline - ascent / 3, lineWidth, thickness);
+        if (style.underline) fillRect(pad, baseline + std::max(1, style.size / 10), lineWidth, thickness);
+        if (style.strikeOut) fillRect(pad, baseline - ascent / 3, lineWidth, thickness);
     }
 
     // Outline: the coverage grown by the outline width, drawn black under
@@ -315,8 +285,7 @@ TextImage RenderText(const std::string &utf8, const TextStyle &styleIn)
                 uint8_t v = 0;
                 for (int dx = -pad; dx <= pad; ++dx) {
                     int xx = x + dx;
-                    if (xx >= 0 && xx < out.width)
-                        v = std::max(v, cover[static_cast<size_t>(y) * out.width + xx]);
+                    if (xx >= 0 && xx < out.width) v = std::max(v, cover[static_cast<size_t>(y) * out.width + xx]);
                 }
                 rows[static_cast<size_t>(y) * out.width + x] = v;
             }
@@ -325,16 +294,14 @@ TextImage RenderText(const std::string &utf8, const TextStyle &styleIn)
                 uint8_t v = 0;
                 for (int dy = -pad; dy <= pad; ++dy) {
                     int yy = y + dy;
-                    if (yy >= 0 && yy < out.height)
-                        v = std::max(v, rows[static_cast<size_t>(yy) * out.width + x]);
+                    if (yy >= 0 && yy < out.height) v = std::max(v, rows[static_cast<size_t>(yy) * out.width + x]);
                 }
                 ring[static_cast<size_t>(y) * out.width + x] = v;
             }
     }
 
     uint32_t color = style.color;
-    if ((color >> 24) == 0)
-        color |= 0xFF000000u;  // COLORREF-style values carry no alpha
+    if ((color >> 24) == 0) color |= 0xFF000000u;  // COLORREF-style values carry no alpha
     const double ta = (color >> 24) / 255.0;
     const double tr = color & 0xff, tg = (color >> 8) & 0xff, tb = (color >> 16) & 0xff;
     const double ba = (style.bkColor >> 24) / 255.0;
@@ -356,7 +323,7 @@ TextImage RenderText(const std::string &utf8, const TextStyle &styleIn)
         g = tg * ca + g * (1 - ca);
         b = tb * ca + b * (1 - ca);
         a = ca + a * (1 - ca);
-        uint8_t *p = &out.bgra[i * 4];
+        uint8_t* p = &out.bgra[i * 4];
         if (a <= 0) {
             p[0] = p[1] = p[2] = p[3] = 0;
             continue;

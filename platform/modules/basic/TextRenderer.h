@@ -25,6 +25,6 @@ struct TextImage {
 };
 
 // An empty text gives a 0 x 0 image. Thread-safe.
-TextImage RenderText(const std::string &utf8, const TextStyle &style);
+TextImage RenderText(const std::string& utf8, const TextStyle& style);
 
 }  // namespace ombrilo::capture_basic

@@ -16,11 +16,11 @@ namespace {
 
 // The program's default face, which Linux does not have; its stand-in is
 // Noto Sans CJK (fonts-noto-cjk), and fontconfig falls back from there.
-constexpr const char *kDefaultFace = "微软雅黑";
-constexpr const char *kDefaultFaceHere = "Noto Sans CJK SC";
+constexpr const char* kDefaultFace = "微软雅黑";
+constexpr const char* kDefaultFaceHere = "Noto Sans CJK SC";
 
 struct TextSource {
-    obs_source_t *source = nullptr;
+    obs_source_t* source = nullptr;
     std::string text;
     TextStyle style;
     bool timeEnabled = false;
@@ -31,24 +31,20 @@ struct TextSource {
     bool haveImage = false;
     TextImage image;
     bool dirty = false;  // image not yet in the texture
-    gs_texture_t *tex = nullptr;
+    gs_texture_t* tex = nullptr;
     std::atomic<uint32_t> width{0}, height{0};
 
-    std::string currentText() const
-    {
-        if (!timeEnabled)
-            return text;
+    std::string currentText() const {
+        if (!timeEnabled) return text;
         std::time_t now = std::time(nullptr);
         std::tm local{};
         localtime_r(&now, &local);
         return FormatTimeText(timeFormat, local);
     }
 
-    void rebuild(bool force)
-    {
+    void rebuild(bool force) {
         std::string next = currentText();
-        if (!force && haveImage && next == shown)
-            return;
+        if (!force && haveImage && next == shown) return;
         shown = next;
         image = RenderText(shown, style);
         haveImage = true;
@@ -58,11 +54,10 @@ struct TextSource {
     }
 };
 
-void Update(void *data, obs_data_t *s)
-{
-    auto *t = static_cast<TextSource *>(data);
+void Update(void* data, obs_data_t* s) {
+    auto* t = static_cast<TextSource*>(data);
     t->text = obs_data_get_string(s, "text");
-    obs_data_t *font = obs_data_get_obj(s, "font");
+    obs_data_t* font = obs_data_get_obj(s, "font");
     std::string face = font ? obs_data_get_string(font, "face") : "";
     t->style.face = face.empty() || face == kDefaultFace ? kDefaultFaceHere : face;
     int size = font ? static_cast<int>(obs_data_get_int(font, "size")) : 0;
@@ -86,49 +81,41 @@ void Update(void *data, obs_data_t *s)
     t->rebuild(true);
 }
 
-void Tick(void *data, float)
-{
-    auto *t = static_cast<TextSource *>(data);
-    if (t->timeEnabled)
-        t->rebuild(false);
+void Tick(void* data, float) {
+    auto* t = static_cast<TextSource*>(data);
+    if (t->timeEnabled) t->rebuild(false);
 }
 
-void Render(void *data, gs_effect_t *)
-{
-    auto *t = static_cast<TextSource *>(data);
+void Render(void* data, gs_effect_t*) {
+    auto* t = static_cast<TextSource*>(data);
     if (t->dirty) {
         t->dirty = false;
-        if (t->tex &&
-            (gs_texture_get_width(t->tex) != static_cast<uint32_t>(t->image.width) ||
-             gs_texture_get_height(t->tex) != static_cast<uint32_t>(t->image.height))) {
+        if (t->tex && (gs_texture_get_width(t->tex) != static_cast<uint32_t>(t->image.width) ||
+                       gs_texture_get_height(t->tex) != static_cast<uint32_t>(t->image.height))) {
             gs_texture_destroy(t->tex);
             t->tex = nullptr;
         }
         if (t->image.width > 0 && t->image.height > 0) {
-            if (!t->tex)
-                t->tex = gs_texture_create(t->image.width, t->image.height, GS_BGRA, 1, nullptr, GS_DYNAMIC);
-            if (t->tex)
-                gs_texture_set_image(t->tex, t->image.bgra.data(), t->image.width * 4, false);
+            if (!t->tex) t->tex = gs_texture_create(t->image.width, t->image.height, GS_BGRA, 1, nullptr, GS_DYNAMIC);
+            if (t->tex) gs_texture_set_image(t->tex, t->image.bgra.data(), t->image.width * 4, false);
         } else if (t->tex) {
             gs_texture_destroy(t->tex);
             t->tex = nullptr;
         }
     }
-    if (!t->tex)
-        return;
+    if (!t->tex) return;
     const bool previous = gs_framebuffer_srgb_enabled();
     gs_enable_framebuffer_srgb(true);
-    gs_effect_t *effect = obs_get_base_effect(OBS_EFFECT_DEFAULT);
+    gs_effect_t* effect = obs_get_base_effect(OBS_EFFECT_DEFAULT);
     gs_effect_set_texture_srgb(gs_effect_get_param_by_name(effect, "image"), t->tex);
     while (gs_effect_loop(effect, "Draw"))
         gs_draw_sprite(t->tex, 0, gs_texture_get_width(t->tex), gs_texture_get_height(t->tex));
     gs_enable_framebuffer_srgb(previous);
 }
 
-void Defaults(obs_data_t *s)
-{
+void Defaults(obs_data_t* s) {
     obs_data_set_default_string(s, "text", "");
-    obs_data_t *font = obs_data_create();
+    obs_data_t* font = obs_data_create();
     obs_data_set_default_string(font, "face", kDefaultFace);
     obs_data_set_default_string(font, "style", "Regular");
     obs_data_set_default_int(font, "size", 32);
@@ -146,22 +133,21 @@ void Defaults(obs_data_t *s)
 
 }  // namespace
 
-void RegisterTextSource()
-{
+void RegisterTextSource() {
     obs_source_info info = {};
     info.id = "text_gdiplus";
     info.type = OBS_SOURCE_TYPE_INPUT;
     info.output_flags = OBS_SOURCE_VIDEO | OBS_SOURCE_CUSTOM_DRAW | OBS_SOURCE_SRGB;
     info.icon_type = OBS_ICON_TYPE_TEXT;
-    info.get_name = [](void *) { return "Text"; };
-    info.create = [](obs_data_t *s, obs_source_t *source) -> void * {
-        auto *t = new TextSource;
+    info.get_name = [](void*) { return "Text"; };
+    info.create = [](obs_data_t* s, obs_source_t* source) -> void* {
+        auto* t = new TextSource;
         t->source = source;
         Update(t, s);
         return t;
     };
-    info.destroy = [](void *d) {
-        auto *t = static_cast<TextSource *>(d);
+    info.destroy = [](void* d) {
+        auto* t = static_cast<TextSource*>(d);
         if (t->tex) {
             obs_enter_graphics();
             gs_texture_destroy(t->tex);
@@ -170,13 +156,13 @@ void RegisterTextSource()
         delete t;
     };
     info.update = Update;
-    info.get_width = [](void *d) { return static_cast<TextSource *>(d)->width.load(); };
-    info.get_height = [](void *d) { return static_cast<TextSource *>(d)->height.load(); };
+    info.get_width = [](void* d) { return static_cast<TextSource*>(d)->width.load(); };
+    info.get_height = [](void* d) { return static_cast<TextSource*>(d)->height.load(); };
     info.video_tick = Tick;
     info.video_render = Render;
     info.get_defaults = Defaults;
-    info.get_properties = [](void *) {
-        obs_properties_t *p = obs_properties_create();
+    info.get_properties = [](void*) {
+        obs_properties_t* p = obs_properties_create();
         obs_properties_add_text(p, "text", "Text", OBS_TEXT_MULTILINE);
         obs_properties_add_font(p, "font", "Font");
         obs_properties_add_bool(p, "extents_wrap", "Wrap long lines");

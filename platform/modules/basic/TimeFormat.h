@@ -12,6 +12,6 @@ namespace ombrilo::capture_basic {
 bool IsSafeTimeFormat(std::string_view format);
 
 // The formatted time, or the format itself as plain text when it is not safe.
-std::string FormatTimeText(const std::string &format, const std::tm &local);
+std::string FormatTimeText(const std::string& format, const std::tm& local);
 
 }  // namespace ombrilo::capture_basic

@@ -24,27 +24,27 @@ namespace ombrilo::ffmpegout {
 
 // What libobs gives us and what the settings ask for; filled at start.
 struct MediaPlan {
-  OutputSettings settings;
-  const AVOutputFormat* format = nullptr;
+    OutputSettings settings;
+    const AVOutputFormat* format = nullptr;
 
-  bool video = false;
-  const AVCodec* videoCodec = nullptr;  // fixed once part 1 has opened
-  int width = 0, height = 0;            // encoded (even) size
-  int srcWidth = 0, srcHeight = 0;      // size of the frames libobs delivers
-  AVPixelFormat srcFormat = AV_PIX_FMT_NONE;
-  AVPixelFormat encFormat = AV_PIX_FMT_NONE;
-  bool srcNv12Allowed = false;  // libobs already renders NV12 at this size
-  AVRational timeBase{1, 30};  // one frame
-  AVColorSpace colorSpace = AVCOL_SPC_BT709;
-  AVColorPrimaries colorPrimaries = AVCOL_PRI_BT709;
-  AVColorTransferCharacteristic colorTrc = AVCOL_TRC_BT709;
-  AVColorRange colorRange = AVCOL_RANGE_MPEG;
+    bool video = false;
+    const AVCodec* videoCodec = nullptr;  // fixed once part 1 has opened
+    int width = 0, height = 0;            // encoded (even) size
+    int srcWidth = 0, srcHeight = 0;      // size of the frames libobs delivers
+    AVPixelFormat srcFormat = AV_PIX_FMT_NONE;
+    AVPixelFormat encFormat = AV_PIX_FMT_NONE;
+    bool srcNv12Allowed = false;  // libobs already renders NV12 at this size
+    AVRational timeBase{1, 30};   // one frame
+    AVColorSpace colorSpace = AVCOL_SPC_BT709;
+    AVColorPrimaries colorPrimaries = AVCOL_PRI_BT709;
+    AVColorTransferCharacteristic colorTrc = AVCOL_TRC_BT709;
+    AVColorRange colorRange = AVCOL_RANGE_MPEG;
 
-  bool audio = false;
-  const AVCodec* audioCodec = nullptr;
-  int sampleRate = 48000;
-  int channels = 2;
-  AVSampleFormat sampleFormat = AV_SAMPLE_FMT_NONE;
+    bool audio = false;
+    const AVCodec* audioCodec = nullptr;
+    int sampleRate = 48000;
+    int channels = 2;
+    AVSampleFormat sampleFormat = AV_SAMPLE_FMT_NONE;
 };
 
 // Fills the codec and rate choices of the plan that do not need a file.
@@ -56,75 +56,75 @@ bool PreparePlan(MediaPlan& plan, int obsSampleRate, int obsChannels, std::strin
 inline constexpr const char* kX264Preset = "veryfast";
 
 class MediaFile {
- public:
-  MediaFile() = default;
-  ~MediaFile();
-  MediaFile(const MediaFile&) = delete;
-  MediaFile& operator=(const MediaFile&) = delete;
+public:
+    MediaFile() = default;
+    ~MediaFile();
+    MediaFile(const MediaFile&) = delete;
+    MediaFile& operator=(const MediaFile&) = delete;
 
-  // Opens encoders first and only then creates the file, so an encoder that
-  // does not open never touches the target path. On the first part the
-  // plan's video codec and formats are fixed.
-  bool Open(MediaPlan& plan, const std::string& path);
+    // Opens encoders first and only then creates the file, so an encoder that
+    // does not open never touches the target path. On the first part the
+    // plan's video codec and formats are fixed.
+    bool Open(MediaPlan& plan, const std::string& path);
 
-  // frame: srcFormat at srcWidth x srcHeight, pts in plan.timeBase.
-  bool WriteVideo(AVFrame* frame);
-  // frame: plan.sampleFormat, AudioFrameSize() samples (fewer at the end),
-  // pts in 1/sampleRate.
-  bool WriteAudio(AVFrame* frame);
-  int AudioFrameSize() const { return audioFrameSize_; }
+    // frame: srcFormat at srcWidth x srcHeight, pts in plan.timeBase.
+    bool WriteVideo(AVFrame* frame);
+    // frame: plan.sampleFormat, AudioFrameSize() samples (fewer at the end),
+    // pts in 1/sampleRate.
+    bool WriteAudio(AVFrame* frame);
+    int AudioFrameSize() const { return audioFrameSize_; }
 
-  // Flushes the encoders and writes the trailer. False if anything failed;
-  // the file is closed either way.
-  bool Finish();
-  // Closes without flushing (after a write error the muxer may be unusable).
-  void Close();
-  // Closes and removes the file if this object created it (failed start).
-  void Discard();
+    // Flushes the encoders and writes the trailer. False if anything failed;
+    // the file is closed either way.
+    bool Finish();
+    // Closes without flushing (after a write error the muxer may be unusable).
+    void Close();
+    // Closes and removes the file if this object created it (failed start).
+    void Discard();
 
-  const std::string& Path() const { return path_; }
-  int64_t Bytes() const { return bytes_; }
-  bool Opened() const { return oc_ != nullptr; }
-  bool WrotePackets() const { return packets_ > 0; }
-  int64_t FramesSent() const { return framesSent_; }
-  // The libobs stop code of the last failure and its text.
-  int ErrorCode() const { return errorCode_; }
-  const std::string& ErrorText() const { return errorText_; }
+    const std::string& Path() const { return path_; }
+    int64_t Bytes() const { return bytes_; }
+    bool Opened() const { return oc_ != nullptr; }
+    bool WrotePackets() const { return packets_ > 0; }
+    int64_t FramesSent() const { return framesSent_; }
+    // The libobs stop code of the last failure and its text.
+    int ErrorCode() const { return errorCode_; }
+    const std::string& ErrorText() const { return errorText_; }
 
- private:
-  bool OpenFile(MediaPlan& plan, const std::string& path);
-  bool OpenVideo(MediaPlan& plan);
-  bool OpenAudio(MediaPlan& plan);
-  bool OpenPaletteFilter(const MediaPlan& plan);
-  bool DrainFilter();
-  bool Drain(AVCodecContext* ctx, AVStream* st);
-  bool Fail(int obsCode, const std::string& text, int averr = 0);
-  bool CheckIo(int ret, const char* what);
-  void UpdateBytes();
+private:
+    bool OpenFile(MediaPlan& plan, const std::string& path);
+    bool OpenVideo(MediaPlan& plan);
+    bool OpenAudio(MediaPlan& plan);
+    bool OpenPaletteFilter(const MediaPlan& plan);
+    bool DrainFilter();
+    bool Drain(AVCodecContext* ctx, AVStream* st);
+    bool Fail(int obsCode, const std::string& text, int averr = 0);
+    bool CheckIo(int ret, const char* what);
+    void UpdateBytes();
 
-  std::string path_;
-  AVFormatContext* oc_ = nullptr;
-  AVCodecContext* vctx_ = nullptr;
-  AVCodecContext* actx_ = nullptr;
-  AVStream* vst_ = nullptr;
-  AVStream* ast_ = nullptr;
-  SwsContext* sws_ = nullptr;
-  AVFrame* conv_ = nullptr;
-  AVFilterGraph* graph_ = nullptr;
-  AVFilterContext* bufferSrc_ = nullptr;
-  AVFilterContext* bufferSink_ = nullptr;
-  AVFrame* filtered_ = nullptr;
-  AVPacket* pkt_ = nullptr;
-  int audioFrameSize_ = 1024;
-  bool headerWritten_ = false;
-  bool createdFile_ = false;
-  int64_t packets_ = 0;
-  int64_t framesSent_ = 0;
-  int64_t bytes_ = 0;
-  int64_t muxedBytes_ = 0;
-  int64_t headerBytes_ = 0;
-  int errorCode_ = 0;
-  std::string errorText_;
+    std::string path_;
+    AVFormatContext* oc_ = nullptr;
+    AVCodecContext* vctx_ = nullptr;
+    AVCodecContext* actx_ = nullptr;
+    AVStream* vst_ = nullptr;
+    AVStream* ast_ = nullptr;
+    SwsContext* sws_ = nullptr;
+    AVFrame* conv_ = nullptr;
+    AVFilterGraph* graph_ = nullptr;
+    AVFilterContext* bufferSrc_ = nullptr;
+    AVFilterContext* bufferSink_ = nullptr;
+    AVFrame* filtered_ = nullptr;
+    AVPacket* pkt_ = nullptr;
+    int audioFrameSize_ = 1024;
+    bool headerWritten_ = false;
+    bool createdFile_ = false;
+    int64_t packets_ = 0;
+    int64_t framesSent_ = 0;
+    int64_t bytes_ = 0;
+    int64_t muxedBytes_ = 0;
+    int64_t headerBytes_ = 0;
+    int errorCode_ = 0;
+    std::string errorText_;
 };
 
 std::string AvErrorText(int err);

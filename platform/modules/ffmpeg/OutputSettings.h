@@ -11,38 +11,38 @@ typedef struct obs_data obs_data_t;
 namespace ombrilo::ffmpegout {
 
 struct OutputSettings {
-  std::string url;
-  std::string formatName;  // lower-cased extension: "mp4", "mkv", ...
+    std::string url;
+    std::string formatName;  // lower-cased extension: "mp4", "mkv", ...
 
-  bool needVideo = true;
-  bool needAudio = true;
-  // "video_encoder" is either a boolean (no encoder chosen) or a name.
-  std::string videoEncoderName;
-  int videoEncoderId = 0;
-  int audioEncoderId = 0;
+    bool needVideo = true;
+    bool needAudio = true;
+    // "video_encoder" is either a boolean (no encoder chosen) or a name.
+    std::string videoEncoderName;
+    int videoEncoderId = 0;
+    int audioEncoderId = 0;
 
-  int gopSize = 0;
-  std::string rateControl = "vbr";  // "vbr", "abr" or "cqp"
-  int64_t videoBitrateKbps = 0;
-  int videoQuality = 0;
-  int videoQmin = 0;
-  int videoQmax = 0;
-  int videoBframes = -1;  // -1 = encoder default
-  int scaleWidth = -2;    // <= 0: the libobs output size
-  int scaleHeight = -2;
+    int gopSize = 0;
+    std::string rateControl = "vbr";  // "vbr", "abr" or "cqp"
+    int64_t videoBitrateKbps = 0;
+    int videoQuality = 0;
+    int videoQmin = 0;
+    int videoQmax = 0;
+    int videoBframes = -1;  // -1 = encoder default
+    int scaleWidth = -2;    // <= 0: the libobs output size
+    int scaleHeight = -2;
 
-  int64_t audioBitrateKbps = 0;
-  int audioCompressLevel = 0;
-  int audioGlobalQuality = 0;
-  int audioChannels = -1;    // -1: the libobs layout
-  int audioSampleRate = -1;  // -1: the libobs rate
+    int64_t audioBitrateKbps = 0;
+    int audioCompressLevel = 0;
+    int audioGlobalQuality = 0;
+    int audioChannels = -1;    // -1: the libobs layout
+    int audioSampleRate = -1;  // -1: the libobs rate
 
-  std::string subsectionDir;
-  std::string subsectionFileName;
-  int64_t subsectionDurationMs = 0;  // 0 = no split by time
-  int64_t subsectionFileSizeMiB = 0;
-  int64_t limitDurationMs = 0;
-  int64_t limitFileSizeMiB = 0;
+    std::string subsectionDir;
+    std::string subsectionFileName;
+    int64_t subsectionDurationMs = 0;  // 0 = no split by time
+    int64_t subsectionFileSizeMiB = 0;
+    int64_t limitDurationMs = 0;
+    int64_t limitFileSizeMiB = 0;
 };
 
 OutputSettings ReadSettings(obs_data_t* settings);

@@ -17,8 +17,7 @@ constexpr uint64_t kAheadNs = 3000000000ull;
 
 }  // namespace
 
-PulseCapture::PulseCapture(obs_source_t *source, Kind kind, obs_data_t *settings)
-    : source_(source), kind_(kind) {
+PulseCapture::PulseCapture(obs_source_t* source, Kind kind, obs_data_t* settings) : source_(source), kind_(kind) {
     ml_ = pa_mainloop_new();
     Update(settings);
     reconfigure_ = false;
@@ -32,7 +31,7 @@ PulseCapture::~PulseCapture() {
     if (ml_) pa_mainloop_free(ml_);
 }
 
-void PulseCapture::Update(obs_data_t *settings) {
+void PulseCapture::Update(obs_data_t* settings) {
     std::string id = obs_data_get_string(settings, "device_id");
     if (id.empty()) id = "default";
     bool timing = obs_data_get_bool(settings, "use_device_timing");
@@ -83,8 +82,8 @@ void PulseCapture::Run() {
 }
 
 void PulseCapture::Connect() {
-    ctx_ = pa_context_new(pa_mainloop_get_api(ml_),
-                          kind_ == Kind::Input ? "ombrilo-microphone" : "ombrilo-system-sound");
+    ctx_ =
+        pa_context_new(pa_mainloop_get_api(ml_), kind_ == Kind::Input ? "ombrilo-microphone" : "ombrilo-system-sound");
     if (!ctx_) {
         retryAt_ = os_gettime_ns() + kRetryNs;
         return;
@@ -123,7 +122,7 @@ void PulseCapture::DropStream() {
 }
 
 void PulseCapture::RequestServerInfo() {
-    pa_operation *op = pa_context_get_server_info(ctx_, OnServerInfo, this);
+    pa_operation* op = pa_context_get_server_info(ctx_, OnServerInfo, this);
     if (op) {
         serverInfoPending_ = true;
         pa_operation_unref(op);
@@ -169,7 +168,7 @@ void PulseCapture::StartStream() {
     framesSent_ = 0;
 }
 
-void PulseCapture::Push(const uint8_t *data, uint32_t frames) {
+void PulseCapture::Push(const uint8_t* data, uint32_t frames) {
     // Frames are stamped by counting from an anchor, not by arrival: some
     // sources hand over seconds of audio in one burst, and arrival stamps
     // would put most of it further in the past than libobs buffers.
@@ -202,19 +201,19 @@ void PulseCapture::Push(const uint8_t *data, uint32_t frames) {
     framesSent_ += frames;
 }
 
-void PulseCapture::OnContextState(pa_context *c, void *ud) {
-    auto *self = static_cast<PulseCapture *>(ud);
+void PulseCapture::OnContextState(pa_context* c, void* ud) {
+    auto* self = static_cast<PulseCapture*>(ud);
     if (pa_context_get_state(c) == PA_CONTEXT_READY) {
         auto mask = (pa_subscription_mask_t)(PA_SUBSCRIPTION_MASK_SERVER | PA_SUBSCRIPTION_MASK_SOURCE |
                                              PA_SUBSCRIPTION_MASK_SINK);
-        pa_operation *op = pa_context_subscribe(c, mask, nullptr, nullptr);
+        pa_operation* op = pa_context_subscribe(c, mask, nullptr, nullptr);
         if (op) pa_operation_unref(op);
     }
     (void)self;
 }
 
-void PulseCapture::OnSubscribe(pa_context *c, pa_subscription_event_type_t t, uint32_t, void *ud) {
-    auto *self = static_cast<PulseCapture *>(ud);
+void PulseCapture::OnSubscribe(pa_context* c, pa_subscription_event_type_t t, uint32_t, void* ud) {
+    auto* self = static_cast<PulseCapture*>(ud);
     auto facility = t & PA_SUBSCRIPTION_EVENT_FACILITY_MASK;
     auto type = t & PA_SUBSCRIPTION_EVENT_TYPE_MASK;
     // A new default device, or a device (re)appearing, may change what we
@@ -224,8 +223,8 @@ void PulseCapture::OnSubscribe(pa_context *c, pa_subscription_event_type_t t, ui
     }
 }
 
-void PulseCapture::OnServerInfo(pa_context *, const pa_server_info *info, void *ud) {
-    auto *self = static_cast<PulseCapture *>(ud);
+void PulseCapture::OnServerInfo(pa_context*, const pa_server_info* info, void* ud) {
+    auto* self = static_cast<PulseCapture*>(ud);
     self->serverInfoPending_ = false;
     if (!info) return;
     self->defaultSource_ = info->default_source_name ? info->default_source_name : "";
@@ -247,13 +246,13 @@ void PulseCapture::OnServerInfo(pa_context *, const pa_server_info *info, void *
     }
 }
 
-void PulseCapture::OnStreamState(pa_stream *, void *) {
+void PulseCapture::OnStreamState(pa_stream*, void*) {
     // State is polled by the loop; the callback only wakes it through dispatch.
 }
 
-void PulseCapture::OnStreamRead(pa_stream *s, size_t, void *ud) {
-    auto *self = static_cast<PulseCapture *>(ud);
-    const void *data = nullptr;
+void PulseCapture::OnStreamRead(pa_stream* s, size_t, void* ud) {
+    auto* self = static_cast<PulseCapture*>(ud);
+    const void* data = nullptr;
     size_t bytes = 0;
     while (pa_stream_readable_size(s) > 0) {
         if (pa_stream_peek(s, &data, &bytes) < 0) return;
@@ -261,7 +260,7 @@ void PulseCapture::OnStreamRead(pa_stream *s, size_t, void *ud) {
         if (data) {
             const size_t frameBytes = sizeof(float) * kChannels;
             uint32_t frames = (uint32_t)(bytes / frameBytes);
-            if (frames) self->Push(static_cast<const uint8_t *>(data), frames);
+            if (frames) self->Push(static_cast<const uint8_t*>(data), frames);
         }
         // data == nullptr with bytes > 0 is a hole; dropping skips it.
         pa_stream_drop(s);
@@ -273,41 +272,41 @@ void PulseCapture::OnStreamRead(pa_stream *s, size_t, void *ud) {
 namespace {
 
 template <Kind K>
-const char *GetName(void *) {
+const char* GetName(void*) {
     return K == Kind::Input ? "Microphone" : "System sound";
 }
 
 template <Kind K>
-void *Create(obs_data_t *settings, obs_source_t *source) {
+void* Create(obs_data_t* settings, obs_source_t* source) {
     return new PulseCapture(source, K, settings);
 }
 
-void Destroy(void *data) { delete static_cast<PulseCapture *>(data); }
+void Destroy(void* data) { delete static_cast<PulseCapture*>(data); }
 
-void UpdateCb(void *data, obs_data_t *settings) { static_cast<PulseCapture *>(data)->Update(settings); }
+void UpdateCb(void* data, obs_data_t* settings) { static_cast<PulseCapture*>(data)->Update(settings); }
 
 template <Kind K>
-void Defaults(obs_data_t *settings) {
+void Defaults(obs_data_t* settings) {
     obs_data_set_default_string(settings, "device_id", "default");
     obs_data_set_default_bool(settings, "use_device_timing", K == Kind::Output);
 }
 
 template <Kind K>
-obs_properties_t *Properties(void *) {
-    obs_properties_t *props = obs_properties_create();
-    obs_property_t *list = obs_properties_add_list(props, "device_id", "Device", OBS_COMBO_TYPE_LIST,
-                                                   OBS_COMBO_FORMAT_STRING);
+obs_properties_t* Properties(void*) {
+    obs_properties_t* props = obs_properties_create();
+    obs_property_t* list =
+        obs_properties_add_list(props, "device_id", "Device", OBS_COMBO_TYPE_LIST, OBS_COMBO_FORMAT_STRING);
     // The first item is what callers look up by the name "Default".
     obs_property_list_add_string(list, "Default", "default");
     std::vector<Device> devices;
     ListDevices(K, devices);
-    for (const auto &d : devices) obs_property_list_add_string(list, d.name.c_str(), d.id.c_str());
+    for (const auto& d : devices) obs_property_list_add_string(list, d.name.c_str(), d.id.c_str());
     obs_properties_add_bool(props, "use_device_timing", "Use device timestamps");
     return props;
 }
 
 template <Kind K>
-void RegisterOne(const char *id) {
+void RegisterOne(const char* id) {
     obs_source_info info;
     std::memset(&info, 0, sizeof(info));
     info.id = id;

@@ -10,12 +10,12 @@ namespace {
 
 struct ListState {
     Kind kind;
-    std::vector<Device> *out;
+    std::vector<Device>* out;
     bool done = false;
 };
 
-void OnSource(pa_context *, const pa_source_info *info, int eol, void *ud) {
-    auto *st = static_cast<ListState *>(ud);
+void OnSource(pa_context*, const pa_source_info* info, int eol, void* ud) {
+    auto* st = static_cast<ListState*>(ud);
     if (eol) {
         st->done = true;
         return;
@@ -24,8 +24,8 @@ void OnSource(pa_context *, const pa_source_info *info, int eol, void *ud) {
     st->out->push_back({info->description ? info->description : info->name, info->name});
 }
 
-void OnSink(pa_context *, const pa_sink_info *info, int eol, void *ud) {
-    auto *st = static_cast<ListState *>(ud);
+void OnSink(pa_context*, const pa_sink_info* info, int eol, void* ud) {
+    auto* st = static_cast<ListState*>(ud);
     if (eol) {
         st->done = true;
         return;
@@ -36,16 +36,16 @@ void OnSink(pa_context *, const pa_sink_info *info, int eol, void *ud) {
 
 }  // namespace
 
-bool ListDevices(Kind kind, std::vector<Device> &out, int timeoutMs) {
+bool ListDevices(Kind kind, std::vector<Device>& out, int timeoutMs) {
     out.clear();
-    pa_mainloop *ml = pa_mainloop_new();
+    pa_mainloop* ml = pa_mainloop_new();
     if (!ml) return false;
-    pa_context *ctx = pa_context_new(pa_mainloop_get_api(ml), "ombrilo-devices");
+    pa_context* ctx = pa_context_new(pa_mainloop_get_api(ml), "ombrilo-devices");
     bool ok = false;
     if (ctx && pa_context_connect(ctx, nullptr, PA_CONTEXT_NOFLAGS, nullptr) >= 0) {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         ListState st{kind, &out};
-        pa_operation *op = nullptr;
+        pa_operation* op = nullptr;
         while (std::chrono::steady_clock::now() < deadline) {
             pa_context_state_t s = pa_context_get_state(ctx);
             if (!PA_CONTEXT_IS_GOOD(s)) break;
@@ -58,8 +58,7 @@ bool ListDevices(Kind kind, std::vector<Device> &out, int timeoutMs) {
                 ok = true;
                 break;
             }
-            if (pa_mainloop_prepare(ml, 50 * 1000) < 0 || pa_mainloop_poll(ml) < 0 ||
-                pa_mainloop_dispatch(ml) < 0)
+            if (pa_mainloop_prepare(ml, 50 * 1000) < 0 || pa_mainloop_poll(ml) < 0 || pa_mainloop_dispatch(ml) < 0)
                 break;
         }
         if (op) {
@@ -74,9 +73,8 @@ bool ListDevices(Kind kind, std::vector<Device> &out, int timeoutMs) {
     return ok;
 }
 
-std::string RecordSourceFor(Kind kind, const std::string &deviceId,
-                            const std::string &defaultSource,
-                            const std::string &defaultSink) {
+std::string RecordSourceFor(Kind kind, const std::string& deviceId, const std::string& defaultSource,
+                            const std::string& defaultSink) {
     bool isDefault = deviceId.empty() || deviceId == "default";
     if (kind == Kind::Input) return isDefault ? defaultSource : deviceId;
     std::string sink = isDefault ? defaultSink : deviceId;

@@ -4,9 +4,7 @@
 
 OBS_DECLARE_MODULE()
 
-MODULE_EXPORT const char *obs_module_description(void) {
-    return "Microphone and system sound over PulseAudio";
-}
+MODULE_EXPORT const char* obs_module_description(void) { return "Microphone and system sound over PulseAudio"; }
 
 bool obs_module_load(void) {
     pulsecap::RegisterSources();

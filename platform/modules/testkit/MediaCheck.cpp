@@ -18,203 +18,203 @@ extern char** environ;
 namespace ombrilo::testkit {
 
 RunResult RunProgram(const std::vector<std::string>& args) {
-  RunResult r;
-  int outPipe[2], errPipe[2];
-  if (args.empty() || pipe2(outPipe, O_CLOEXEC) != 0) return r;
-  if (pipe2(errPipe, O_CLOEXEC) != 0) {
-    close(outPipe[0]);
-    close(outPipe[1]);
-    return r;
-  }
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_adddup2(&fa, outPipe[1], 1);
-  posix_spawn_file_actions_adddup2(&fa, errPipe[1], 2);
-  posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  const int rc = posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&fa);
-  close(outPipe[1]);
-  close(errPipe[1]);
-  if (rc == 0) {
-    pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
-    std::string* sinks[2] = {&r.out, &r.err};
-    int open = 2;
-    char buf[65536];
-    while (open > 0) {
-      if (poll(fds, 2, -1) < 0) break;
-      for (int i = 0; i < 2; ++i) {
-        if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-        const ssize_t n = read(fds[i].fd, buf, sizeof(buf));
-        if (n > 0) {
-          sinks[i]->append(buf, static_cast<size_t>(n));
-        } else {
-          fds[i].fd = -1;
-          --open;
-        }
-      }
+    RunResult r;
+    int outPipe[2], errPipe[2];
+    if (args.empty() || pipe2(outPipe, O_CLOEXEC) != 0) return r;
+    if (pipe2(errPipe, O_CLOEXEC) != 0) {
+        close(outPipe[0]);
+        close(outPipe[1]);
+        return r;
     }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  } else {
-    r.err = std::string("cannot run ") + args[0] + ": " + std::strerror(rc);
-  }
-  close(outPipe[0]);
-  close(errPipe[0]);
-  return r;
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_adddup2(&fa, outPipe[1], 1);
+    posix_spawn_file_actions_adddup2(&fa, errPipe[1], 2);
+    posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    const int rc = posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&fa);
+    close(outPipe[1]);
+    close(errPipe[1]);
+    if (rc == 0) {
+        pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
+        std::string* sinks[2] = {&r.out, &r.err};
+        int open = 2;
+        char buf[65536];
+        while (open > 0) {
+            if (poll(fds, 2, -1) < 0) break;
+            for (int i = 0; i < 2; ++i) {
+                if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+                const ssize_t n = read(fds[i].fd, buf, sizeof(buf));
+                if (n > 0) {
+                    sinks[i]->append(buf, static_cast<size_t>(n));
+                } else {
+                    fds[i].fd = -1;
+                    --open;
+                }
+            }
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    } else {
+        r.err = std::string("cannot run ") + args[0] + ": " + std::strerror(rc);
+    }
+    close(outPipe[0]);
+    close(errPipe[0]);
+    return r;
 }
 
 int ProbeResult::Count(const std::string& type) const {
-  return static_cast<int>(std::count_if(streams.begin(), streams.end(), [&](const ProbeStream& s) { return s.type == type; }));
+    return static_cast<int>(
+        std::count_if(streams.begin(), streams.end(), [&](const ProbeStream& s) { return s.type == type; }));
 }
 
 const ProbeStream* ProbeResult::First(const std::string& type) const {
-  for (const ProbeStream& s : streams)
-    if (s.type == type) return &s;
-  return nullptr;
+    for (const ProbeStream& s : streams)
+        if (s.type == type) return &s;
+    return nullptr;
 }
 
 namespace {
 double Num(const Json::Value& v, double fallback) {
-  if (v.isString()) {
-    try {
-      return std::stod(v.asString());
-    } catch (...) {
-      return fallback;
+    if (v.isString()) {
+        try {
+            return std::stod(v.asString());
+        } catch (...) {
+            return fallback;
+        }
     }
-  }
-  return v.isNumeric() ? v.asDouble() : fallback;
+    return v.isNumeric() ? v.asDouble() : fallback;
 }
 }  // namespace
 
 ProbeResult Probe(const std::string& path) {
-  ProbeResult p;
-  const RunResult r =
-      RunProgram({"ffprobe", "-v", "error", "-print_format", "json", "-show_format", "-show_streams", path});
-  if (r.exitCode != 0) {
-    p.error = r.err;
+    ProbeResult p;
+    const RunResult r =
+        RunProgram({"ffprobe", "-v", "error", "-print_format", "json", "-show_format", "-show_streams", path});
+    if (r.exitCode != 0) {
+        p.error = r.err;
+        return p;
+    }
+    Json::Value root;
+    Json::CharReaderBuilder b;
+    std::string errs;
+    std::istringstream in(r.out);
+    if (!Json::parseFromStream(b, in, &root, &errs)) {
+        p.error = errs;
+        return p;
+    }
+    p.ok = true;
+    p.formatName = root["format"]["format_name"].asString();
+    p.duration = Num(root["format"]["duration"], -1);
+    for (const Json::Value& s : root["streams"]) {
+        ProbeStream ps;
+        ps.type = s["codec_type"].asString();
+        ps.codec = s["codec_name"].asString();
+        ps.width = s["width"].asInt();
+        ps.height = s["height"].asInt();
+        ps.sampleRate = static_cast<int>(Num(s["sample_rate"], 0));
+        ps.channels = s["channels"].asInt();
+        ps.duration = Num(s["duration"], -1);
+        ps.startTime = Num(s["start_time"], 0);
+        p.streams.push_back(ps);
+    }
     return p;
-  }
-  Json::Value root;
-  Json::CharReaderBuilder b;
-  std::string errs;
-  std::istringstream in(r.out);
-  if (!Json::parseFromStream(b, in, &root, &errs)) {
-    p.error = errs;
-    return p;
-  }
-  p.ok = true;
-  p.formatName = root["format"]["format_name"].asString();
-  p.duration = Num(root["format"]["duration"], -1);
-  for (const Json::Value& s : root["streams"]) {
-    ProbeStream ps;
-    ps.type = s["codec_type"].asString();
-    ps.codec = s["codec_name"].asString();
-    ps.width = s["width"].asInt();
-    ps.height = s["height"].asInt();
-    ps.sampleRate = static_cast<int>(Num(s["sample_rate"], 0));
-    ps.channels = s["channels"].asInt();
-    ps.duration = Num(s["duration"], -1);
-    ps.startTime = Num(s["start_time"], 0);
-    p.streams.push_back(ps);
-  }
-  return p;
 }
 
 std::vector<double> PacketTimes(const std::string& path, const std::string& type) {
-  const std::string sel = type == "audio" ? "a:0" : "v:0";
-  const RunResult r = RunProgram({"ffprobe", "-v", "error", "-select_streams", sel, "-show_entries",
-                                  "packet=pts_time", "-of", "csv=p=0", path});
-  std::vector<double> times;
-  std::istringstream in(r.out);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.empty() || line == "N/A") continue;
-    try {
-      times.push_back(std::stod(line));
-    } catch (...) {
+    const std::string sel = type == "audio" ? "a:0" : "v:0";
+    const RunResult r = RunProgram(
+        {"ffprobe", "-v", "error", "-select_streams", sel, "-show_entries", "packet=pts_time", "-of", "csv=p=0", path});
+    std::vector<double> times;
+    std::istringstream in(r.out);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line == "N/A") continue;
+        try {
+            times.push_back(std::stod(line));
+        } catch (...) {}
     }
-  }
-  std::sort(times.begin(), times.end());
-  return times;
+    std::sort(times.begin(), times.end());
+    return times;
 }
 
 int DecodedVideoFrames(const std::string& path) {
-  const RunResult r = RunProgram({"ffprobe", "-v", "quiet", "-count_frames", "-select_streams", "v:0",
-                                  "-show_entries", "stream=nb_read_frames", "-of", "csv=p=0", path});
-  try {
-    return std::stoi(r.out);
-  } catch (...) {
-    return -1;
-  }
+    const RunResult r = RunProgram({"ffprobe", "-v", "quiet", "-count_frames", "-select_streams", "v:0",
+                                    "-show_entries", "stream=nb_read_frames", "-of", "csv=p=0", path});
+    try {
+        return std::stoi(r.out);
+    } catch (...) {
+        return -1;
+    }
 }
 
 bool DecodesCleanly(const std::string& path, std::string* errors) {
-  const RunResult r = RunProgram({"ffmpeg", "-nostdin", "-v", "error", "-i", path, "-f", "null", "-"});
-  if (errors) *errors = r.err;
-  return r.exitCode == 0 && r.err.empty();
+    const RunResult r = RunProgram({"ffmpeg", "-nostdin", "-v", "error", "-i", path, "-f", "null", "-"});
+    if (errors) *errors = r.err;
+    return r.exitCode == 0 && r.err.empty();
 }
 
 bool FrameColorAt(const std::string& path, double seconds, int x, int y, uint32_t& abgr) {
-  const ProbeResult p = Probe(path);
-  const ProbeStream* v = p.First("video");
-  if (!v || x >= v->width || y >= v->height) return false;
-  // Decode from the start and pick by time: not every container seeks.
-  const RunResult r = RunProgram({"ffmpeg", "-nostdin", "-v", "error", "-i", path, "-vf",
-                                  "select=gte(t\\," + std::to_string(seconds) + ")", "-frames:v", "1", "-f",
-                                  "rawvideo", "-pix_fmt", "rgb24", "-"});
-  const size_t need = static_cast<size_t>(v->width) * v->height * 3;
-  if (r.exitCode != 0 || r.out.size() < need) return false;
-  const size_t i = (static_cast<size_t>(y) * v->width + x) * 3;
-  const auto* px = reinterpret_cast<const uint8_t*>(r.out.data() + i);
-  abgr = 0xFF000000u | static_cast<uint32_t>(px[2]) << 16 | static_cast<uint32_t>(px[1]) << 8 | px[0];
-  return true;
+    const ProbeResult p = Probe(path);
+    const ProbeStream* v = p.First("video");
+    if (!v || x >= v->width || y >= v->height) return false;
+    // Decode from the start and pick by time: not every container seeks.
+    const RunResult r = RunProgram({"ffmpeg", "-nostdin", "-v", "error", "-i", path, "-vf",
+                                    "select=gte(t\\," + std::to_string(seconds) + ")", "-frames:v", "1", "-f",
+                                    "rawvideo", "-pix_fmt", "rgb24", "-"});
+    const size_t need = static_cast<size_t>(v->width) * v->height * 3;
+    if (r.exitCode != 0 || r.out.size() < need) return false;
+    const size_t i = (static_cast<size_t>(y) * v->width + x) * 3;
+    const auto* px = reinterpret_cast<const uint8_t*>(r.out.data() + i);
+    abgr = 0xFF000000u | static_cast<uint32_t>(px[2]) << 16 | static_cast<uint32_t>(px[1]) << 8 | px[0];
+    return true;
 }
 
 bool DecodeAudioMono(const std::string& path, std::vector<float>& samples, int& rate) {
-  const ProbeResult p = Probe(path);
-  const ProbeStream* a = p.First("audio");
-  if (!a || a->sampleRate <= 0) return false;
-  rate = a->sampleRate;
-  const RunResult r = RunProgram(
-      {"ffmpeg", "-nostdin", "-v", "error", "-i", path, "-map", "0:a:0", "-ac", "1", "-f", "f32le", "-"});
-  if (r.exitCode != 0) return false;
-  samples.resize(r.out.size() / sizeof(float));
-  std::memcpy(samples.data(), r.out.data(), samples.size() * sizeof(float));
-  return true;
+    const ProbeResult p = Probe(path);
+    const ProbeStream* a = p.First("audio");
+    if (!a || a->sampleRate <= 0) return false;
+    rate = a->sampleRate;
+    const RunResult r =
+        RunProgram({"ffmpeg", "-nostdin", "-v", "error", "-i", path, "-map", "0:a:0", "-ac", "1", "-f", "f32le", "-"});
+    if (r.exitCode != 0) return false;
+    samples.resize(r.out.size() / sizeof(float));
+    std::memcpy(samples.data(), r.out.data(), samples.size() * sizeof(float));
+    return true;
 }
 
 double ZeroCrossingHz(const std::vector<float>& s, int rate) {
-  if (s.size() < 2 || rate <= 0) return 0;
-  // Crossings count only between +-threshold, so codec noise around quiet
-  // stretches does not pass for signal. Periods are timed from the first to
-  // the last crossing, so leading or trailing silence does not count.
-  constexpr float kThreshold = 0.02f;
-  int state = 0;
-  size_t crossings = 0, first = 0, last = 0;
-  for (size_t i = 0; i < s.size(); ++i) {
-    const int now = s[i] > kThreshold ? 1 : (s[i] < -kThreshold ? -1 : 0);
-    if (now == 0 || now == state) continue;
-    if (state != 0) {
-      if (crossings == 0) first = i;
-      last = i;
-      ++crossings;
+    if (s.size() < 2 || rate <= 0) return 0;
+    // Crossings count only between +-threshold, so codec noise around quiet
+    // stretches does not pass for signal. Periods are timed from the first to
+    // the last crossing, so leading or trailing silence does not count.
+    constexpr float kThreshold = 0.02f;
+    int state = 0;
+    size_t crossings = 0, first = 0, last = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+        const int now = s[i] > kThreshold ? 1 : (s[i] < -kThreshold ? -1 : 0);
+        if (now == 0 || now == state) continue;
+        if (state != 0) {
+            if (crossings == 0) first = i;
+            last = i;
+            ++crossings;
+        }
+        state = now;
     }
-    state = now;
-  }
-  if (crossings < 3 || last <= first) return 0;
-  return (crossings - 1) / 2.0 * rate / static_cast<double>(last - first);
+    if (crossings < 3 || last <= first) return 0;
+    return (crossings - 1) / 2.0 * rate / static_cast<double>(last - first);
 }
 
 double Rms(const std::vector<float>& s) {
-  if (s.empty()) return 0;
-  double sum = 0;
-  for (float v : s) sum += static_cast<double>(v) * v;
-  return std::sqrt(sum / s.size());
+    if (s.empty()) return 0;
+    double sum = 0;
+    for (float v : s) sum += static_cast<double>(v) * v;
+    return std::sqrt(sum / s.size());
 }
 
 }  // namespace ombrilo::testkit

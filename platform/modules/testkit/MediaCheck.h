@@ -9,29 +9,29 @@
 namespace ombrilo::testkit {
 
 struct RunResult {
-  int exitCode = -1;
-  std::string out;
-  std::string err;
+    int exitCode = -1;
+    std::string out;
+    std::string err;
 };
 RunResult RunProgram(const std::vector<std::string>& args);
 
 struct ProbeStream {
-  std::string type;   // "video", "audio"
-  std::string codec;  // ffprobe's codec_name
-  int width = 0, height = 0;
-  int sampleRate = 0, channels = 0;
-  double duration = -1;  // -1 when ffprobe gives none
-  double startTime = 0;
+    std::string type;   // "video", "audio"
+    std::string codec;  // ffprobe's codec_name
+    int width = 0, height = 0;
+    int sampleRate = 0, channels = 0;
+    double duration = -1;  // -1 when ffprobe gives none
+    double startTime = 0;
 };
 
 struct ProbeResult {
-  bool ok = false;
-  std::string error;
-  std::string formatName;
-  double duration = -1;
-  std::vector<ProbeStream> streams;
-  int Count(const std::string& type) const;
-  const ProbeStream* First(const std::string& type) const;
+    bool ok = false;
+    std::string error;
+    std::string formatName;
+    double duration = -1;
+    std::vector<ProbeStream> streams;
+    int Count(const std::string& type) const;
+    const ProbeStream* First(const std::string& type) const;
 };
 ProbeResult Probe(const std::string& path);
 

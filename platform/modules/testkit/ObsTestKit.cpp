@@ -24,233 +24,231 @@ namespace ombrilo::testkit {
 namespace {
 
 void LogHandler(int level, const char* format, va_list args, void*) {
-  static const bool verbose = std::getenv("OMBRILO_OBS_VERBOSE") != nullptr;
-  if (level > LOG_WARNING && !(verbose && level <= LOG_INFO)) return;
-  char line[4096];
-  vsnprintf(line, sizeof(line), format, args);
-  std::fprintf(stderr, "[libobs] %s\n", line);
+    static const bool verbose = std::getenv("OMBRILO_OBS_VERBOSE") != nullptr;
+    if (level > LOG_WARNING && !(verbose && level <= LOG_INFO)) return;
+    char line[4096];
+    vsnprintf(line, sizeof(line), format, args);
+    std::fprintf(stderr, "[libobs] %s\n", line);
 }
 
 struct FrameCounter {
-  std::mutex m;
-  std::condition_variable cv;
-  uint64_t frames = 0;
+    std::mutex m;
+    std::condition_variable cv;
+    uint64_t frames = 0;
 };
 FrameCounter g_frames;
 
 void OnMainRender(void*, uint32_t, uint32_t) {
-  {
-    std::lock_guard<std::mutex> lock(g_frames.m);
-    ++g_frames.frames;
-  }
-  g_frames.cv.notify_all();
+    {
+        std::lock_guard<std::mutex> lock(g_frames.m);
+        ++g_frames.frames;
+    }
+    g_frames.cv.notify_all();
 }
 
 }  // namespace
 
 std::string ObsTestSession::DefaultModuleDir() {
 #ifdef OMBRILO_MODULE_DIR_DEFAULT
-  return OMBRILO_MODULE_DIR_DEFAULT;
+    return OMBRILO_MODULE_DIR_DEFAULT;
 #else
-  return {};
+    return {};
 #endif
 }
 
 ObsTestSession::ObsTestSession(const ObsTestConfig& config) : config_(config) {
-  if (config_.moduleDir.empty()) config_.moduleDir = DefaultModuleDir();
-  if (!config_.outputWidth) config_.outputWidth = config_.width;
-  if (!config_.outputHeight) config_.outputHeight = config_.height;
-  ok_ = Start();
+    if (config_.moduleDir.empty()) config_.moduleDir = DefaultModuleDir();
+    if (!config_.outputWidth) config_.outputWidth = config_.width;
+    if (!config_.outputHeight) config_.outputHeight = config_.height;
+    ok_ = Start();
 }
 
 bool ObsTestSession::Start() {
-  base_set_log_handler(LogHandler, nullptr);
-  const char* dpy = std::getenv("DISPLAY");
-  if (!dpy || !*dpy) {
-    error_ = "no DISPLAY";
-    return false;
-  }
-  display_ = XOpenDisplay(nullptr);
-  if (!display_) {
-    error_ = std::string("cannot open display ") + dpy;
-    return false;
-  }
+    base_set_log_handler(LogHandler, nullptr);
+    const char* dpy = std::getenv("DISPLAY");
+    if (!dpy || !*dpy) {
+        error_ = "no DISPLAY";
+        return false;
+    }
+    display_ = XOpenDisplay(nullptr);
+    if (!display_) {
+        error_ = std::string("cannot open display ") + dpy;
+        return false;
+    }
 
-  const char* home = std::getenv("XDG_CONFIG_HOME");
-  fs::path cfg = fs::path(home && *home ? home : "/tmp") / "ombrilo-testkit-obs";
-  std::error_code ec;
-  fs::create_directories(cfg, ec);
+    const char* home = std::getenv("XDG_CONFIG_HOME");
+    fs::path cfg = fs::path(home && *home ? home : "/tmp") / "ombrilo-testkit-obs";
+    std::error_code ec;
+    fs::create_directories(cfg, ec);
 
-  obs_video_info ovi = {};
-  ovi.graphics_module = "libobs-opengl";
-  ovi.fps_num = config_.fps;
-  ovi.fps_den = 1;
-  ovi.base_width = config_.width;
-  ovi.base_height = config_.height;
-  ovi.output_width = config_.outputWidth;
-  ovi.output_height = config_.outputHeight;
-  ovi.output_format = VIDEO_FORMAT_NV12;
-  ovi.adapter = 0;
-  ovi.gpu_conversion = true;
-  ovi.colorspace = VIDEO_CS_709;
-  ovi.range = VIDEO_RANGE_PARTIAL;
-  ovi.scale_type = OBS_SCALE_BICUBIC;
+    obs_video_info ovi = {};
+    ovi.graphics_module = "libobs-opengl";
+    ovi.fps_num = config_.fps;
+    ovi.fps_den = 1;
+    ovi.base_width = config_.width;
+    ovi.base_height = config_.height;
+    ovi.output_width = config_.outputWidth;
+    ovi.output_height = config_.outputHeight;
+    ovi.output_format = VIDEO_FORMAT_NV12;
+    ovi.adapter = 0;
+    ovi.gpu_conversion = true;
+    ovi.colorspace = VIDEO_CS_709;
+    ovi.range = VIDEO_RANGE_PARTIAL;
+    ovi.scale_type = OBS_SCALE_BICUBIC;
 
-  // EGL is libobs's X11 platform; GLX only as a fallback for old servers.
-  struct Attempt {
-    obs_nix_platform_type type;
-    const char* name;
-  };
+    // EGL is libobs's X11 platform; GLX only as a fallback for old servers.
+    struct Attempt {
+        obs_nix_platform_type type;
+        const char* name;
+    };
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-  const Attempt attempts[] = {{OBS_NIX_PLATFORM_X11_EGL, "EGL"}, {OBS_NIX_PLATFORM_X11_GLX, "GLX"}};
+    const Attempt attempts[] = {{OBS_NIX_PLATFORM_X11_EGL, "EGL"}, {OBS_NIX_PLATFORM_X11_GLX, "GLX"}};
 #pragma GCC diagnostic pop
-  int rc = OBS_VIDEO_FAIL;
-  xErrorHandler_ = ombrilo::x11::CurrentErrorHandler();
-  for (const Attempt& a : attempts) {
-    obs_set_nix_platform(a.type);
-    obs_set_nix_platform_display(display_);
-    if (!obs_startup("en-US", cfg.c_str(), nullptr)) {
-      error_ = "obs_startup failed";
-      return false;
+    int rc = OBS_VIDEO_FAIL;
+    xErrorHandler_ = ombrilo::x11::CurrentErrorHandler();
+    for (const Attempt& a : attempts) {
+        obs_set_nix_platform(a.type);
+        obs_set_nix_platform_display(display_);
+        if (!obs_startup("en-US", cfg.c_str(), nullptr)) {
+            error_ = "obs_startup failed";
+            return false;
+        }
+        started_ = true;
+        rc = obs_reset_video(&ovi);
+        if (rc == OBS_VIDEO_SUCCESS) {
+            platform_ = a.name;
+            break;
+        }
+        obs_shutdown();
+        ombrilo::x11::RestoreErrorHandler(xErrorHandler_);
+        started_ = false;
     }
-    started_ = true;
-    rc = obs_reset_video(&ovi);
-    if (rc == OBS_VIDEO_SUCCESS) {
-      platform_ = a.name;
-      break;
+    if (rc != OBS_VIDEO_SUCCESS) {
+        error_ = "obs_reset_video failed with " + std::to_string(rc);
+        return false;
     }
-    obs_shutdown();
-    ombrilo::x11::RestoreErrorHandler(xErrorHandler_);
-    started_ = false;
-  }
-  if (rc != OBS_VIDEO_SUCCESS) {
-    error_ = "obs_reset_video failed with " + std::to_string(rc);
-    return false;
-  }
 
-  obs_audio_info oai = {};
-  oai.samples_per_sec = config_.sampleRate;
-  oai.speakers = config_.channels == 1 ? SPEAKERS_MONO : SPEAKERS_STEREO;
-  if (!obs_reset_audio(&oai)) {
-    error_ = "obs_reset_audio failed";
-    return false;
-  }
+    obs_audio_info oai = {};
+    oai.samples_per_sec = config_.sampleRate;
+    oai.speakers = config_.channels == 1 ? SPEAKERS_MONO : SPEAKERS_STEREO;
+    if (!obs_reset_audio(&oai)) {
+        error_ = "obs_reset_audio failed";
+        return false;
+    }
 
-  if (config_.registerTestSources) RegisterTestSources();
-  if (!LoadModules()) return false;
-  obs_post_load_modules();
-  obs_add_main_render_callback(OnMainRender, nullptr);
-  return true;
+    if (config_.registerTestSources) RegisterTestSources();
+    if (!LoadModules()) return false;
+    obs_post_load_modules();
+    obs_add_main_render_callback(OnMainRender, nullptr);
+    return true;
 }
 
 bool ObsTestSession::LoadModules() {
-  for (const std::string& name : config_.modules) {
-    const std::string bin = config_.moduleDir + "/" + name + ".so";
-    const std::string data = config_.moduleDir + "/" + name;
-    obs_module_t* module = nullptr;
-    const int rc = obs_open_module(&module, bin.c_str(), data.c_str());
-    if (rc != MODULE_SUCCESS) {
-      error_ = "cannot open module " + bin + " (code " + std::to_string(rc) + ")";
-      return false;
+    for (const std::string& name : config_.modules) {
+        const std::string bin = config_.moduleDir + "/" + name + ".so";
+        const std::string data = config_.moduleDir + "/" + name;
+        obs_module_t* module = nullptr;
+        const int rc = obs_open_module(&module, bin.c_str(), data.c_str());
+        if (rc != MODULE_SUCCESS) {
+            error_ = "cannot open module " + bin + " (code " + std::to_string(rc) + ")";
+            return false;
+        }
+        if (!obs_init_module(module)) {
+            error_ = "module " + name + " failed to load";
+            return false;
+        }
     }
-    if (!obs_init_module(module)) {
-      error_ = "module " + name + " failed to load";
-      return false;
-    }
-  }
-  return true;
+    return true;
 }
 
 ObsTestSession::~ObsTestSession() {
-  if (started_) {
-    obs_remove_main_render_callback(OnMainRender, nullptr);
-    obs_set_output_source(0, nullptr);
-    obs_shutdown();
-    ombrilo::x11::RestoreErrorHandler(xErrorHandler_);
-  }
-  if (display_) XCloseDisplay(static_cast<Display*>(display_));
-  base_set_log_handler(nullptr, nullptr);
+    if (started_) {
+        obs_remove_main_render_callback(OnMainRender, nullptr);
+        obs_set_output_source(0, nullptr);
+        obs_shutdown();
+        ombrilo::x11::RestoreErrorHandler(xErrorHandler_);
+    }
+    if (display_) XCloseDisplay(static_cast<Display*>(display_));
+    base_set_log_handler(nullptr, nullptr);
 }
 
 void ObsTestSession::SetMainSource(obs_source_t* source) { obs_set_output_source(0, source); }
 
 bool ObsTestSession::WaitFrames(int frames, int timeoutMs) {
-  std::unique_lock<std::mutex> lock(g_frames.m);
-  const uint64_t target = g_frames.frames + static_cast<uint64_t>(frames);
-  return g_frames.cv.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                              [&] { return g_frames.frames >= target; });
+    std::unique_lock<std::mutex> lock(g_frames.m);
+    const uint64_t target = g_frames.frames + static_cast<uint64_t>(frames);
+    return g_frames.cv.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return g_frames.frames >= target; });
 }
 
 bool RenderToRgba(obs_source_t* source, uint32_t w, uint32_t h, std::vector<uint8_t>& rgba) {
-  bool done = false;
-  obs_enter_graphics();
-  gs_texrender_t* tr = gs_texrender_create(GS_RGBA, GS_ZS_NONE);
-  gs_stagesurf_t* stage = gs_stagesurface_create(w, h, GS_RGBA);
-  if (tr && stage && gs_texrender_begin(tr, w, h)) {
-    vec4 clear;
-    vec4_zero(&clear);
-    gs_clear(GS_CLEAR_COLOR, &clear, 0.0f, 0);
-    gs_ortho(0.0f, static_cast<float>(w), 0.0f, static_cast<float>(h), -100.0f, 100.0f);
-    gs_blend_state_push();
-    gs_blend_function(GS_BLEND_ONE, GS_BLEND_ZERO);
-    if (source) {
-      obs_source_video_render(source);
-    } else {
-      obs_render_main_texture();
+    bool done = false;
+    obs_enter_graphics();
+    gs_texrender_t* tr = gs_texrender_create(GS_RGBA, GS_ZS_NONE);
+    gs_stagesurf_t* stage = gs_stagesurface_create(w, h, GS_RGBA);
+    if (tr && stage && gs_texrender_begin(tr, w, h)) {
+        vec4 clear;
+        vec4_zero(&clear);
+        gs_clear(GS_CLEAR_COLOR, &clear, 0.0f, 0);
+        gs_ortho(0.0f, static_cast<float>(w), 0.0f, static_cast<float>(h), -100.0f, 100.0f);
+        gs_blend_state_push();
+        gs_blend_function(GS_BLEND_ONE, GS_BLEND_ZERO);
+        if (source) {
+            obs_source_video_render(source);
+        } else {
+            obs_render_main_texture();
+        }
+        gs_blend_state_pop();
+        gs_texrender_end(tr);
+        gs_stage_texture(stage, gs_texrender_get_texture(tr));
+        uint8_t* data = nullptr;
+        uint32_t linesize = 0;
+        if (gs_stagesurface_map(stage, &data, &linesize)) {
+            rgba.resize(static_cast<size_t>(w) * h * 4);
+            for (uint32_t y = 0; y < h; ++y)
+                std::memcpy(rgba.data() + static_cast<size_t>(y) * w * 4, data + static_cast<size_t>(y) * linesize,
+                            static_cast<size_t>(w) * 4);
+            gs_stagesurface_unmap(stage);
+            done = true;
+        }
     }
-    gs_blend_state_pop();
-    gs_texrender_end(tr);
-    gs_stage_texture(stage, gs_texrender_get_texture(tr));
-    uint8_t* data = nullptr;
-    uint32_t linesize = 0;
-    if (gs_stagesurface_map(stage, &data, &linesize)) {
-      rgba.resize(static_cast<size_t>(w) * h * 4);
-      for (uint32_t y = 0; y < h; ++y)
-        std::memcpy(rgba.data() + static_cast<size_t>(y) * w * 4, data + static_cast<size_t>(y) * linesize,
-                    static_cast<size_t>(w) * 4);
-      gs_stagesurface_unmap(stage);
-      done = true;
-    }
-  }
-  if (stage) gs_stagesurface_destroy(stage);
-  if (tr) gs_texrender_destroy(tr);
-  obs_leave_graphics();
-  return done;
+    if (stage) gs_stagesurface_destroy(stage);
+    if (tr) gs_texrender_destroy(tr);
+    obs_leave_graphics();
+    return done;
 }
 
-bool ObsTestSession::ReadFrame(obs_source_t* source, std::vector<uint8_t>& rgba,
-                               uint32_t& width, uint32_t& height) {
-  if (!ok_) return false;
-  uint32_t w = width, h = height;
-  if (!w || !h) {
-    w = source ? obs_source_get_width(source) : config_.width;
-    h = source ? obs_source_get_height(source) : config_.height;
-  }
-  if (!w || !h) return false;
+bool ObsTestSession::ReadFrame(obs_source_t* source, std::vector<uint8_t>& rgba, uint32_t& width, uint32_t& height) {
+    if (!ok_) return false;
+    uint32_t w = width, h = height;
+    if (!w || !h) {
+        w = source ? obs_source_get_width(source) : config_.width;
+        h = source ? obs_source_get_height(source) : config_.height;
+    }
+    if (!w || !h) return false;
 
-  const bool done = RenderToRgba(source, w, h, rgba);
-  if (done) {
-    width = w;
-    height = h;
-  }
-  return done;
+    const bool done = RenderToRgba(source, w, h, rgba);
+    if (done) {
+        width = w;
+        height = h;
+    }
+    return done;
 }
 
 uint32_t PixelAt(const std::vector<uint8_t>& rgba, uint32_t width, uint32_t x, uint32_t y) {
-  const size_t i = (static_cast<size_t>(y) * width + x) * 4;
-  if (i + 3 >= rgba.size()) return 0;
-  return static_cast<uint32_t>(rgba[i]) | (static_cast<uint32_t>(rgba[i + 1]) << 8) |
-         (static_cast<uint32_t>(rgba[i + 2]) << 16) | (static_cast<uint32_t>(rgba[i + 3]) << 24);
+    const size_t i = (static_cast<size_t>(y) * width + x) * 4;
+    if (i + 3 >= rgba.size()) return 0;
+    return static_cast<uint32_t>(rgba[i]) | (static_cast<uint32_t>(rgba[i + 1]) << 8) |
+           (static_cast<uint32_t>(rgba[i + 2]) << 16) | (static_cast<uint32_t>(rgba[i + 3]) << 24);
 }
 
 bool ColorNear(uint32_t a, uint32_t b, int tol) {
-  for (int shift = 0; shift < 32; shift += 8) {
-    const int ca = static_cast<int>((a >> shift) & 0xFF);
-    const int cb = static_cast<int>((b >> shift) & 0xFF);
-    if (std::abs(ca - cb) > tol) return false;
-  }
-  return true;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const int ca = static_cast<int>((a >> shift) & 0xFF);
+        const int cb = static_cast<int>((b >> shift) & 0xFF);
+        if (std::abs(ca - cb) > tol) return false;
+    }
+    return true;
 }
 
 }  // namespace ombrilo::testkit

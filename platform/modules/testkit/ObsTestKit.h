@@ -17,61 +17,60 @@ typedef struct obs_source obs_source_t;
 namespace ombrilo::testkit {
 
 struct ObsTestConfig {
-  uint32_t width = 320;
-  uint32_t height = 180;
-  uint32_t fps = 30;
-  // Output size; 0 = same as the canvas.
-  uint32_t outputWidth = 0;
-  uint32_t outputHeight = 0;
-  uint32_t sampleRate = 48000;
-  uint32_t channels = 2;  // 1 or 2
-  // Module names to load from moduleDir, e.g. "capture-ffmpeg" for
-  // <moduleDir>/capture-ffmpeg.so with data in <moduleDir>/capture-ffmpeg/.
-  std::vector<std::string> modules;
-  // Empty = the build's bin/CaptureModule.
-  std::string moduleDir;
-  // Register the test sources of TestSources.h before the modules load.
-  bool registerTestSources = true;
+    uint32_t width = 320;
+    uint32_t height = 180;
+    uint32_t fps = 30;
+    // Output size; 0 = same as the canvas.
+    uint32_t outputWidth = 0;
+    uint32_t outputHeight = 0;
+    uint32_t sampleRate = 48000;
+    uint32_t channels = 2;  // 1 or 2
+    // Module names to load from moduleDir, e.g. "capture-ffmpeg" for
+    // <moduleDir>/capture-ffmpeg.so with data in <moduleDir>/capture-ffmpeg/.
+    std::vector<std::string> modules;
+    // Empty = the build's bin/CaptureModule.
+    std::string moduleDir;
+    // Register the test sources of TestSources.h before the modules load.
+    bool registerTestSources = true;
 };
 
 class ObsTestSession {
- public:
-  explicit ObsTestSession(const ObsTestConfig& config = {});
-  ~ObsTestSession();
-  ObsTestSession(const ObsTestSession&) = delete;
-  ObsTestSession& operator=(const ObsTestSession&) = delete;
+public:
+    explicit ObsTestSession(const ObsTestConfig& config = {});
+    ~ObsTestSession();
+    ObsTestSession(const ObsTestSession&) = delete;
+    ObsTestSession& operator=(const ObsTestSession&) = delete;
 
-  // False when libobs, its graphics or audio, or a named module failed.
-  bool Ok() const { return ok_; }
-  const std::string& Error() const { return error_; }
-  // "EGL" or "GLX": the X11 graphics platform that worked.
-  const std::string& GraphicsPlatform() const { return platform_; }
-  const ObsTestConfig& Config() const { return config_; }
+    // False when libobs, its graphics or audio, or a named module failed.
+    bool Ok() const { return ok_; }
+    const std::string& Error() const { return error_; }
+    // "EGL" or "GLX": the X11 graphics platform that worked.
+    const std::string& GraphicsPlatform() const { return platform_; }
+    const ObsTestConfig& Config() const { return config_; }
 
-  // Shows a source on output channel 0 (the main mix); nullptr clears it.
-  void SetMainSource(obs_source_t* source);
-  // Blocks until libobs has rendered `frames` more frames (false on timeout).
-  bool WaitFrames(int frames, int timeoutMs = 5000);
+    // Shows a source on output channel 0 (the main mix); nullptr clears it.
+    void SetMainSource(obs_source_t* source);
+    // Blocks until libobs has rendered `frames` more frames (false on timeout).
+    bool WaitFrames(int frames, int timeoutMs = 5000);
 
-  // Renders a source (or, with nullptr, the last main output texture) into an
-  // RGBA image of width x height. Rows are tightly packed, 4 bytes a pixel.
-  // Size 0 = the source's own size / the canvas size.
-  bool ReadFrame(obs_source_t* source, std::vector<uint8_t>& rgba, uint32_t& width,
-                 uint32_t& height);
+    // Renders a source (or, with nullptr, the last main output texture) into an
+    // RGBA image of width x height. Rows are tightly packed, 4 bytes a pixel.
+    // Size 0 = the source's own size / the canvas size.
+    bool ReadFrame(obs_source_t* source, std::vector<uint8_t>& rgba, uint32_t& width, uint32_t& height);
 
-  static std::string DefaultModuleDir();
+    static std::string DefaultModuleDir();
 
- private:
-  bool Start();
-  bool LoadModules();
+private:
+    bool Start();
+    bool LoadModules();
 
-  ObsTestConfig config_;
-  bool ok_ = false;
-  bool started_ = false;
-  void* xErrorHandler_ = nullptr;  // found at start; the graphics module replaces it
-  std::string error_;
-  std::string platform_;
-  void* display_ = nullptr;
+    ObsTestConfig config_;
+    bool ok_ = false;
+    bool started_ = false;
+    void* xErrorHandler_ = nullptr;  // found at start; the graphics module replaces it
+    std::string error_;
+    std::string platform_;
+    void* display_ = nullptr;
 };
 
 // Renders a source (or, when null, the main canvas) at w x h into RGBA bytes.

@@ -10,32 +10,32 @@ namespace {
 
 int Preference(uint32_t fourcc) {
     switch (fourcc) {
-    case kYUYV: return 0;
-    case kNV12: return 1;
-    case kMJPG: return 2;
-    default: return 3;
+        case kYUYV: return 0;
+        case kNV12: return 1;
+        case kMJPG: return 2;
+        default: return 3;
     }
 }
 
 }  // namespace
 
-CameraBackend &Backend() {
+CameraBackend& Backend() {
     static std::unique_ptr<CameraBackend> backend = [] {
-        const char *sel = std::getenv("OMBRILO_CAMERA_BACKEND");
+        const char* sel = std::getenv("OMBRILO_CAMERA_BACKEND");
         if (sel && std::strcmp(sel, "testpattern") == 0) return MakeTestPatternBackend();
         return MakeV4l2Backend();
     }();
     return *backend;
 }
 
-bool ChooseParams(const std::vector<FormatInfo> &formats, uint32_t width, uint32_t height,
-                  int64_t interval, StreamParams &out) {
+bool ChooseParams(const std::vector<FormatInfo>& formats, uint32_t width, uint32_t height, int64_t interval,
+                  StreamParams& out) {
     bool found = false;
     int64_t bestDiff = std::numeric_limits<int64_t>::max();
     int bestPref = std::numeric_limits<int>::max();
-    for (const auto &f : formats) {
+    for (const auto& f : formats) {
         if (Preference(f.fourcc) > 2) continue;
-        for (const auto &s : f.sizes) {
+        for (const auto& s : f.sizes) {
             if (s.width != width || s.height != height) continue;
             for (int64_t iv : s.intervals) {
                 // Fastest rate when none is asked for, else the nearest one.
@@ -53,10 +53,10 @@ bool ChooseParams(const std::vector<FormatInfo> &formats, uint32_t width, uint32
     return found;
 }
 
-bool Offers(const std::vector<FormatInfo> &formats, const StreamParams &p) {
-    for (const auto &f : formats) {
+bool Offers(const std::vector<FormatInfo>& formats, const StreamParams& p) {
+    for (const auto& f : formats) {
         if (f.fourcc != p.fourcc) continue;
-        for (const auto &s : f.sizes)
+        for (const auto& s : f.sizes)
             if (s.width == p.width && s.height == p.height)
                 for (int64_t iv : s.intervals)
                     if (iv == p.interval) return true;
@@ -64,7 +64,7 @@ bool Offers(const std::vector<FormatInfo> &formats, const StreamParams &p) {
     return false;
 }
 
-bool ParseResolution(const std::string &text, uint32_t &width, uint32_t &height) {
+bool ParseResolution(const std::string& text, uint32_t& width, uint32_t& height) {
     size_t x = text.find('x');
     if (x == 0 || x == std::string::npos || x + 1 >= text.size()) return false;
     uint64_t v[2] = {0, 0};

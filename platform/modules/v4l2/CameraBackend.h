@@ -42,13 +42,13 @@ struct StreamParams {
 struct Frame {
     uint32_t fourcc;
     uint32_t width, height;
-    uint32_t stride;       // bytes a row (packed formats)
-    const uint8_t *data;
+    uint32_t stride;  // bytes a row (packed formats)
+    const uint8_t* data;
     size_t size;
     uint64_t timestampNs;  // monotonic clock (os_gettime_ns)
 };
 
-using FrameCallback = std::function<void(const Frame &)>;
+using FrameCallback = std::function<void(const Frame&)>;
 
 class CameraStream {
 public:
@@ -60,27 +60,27 @@ class CameraBackend {
 public:
     virtual ~CameraBackend() = default;
     virtual std::vector<DeviceInfo> ListDevices() = 0;
-    virtual std::vector<FormatInfo> ListFormats(const std::string &id) = 0;
+    virtual std::vector<FormatInfo> ListFormats(const std::string& id) = 0;
     // The device's own current format, for "device default".
-    virtual bool DefaultParams(const std::string &id, StreamParams &out) = 0;
-    virtual std::unique_ptr<CameraStream> Open(const std::string &id, const StreamParams &params,
-                                               FrameCallback cb, std::string *error) = 0;
+    virtual bool DefaultParams(const std::string& id, StreamParams& out) = 0;
+    virtual std::unique_ptr<CameraStream> Open(const std::string& id, const StreamParams& params, FrameCallback cb,
+                                               std::string* error) = 0;
 };
 
 std::unique_ptr<CameraBackend> MakeV4l2Backend();
 std::unique_ptr<CameraBackend> MakeTestPatternBackend();
 // The backend the environment selects.
-CameraBackend &Backend();
+CameraBackend& Backend();
 
 // Choice of format for a size and interval (interval <= 0: the fastest
 // offered). Prefers formats that need no decoding when they offer the rate.
-bool ChooseParams(const std::vector<FormatInfo> &formats, uint32_t width, uint32_t height,
-                  int64_t interval, StreamParams &out);
+bool ChooseParams(const std::vector<FormatInfo>& formats, uint32_t width, uint32_t height, int64_t interval,
+                  StreamParams& out);
 
 // Whether the list offers exactly this format, size and interval.
-bool Offers(const std::vector<FormatInfo> &formats, const StreamParams &p);
+bool Offers(const std::vector<FormatInfo>& formats, const StreamParams& p);
 
 // "WxH" with decimal width and height, both positive; nothing else.
-bool ParseResolution(const std::string &text, uint32_t &width, uint32_t &height);
+bool ParseResolution(const std::string& text, uint32_t& width, uint32_t& height);
 
 }  // namespace camcap

@@ -22,13 +22,13 @@ struct Config {
     int64_t resType = 0;
     int64_t interval = -1;
     bool deactivateHidden = false;
-    bool operator==(const Config &o) const {
-        return device == o.device && resolution == o.resolution && resType == o.resType &&
-               interval == o.interval && deactivateHidden == o.deactivateHidden;
+    bool operator==(const Config& o) const {
+        return device == o.device && resolution == o.resolution && resType == o.resType && interval == o.interval &&
+               deactivateHidden == o.deactivateHidden;
     }
 };
 
-Config ReadConfig(obs_data_t *s) {
+Config ReadConfig(obs_data_t* s) {
     Config c;
     c.device = obs_data_get_string(s, "video_device_id");
     c.resolution = obs_data_get_string(s, "resolution");
@@ -40,7 +40,7 @@ Config ReadConfig(obs_data_t *s) {
 
 class CameraSource {
 public:
-    CameraSource(obs_source_t *src, obs_data_t *settings) : src_(src) {
+    CameraSource(obs_source_t* src, obs_data_t* settings) : src_(src) {
         // A new source starts closed whatever stored settings say.
         obs_data_set_bool(settings, "active", false);
         Update(settings);
@@ -53,17 +53,16 @@ public:
     // libobs runs update later, on its video thread, for video sources; a
     // button pressed right after a setting was written must not act on the
     // old configuration, so it applies the current settings itself first.
-    void Update(obs_data_t *settings) {
+    void Update(obs_data_t* settings) {
         {
             std::lock_guard<std::mutex> g(sinkLock_);
-            sink_ = reinterpret_cast<rec_frame_sink *>(
-                (uintptr_t)obs_data_get_int(settings, "transport_image_data"));
+            sink_ = reinterpret_cast<rec_frame_sink*>((uintptr_t)obs_data_get_int(settings, "transport_image_data"));
         }
         std::lock_guard<std::mutex> g(lock_);
         Config c = ReadConfig(settings);
         bool changed = !(c == cfg_);
-        bool deviceChanged = c.device != cfg_.device || c.resolution != cfg_.resolution ||
-                             c.resType != cfg_.resType || c.interval != cfg_.interval;
+        bool deviceChanged = c.device != cfg_.device || c.resolution != cfg_.resolution || c.resType != cfg_.resType ||
+                             c.interval != cfg_.interval;
         cfg_ = c;
         // "active" belongs to the module: a whole-settings copy must not fake it.
         if (obs_data_get_bool(settings, "active") != active_) obs_data_set_bool(settings, "active", active_);
@@ -79,7 +78,7 @@ public:
     }
 
     bool ToggleActive() {
-        obs_data_t *current = obs_source_get_settings(src_);
+        obs_data_t* current = obs_source_get_settings(src_);
         Update(current);
         obs_data_release(current);
         bool now;
@@ -91,13 +90,13 @@ public:
             if (active_ && !stream_ && ShouldRunLocked()) active_ = false;
             now = active_;
         }
-        obs_data_t *s = obs_source_get_settings(src_);
+        obs_data_t* s = obs_source_get_settings(src_);
         obs_data_set_bool(s, "active", now);
         obs_data_release(s);
         return now;
     }
 
-    obs_source_t *Source() const { return src_; }
+    obs_source_t* Source() const { return src_; }
 
 private:
     bool ShouldRunLocked() const { return active_ && !(cfg_.deactivateHidden && !showing_); }
@@ -119,11 +118,12 @@ private:
         }
         std::string err;
         auto conv = std::make_shared<FrameConvert>();
-        stream_ = Backend().Open(cfg_.device, p, [this, conv](const Frame &f) { OnFrame(*conv, f); }, &err);
+        stream_ = Backend().Open(
+            cfg_.device, p, [this, conv](const Frame& f) { OnFrame(*conv, f); }, &err);
         if (!stream_) blog(LOG_WARNING, "camera: %s", err.c_str());
     }
 
-    bool PickParams(StreamParams &p) {
+    bool PickParams(StreamParams& p) {
         auto formats = Backend().ListFormats(cfg_.device);
         uint32_t w, h;
         if (cfg_.resType == 1 && ParseResolution(cfg_.resolution, w, h) &&
@@ -138,13 +138,13 @@ private:
             }
             if (ChooseParams(formats, d.width, d.height, d.interval, p)) return true;
         }
-        for (const auto &f : formats)
-            for (const auto &s : f.sizes)
+        for (const auto& f : formats)
+            for (const auto& s : f.sizes)
                 if (ChooseParams(formats, s.width, s.height, -1, p)) return true;
         return false;
     }
 
-    void OnFrame(FrameConvert &conv, const Frame &f) {
+    void OnFrame(FrameConvert& conv, const Frame& f) {
         obs_source_frame out;
         if (!conv.ToObs(f, out)) return;
         obs_source_output_video(src_, &out);
@@ -155,7 +155,7 @@ private:
         }
     }
 
-    obs_source_t *src_;
+    obs_source_t* src_;
     std::mutex lock_;  // config, activation and the stream
     Config cfg_;
     bool active_ = false;
@@ -164,30 +164,32 @@ private:
     // Separate lock: the capture thread takes it while lock_ may be held by a
     // caller waiting for that thread to stop.
     std::mutex sinkLock_;
-    rec_frame_sink *sink_ = nullptr;
+    rec_frame_sink* sink_ = nullptr;
     std::vector<uint8_t> bgra_;
 };
 
 std::string FpsName(int64_t interval) {
     double fps = 1e7 / (double)interval;
     char buf[32];
-    if (std::fabs(fps - std::round(fps)) < 0.01) snprintf(buf, sizeof(buf), "%d fps", (int)std::lround(fps));
-    else snprintf(buf, sizeof(buf), "%.2f fps", fps);
+    if (std::fabs(fps - std::round(fps)) < 0.01)
+        snprintf(buf, sizeof(buf), "%d fps", (int)std::lround(fps));
+    else
+        snprintf(buf, sizeof(buf), "%.2f fps", fps);
     return buf;
 }
 
-const char *GetName(void *) { return "Video capture device"; }
+const char* GetName(void*) { return "Video capture device"; }
 
-void *Create(obs_data_t *settings, obs_source_t *source) { return new CameraSource(source, settings); }
+void* Create(obs_data_t* settings, obs_source_t* source) { return new CameraSource(source, settings); }
 
-void Destroy(void *data) { delete static_cast<CameraSource *>(data); }
+void Destroy(void* data) { delete static_cast<CameraSource*>(data); }
 
-void Update(void *data, obs_data_t *settings) { static_cast<CameraSource *>(data)->Update(settings); }
+void Update(void* data, obs_data_t* settings) { static_cast<CameraSource*>(data)->Update(settings); }
 
-void Show(void *data) { static_cast<CameraSource *>(data)->Show(true); }
-void Hide(void *data) { static_cast<CameraSource *>(data)->Show(false); }
+void Show(void* data) { static_cast<CameraSource*>(data)->Show(true); }
+void Hide(void* data) { static_cast<CameraSource*>(data)->Show(false); }
 
-void Defaults(obs_data_t *s) {
+void Defaults(obs_data_t* s) {
     obs_data_set_default_string(s, "video_device_id", "");
     obs_data_set_default_string(s, "resolution", "");
     obs_data_set_default_int(s, "res_type", 0);
@@ -197,41 +199,41 @@ void Defaults(obs_data_t *s) {
     obs_data_set_default_int(s, "transport_image_data", 0);
 }
 
-bool OnActivate(obs_properties_t *, obs_property_t *, void *data) {
-    static_cast<CameraSource *>(data)->ToggleActive();
+bool OnActivate(obs_properties_t*, obs_property_t*, void* data) {
+    static_cast<CameraSource*>(data)->ToggleActive();
     return false;
 }
 
-bool OnVideoConfig(obs_properties_t *, obs_property_t *, void *) {
+bool OnVideoConfig(obs_properties_t*, obs_property_t*, void*) {
     return false;  // no device dialog on this platform
 }
 
-obs_properties_t *Properties(void *data) {
+obs_properties_t* Properties(void* data) {
     std::string device, resolution;
     if (data) {
-        obs_data_t *s = obs_source_get_settings(static_cast<CameraSource *>(data)->Source());
+        obs_data_t* s = obs_source_get_settings(static_cast<CameraSource*>(data)->Source());
         device = obs_data_get_string(s, "video_device_id");
         resolution = obs_data_get_string(s, "resolution");
         obs_data_release(s);
     }
-    obs_properties_t *props = obs_properties_create();
-    obs_property_t *dev = obs_properties_add_list(props, "video_device_id", "Device", OBS_COMBO_TYPE_LIST,
-                                                  OBS_COMBO_FORMAT_STRING);
-    for (const auto &d : Backend().ListDevices()) obs_property_list_add_string(dev, d.name.c_str(), d.id.c_str());
+    obs_properties_t* props = obs_properties_create();
+    obs_property_t* dev =
+        obs_properties_add_list(props, "video_device_id", "Device", OBS_COMBO_TYPE_LIST, OBS_COMBO_FORMAT_STRING);
+    for (const auto& d : Backend().ListDevices()) obs_property_list_add_string(dev, d.name.c_str(), d.id.c_str());
 
-    obs_property_t *rt = obs_properties_add_list(props, "res_type", "Resolution type", OBS_COMBO_TYPE_LIST,
-                                                 OBS_COMBO_FORMAT_INT);
+    obs_property_t* rt =
+        obs_properties_add_list(props, "res_type", "Resolution type", OBS_COMBO_TYPE_LIST, OBS_COMBO_FORMAT_INT);
     obs_property_list_add_int(rt, "Device default", 0);
     obs_property_list_add_int(rt, "Custom", 1);
 
     auto formats = device.empty() ? std::vector<FormatInfo>{} : Backend().ListFormats(device);
     // Sizes of all formats, smallest first; values are always "WxH".
     std::set<std::pair<uint64_t, std::pair<uint32_t, uint32_t>>> sizes;
-    for (const auto &f : formats)
-        for (const auto &s : f.sizes) sizes.insert({(uint64_t)s.width * s.height, {s.width, s.height}});
-    obs_property_t *res = obs_properties_add_list(props, "resolution", "Resolution", OBS_COMBO_TYPE_LIST,
-                                                  OBS_COMBO_FORMAT_STRING);
-    for (const auto &s : sizes) {
+    for (const auto& f : formats)
+        for (const auto& s : f.sizes) sizes.insert({(uint64_t)s.width * s.height, {s.width, s.height}});
+    obs_property_t* res =
+        obs_properties_add_list(props, "resolution", "Resolution", OBS_COMBO_TYPE_LIST, OBS_COMBO_FORMAT_STRING);
+    for (const auto& s : sizes) {
         std::string v = std::to_string(s.second.first) + "x" + std::to_string(s.second.second);
         obs_property_list_add_string(res, v.c_str(), v.c_str());
     }
@@ -239,11 +241,11 @@ obs_properties_t *Properties(void *data) {
     uint32_t w = 0, h = 0;
     bool haveSize = ParseResolution(resolution, w, h);
     std::set<int64_t> intervals;
-    for (const auto &f : formats)
-        for (const auto &s : f.sizes)
+    for (const auto& f : formats)
+        for (const auto& s : f.sizes)
             if (!haveSize || (s.width == w && s.height == h)) intervals.insert(s.intervals.begin(), s.intervals.end());
-    obs_property_t *fi = obs_properties_add_list(props, "frame_interval", "Frame rate", OBS_COMBO_TYPE_LIST,
-                                                 OBS_COMBO_FORMAT_INT);
+    obs_property_t* fi =
+        obs_properties_add_list(props, "frame_interval", "Frame rate", OBS_COMBO_TYPE_LIST, OBS_COMBO_FORMAT_INT);
     for (int64_t iv : intervals)
         if (iv > 0) obs_property_list_add_int(fi, FpsName(iv).c_str(), iv);
 

@@ -18,25 +18,25 @@ class FrameConvert {
 public:
     FrameConvert();
     ~FrameConvert();
-    FrameConvert(const FrameConvert &) = delete;
-    FrameConvert &operator=(const FrameConvert &) = delete;
+    FrameConvert(const FrameConvert&) = delete;
+    FrameConvert& operator=(const FrameConvert&) = delete;
 
     // Fills `out` (pointing into the frame or into internal buffers, valid
     // until the next call). False for frames that cannot be used (corrupt
     // JPEG, short buffer).
-    bool ToObs(const Frame &in, obs_source_frame &out);
+    bool ToObs(const Frame& in, obs_source_frame& out);
     // BGRA of the last frame ToObs accepted.
-    bool ToBgra(std::vector<uint8_t> &bgra, int &w, int &h);
+    bool ToBgra(std::vector<uint8_t>& bgra, int& w, int& h);
 
 private:
-    AVCodecContext *dec_ = nullptr;
-    AVFrame *decoded_ = nullptr;
-    AVPacket *pkt_ = nullptr;
-    SwsContext *sws_ = nullptr;
+    AVCodecContext* dec_ = nullptr;
+    AVFrame* decoded_ = nullptr;
+    AVPacket* pkt_ = nullptr;
+    SwsContext* sws_ = nullptr;
     // Source of the last accepted frame, for ToBgra.
     int lastFormat_ = -1;  // AVPixelFormat
     bool lastFull_ = false;
-    const uint8_t *lastData_[4] = {};
+    const uint8_t* lastData_[4] = {};
     int lastLines_[4] = {};
     int lastW_ = 0, lastH_ = 0;
 };

@@ -14,8 +14,8 @@ extern "C" {
 #endif
 
 struct rec_frame_sink {
-    void (*push)(void *ctx, const uint8_t *bgra, int w, int h, int stride, uint64_t ts_ns);
-    void *ctx;
+    void (*push)(void* ctx, const uint8_t* bgra, int w, int h, int stride, uint64_t ts_ns);
+    void* ctx;
 };
 
 #ifdef __cplusplus

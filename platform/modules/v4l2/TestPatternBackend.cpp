@@ -42,7 +42,7 @@ std::vector<uint8_t> MakeYuyv(uint32_t w, uint32_t h) {
     for (uint32_t y = 0; y < h; ++y)
         for (uint32_t x = 0; x + 1 < w; x += 2) {
             Yuv c = BarAt(x, w, false);
-            uint8_t *p = &buf[((size_t)y * w + x) * 2];
+            uint8_t* p = &buf[((size_t)y * w + x) * 2];
             p[0] = c.y, p[1] = c.u, p[2] = c.y, p[3] = c.v;
         }
     return buf;
@@ -50,11 +50,11 @@ std::vector<uint8_t> MakeYuyv(uint32_t w, uint32_t h) {
 
 std::vector<uint8_t> MakeMjpeg(uint32_t w, uint32_t h) {
     std::vector<uint8_t> out;
-    const AVCodec *codec = avcodec_find_encoder(AV_CODEC_ID_MJPEG);
+    const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_MJPEG);
     if (!codec) return out;
-    AVCodecContext *ctx = avcodec_alloc_context3(codec);
-    AVFrame *frame = av_frame_alloc();
-    AVPacket *pkt = av_packet_alloc();
+    AVCodecContext* ctx = avcodec_alloc_context3(codec);
+    AVFrame* frame = av_frame_alloc();
+    AVPacket* pkt = av_packet_alloc();
     ctx->width = (int)w;
     ctx->height = (int)h;
     ctx->pix_fmt = AV_PIX_FMT_YUVJ422P;
@@ -108,15 +108,14 @@ private:
         auto period = std::chrono::nanoseconds(params_.interval * 100);
         auto next = std::chrono::steady_clock::now();
         while (!stop_) {
-            Frame f{params_.fourcc, params_.width, params_.height,
-                    params_.fourcc == kYUYV ? params_.width * 2 : 0, data_.data(), data_.size(),
-                    os_gettime_ns()};
+            Frame f{params_.fourcc, params_.width, params_.height, params_.fourcc == kYUYV ? params_.width * 2 : 0,
+                    data_.data(),   data_.size(),  os_gettime_ns()};
             cb_(f);
             next += period;
             // Sleep in short steps so that closing never waits a whole frame.
             while (!stop_ && std::chrono::steady_clock::now() < next)
-                std::this_thread::sleep_for(std::min<std::chrono::nanoseconds>(
-                    next - std::chrono::steady_clock::now(), std::chrono::milliseconds(10)));
+                std::this_thread::sleep_for(std::min<std::chrono::nanoseconds>(next - std::chrono::steady_clock::now(),
+                                                                               std::chrono::milliseconds(10)));
         }
     }
 
@@ -134,26 +133,26 @@ public:
         return {{"Ombrilo Test Camera", "testpattern:0"}, {"Ombrilo Test Camera", "testpattern:1"}};
     }
 
-    std::vector<FormatInfo> ListFormats(const std::string &id) override {
+    std::vector<FormatInfo> ListFormats(const std::string& id) override {
         if (id == "testpattern:0")
-            return {{kYUYV,
-                     {{320, 240, {333333, 666666}},
-                      {640, 480, {333333, 666666}},
-                      {1280, 720, {666666}}}},
+            return {{kYUYV, {{320, 240, {333333, 666666}}, {640, 480, {333333, 666666}}, {1280, 720, {666666}}}},
                     {kMJPG, {{640, 480, {333333}}, {1280, 720, {333333}}, {1920, 1080, {333333}}}}};
         if (id == "testpattern:1") return {{kMJPG, {{640, 360, {333333, 500000}}}}};
         return {};
     }
 
-    bool DefaultParams(const std::string &id, StreamParams &out) override {
-        if (id == "testpattern:0") out = {kYUYV, 640, 480, 333333};
-        else if (id == "testpattern:1") out = {kMJPG, 640, 360, 333333};
-        else return false;
+    bool DefaultParams(const std::string& id, StreamParams& out) override {
+        if (id == "testpattern:0")
+            out = {kYUYV, 640, 480, 333333};
+        else if (id == "testpattern:1")
+            out = {kMJPG, 640, 360, 333333};
+        else
+            return false;
         return true;
     }
 
-    std::unique_ptr<CameraStream> Open(const std::string &id, const StreamParams &p, FrameCallback cb,
-                                       std::string *error) override {
+    std::unique_ptr<CameraStream> Open(const std::string& id, const StreamParams& p, FrameCallback cb,
+                                       std::string* error) override {
         if (!Offers(ListFormats(id), p)) {
             if (error) *error = "format not offered by " + id;
             return nullptr;

@@ -27,7 +27,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-int Xioctl(int fd, unsigned long req, void *arg) {
+int Xioctl(int fd, unsigned long req, void* arg) {
     int r;
     do r = ioctl(fd, req, arg);
     while (r < 0 && errno == EINTR);
@@ -36,7 +36,7 @@ int Xioctl(int fd, unsigned long req, void *arg) {
 
 // Device ids come from stored settings: only character devices under /dev
 // are ever opened, and never in a way that could block.
-int OpenDevice(const std::string &id) {
+int OpenDevice(const std::string& id) {
     std::error_code ec;
     fs::path p = fs::weakly_canonical(fs::path(id), ec);
     if (ec || p.string().rfind("/dev/", 0) != 0) return -1;
@@ -45,13 +45,13 @@ int OpenDevice(const std::string &id) {
     return open(p.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
 }
 
-bool IsCapture(int fd, std::string *card) {
+bool IsCapture(int fd, std::string* card) {
     v4l2_capability cap;
     std::memset(&cap, 0, sizeof(cap));
     if (Xioctl(fd, VIDIOC_QUERYCAP, &cap) < 0) return false;
     uint32_t caps = (cap.capabilities & V4L2_CAP_DEVICE_CAPS) ? cap.device_caps : cap.capabilities;
     if (!(caps & V4L2_CAP_VIDEO_CAPTURE) || !(caps & V4L2_CAP_STREAMING)) return false;
-    if (card) *card = reinterpret_cast<const char *>(cap.card);
+    if (card) *card = reinterpret_cast<const char*>(cap.card);
     return true;
 }
 
@@ -68,7 +68,7 @@ std::vector<int64_t> Intervals(int fd, uint32_t fourcc, uint32_t w, uint32_t h) 
                 out.push_back((int64_t)iv.discrete.numerator * 10000000 / iv.discrete.denominator);
         } else {
             // Stepwise or continuous: offer the common rates inside the range.
-            auto toUnits = [](const v4l2_fract &f) {
+            auto toUnits = [](const v4l2_fract& f) {
                 return f.denominator ? (int64_t)f.numerator * 10000000 / f.denominator : 0;
             };
             int64_t lo = toUnits(iv.stepwise.min), hi = toUnits(iv.stepwise.max);
@@ -92,13 +92,13 @@ public:
         if (thread_.joinable()) thread_.join();
         v4l2_buf_type type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
         Xioctl(fd_, VIDIOC_STREAMOFF, &type);
-        for (auto &b : bufs_)
+        for (auto& b : bufs_)
             if (b.ptr != MAP_FAILED) munmap(b.ptr, b.len);
         close(fd_);
     }
     StreamParams Params() const override { return params_; }
 
-    bool Start(std::string *error) {
+    bool Start(std::string* error) {
         v4l2_requestbuffers req;
         std::memset(&req, 0, sizeof(req));
         req.count = 4;
@@ -115,7 +115,7 @@ public:
             b.memory = V4L2_MEMORY_MMAP;
             b.index = i;
             if (Xioctl(fd_, VIDIOC_QUERYBUF, &b) < 0) return Fail(error, "VIDIOC_QUERYBUF failed");
-            void *ptr = mmap(nullptr, b.length, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, b.m.offset);
+            void* ptr = mmap(nullptr, b.length, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, b.m.offset);
             bufs_.push_back({ptr, b.length});
             if (ptr == MAP_FAILED) return Fail(error, "mmap failed");
             if (Xioctl(fd_, VIDIOC_QBUF, &b) < 0) return Fail(error, "VIDIOC_QBUF failed");
@@ -128,10 +128,10 @@ public:
 
 private:
     struct Buf {
-        void *ptr;
+        void* ptr;
         size_t len;
     };
-    bool Fail(std::string *error, const char *what) {
+    bool Fail(std::string* error, const char* what) {
         if (error) *error = what;
         return false;
     }
@@ -154,13 +154,16 @@ private:
             if (b.index < bufs_.size() && !(b.flags & V4L2_BUF_FLAG_ERROR) && b.bytesused > 0) {
                 uint64_t ts = os_gettime_ns();
                 if ((b.flags & V4L2_BUF_FLAG_TIMESTAMP_MASK) == V4L2_BUF_FLAG_TIMESTAMP_MONOTONIC) {
-                    uint64_t t = (uint64_t)b.timestamp.tv_sec * 1000000000ull +
-                                 (uint64_t)b.timestamp.tv_usec * 1000ull;
+                    uint64_t t = (uint64_t)b.timestamp.tv_sec * 1000000000ull + (uint64_t)b.timestamp.tv_usec * 1000ull;
                     if (t && t <= ts) ts = t;
                 }
-                Frame f{params_.fourcc, params_.width, params_.height, stride_,
-                        static_cast<const uint8_t *>(bufs_[b.index].ptr),
-                        std::min<size_t>(b.bytesused, bufs_[b.index].len), ts};
+                Frame f{params_.fourcc,
+                        params_.width,
+                        params_.height,
+                        stride_,
+                        static_cast<const uint8_t*>(bufs_[b.index].ptr),
+                        std::min<size_t>(b.bytesused, bufs_[b.index].len),
+                        ts};
                 cb_(f);
             }
             Xioctl(fd_, VIDIOC_QBUF, &b);
@@ -186,20 +189,20 @@ public:
         std::error_code ec;
         // Prefer the by-id link as the id: it survives re-plugging.
         std::vector<std::pair<std::string, std::string>> byId;  // real node, link
-        for (const auto &e : fs::directory_iterator("/dev/v4l/by-id", ec)) {
+        for (const auto& e : fs::directory_iterator("/dev/v4l/by-id", ec)) {
             std::error_code ec2;
             auto real = fs::canonical(e.path(), ec2);
             if (!ec2) byId.emplace_back(real.string(), e.path().string());
         }
         std::vector<std::string> nodes;
-        for (const auto &e : fs::directory_iterator("/dev", ec)) {
+        for (const auto& e : fs::directory_iterator("/dev", ec)) {
             std::string n = e.path().filename().string();
             if (n.rfind("video", 0) == 0) nodes.push_back(e.path().string());
         }
-        std::sort(nodes.begin(), nodes.end(), [](const std::string &a, const std::string &b) {
+        std::sort(nodes.begin(), nodes.end(), [](const std::string& a, const std::string& b) {
             return a.size() != b.size() ? a.size() < b.size() : a < b;
         });
-        for (const auto &node : nodes) {
+        for (const auto& node : nodes) {
             int fd = OpenDevice(node);
             if (fd < 0) continue;
             std::string card;
@@ -207,7 +210,7 @@ public:
             close(fd);
             if (!ok) continue;
             std::string id = node;
-            for (const auto &[real, link] : byId)
+            for (const auto& [real, link] : byId)
                 if (real == node) {
                     id = link;
                     break;
@@ -217,7 +220,7 @@ public:
         return out;
     }
 
-    std::vector<FormatInfo> ListFormats(const std::string &id) override {
+    std::vector<FormatInfo> ListFormats(const std::string& id) override {
         std::vector<FormatInfo> out;
         int fd = OpenDevice(id);
         if (fd < 0) return out;
@@ -239,12 +242,11 @@ public:
                     if (!s.intervals.empty()) fi.sizes.push_back(std::move(s));
                 } else {
                     // Stepwise sizes: offer the common ones inside the range.
-                    const auto &sw = fs_.stepwise;
-                    static const uint32_t common[][2] = {{320, 240},  {640, 360},  {640, 480},
-                                                         {800, 600},  {1280, 720}, {1920, 1080}};
-                    for (const auto &c : common) {
-                        if (c[0] < sw.min_width || c[0] > sw.max_width || c[1] < sw.min_height ||
-                            c[1] > sw.max_height)
+                    const auto& sw = fs_.stepwise;
+                    static const uint32_t common[][2] = {{320, 240}, {640, 360},  {640, 480},
+                                                         {800, 600}, {1280, 720}, {1920, 1080}};
+                    for (const auto& c : common) {
+                        if (c[0] < sw.min_width || c[0] > sw.max_width || c[1] < sw.min_height || c[1] > sw.max_height)
                             continue;
                         FrameSize s{c[0], c[1], Intervals(fd, fcc, c[0], c[1])};
                         if (!s.intervals.empty()) fi.sizes.push_back(std::move(s));
@@ -258,7 +260,7 @@ public:
         return out;
     }
 
-    bool DefaultParams(const std::string &id, StreamParams &out) override {
+    bool DefaultParams(const std::string& id, StreamParams& out) override {
         int fd = OpenDevice(id);
         if (fd < 0) return false;
         v4l2_format fmt;
@@ -278,8 +280,8 @@ public:
         return true;
     }
 
-    std::unique_ptr<CameraStream> Open(const std::string &id, const StreamParams &p, FrameCallback cb,
-                                       std::string *error) override {
+    std::unique_ptr<CameraStream> Open(const std::string& id, const StreamParams& p, FrameCallback cb,
+                                       std::string* error) override {
         int fd = OpenDevice(id);
         if (fd < 0) {
             if (error) *error = "cannot open " + id;
@@ -320,8 +322,8 @@ public:
                                parm.parm.capture.timeperframe.denominator;
         }
         auto s = std::make_unique<V4l2Stream>(fd, got, std::move(cb));
-        s->stride_ = fmt.fmt.pix.bytesperline ? fmt.fmt.pix.bytesperline
-                                              : (got.fourcc == kYUYV ? got.width * 2 : got.width);
+        s->stride_ =
+            fmt.fmt.pix.bytesperline ? fmt.fmt.pix.bytesperline : (got.fourcc == kYUYV ? got.width * 2 : got.width);
         if (!s->Start(error)) return nullptr;  // destructor closes fd
         return s;
     }

@@ -23,49 +23,46 @@ protected:
 
     CaptureWorker() = default;
     ~CaptureWorker() = default;
-    CaptureWorker(const CaptureWorker &) = delete;
-    CaptureWorker &operator=(const CaptureWorker &) = delete;
+    CaptureWorker(const CaptureWorker&) = delete;
+    CaptureWorker& operator=(const CaptureWorker&) = delete;
 
     // Last in the capture's constructor: the thread uses its members.
-    template <class Run> void StartThread(Run run) { thread_ = std::thread(run); }
+    template <class Run>
+    void StartThread(Run run) {
+        thread_ = std::thread(run);
+    }
 
     // First in the capture's destructor, for the same reason.
-    void StopThread()
-    {
+    void StopThread() {
         {
             std::lock_guard<std::mutex> lock(lock_);
             stop_ = true;
         }
         wake_.notify_all();
-        if (thread_.joinable())
-            thread_.join();
+        if (thread_.joinable()) thread_.join();
         obs_enter_graphics();
         frames_.Destroy();
         obs_leave_graphics();
     }
 
     // Graphics side: a render wakes a capture thread that went idle.
-    void NoteRender()
-    {
-        if (lastRenderNs_.exchange(os_gettime_ns()) + kIdleNs < os_gettime_ns())
-            wake_.notify_all();
+    void NoteRender() {
+        if (lastRenderNs_.exchange(os_gettime_ns()) + kIdleNs < os_gettime_ns()) wake_.notify_all();
     }
 
     bool Idle() const { return lastRenderNs_.load() + kIdleNs < os_gettime_ns(); }
 
     // libobs's frame interval; 30 fps while its video is not set up.
-    static uint64_t FrameIntervalNs()
-    {
+    static uint64_t FrameIntervalNs() {
         obs_video_info ovi{};
-        if (obs_get_video_info(&ovi) && ovi.fps_num)
-            return 1'000'000'000ull * ovi.fps_den / ovi.fps_num;
+        if (obs_get_video_info(&ovi) && ovi.fps_num) return 1'000'000'000ull * ovi.fps_den / ovi.fps_num;
         return 33'333'333;
     }
 
     // Keeps the frame rate: waits until `next` (or a stop, or `wakeEarly`).
     // After a stall it starts afresh instead of grabbing a burst to catch up.
-    template <class Pred> void WaitForNextFrame(uint64_t &next, uint64_t interval, Pred wakeEarly)
-    {
+    template <class Pred>
+    void WaitForNextFrame(uint64_t& next, uint64_t interval, Pred wakeEarly) {
         next += interval;
         uint64_t now = os_gettime_ns();
         if (next <= now) {

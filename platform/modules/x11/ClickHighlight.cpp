@@ -7,8 +7,7 @@
 
 namespace ombrilo::capture_x11 {
 
-void SetHighlightDefaults(obs_data_t *s)
-{
+void SetHighlightDefaults(obs_data_t* s) {
     obs_data_set_default_bool(s, "open_animate_lbutton", false);
     obs_data_set_default_bool(s, "open_animate_rbutton", false);
     obs_data_set_default_int(s, "color_animate_lbutton", 0x9F00FFFF);
@@ -16,8 +15,7 @@ void SetHighlightDefaults(obs_data_t *s)
     obs_data_set_default_int(s, "animate_radiu", 20);
 }
 
-HighlightSettings ReadHighlightSettings(obs_data_t *s)
-{
+HighlightSettings ReadHighlightSettings(obs_data_t* s) {
     HighlightSettings h;
     h.left = obs_data_get_bool(s, "open_animate_lbutton");
     h.right = obs_data_get_bool(s, "open_animate_rbutton");
@@ -29,8 +27,7 @@ HighlightSettings ReadHighlightSettings(obs_data_t *s)
     return h;
 }
 
-void AddHighlightProperties(obs_properties_t *props)
-{
+void AddHighlightProperties(obs_properties_t* props) {
     obs_properties_add_bool(props, "open_animate_lbutton", "Highlight left clicks");
     obs_properties_add_color_alpha(props, "color_animate_lbutton", "Left click colour");
     obs_properties_add_bool(props, "open_animate_rbutton", "Highlight right clicks");
@@ -38,11 +35,9 @@ void AddHighlightProperties(obs_properties_t *props)
     obs_properties_add_int(props, "animate_radiu", "Highlight radius", 1, 200, 1);
 }
 
-void BlendDisc(uint8_t *frame, int width, int height, int stride, int cx, int cy, int radius, uint32_t color)
-{
+void BlendDisc(uint8_t* frame, int width, int height, int stride, int cx, int cy, int radius, uint32_t color) {
     const uint32_t a = color >> 24;
-    if (radius <= 0 || a == 0)
-        return;
+    if (radius <= 0 || a == 0) return;
     const uint32_t r = color & 0xff, g = (color >> 8) & 0xff, b = (color >> 16) & 0xff;
     const int y0 = std::max(0, cy - radius), y1 = std::min(height - 1, cy + radius);
     const long long r2 = static_cast<long long>(radius) * radius;
@@ -50,7 +45,7 @@ void BlendDisc(uint8_t *frame, int width, int height, int stride, int cx, int cy
         const long long dy = y - cy;
         const int half = static_cast<int>(std::sqrt(static_cast<double>(r2 - dy * dy)));
         const int x0 = std::max(0, cx - half), x1 = std::min(width - 1, cx + half);
-        uint8_t *p = frame + static_cast<ptrdiff_t>(y) * stride + x0 * 4;
+        uint8_t* p = frame + static_cast<ptrdiff_t>(y) * stride + x0 * 4;
         for (int x = x0; x <= x1; ++x, p += 4) {
             p[0] = static_cast<uint8_t>((b * a + p[0] * (255 - a)) / 255);
             p[1] = static_cast<uint8_t>((g * a + p[1] * (255 - a)) / 255);
@@ -59,51 +54,40 @@ void BlendDisc(uint8_t *frame, int width, int height, int stride, int cx, int cy
     }
 }
 
-ClickHighlight::~ClickHighlight()
-{
-    listener_.Stop();
-}
+ClickHighlight::~ClickHighlight() { listener_.Stop(); }
 
-void ClickHighlight::Update(const HighlightSettings &settings)
-{
+void ClickHighlight::Update(const HighlightSettings& settings) {
     bool wanted = settings.left || settings.right;
     {
         std::lock_guard<std::mutex> lock(lock_);
         settings_ = settings;
-        if (!wanted)
-            clicks_.clear();
+        if (!wanted) clicks_.clear();
     }
     if (wanted && !listener_.running())
-        listener_.Start([this](const x11::Click &c) { OnClick(c); });
+        listener_.Start([this](const x11::Click& c) { OnClick(c); });
     else if (!wanted && listener_.running())
         listener_.Stop();
 }
 
-void ClickHighlight::OnClick(const x11::Click &click)
-{
+void ClickHighlight::OnClick(const x11::Click& click) {
     std::lock_guard<std::mutex> lock(lock_);
     if ((click.button == 1 && settings_.left) || (click.button == 3 && settings_.right)) {
         clicks_.push_back(click);
         // Only the last few can still be visible.
-        while (clicks_.size() > 32)
-            clicks_.pop_front();
+        while (clicks_.size() > 32) clicks_.pop_front();
     }
 }
 
-void ClickHighlight::Draw(uint8_t *frame, int width, int height, int stride, int originX, int originY,
-                          uint64_t nowNs, double scale)
-{
+void ClickHighlight::Draw(uint8_t* frame, int width, int height, int stride, int originX, int originY, uint64_t nowNs,
+                          double scale) {
     std::lock_guard<std::mutex> lock(lock_);
-    while (!clicks_.empty() && clicks_.front().timeNs + kShowNs < nowNs)
-        clicks_.pop_front();
-    for (const x11::Click &c : clicks_) {
-        if (c.timeNs > nowNs)
-            continue;
+    while (!clicks_.empty() && clicks_.front().timeNs + kShowNs < nowNs) clicks_.pop_front();
+    for (const x11::Click& c : clicks_) {
+        if (c.timeNs > nowNs) continue;
         uint32_t color = c.button == 1 ? settings_.leftColor : settings_.rightColor;
         int cx = static_cast<int>(std::lround((c.x - originX) * scale));
         int cy = static_cast<int>(std::lround((c.y - originY) * scale));
-        BlendDisc(frame, width, height, stride, cx, cy, static_cast<int>(std::lround(settings_.radius * scale)),
-                  color);
+        BlendDisc(frame, width, height, stride, cx, cy, static_cast<int>(std::lround(settings_.radius * scale)), color);
     }
 }
 

@@ -19,17 +19,17 @@ struct HighlightSettings {
     bool left = false, right = false;
     uint32_t leftColor = 0x9F00FFFF, rightColor = 0x9F00FFFF;  // 0xAABBGGRR
     int radius = 20;
-    bool operator==(const HighlightSettings &) const = default;
+    bool operator==(const HighlightSettings&) const = default;
 };
 
 // The keys "open_animate_lbutton", "open_animate_rbutton",
 // "color_animate_lbutton", "color_animate_rbutton" and "animate_radiu".
-void SetHighlightDefaults(obs_data_t *settings);
-HighlightSettings ReadHighlightSettings(obs_data_t *settings);
-void AddHighlightProperties(obs_properties_t *props);
+void SetHighlightDefaults(obs_data_t* settings);
+HighlightSettings ReadHighlightSettings(obs_data_t* settings);
+void AddHighlightProperties(obs_properties_t* props);
 
 // Blends a disc of colour (0xAABBGGRR) into a BGRA frame.
-void BlendDisc(uint8_t *frame, int width, int height, int stride, int cx, int cy, int radius, uint32_t color);
+void BlendDisc(uint8_t* frame, int width, int height, int stride, int cx, int cy, int radius, uint32_t color);
 
 class ClickHighlight {
 public:
@@ -38,13 +38,13 @@ public:
 
     ~ClickHighlight();
     // Starts or stops listening as the settings ask; cheap when unchanged.
-    void Update(const HighlightSettings &settings);
+    void Update(const HighlightSettings& settings);
     // Paints the presses of the last kShowNs into a frame that shows the
     // root area starting at (originX, originY), scaled by scale.
-    void Draw(uint8_t *frame, int width, int height, int stride, int originX, int originY, uint64_t nowNs,
+    void Draw(uint8_t* frame, int width, int height, int stride, int originX, int originY, uint64_t nowNs,
               double scale = 1.0);
     // A press as the listener reports it; public for the listener callback.
-    void OnClick(const x11::Click &click);
+    void OnClick(const x11::Click& click);
 
 private:
     std::mutex lock_;

@@ -19,8 +19,7 @@ constexpr uint32_t kRate = 48000;
 
 // About 30 ms: two partials under a fast exponential decay, like a mouse
 // switch; stereo interleaved float.
-std::vector<float> MakeClick()
-{
+std::vector<float> MakeClick() {
     const int frames = static_cast<int>(kRate * 30 / 1000);
     std::vector<float> pcm(static_cast<size_t>(frames) * 2);
     for (int i = 0; i < frames; ++i) {
@@ -34,22 +33,19 @@ std::vector<float> MakeClick()
 
 class ClickSound {
 public:
-    explicit ClickSound(obs_source_t *source) : source_(source), pcm_(MakeClick())
-    {
-        if (!listener_.Start([this](const x11::Click &c) { OnClick(c); }))
+    explicit ClickSound(obs_source_t* source) : source_(source), pcm_(MakeClick()) {
+        if (!listener_.Start([this](const x11::Click& c) { OnClick(c); }))
             blog(LOG_WARNING, "click sound: no XInput2 on the display, clicks stay silent");
     }
     ~ClickSound() { listener_.Stop(); }
 
 private:
-    void OnClick(const x11::Click &c)
-    {
+    void OnClick(const x11::Click& c) {
         // Buttons 4 to 7 are the wheel: those are not clicks.
-        if (c.button < 1 || c.button > 3)
-            return;
+        if (c.button < 1 || c.button > 3) return;
         obs_source_audio audio;
         std::memset(&audio, 0, sizeof(audio));
-        audio.data[0] = reinterpret_cast<const uint8_t *>(pcm_.data());
+        audio.data[0] = reinterpret_cast<const uint8_t*>(pcm_.data());
         audio.frames = static_cast<uint32_t>(pcm_.size() / 2);
         audio.speakers = SPEAKERS_STEREO;
         audio.format = AUDIO_FORMAT_FLOAT;
@@ -58,22 +54,21 @@ private:
         obs_source_output_audio(source_, &audio);
     }
 
-    obs_source_t *source_;
+    obs_source_t* source_;
     std::vector<float> pcm_;
     x11::ClickListener listener_;
 };
 
-void RegisterClickSound()
-{
+void RegisterClickSound() {
     obs_source_info info = {};
     info.id = "win32_click_sound";
     info.type = OBS_SOURCE_TYPE_INPUT;
     info.output_flags = OBS_SOURCE_AUDIO;
     info.icon_type = OBS_ICON_TYPE_AUDIO_INPUT;
-    info.get_name = [](void *) { return "Click sound"; };
-    info.create = [](obs_data_t *, obs_source_t *source) -> void * { return new ClickSound(source); };
-    info.destroy = [](void *d) { delete static_cast<ClickSound *>(d); };
-    info.get_properties = [](void *) { return obs_properties_create(); };
+    info.get_name = [](void*) { return "Click sound"; };
+    info.create = [](obs_data_t*, obs_source_t* source) -> void* { return new ClickSound(source); };
+    info.destroy = [](void* d) { delete static_cast<ClickSound*>(d); };
+    info.get_properties = [](void*) { return obs_properties_create(); };
     obs_register_source(&info);
 }
 

@@ -14,12 +14,12 @@ namespace ombrilo::capture_x11 {
 class FrameTexture {
 public:
     // Capture side. The returned buffer has rows of width * 4 bytes.
-    uint8_t *BeginWrite(int width, int height);
+    uint8_t* BeginWrite(int width, int height);
     void EndWrite();
 
     // Graphics side, inside the graphics context: uploads the newest frame
     // when there is one and returns the texture (null before the first).
-    gs_texture_t *Texture();
+    gs_texture_t* Texture();
     int width() const { return texWidth_; }
     int height() const { return texHeight_; }
     // Inside the graphics context.
@@ -34,12 +34,12 @@ private:
     int back_ = 0, ready_ = 1, front_ = 2;  // indexes into buffers_
     bool fresh_ = false;
     std::mutex lock_;  // guards the three indexes and fresh_
-    gs_texture_t *tex_ = nullptr;
+    gs_texture_t* tex_ = nullptr;
     int texWidth_ = 0, texHeight_ = 0;
 };
 
 // Draws a texture stretched to width x height with libobs's default effect,
 // values unchanged (the source must not declare OBS_SOURCE_SRGB).
-void DrawTextureScaled(gs_texture_t *tex, uint32_t width, uint32_t height);
+void DrawTextureScaled(gs_texture_t* tex, uint32_t width, uint32_t height);
 
 }  // namespace ombrilo::capture_x11

@@ -28,8 +28,7 @@
 
 namespace ombrilo::capture_x11 {
 
-std::string MonitorListName(int index, const x11::MonitorInfo &m)
-{
+std::string MonitorListName(int index, const x11::MonitorInfo& m) {
     std::string label = m.name;
     std::replace(label.begin(), label.end(), ':', '-');
     return "Monitor " + std::to_string(index + 1) + " (" + label + "): " + std::to_string(m.width) + "x" +
@@ -38,8 +37,8 @@ std::string MonitorListName(int index, const x11::MonitorInfo &m)
 
 namespace {
 
-constexpr const char *kShmId = "monitor_capture";
-constexpr const char *kPlainId = "monitor_compatable_capture";
+constexpr const char* kShmId = "monitor_capture";
+constexpr const char* kPlainId = "monitor_compatable_capture";
 // The capture thread re-reads the monitor layout this often.
 constexpr uint64_t kLayoutNs = 1'000'000'000;
 
@@ -49,12 +48,10 @@ struct Rect {
 
 // The monitor for a number; an unknown number (monitor unplugged) falls
 // back to the primary one rather than showing nothing.
-bool PickMonitor(const std::vector<x11::MonitorInfo> &mons, long long index, Rect &out)
-{
-    if (mons.empty())
-        return false;
+bool PickMonitor(const std::vector<x11::MonitorInfo>& mons, long long index, Rect& out) {
+    if (mons.empty()) return false;
     size_t i = index >= 0 && static_cast<size_t>(index) < mons.size() ? static_cast<size_t>(index)
-                                                                        : x11::PrimaryMonitorIndex(mons);
+                                                                      : x11::PrimaryMonitorIndex(mons);
     out = {mons[i].x, mons[i].y, mons[i].width, mons[i].height};
     return true;
 }
@@ -68,15 +65,13 @@ struct Settings {
 
 class MonitorCapture : private CaptureWorker {
 public:
-    MonitorCapture(obs_source_t *source, bool plainId) : source_(source), plainId_(plainId)
-    {
+    MonitorCapture(obs_source_t* source, bool plainId) : source_(source), plainId_(plainId) {
         StartThread([this] { run(); });
     }
 
     ~MonitorCapture() { StopThread(); }
 
-    void update(obs_data_t *s)
-    {
+    void update(obs_data_t* s) {
         Settings next;
         next.monitor = obs_data_get_int(s, "monitor");
         next.cursor = obs_data_get_bool(s, "capture_cursor");
@@ -105,27 +100,23 @@ public:
         wake_.notify_all();
     }
 
-    uint32_t width()
-    {
+    uint32_t width() {
         std::lock_guard<std::mutex> lock(lock_);
         return static_cast<uint32_t>(settings_.scaleWidth > 0 ? settings_.scaleWidth : rect_.width);
     }
 
-    uint32_t height()
-    {
+    uint32_t height() {
         std::lock_guard<std::mutex> lock(lock_);
         return static_cast<uint32_t>(settings_.scaleHeight > 0 ? settings_.scaleHeight : rect_.height);
     }
 
-    void render()
-    {
+    void render() {
         NoteRender();
         DrawTextureScaled(frames_.Texture(), width(), height());
     }
 
 private:
-    void run()
-    {
+    void run() {
         os_set_thread_name("monitor-capture");
         x11::DisplayConnection dpy;
         if (!dpy) {
@@ -145,8 +136,7 @@ private:
             Rect rect;
             {
                 std::unique_lock<std::mutex> lock(lock_);
-                if (stop_)
-                    break;
+                if (stop_) break;
                 // Nobody looks: wait until a render or an update wakes us.
                 if (Idle()) {
                     wake_.wait_for(lock, std::chrono::milliseconds(200));
@@ -178,7 +168,7 @@ private:
             }
 
             if (rect.width > 0 && rect.height > 0) {
-                uint8_t *buf = frames_.BeginWrite(rect.width, rect.height);
+                uint8_t* buf = frames_.BeginWrite(rect.width, rect.height);
                 const int stride = rect.width * 4;
                 if (grabber->Grab(rect.x, rect.y, rect.width, rect.height, buf, stride)) {
                     if (s.cursor && x11::GetCursorImage(dpy.get(), cursor))
@@ -192,7 +182,7 @@ private:
         }
     }
 
-    obs_source_t *source_;
+    obs_source_t* source_;
     const bool plainId_;
     // Under lock_.
     Settings settings_;
@@ -201,26 +191,22 @@ private:
     ClickHighlight highlight_;
 };
 
-void Defaults(obs_data_t *s, bool plainId)
-{
+void Defaults(obs_data_t* s, bool plainId) {
     x11::DisplayConnection dpy;
     std::vector<x11::MonitorInfo> mons;
-    if (dpy)
-        mons = x11::ListMonitors(dpy.get());
+    if (dpy) mons = x11::ListMonitors(dpy.get());
     int primary = x11::PrimaryMonitorIndex(mons);
     obs_data_set_default_int(s, "monitor", primary);
     obs_data_set_default_bool(s, "capture_cursor", true);
     SetHighlightDefaults(s);
     obs_data_set_default_int(s, "scale_width", mons.empty() ? 0 : mons[primary].width);
     obs_data_set_default_int(s, "scale_height", mons.empty() ? 0 : mons[primary].height);
-    if (!plainId)
-        obs_data_set_default_bool(s, "compatibility", false);
+    if (!plainId) obs_data_set_default_bool(s, "compatibility", false);
 }
 
-obs_properties_t *Properties(bool plainId)
-{
-    obs_properties_t *props = obs_properties_create();
-    obs_property_t *list =
+obs_properties_t* Properties(bool plainId) {
+    obs_properties_t* props = obs_properties_create();
+    obs_property_t* list =
         obs_properties_add_list(props, "monitor", "Monitor", OBS_COMBO_TYPE_LIST, OBS_COMBO_FORMAT_INT);
     x11::DisplayConnection dpy;
     if (dpy) {
@@ -233,40 +219,37 @@ obs_properties_t *Properties(bool plainId)
     AddHighlightProperties(props);
     obs_properties_add_int(props, "scale_width", "Width", 0, 16384, 1);
     obs_properties_add_int(props, "scale_height", "Height", 0, 16384, 1);
-    if (!plainId)
-        obs_properties_add_bool(props, "compatibility", "Compatibility mode (no shared memory)");
+    if (!plainId) obs_properties_add_bool(props, "compatibility", "Compatibility mode (no shared memory)");
     return props;
 }
 
-template <bool Plain> void *Create(obs_data_t *settings, obs_source_t *source)
-{
-    auto *mc = new MonitorCapture(source, Plain);
+template <bool Plain>
+void* Create(obs_data_t* settings, obs_source_t* source) {
+    auto* mc = new MonitorCapture(source, Plain);
     mc->update(settings);
     return mc;
 }
 
-void Register(const char *id, bool plain)
-{
+void Register(const char* id, bool plain) {
     obs_source_info info = {};
     info.id = id;
     info.type = OBS_SOURCE_TYPE_INPUT;
     info.output_flags = OBS_SOURCE_VIDEO | OBS_SOURCE_CUSTOM_DRAW;
     info.icon_type = OBS_ICON_TYPE_DESKTOP_CAPTURE;
-    info.get_name = plain ? [](void *) { return "Monitor capture (compatible)"; }
-                          : [](void *) { return "Monitor capture"; };
+    info.get_name =
+        plain ? [](void*) { return "Monitor capture (compatible)"; } : [](void*) { return "Monitor capture"; };
     info.create = plain ? &Create<true> : &Create<false>;
-    info.destroy = [](void *d) { delete static_cast<MonitorCapture *>(d); };
-    info.update = [](void *d, obs_data_t *s) { static_cast<MonitorCapture *>(d)->update(s); };
-    info.get_width = [](void *d) { return static_cast<MonitorCapture *>(d)->width(); };
-    info.get_height = [](void *d) { return static_cast<MonitorCapture *>(d)->height(); };
-    info.video_render = [](void *d, gs_effect_t *) { static_cast<MonitorCapture *>(d)->render(); };
-    info.get_defaults = plain ? [](obs_data_t *s) { Defaults(s, true); } : [](obs_data_t *s) { Defaults(s, false); };
-    info.get_properties = plain ? [](void *) { return Properties(true); } : [](void *) { return Properties(false); };
+    info.destroy = [](void* d) { delete static_cast<MonitorCapture*>(d); };
+    info.update = [](void* d, obs_data_t* s) { static_cast<MonitorCapture*>(d)->update(s); };
+    info.get_width = [](void* d) { return static_cast<MonitorCapture*>(d)->width(); };
+    info.get_height = [](void* d) { return static_cast<MonitorCapture*>(d)->height(); };
+    info.video_render = [](void* d, gs_effect_t*) { static_cast<MonitorCapture*>(d)->render(); };
+    info.get_defaults = plain ? [](obs_data_t* s) { Defaults(s, true); } : [](obs_data_t* s) { Defaults(s, false); };
+    info.get_properties = plain ? [](void*) { return Properties(true); } : [](void*) { return Properties(false); };
     obs_register_source(&info);
 }
 
-void RegisterMonitorCaptures()
-{
+void RegisterMonitorCaptures() {
     Register(kShmId, false);
     Register(kPlainId, true);
 }

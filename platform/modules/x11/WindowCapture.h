@@ -21,10 +21,10 @@ struct WindowFacts {
 // and program agree, else the first window with the same class, program and
 // title, then with the same class and program, then with the same title.
 // Returns 0 when nothing matches.
-x11::XWindow MatchWindow(const WindowIdentity &want, const std::vector<WindowFacts> &windows);
+x11::XWindow MatchWindow(const WindowIdentity& want, const std::vector<WindowFacts>& windows);
 
 // List value of a window: "title:class:exe" with '#' and ':' inside the
 // parts written as "#23" and "#3A".
-std::string WindowListValue(const std::string &title, const std::string &cls, const std::string &exe);
+std::string WindowListValue(const std::string& title, const std::string& cls, const std::string& exe);
 
 }  // namespace ombrilo::capture_x11

@@ -15,13 +15,11 @@
 
 namespace ombrilo::x11::test {
 
-inline void DestroyManagedWindow(Display *dpy, Window w)
-{
+inline void DestroyManagedWindow(Display* dpy, Window w) {
     Window root = None, parent = None, *kids = nullptr;
     unsigned n = 0;
     bool framed = XQueryTree(dpy, w, &root, &parent, &kids, &n) && parent != root;
-    if (kids)
-        XFree(kids);
+    if (kids) XFree(kids);
     XDestroyWindow(dpy, w);
     XSync(dpy, False);
     // The frame goes last, once the window manager has let the client go.

@@ -23,16 +23,12 @@ using namespace ombrilo::x11;
 
 namespace {
 
-void Shell(const std::string &cmd)
-{
-    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
-}
+void Shell(const std::string& cmd) { ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd; }
 
-template <class Pred> bool WaitFor(Pred pred, int ms = 3000)
-{
+template <class Pred>
+bool WaitFor(Pred pred, int ms = 3000) {
     for (int i = 0; i < ms / 20; ++i) {
-        if (pred())
-            return true;
+        if (pred()) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return pred();
@@ -42,20 +38,19 @@ template <class Pred> bool WaitFor(Pred pred, int ms = 3000)
 // manager, with class, UTF-8 title and our pid.
 class TestWindow {
 public:
-    TestWindow(Display *dpy, int x, int y, int w, int h, unsigned long rgb, const char *cls, const char *title)
-        : dpy_(dpy)
-    {
+    TestWindow(Display* dpy, int x, int y, int w, int h, unsigned long rgb, const char* cls, const char* title)
+        : dpy_(dpy) {
         XSetWindowAttributes a{};
         a.background_pixel = rgb;
-        win_ = XCreateWindow(dpy, DefaultRootWindow(dpy), x, y, w, h, 0, CopyFromParent, InputOutput,
-                             CopyFromParent, CWBackPixel, &a);
-        XClassHint hint{const_cast<char *>("ombrilo-test"), const_cast<char *>(cls)};
+        win_ = XCreateWindow(dpy, DefaultRootWindow(dpy), x, y, w, h, 0, CopyFromParent, InputOutput, CopyFromParent,
+                             CWBackPixel, &a);
+        XClassHint hint{const_cast<char*>("ombrilo-test"), const_cast<char*>(cls)};
         XSetClassHint(dpy, win_, &hint);
-        XChangeProperty(dpy, win_, InternAtom(dpy, "_NET_WM_NAME"), InternAtom(dpy, "UTF8_STRING"), 8,
-                        PropModeReplace, reinterpret_cast<const unsigned char *>(title), strlen(title));
+        XChangeProperty(dpy, win_, InternAtom(dpy, "_NET_WM_NAME"), InternAtom(dpy, "UTF8_STRING"), 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(title), strlen(title));
         long pid = getpid();
         XChangeProperty(dpy, win_, InternAtom(dpy, "_NET_WM_PID"), XA_CARDINAL, 32, PropModeReplace,
-                        reinterpret_cast<unsigned char *>(&pid), 1);
+                        reinterpret_cast<unsigned char*>(&pid), 1);
         // Ask the window manager to keep our position and skip decorations.
         XSizeHints sh{};
         sh.flags = USPosition | PPosition;
@@ -68,44 +63,39 @@ public:
             unsigned long status;
         } motif{2, 0, 0, 0, 0};
         Atom mh = InternAtom(dpy, "_MOTIF_WM_HINTS");
-        XChangeProperty(dpy, win_, mh, mh, 32, PropModeReplace, reinterpret_cast<unsigned char *>(&motif), 5);
+        XChangeProperty(dpy, win_, mh, mh, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&motif), 5);
         XMapRaised(dpy, win_);
         XSync(dpy, False);
     }
-    ~TestWindow()
-    {
-        if (win_)
-            test::DestroyManagedWindow(dpy_, win_);
+    ~TestWindow() {
+        if (win_) test::DestroyManagedWindow(dpy_, win_);
     }
     Window id() const { return win_; }
-    void destroy()
-    {
+    void destroy() {
         test::DestroyManagedWindow(dpy_, win_);
         win_ = None;
     }
 
 private:
-    Display *dpy_;
+    Display* dpy_;
     Window win_;
 };
 
 class X11Test : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(conn_) << "no X display"; }
-    Display *dpy() const { return conn_.get(); }
+    Display* dpy() const { return conn_.get(); }
     DisplayConnection conn_;
 };
 
-uint32_t PixelAt(const std::vector<uint8_t> &buf, int w, int x, int y)
-{
-    const uint8_t *p = &buf[(static_cast<size_t>(y) * w + x) * 4];
+uint32_t PixelAt(const std::vector<uint8_t>& buf, int w, int x, int y) {
+    const uint8_t* p = &buf[(static_cast<size_t>(y) * w + x) * 4];
     return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
 }
 
 }  // namespace
 
-TEST_F(X11Test, MonitorsComeInPositionOrderWithPrimaryFlagged)
-{
+TEST_F(X11Test, MonitorsComeInPositionOrderWithPrimaryFlagged) {
     // Single screen first: one primary monitor of the screen's size.
     auto mons = ListMonitors(dpy());
     ASSERT_EQ(mons.size(), 1u);
@@ -146,8 +136,7 @@ TEST_F(X11Test, MonitorsComeInPositionOrderWithPrimaryFlagged)
     EXPECT_FALSE(mons[1].primary);
 }
 
-TEST_F(X11Test, GrabReadsPaintedColourWithBothMethods)
-{
+TEST_F(X11Test, GrabReadsPaintedColourWithBothMethods) {
     Shell("xsetroot -solid '#204060'");
     TestWindow win(dpy(), 100, 80, 200, 120, 0xC08010, "OmbriloGrab", "grab");
     ASSERT_TRUE(WaitFor([&] {
@@ -157,7 +146,7 @@ TEST_F(X11Test, GrabReadsPaintedColourWithBothMethods)
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
 
     struct Case {
-        const char *what;
+        const char* what;
         int x, y, w, h;
         int px, py;  // sampled pixel, frame coordinates
         uint32_t bgra;
@@ -173,7 +162,7 @@ TEST_F(X11Test, GrabReadsPaintedColourWithBothMethods)
     for (auto method : {ScreenGrabber::Method::Shm, ScreenGrabber::Method::GetImage}) {
         ScreenGrabber grabber(dpy(), method);
         EXPECT_EQ(grabber.method(), method) << "Xvfb offers MIT-SHM";
-        for (const Case &c : cases) {
+        for (const Case& c : cases) {
             std::vector<uint8_t> buf;
             ASSERT_TRUE(grabber.Grab(c.x, c.y, c.w, c.h, buf)) << c.what;
             ASSERT_EQ(buf.size(), static_cast<size_t>(c.w * c.h * 4));
@@ -187,9 +176,8 @@ TEST_F(X11Test, GrabReadsPaintedColourWithBothMethods)
     }
 }
 
-TEST_F(X11Test, TopLevelWindowFoundByClassAndTitle)
-{
-    const char *title = "Ombrilo 测试 window";
+TEST_F(X11Test, TopLevelWindowFoundByClassAndTitle) {
+    const char* title = "Ombrilo 测试 window";
     TestWindow win(dpy(), 300, 200, 160, 90, 0x00FF00, "OmbriloFind", title);
     Window found = None;
     ASSERT_TRUE(WaitFor([&] { return (found = FindTopLevelWindow(dpy(), "OmbriloFind", "测试")) != None; }));
@@ -219,8 +207,7 @@ TEST_F(X11Test, TopLevelWindowFoundByClassAndTitle)
     EXPECT_FALSE(GetWindowRect(dpy(), found, r));
 }
 
-TEST_F(X11Test, WmNameFallbackAndQueryTreeListWithoutEwmh)
-{
+TEST_F(X11Test, WmNameFallbackAndQueryTreeListWithoutEwmh) {
     // A window with only the old WM_NAME.
     Window w = XCreateSimpleWindow(dpy(), DefaultRootWindow(dpy()), 10, 10, 50, 50, 0, 0, 0);
     XStoreName(dpy(), w, "plain name");
@@ -239,8 +226,7 @@ TEST_F(X11Test, WmNameFallbackAndQueryTreeListWithoutEwmh)
     EXPECT_NE(std::find(list.begin(), list.end(), win.id()), list.end());
 }
 
-TEST_F(X11Test, PointerAndCursorImage)
-{
+TEST_F(X11Test, PointerAndCursorImage) {
     Shell("xdotool mousemove 321 123");
     int x = 0, y = 0;
     ASSERT_TRUE(GetPointerPosition(dpy(), x, y));
@@ -254,8 +240,7 @@ TEST_F(X11Test, PointerAndCursorImage)
     EXPECT_EQ(cur.pixels.size(), static_cast<size_t>(cur.width * cur.height));
 }
 
-TEST(DrawCursorTest, BlendsAtHotSpotAndScales)
-{
+TEST(DrawCursorTest, BlendsAtHotSpotAndScales) {
     // A 2x2 opaque red cursor with its hot spot at (1,1), a half-transparent
     // pixel in one corner.
     CursorImage c;
@@ -265,8 +250,7 @@ TEST(DrawCursorTest, BlendsAtHotSpotAndScales)
     c.y = 55;
     c.pixels = {0xFFFF0000, 0xFFFF0000, 0xFFFF0000, 0x80000080};
     std::vector<uint8_t> frame(20 * 10 * 4, 0);
-    for (size_t i = 3; i < frame.size(); i += 4)
-        frame[i] = 255;
+    for (size_t i = 3; i < frame.size(); i += 4) frame[i] = 255;
     // Frame shows root (100,50)..(120,60).
     DrawCursor(c, frame.data(), 20, 10, 80, 100, 50);
     EXPECT_EQ(PixelAt(frame, 20, 4, 4), 0xFFFF0000u);
@@ -287,13 +271,12 @@ TEST(DrawCursorTest, BlendsAtHotSpotAndScales)
     EXPECT_EQ(frame, untouched);
 }
 
-TEST_F(X11Test, ClickListenerReportsButtonAndPosition)
-{
+TEST_F(X11Test, ClickListenerReportsButtonAndPosition) {
     std::mutex m;
     std::condition_variable cv;
     std::vector<Click> clicks;
     ClickListener listener;
-    ASSERT_TRUE(listener.Start([&](const Click &c) {
+    ASSERT_TRUE(listener.Start([&](const Click& c) {
         std::lock_guard<std::mutex> lock(m);
         clicks.push_back(c);
         cv.notify_all();
@@ -320,7 +303,7 @@ TEST_F(X11Test, ClickListenerReportsButtonAndPosition)
     }
     EXPECT_FALSE(listener.running());
 
-    ASSERT_TRUE(listener.Start([&](const Click &c) {
+    ASSERT_TRUE(listener.Start([&](const Click& c) {
         std::lock_guard<std::mutex> lock(m);
         clicks.push_back(c);
         cv.notify_all();

@@ -16,8 +16,7 @@ using ombrilo::capture_basic::FormatTimeText;
 
 namespace {
 
-std::tm SampleTime()
-{
+std::tm SampleTime() {
     std::tm t{};
     t.tm_year = 2025 - 1900;
     t.tm_mon = 1;
@@ -32,11 +31,10 @@ std::tm SampleTime()
 
 // The format comes from a file the user can edit: anything but integer
 // conversions and "%%" is shown as it stands instead of reaching printf.
-TEST(TimeFormat, FormatsSafeFormatsAndShowsOthersAsText)
-{
+TEST(TimeFormat, FormatsSafeFormatsAndShowsOthersAsText) {
     struct Case {
-        const char *format;
-        const char *shown;
+        const char* format;
+        const char* shown;
     };
     const Case cases[] = {
         {"%04d-%02d-%02d %02d:%02d:%02d", "2025-02-24 07:30:12"},
@@ -63,85 +61,72 @@ TEST(TimeFormat, FormatsSafeFormatsAndShowsOthersAsText)
         {"%04", "%04"},
     };
     const std::tm t = SampleTime();
-    for (const Case &c : cases)
-        EXPECT_EQ(FormatTimeText(c.format, t), c.shown) << c.format;
+    for (const Case& c : cases) EXPECT_EQ(FormatTimeText(c.format, t), c.shown) << c.format;
 }
 
 namespace {
 
 class BasicSourcesTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
+    static void SetUpTestSuite() {
         ObsTestConfig cfg;
         cfg.modules = {"capture-basic"};
         cfg.registerTestSources = false;
         session_ = new ObsTestSession(cfg);
     }
-    static void TearDownTestSuite()
-    {
+    static void TearDownTestSuite() {
         delete session_;
         session_ = nullptr;
     }
     void SetUp() override { ASSERT_TRUE(session_->Ok()) << session_->Error(); }
-    void TearDown() override
-    {
+    void TearDown() override {
         session_->SetMainSource(nullptr);
-        for (obs_source_t *s : sources_)
-            obs_source_release(s);
+        for (obs_source_t* s : sources_) obs_source_release(s);
         sources_.clear();
     }
 
-    obs_source_t *Create(const char *id)
-    {
-        obs_source_t *s = obs_source_create(id, (std::string(id) + std::to_string(sources_.size())).c_str(),
-                                            nullptr, nullptr);
-        if (s)
-            sources_.push_back(s);
+    obs_source_t* Create(const char* id) {
+        obs_source_t* s =
+            obs_source_create(id, (std::string(id) + std::to_string(sources_.size())).c_str(), nullptr, nullptr);
+        if (s) sources_.push_back(s);
         return s;
     }
     // One key per update like the engine; video sources apply it on the next
     // video tick.
-    template <class F> static void Set(obs_source_t *s, F &&fill)
-    {
-        obs_data_t *d = obs_data_create();
+    template <class F>
+    static void Set(obs_source_t* s, F&& fill) {
+        obs_data_t* d = obs_data_create();
         fill(d);
         obs_source_update(s, d);
         obs_data_release(d);
         session_->WaitFrames(2);
     }
-    static void SetInt(obs_source_t *s, const char *k, long long v)
-    {
-        Set(s, [&](obs_data_t *d) { obs_data_set_int(d, k, v); });
+    static void SetInt(obs_source_t* s, const char* k, long long v) {
+        Set(s, [&](obs_data_t* d) { obs_data_set_int(d, k, v); });
     }
-    static void SetDouble(obs_source_t *s, const char *k, double v)
-    {
-        Set(s, [&](obs_data_t *d) { obs_data_set_double(d, k, v); });
+    static void SetDouble(obs_source_t* s, const char* k, double v) {
+        Set(s, [&](obs_data_t* d) { obs_data_set_double(d, k, v); });
     }
-    static void SetBool(obs_source_t *s, const char *k, bool v)
-    {
-        Set(s, [&](obs_data_t *d) { obs_data_set_bool(d, k, v); });
+    static void SetBool(obs_source_t* s, const char* k, bool v) {
+        Set(s, [&](obs_data_t* d) { obs_data_set_bool(d, k, v); });
     }
-    static void SetString(obs_source_t *s, const char *k, const std::string &v)
-    {
-        Set(s, [&](obs_data_t *d) { obs_data_set_string(d, k, v.c_str()); });
+    static void SetString(obs_source_t* s, const char* k, const std::string& v) {
+        Set(s, [&](obs_data_t* d) { obs_data_set_string(d, k, v.c_str()); });
     }
-    static std::pair<uint32_t, uint32_t> Size(obs_source_t *s)
-    {
+    static std::pair<uint32_t, uint32_t> Size(obs_source_t* s) {
         return {obs_source_get_width(s), obs_source_get_height(s)};
     }
 
-    static ObsTestSession *session_;
-    std::vector<obs_source_t *> sources_;
+    static ObsTestSession* session_;
+    std::vector<obs_source_t*> sources_;
 };
-ObsTestSession *BasicSourcesTest::session_ = nullptr;
+ObsTestSession* BasicSourcesTest::session_ = nullptr;
 
 }  // namespace
 
-TEST_F(BasicSourcesTest, ColourSourcesComposeInAScene)
-{
-    obs_source_t *bottom = Create("color_source");
-    obs_source_t *top = Create("color_source");
+TEST_F(BasicSourcesTest, ColourSourcesComposeInAScene) {
+    obs_source_t* bottom = Create("color_source");
+    obs_source_t* top = Create("color_source");
     ASSERT_NE(bottom, nullptr);
     EXPECT_EQ(Size(bottom), std::make_pair(400u, 400u)) << "default size";
     // The engine writes sizes as doubles.
@@ -152,18 +137,18 @@ TEST_F(BasicSourcesTest, ColourSourcesComposeInAScene)
     SetDouble(top, "height", 50.0);
     EXPECT_EQ(Size(top), std::make_pair(100u, 50u));
 
-    obs_scene_t *scene = obs_scene_create("compose");
+    obs_scene_t* scene = obs_scene_create("compose");
     obs_scene_add(scene, bottom);
-    obs_sceneitem_t *item = obs_scene_add(scene, top);
+    obs_sceneitem_t* item = obs_scene_add(scene, top);
     vec2 pos{40.0f, 20.0f};
     obs_sceneitem_set_pos(item, &pos);
     session_->SetMainSource(obs_scene_get_source(scene));
 
     struct Case {
-        const char *what;
+        const char* what;
         uint32_t topColor;
     };
-    for (const Case &c : {Case{"opaque", 0xFF20E0F0}, Case{"transparent", 0x0020E0F0}, Case{"half", 0x8020E0F0}}) {
+    for (const Case& c : {Case{"opaque", 0xFF20E0F0}, Case{"transparent", 0x0020E0F0}, Case{"half", 0x8020E0F0}}) {
         SCOPED_TRACE(c.what);
         SetInt(top, "color", c.topColor);
         ASSERT_TRUE(session_->WaitFrames(3));
@@ -190,15 +175,14 @@ TEST_F(BasicSourcesTest, ColourSourcesComposeInAScene)
     obs_scene_release(scene);
 }
 
-TEST_F(BasicSourcesTest, ImageSourceShowsAPngAtItsSize)
-{
+TEST_F(BasicSourcesTest, ImageSourceShowsAPngAtItsSize) {
     namespace fs = std::filesystem;
     const fs::path dir = fs::temp_directory_path() / ("ombrilo-img-" + std::to_string(getpid()));
     fs::create_directories(dir);
     const fs::path png = dir / "wide 图.png";
     ASSERT_EQ(std::system(("convert -size 200x100 xc:'#30A0E0' '" + png.string() + "'").c_str()), 0);
 
-    obs_source_t *s = Create("image_source");
+    obs_source_t* s = Create("image_source");
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(Size(s), std::make_pair(0u, 0u));
     SetString(s, "file", png.string());
@@ -224,16 +208,15 @@ TEST_F(BasicSourcesTest, ImageSourceShowsAPngAtItsSize)
     // A file that cannot be read gives no size and no crash.
     fs::path bad = dir / "not-an-image.png";
     ASSERT_EQ(std::system(("echo nonsense > '" + bad.string() + "'").c_str()), 0);
-    for (const fs::path &p : {bad, dir / "missing.png", fs::path()}) {
+    for (const fs::path& p : {bad, dir / "missing.png", fs::path()}) {
         SetString(s, "file", p.string());
         EXPECT_EQ(Size(s), std::make_pair(0u, 0u)) << p;
     }
     fs::remove_all(dir);
 }
 
-TEST_F(BasicSourcesTest, TextSourceSizeFollowsTextAndFont)
-{
-    obs_source_t *s = Create("text_gdiplus");
+TEST_F(BasicSourcesTest, TextSourceSizeFollowsTextAndFont) {
+    obs_source_t* s = Create("text_gdiplus");
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(Size(s), std::make_pair(0u, 0u)) << "empty text";
     SetString(s, "text", "Ombrilo 录屏");
@@ -247,8 +230,8 @@ TEST_F(BasicSourcesTest, TextSourceSizeFollowsTextAndFont)
     EXPECT_GE(two.second, 2 * one.second - 2);
 
     // A bigger font, written as the engine writes the font object.
-    Set(s, [](obs_data_t *d) {
-        obs_data_t *font = obs_data_create();
+    Set(s, [](obs_data_t* d) {
+        obs_data_t* font = obs_data_create();
         obs_data_set_string(font, "face", "Noto Sans CJK SC");
         obs_data_set_string(font, "style", "Regular");
         obs_data_set_int(font, "size", 64);
@@ -274,12 +257,11 @@ TEST_F(BasicSourcesTest, TextSourceSizeFollowsTextAndFont)
     EXPECT_TRUE(ColorNear(PixelAt(img, w, w / 4, h / 2), 0xFF0000FF, 3)) << std::hex << PixelAt(img, w, w / 4, h / 2);
 }
 
-TEST_F(BasicSourcesTest, TimeDisplayUsesOnlySafeFormats)
-{
+TEST_F(BasicSourcesTest, TimeDisplayUsesOnlySafeFormats) {
     // Two text sources: one shows a time format, the other the text that
     // format must produce; equal sizes show the same text was drawn.
-    obs_source_t *timed = Create("text_gdiplus");
-    obs_source_t *plain = Create("text_gdiplus");
+    obs_source_t* timed = Create("text_gdiplus");
+    obs_source_t* plain = Create("text_gdiplus");
     ASSERT_NE(timed, nullptr);
     SetBool(timed, "time_format_enable", true);
 
@@ -287,7 +269,7 @@ TEST_F(BasicSourcesTest, TimeDisplayUsesOnlySafeFormats)
     std::tm local{};
     localtime_r(&now, &local);
     struct Case {
-        const char *format;
+        const char* format;
         std::string expected;
     };
     const Case cases[] = {
@@ -296,7 +278,7 @@ TEST_F(BasicSourcesTest, TimeDisplayUsesOnlySafeFormats)
         {"%d%d%d%d%d%d%d", "%d%d%d%d%d%d%d"},
         {"[%%]", "[%]"},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.format);
         SetString(timed, "time_format_text", c.format);
         SetString(plain, "text", c.expected);
@@ -310,9 +292,8 @@ TEST_F(BasicSourcesTest, TimeDisplayUsesOnlySafeFormats)
     EXPECT_EQ(Size(timed), Size(plain));
 }
 
-TEST_F(BasicSourcesTest, TextWrapsAtTheCanvasWidthAndHasNoBoxWithoutBackground)
-{
-    obs_source_t *s = Create("text_gdiplus");
+TEST_F(BasicSourcesTest, TextWrapsAtTheCanvasWidthAndHasNoBoxWithoutBackground) {
+    obs_source_t* s = Create("text_gdiplus");
     ASSERT_NE(s, nullptr);
     const std::string words = "wrap these words across several lines of the small canvas please";
     SetString(s, "text", words);
@@ -332,15 +313,16 @@ TEST_F(BasicSourcesTest, TextWrapsAtTheCanvasWidthAndHasNoBoxWithoutBackground)
     EXPECT_EQ(PixelAt(img, w, w - 1, h - 1) >> 24, 0u);
 }
 
-TEST_F(BasicSourcesTest, AnimatedGifAdvancesItsFrames)
-{
+TEST_F(BasicSourcesTest, AnimatedGifAdvancesItsFrames) {
     namespace fs = std::filesystem;
     const fs::path dir = fs::temp_directory_path() / ("ombrilo-gif-" + std::to_string(getpid()));
     fs::create_directories(dir);
     const fs::path gif = dir / "blink.gif";
     // Two 40x30 frames, red then blue, 0.2 s each, looping.
-    ASSERT_EQ(std::system(("convert -delay 20 -size 40x30 xc:'#FF0000' xc:'#0000FF' -loop 0 '" + gif.string() + "'").c_str()), 0);
-    obs_source_t *s = Create("image_source");
+    ASSERT_EQ(
+        std::system(("convert -delay 20 -size 40x30 xc:'#FF0000' xc:'#0000FF' -loop 0 '" + gif.string() + "'").c_str()),
+        0);
+    obs_source_t* s = Create("image_source");
     ASSERT_NE(s, nullptr);
     SetString(s, "file", gif.string());
     EXPECT_EQ(Size(s), std::make_pair(40u, 30u));

@@ -43,305 +43,305 @@ void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)
 // The module's file signal must come before libobs's "stop" and
 // "deactivate"; those two come from different libobs threads in either order.
 void ExpectFileBeforeStop(const std::vector<std::string>& names) {
-  const auto at = [&](const char* n) { return std::find(names.begin(), names.end(), n) - names.begin(); };
-  const long file = at("ffdeactive"), stop = at("stop"), deactivate = at("deactivate");
-  const long end = static_cast<long>(names.size());
-  EXPECT_LT(file, end) << "no ffdeactive";
-  EXPECT_LT(stop, end) << "no stop";
-  EXPECT_LT(deactivate, end) << "no deactivate";
-  EXPECT_LT(file, stop);
-  EXPECT_LT(file, deactivate);
+    const auto at = [&](const char* n) { return std::find(names.begin(), names.end(), n) - names.begin(); };
+    const long file = at("ffdeactive"), stop = at("stop"), deactivate = at("deactivate");
+    const long end = static_cast<long>(names.size());
+    EXPECT_LT(file, end) << "no ffdeactive";
+    EXPECT_LT(stop, end) << "no stop";
+    EXPECT_LT(deactivate, end) << "no deactivate";
+    EXPECT_LT(file, stop);
+    EXPECT_LT(file, deactivate);
 }
 
 // libobs clears its active flag on its own thread around "deactivate".
 bool BecomesInactive(obs_output_t* out) {
-  for (int i = 0; i < 100 && obs_output_active(out); ++i) SleepMs(10);
-  return !obs_output_active(out);
+    for (int i = 0; i < 100 && obs_output_active(out); ++i) SleepMs(10);
+    return !obs_output_active(out);
 }
 
 std::vector<std::string> Filter(const std::vector<std::string>& names, std::initializer_list<const char*> keep) {
-  std::vector<std::string> out;
-  for (const std::string& n : names)
-    for (const char* k : keep)
-      if (n == k) out.push_back(n);
-  return out;
+    std::vector<std::string> out;
+    for (const std::string& n : names)
+        for (const char* k : keep)
+            if (n == k) out.push_back(n);
+    return out;
 }
 
 }  // namespace
 
 class FfmpegOutputTest : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    av_log_set_level(AV_LOG_ERROR);  // encoders' statistics are noise here
-    ObsTestConfig cfg;
-    cfg.width = 320;
-    cfg.height = 180;
-    cfg.fps = 30;
-    cfg.modules = {"capture-ffmpeg"};
-    session_ = new ObsTestSession(cfg);
-    if (!session_->Ok()) return;
-    obs_data_t* s = obs_data_create();
-    obs_data_set_int(s, "color", kColor);
-    source_ = obs_source_create(kTestAvSourceId, "test-av", s, nullptr);
-    obs_data_release(s);
-    session_->SetMainSource(source_);
-    session_->WaitFrames(5);
-  }
-  static void TearDownTestSuite() {
-    if (source_) {
-      session_->SetMainSource(nullptr);
-      obs_source_release(source_);
-      source_ = nullptr;
+protected:
+    static void SetUpTestSuite() {
+        av_log_set_level(AV_LOG_ERROR);  // encoders' statistics are noise here
+        ObsTestConfig cfg;
+        cfg.width = 320;
+        cfg.height = 180;
+        cfg.fps = 30;
+        cfg.modules = {"capture-ffmpeg"};
+        session_ = new ObsTestSession(cfg);
+        if (!session_->Ok()) return;
+        obs_data_t* s = obs_data_create();
+        obs_data_set_int(s, "color", kColor);
+        source_ = obs_source_create(kTestAvSourceId, "test-av", s, nullptr);
+        obs_data_release(s);
+        session_->SetMainSource(source_);
+        session_->WaitFrames(5);
     }
-    delete session_;
-    session_ = nullptr;
-  }
-  void SetUp() override {
-    ASSERT_TRUE(session_->Ok()) << session_->Error();
-    char tmpl[] = "/tmp/ffout-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    SetPattern(0);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    if (std::getenv("OMBRILO_KEEP_TEST_FILES")) {
-      std::printf("kept %s\n", dir_.c_str());
-    } else if (!dir_.empty()) {
-      fs::remove_all(dir_, ec);
+    static void TearDownTestSuite() {
+        if (source_) {
+            session_->SetMainSource(nullptr);
+            obs_source_release(source_);
+            source_ = nullptr;
+        }
+        delete session_;
+        session_ = nullptr;
     }
-  }
-  static void SetPattern(int pattern) {
-    obs_data_t* s = obs_data_create();
-    obs_data_set_int(s, "pattern", pattern);
-    obs_source_update(source_, s);
-    obs_data_release(s);
-  }
-  std::string Path(const std::string& name) const { return (fs::path(dir_) / name).string(); }
+    void SetUp() override {
+        ASSERT_TRUE(session_->Ok()) << session_->Error();
+        char tmpl[] = "/tmp/ffout-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir_ = tmpl;
+        SetPattern(0);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        if (std::getenv("OMBRILO_KEEP_TEST_FILES")) {
+            std::printf("kept %s\n", dir_.c_str());
+        } else if (!dir_.empty()) {
+            fs::remove_all(dir_, ec);
+        }
+    }
+    static void SetPattern(int pattern) {
+        obs_data_t* s = obs_data_create();
+        obs_data_set_int(s, "pattern", pattern);
+        obs_source_update(source_, s);
+        obs_data_release(s);
+    }
+    std::string Path(const std::string& name) const { return (fs::path(dir_) / name).string(); }
 
-  // Starts, records for ms, stops and waits until libobs has let go.
-  static void Record(OutputHarness& h, int ms) {
-    ASSERT_TRUE(obs_output_start(h.Output())) << obs_output_get_last_error(h.Output());
-    // A cold video pipeline under load may hand over its first frame late,
-    // and the output starts only with it: time the recording from there.
-    for (int i = 0; i < 500 && obs_output_get_total_frames(h.Output()) == 0; ++i) SleepMs(20);
-    ASSERT_GT(obs_output_get_total_frames(h.Output()), 0) << "no frame reached the output";
-    SleepMs(ms);
-    obs_output_stop(h.Output());
-    // libobs may emit these two from different threads.
-    ASSERT_TRUE(h.WaitFor("deactivate")) << "no deactivate after stop";
-    ASSERT_TRUE(h.WaitFor("stop")) << "no stop signal";
-  }
+    // Starts, records for ms, stops and waits until libobs has let go.
+    static void Record(OutputHarness& h, int ms) {
+        ASSERT_TRUE(obs_output_start(h.Output())) << obs_output_get_last_error(h.Output());
+        // A cold video pipeline under load may hand over its first frame late,
+        // and the output starts only with it: time the recording from there.
+        for (int i = 0; i < 500 && obs_output_get_total_frames(h.Output()) == 0; ++i) SleepMs(20);
+        ASSERT_GT(obs_output_get_total_frames(h.Output()), 0) << "no frame reached the output";
+        SleepMs(ms);
+        obs_output_stop(h.Output());
+        // libobs may emit these two from different threads.
+        ASSERT_TRUE(h.WaitFor("deactivate")) << "no deactivate after stop";
+        ASSERT_TRUE(h.WaitFor("stop")) << "no stop signal";
+    }
 
-  static ObsTestSession* session_;
-  static obs_source_t* source_;
-  std::string dir_;
+    static ObsTestSession* session_;
+    static obs_source_t* source_;
+    std::string dir_;
 };
 
 ObsTestSession* FfmpegOutputTest::session_ = nullptr;
 obs_source_t* FfmpegOutputTest::source_ = nullptr;
 
 TEST_F(FfmpegOutputTest, RecordsMp4WithSignalsInOrderAndExactByteCount) {
-  OutputHarness h;
-  ASSERT_NE(h.Output(), nullptr);
-  // A UTF-8 name with a space, as users' folders have.
-  const std::string path = Path("录像 rec_1.mp4");
-  ASSERT_TRUE(h.Configure(path));
-  Record(h, 3000);
+    OutputHarness h;
+    ASSERT_NE(h.Output(), nullptr);
+    // A UTF-8 name with a space, as users' folders have.
+    const std::string path = Path("录像 rec_1.mp4");
+    ASSERT_TRUE(h.Configure(path));
+    Record(h, 3000);
 
-  // Receiver's view: starting, start, then the finished file before libobs's
-  // stop (code 0) and deactivate.
-  EXPECT_EQ(Filter(h.Names(), {"starting", "start", "stopping", "ffdeactive", "stop"}),
-            (std::vector<std::string>{"starting", "start", "stopping", "ffdeactive", "stop"}));
-  ExpectFileBeforeStop(h.Names());
-  for (const Event& e : h.Events()) {
-    if (e.name == "ffdeactive") EXPECT_EQ(e.filename, path);
-    if (e.name == "stop") EXPECT_EQ(e.code, 0);
-  }
+    // Receiver's view: starting, start, then the finished file before libobs's
+    // stop (code 0) and deactivate.
+    EXPECT_EQ(Filter(h.Names(), {"starting", "start", "stopping", "ffdeactive", "stop"}),
+              (std::vector<std::string>{"starting", "start", "stopping", "ffdeactive", "stop"}));
+    ExpectFileBeforeStop(h.Names());
+    for (const Event& e : h.Events()) {
+        if (e.name == "ffdeactive") EXPECT_EQ(e.filename, path);
+        if (e.name == "stop") EXPECT_EQ(e.code, 0);
+    }
 
-  const ProbeResult p = Probe(path);
-  ASSERT_TRUE(p.ok) << p.error;
-  ASSERT_EQ(p.Count("video"), 1);
-  ASSERT_EQ(p.Count("audio"), 1);
-  EXPECT_EQ(p.streams.size(), 2u);
-  const ProbeStream* v = p.First("video");
-  const ProbeStream* a = p.First("audio");
-  EXPECT_EQ(v->codec, "h264");
-  EXPECT_EQ(v->width, 320);
-  EXPECT_EQ(v->height, 180);
-  EXPECT_EQ(a->codec, "aac");
-  EXPECT_EQ(a->sampleRate, 48000);
-  EXPECT_EQ(a->channels, 2);
-  EXPECT_NEAR(p.duration, 3.0, 0.5);
-  // Both streams start together: no encoder delay shows up as an offset.
-  EXPECT_NEAR(v->startTime, a->startTime, 0.02);
-  EXPECT_TRUE(DecodesCleanly(path));
+    const ProbeResult p = Probe(path);
+    ASSERT_TRUE(p.ok) << p.error;
+    ASSERT_EQ(p.Count("video"), 1);
+    ASSERT_EQ(p.Count("audio"), 1);
+    EXPECT_EQ(p.streams.size(), 2u);
+    const ProbeStream* v = p.First("video");
+    const ProbeStream* a = p.First("audio");
+    EXPECT_EQ(v->codec, "h264");
+    EXPECT_EQ(v->width, 320);
+    EXPECT_EQ(v->height, 180);
+    EXPECT_EQ(a->codec, "aac");
+    EXPECT_EQ(a->sampleRate, 48000);
+    EXPECT_EQ(a->channels, 2);
+    EXPECT_NEAR(p.duration, 3.0, 0.5);
+    // Both streams start together: no encoder delay shows up as an offset.
+    EXPECT_NEAR(v->startTime, a->startTime, 0.02);
+    EXPECT_TRUE(DecodesCleanly(path));
 
-  EXPECT_EQ(obs_output_get_total_bytes(h.Output()), fs::file_size(path));
+    EXPECT_EQ(obs_output_get_total_bytes(h.Output()), fs::file_size(path));
 
-  // Content: the source's colour and its 440 Hz tone, through the whole file.
-  uint32_t px = 0;
-  ASSERT_TRUE(FrameColorAt(path, 1.5, 160, 90, px));
-  EXPECT_TRUE(ColorNear(px, kColor, 12)) << std::hex << px;
-  std::vector<float> samples;
-  int rate = 0;
-  ASSERT_TRUE(DecodeAudioMono(path, samples, rate));
-  EXPECT_NEAR(samples.size() / static_cast<double>(rate), 3.0, 0.5);
-  EXPECT_NEAR(ZeroCrossingHz(samples, rate), 440.0, 15.0);
-  EXPECT_GT(Rms(samples), 0.1);
+    // Content: the source's colour and its 440 Hz tone, through the whole file.
+    uint32_t px = 0;
+    ASSERT_TRUE(FrameColorAt(path, 1.5, 160, 90, px));
+    EXPECT_TRUE(ColorNear(px, kColor, 12)) << std::hex << px;
+    std::vector<float> samples;
+    int rate = 0;
+    ASSERT_TRUE(DecodeAudioMono(path, samples, rate));
+    EXPECT_NEAR(samples.size() / static_cast<double>(rate), 3.0, 0.5);
+    EXPECT_NEAR(ZeroCrossingHz(samples, rate), 440.0, 15.0);
+    EXPECT_GT(Rms(samples), 0.1);
 }
 
 TEST_F(FfmpegOutputTest, StopRightAfterStartStillFinishesTheFile) {
-  OutputHarness h;
-  const std::string path = Path("quick_1.mkv");
-  ASSERT_TRUE(h.Configure(path));
-  ASSERT_TRUE(obs_output_start(h.Output())) << obs_output_get_last_error(h.Output());
-  obs_output_stop(h.Output());
-  ASSERT_TRUE(h.WaitFor("deactivate"));
-  ASSERT_TRUE(h.WaitFor("stop"));
-  EXPECT_TRUE(BecomesInactive(h.Output()));
-  // Whether a frame came before the stop time is a matter of timing; either
-  // way no unreadable file is left, and only a real file is announced.
-  const std::vector<std::string> names = Filter(h.Names(), {"ffdeactive", "stop", "deactivate"});
-  if (fs::exists(path)) {
-    ExpectFileBeforeStop(names);
-    const ProbeResult p = Probe(path);
-    ASSERT_TRUE(p.ok) << p.error;
-    EXPECT_EQ(p.Count("video"), 1);
-  } else {
-    EXPECT_EQ(Filter(names, {"ffdeactive", "stop"}), std::vector<std::string>{"stop"});
-    EXPECT_EQ(obs_output_get_total_bytes(h.Output()), 0u);
-  }
-  for (const Event& e : h.Events())
-    if (e.name == "stop") EXPECT_EQ(e.code, 0);
+    OutputHarness h;
+    const std::string path = Path("quick_1.mkv");
+    ASSERT_TRUE(h.Configure(path));
+    ASSERT_TRUE(obs_output_start(h.Output())) << obs_output_get_last_error(h.Output());
+    obs_output_stop(h.Output());
+    ASSERT_TRUE(h.WaitFor("deactivate"));
+    ASSERT_TRUE(h.WaitFor("stop"));
+    EXPECT_TRUE(BecomesInactive(h.Output()));
+    // Whether a frame came before the stop time is a matter of timing; either
+    // way no unreadable file is left, and only a real file is announced.
+    const std::vector<std::string> names = Filter(h.Names(), {"ffdeactive", "stop", "deactivate"});
+    if (fs::exists(path)) {
+        ExpectFileBeforeStop(names);
+        const ProbeResult p = Probe(path);
+        ASSERT_TRUE(p.ok) << p.error;
+        EXPECT_EQ(p.Count("video"), 1);
+    } else {
+        EXPECT_EQ(Filter(names, {"ffdeactive", "stop"}), std::vector<std::string>{"stop"});
+        EXPECT_EQ(obs_output_get_total_bytes(h.Output()), 0u);
+    }
+    for (const Event& e : h.Events())
+        if (e.name == "stop") EXPECT_EQ(e.code, 0);
 }
 
 TEST_F(FfmpegOutputTest, ForceStopStillWritesAPlayableFile) {
-  OutputHarness h;
-  const std::string path = Path("forced_1.mp4");
-  ASSERT_TRUE(h.Configure(path));
-  ASSERT_TRUE(obs_output_start(h.Output()));
-  SleepMs(1500);
-  obs_output_force_stop(h.Output());
-  ASSERT_TRUE(h.WaitFor("deactivate"));
-  ASSERT_TRUE(h.WaitFor("stop"));
-  EXPECT_EQ(Filter(h.Names(), {"stopping", "ffdeactive", "stop"}),
-            (std::vector<std::string>{"stopping", "ffdeactive", "stop"}));
-  const ProbeResult p = Probe(path);
-  ASSERT_TRUE(p.ok) << p.error;
-  EXPECT_EQ(p.Count("video"), 1);
-  // What was still queued is dropped, so under load the file may be short.
-  EXPECT_GT(p.duration, 0.1);
-  std::string errors;
-  EXPECT_TRUE(DecodesCleanly(path, &errors)) << errors;
-  EXPECT_EQ(obs_output_get_total_bytes(h.Output()), fs::file_size(path));
+    OutputHarness h;
+    const std::string path = Path("forced_1.mp4");
+    ASSERT_TRUE(h.Configure(path));
+    ASSERT_TRUE(obs_output_start(h.Output()));
+    SleepMs(1500);
+    obs_output_force_stop(h.Output());
+    ASSERT_TRUE(h.WaitFor("deactivate"));
+    ASSERT_TRUE(h.WaitFor("stop"));
+    EXPECT_EQ(Filter(h.Names(), {"stopping", "ffdeactive", "stop"}),
+              (std::vector<std::string>{"stopping", "ffdeactive", "stop"}));
+    const ProbeResult p = Probe(path);
+    ASSERT_TRUE(p.ok) << p.error;
+    EXPECT_EQ(p.Count("video"), 1);
+    // What was still queued is dropped, so under load the file may be short.
+    EXPECT_GT(p.duration, 0.1);
+    std::string errors;
+    EXPECT_TRUE(DecodesCleanly(path, &errors)) << errors;
+    EXPECT_EQ(obs_output_get_total_bytes(h.Output()), fs::file_size(path));
 }
 
 // Paused time leaves neither a gap nor a jump in the file.
 TEST_F(FfmpegOutputTest, PauseLeavesNoGap) {
-  OutputHarness h;
-  const std::string path = Path("paused_1.mp4");
-  ASSERT_TRUE(h.Configure(path));
-  ASSERT_TRUE(obs_output_start(h.Output()));
-  SleepMs(1000);
-  ASSERT_TRUE(obs_output_pause(h.Output(), true));
-  EXPECT_TRUE(obs_output_paused(h.Output()));
-  SleepMs(1500);
-  ASSERT_TRUE(obs_output_pause(h.Output(), false));
-  SleepMs(1000);
-  obs_output_stop(h.Output());
-  ASSERT_TRUE(h.WaitFor("deactivate"));
-  ASSERT_TRUE(h.WaitFor("stop"));
-  EXPECT_EQ(Filter(h.Names(), {"pause", "unpause", "ffdeactive"}),
-            (std::vector<std::string>{"pause", "unpause", "ffdeactive"}));
+    OutputHarness h;
+    const std::string path = Path("paused_1.mp4");
+    ASSERT_TRUE(h.Configure(path));
+    ASSERT_TRUE(obs_output_start(h.Output()));
+    SleepMs(1000);
+    ASSERT_TRUE(obs_output_pause(h.Output(), true));
+    EXPECT_TRUE(obs_output_paused(h.Output()));
+    SleepMs(1500);
+    ASSERT_TRUE(obs_output_pause(h.Output(), false));
+    SleepMs(1000);
+    obs_output_stop(h.Output());
+    ASSERT_TRUE(h.WaitFor("deactivate"));
+    ASSERT_TRUE(h.WaitFor("stop"));
+    EXPECT_EQ(Filter(h.Names(), {"pause", "unpause", "ffdeactive"}),
+              (std::vector<std::string>{"pause", "unpause", "ffdeactive"}));
 
-  const ProbeResult p = Probe(path);
-  ASSERT_TRUE(p.ok) << p.error;
-  EXPECT_NEAR(p.duration, 2.0, 0.4);
-  const std::vector<double> video = PacketTimes(path, "video");
-  ASSERT_GT(video.size(), 30u);
-  double maxGap = 0;
-  for (size_t i = 1; i < video.size(); ++i) maxGap = std::max(maxGap, video[i] - video[i - 1]);
-  EXPECT_LE(maxGap, 3.0 / 30.0) << "the pause left a hole";
-  EXPECT_NEAR(video.back() - video.front(), 2.0, 0.4);
-  const std::vector<double> audio = PacketTimes(path, "audio");
-  ASSERT_GT(audio.size(), 10u);
-  double maxAudioGap = 0;
-  // The first packets carry the encoder's priming.
-  for (size_t i = 3; i < audio.size(); ++i) maxAudioGap = std::max(maxAudioGap, audio[i] - audio[i - 1]);
-  EXPECT_LE(maxAudioGap, 0.03);
-  // Audio and video still end together.
-  EXPECT_NEAR(audio.back(), video.back(), 0.15);
+    const ProbeResult p = Probe(path);
+    ASSERT_TRUE(p.ok) << p.error;
+    EXPECT_NEAR(p.duration, 2.0, 0.4);
+    const std::vector<double> video = PacketTimes(path, "video");
+    ASSERT_GT(video.size(), 30u);
+    double maxGap = 0;
+    for (size_t i = 1; i < video.size(); ++i) maxGap = std::max(maxGap, video[i] - video[i - 1]);
+    EXPECT_LE(maxGap, 3.0 / 30.0) << "the pause left a hole";
+    EXPECT_NEAR(video.back() - video.front(), 2.0, 0.4);
+    const std::vector<double> audio = PacketTimes(path, "audio");
+    ASSERT_GT(audio.size(), 10u);
+    double maxAudioGap = 0;
+    // The first packets carry the encoder's priming.
+    for (size_t i = 3; i < audio.size(); ++i) maxAudioGap = std::max(maxAudioGap, audio[i] - audio[i - 1]);
+    EXPECT_LE(maxAudioGap, 0.03);
+    // Audio and video still end together.
+    EXPECT_NEAR(audio.back(), video.back(), 0.15);
 }
 
 struct SplitCase {
-  const char* name;
-  const char* ext;
-  bool needVideo;
-  int pattern;
-  int durationMs;
-  int sizeMiB;
-  int recordMs;
-  int minParts;
+    const char* name;
+    const char* ext;
+    bool needVideo;
+    int pattern;
+    int durationMs;
+    int sizeMiB;
+    int recordMs;
+    int minParts;
 };
 
 class FfmpegOutputSplitTest : public FfmpegOutputTest, public ::testing::WithParamInterface<SplitCase> {};
 
 TEST_P(FfmpegOutputSplitTest, SplitsIntoNamedPlayablePartsWithSignals) {
-  const SplitCase& c = GetParam();
-  SetPattern(c.pattern);
-  OutputHarness h;
-  RecordOptions o;
-  o.needVideo = c.needVideo;
-  o.subsectionDir = dir_;
-  o.subsectionName = "20261216-120000";
-  if (c.durationMs) o.subsectionDurationMs = c.durationMs;
-  o.subsectionFileSizeMiB = c.sizeMiB;
-  const std::string first = Path(std::string("20261216-120000_1.") + c.ext);
-  ASSERT_TRUE(h.Configure(first, o));
-  // Record until the last wanted part has begun (a loaded machine may start
-  // late), then a little more.
-  ASSERT_TRUE(obs_output_start(h.Output())) << obs_output_get_last_error(h.Output());
-  SleepMs(c.recordMs);
-  EXPECT_TRUE(h.WaitForCount("successSubsection", c.minParts - 1, 20000));
-  SleepMs(300);
-  obs_output_stop(h.Output());
-  ASSERT_TRUE(h.WaitFor("deactivate"));
-  ASSERT_TRUE(h.WaitFor("stop"));
+    const SplitCase& c = GetParam();
+    SetPattern(c.pattern);
+    OutputHarness h;
+    RecordOptions o;
+    o.needVideo = c.needVideo;
+    o.subsectionDir = dir_;
+    o.subsectionName = "20261216-120000";
+    if (c.durationMs) o.subsectionDurationMs = c.durationMs;
+    o.subsectionFileSizeMiB = c.sizeMiB;
+    const std::string first = Path(std::string("20261216-120000_1.") + c.ext);
+    ASSERT_TRUE(h.Configure(first, o));
+    // Record until the last wanted part has begun (a loaded machine may start
+    // late), then a little more.
+    ASSERT_TRUE(obs_output_start(h.Output())) << obs_output_get_last_error(h.Output());
+    SleepMs(c.recordMs);
+    EXPECT_TRUE(h.WaitForCount("successSubsection", c.minParts - 1, 20000));
+    SleepMs(300);
+    obs_output_stop(h.Output());
+    ASSERT_TRUE(h.WaitFor("deactivate"));
+    ASSERT_TRUE(h.WaitFor("stop"));
 
-  std::vector<std::string> finished, parts;
-  for (const Event& e : h.Events()) {
-    if (e.name == "successSubsection") parts.push_back(e.filename);
-    if (e.name == "ffdeactive") finished.push_back(e.filename);
-  }
-  ASSERT_GE(static_cast<int>(finished.size()), c.minParts);
-  // Every part but the last is announced twice: part done, then file done.
-  ASSERT_EQ(parts.size(), finished.size() - 1);
-  uint64_t sum = 0;
-  for (size_t k = 0; k < finished.size(); ++k) {
-    const std::string expected = Path("20261216-120000_" + std::to_string(k + 1) + "." + c.ext);
-    EXPECT_EQ(finished[k], expected);
-    if (k < parts.size()) EXPECT_EQ(parts[k], expected);
-    ASSERT_TRUE(fs::exists(expected)) << expected;
-    sum += fs::file_size(expected);
-    const ProbeResult p = Probe(expected);
-    ASSERT_TRUE(p.ok) << expected << ": " << p.error;
-    EXPECT_EQ(p.Count("video"), c.needVideo ? 1 : 0);
-    EXPECT_EQ(p.Count("audio"), 1);
-    std::string errors;
-    EXPECT_TRUE(DecodesCleanly(expected, &errors)) << expected << ": " << errors;
-    // Each part starts again at zero.
-    for (const ProbeStream& st : p.streams) EXPECT_LT(st.startTime, 0.1) << expected;
-    const bool last = k + 1 == finished.size();
-    if (c.durationMs && !last) EXPECT_NEAR(p.duration, c.durationMs / 1000.0, 0.15) << expected;
-    if (c.sizeMiB && !last) {
-      EXPECT_GE(fs::file_size(expected), static_cast<uint64_t>(c.sizeMiB) << 20) << expected;
-      EXPECT_LT(fs::file_size(expected), (static_cast<uint64_t>(c.sizeMiB) << 20) * 2) << expected;
+    std::vector<std::string> finished, parts;
+    for (const Event& e : h.Events()) {
+        if (e.name == "successSubsection") parts.push_back(e.filename);
+        if (e.name == "ffdeactive") finished.push_back(e.filename);
     }
-  }
-  EXPECT_FALSE(fs::exists(Path("20261216-120000_" + std::to_string(finished.size() + 1) + "." + c.ext)));
-  // The byte count covers all parts.
-  EXPECT_EQ(obs_output_get_total_bytes(h.Output()), sum);
+    ASSERT_GE(static_cast<int>(finished.size()), c.minParts);
+    // Every part but the last is announced twice: part done, then file done.
+    ASSERT_EQ(parts.size(), finished.size() - 1);
+    uint64_t sum = 0;
+    for (size_t k = 0; k < finished.size(); ++k) {
+        const std::string expected = Path("20261216-120000_" + std::to_string(k + 1) + "." + c.ext);
+        EXPECT_EQ(finished[k], expected);
+        if (k < parts.size()) EXPECT_EQ(parts[k], expected);
+        ASSERT_TRUE(fs::exists(expected)) << expected;
+        sum += fs::file_size(expected);
+        const ProbeResult p = Probe(expected);
+        ASSERT_TRUE(p.ok) << expected << ": " << p.error;
+        EXPECT_EQ(p.Count("video"), c.needVideo ? 1 : 0);
+        EXPECT_EQ(p.Count("audio"), 1);
+        std::string errors;
+        EXPECT_TRUE(DecodesCleanly(expected, &errors)) << expected << ": " << errors;
+        // Each part starts again at zero.
+        for (const ProbeStream& st : p.streams) EXPECT_LT(st.startTime, 0.1) << expected;
+        const bool last = k + 1 == finished.size();
+        if (c.durationMs && !last) EXPECT_NEAR(p.duration, c.durationMs / 1000.0, 0.15) << expected;
+        if (c.sizeMiB && !last) {
+            EXPECT_GE(fs::file_size(expected), static_cast<uint64_t>(c.sizeMiB) << 20) << expected;
+            EXPECT_LT(fs::file_size(expected), (static_cast<uint64_t>(c.sizeMiB) << 20) * 2) << expected;
+        }
+    }
+    EXPECT_FALSE(fs::exists(Path("20261216-120000_" + std::to_string(finished.size() + 1) + "." + c.ext)));
+    // The byte count covers all parts.
+    EXPECT_EQ(obs_output_get_total_bytes(h.Output()), sum);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FfmpegOutputSplitTest,
@@ -351,46 +351,46 @@ INSTANTIATE_TEST_SUITE_P(Cases, FfmpegOutputSplitTest,
                          [](const ::testing::TestParamInfo<SplitCase>& i) { return std::string(i.param.name); });
 
 struct LimitCase {
-  const char* name;
-  const char* ext;
-  bool needVideo;
-  int pattern;
-  int limitMs;
-  int limitMiB;
+    const char* name;
+    const char* ext;
+    bool needVideo;
+    int pattern;
+    int limitMs;
+    int limitMiB;
 };
 
 class FfmpegOutputLimitTest : public FfmpegOutputTest, public ::testing::WithParamInterface<LimitCase> {};
 
 TEST_P(FfmpegOutputLimitTest, StopsByItself) {
-  const LimitCase& c = GetParam();
-  SetPattern(c.pattern);
-  OutputHarness h;
-  RecordOptions o;
-  o.needVideo = c.needVideo;
-  o.limitDurationMs = c.limitMs;
-  o.limitFileSizeMiB = c.limitMiB;
-  const std::string path = Path(std::string("limited_1.") + c.ext);
-  ASSERT_TRUE(h.Configure(path, o));
-  ASSERT_TRUE(obs_output_start(h.Output()));
-  ASSERT_TRUE(h.WaitFor("deactivate", 15000)) << "did not stop by itself";
-  ASSERT_TRUE(h.WaitFor("stop"));
-  EXPECT_TRUE(BecomesInactive(h.Output()));
-  // No stop was asked for, so no "stopping"; the file comes before "stop".
-  EXPECT_EQ(Filter(h.Names(), {"stopping", "ffdeactive", "stop"}), (std::vector<std::string>{"ffdeactive", "stop"}));
-  ExpectFileBeforeStop(h.Names());
-  for (const Event& e : h.Events())
-    if (e.name == "stop") EXPECT_EQ(e.code, 0);
+    const LimitCase& c = GetParam();
+    SetPattern(c.pattern);
+    OutputHarness h;
+    RecordOptions o;
+    o.needVideo = c.needVideo;
+    o.limitDurationMs = c.limitMs;
+    o.limitFileSizeMiB = c.limitMiB;
+    const std::string path = Path(std::string("limited_1.") + c.ext);
+    ASSERT_TRUE(h.Configure(path, o));
+    ASSERT_TRUE(obs_output_start(h.Output()));
+    ASSERT_TRUE(h.WaitFor("deactivate", 15000)) << "did not stop by itself";
+    ASSERT_TRUE(h.WaitFor("stop"));
+    EXPECT_TRUE(BecomesInactive(h.Output()));
+    // No stop was asked for, so no "stopping"; the file comes before "stop".
+    EXPECT_EQ(Filter(h.Names(), {"stopping", "ffdeactive", "stop"}), (std::vector<std::string>{"ffdeactive", "stop"}));
+    ExpectFileBeforeStop(h.Names());
+    for (const Event& e : h.Events())
+        if (e.name == "stop") EXPECT_EQ(e.code, 0);
 
-  const ProbeResult p = Probe(path);
-  ASSERT_TRUE(p.ok) << p.error;
-  std::string errors;
-  EXPECT_TRUE(DecodesCleanly(path, &errors)) << errors;
-  if (c.limitMs) EXPECT_NEAR(p.duration, c.limitMs / 1000.0, c.needVideo ? 0.15 : 0.05);
-  if (c.limitMiB) {
-    EXPECT_GE(fs::file_size(path), static_cast<uint64_t>(c.limitMiB) << 20);
-    EXPECT_LT(fs::file_size(path), (static_cast<uint64_t>(c.limitMiB) << 20) * 2);
-  }
-  EXPECT_EQ(obs_output_get_total_bytes(h.Output()), fs::file_size(path));
+    const ProbeResult p = Probe(path);
+    ASSERT_TRUE(p.ok) << p.error;
+    std::string errors;
+    EXPECT_TRUE(DecodesCleanly(path, &errors)) << errors;
+    if (c.limitMs) EXPECT_NEAR(p.duration, c.limitMs / 1000.0, c.needVideo ? 0.15 : 0.05);
+    if (c.limitMiB) {
+        EXPECT_GE(fs::file_size(path), static_cast<uint64_t>(c.limitMiB) << 20);
+        EXPECT_LT(fs::file_size(path), (static_cast<uint64_t>(c.limitMiB) << 20) * 2);
+    }
+    EXPECT_EQ(obs_output_get_total_bytes(h.Output()), fs::file_size(path));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FfmpegOutputLimitTest,
@@ -400,70 +400,70 @@ INSTANTIATE_TEST_SUITE_P(Cases, FfmpegOutputLimitTest,
                          [](const ::testing::TestParamInfo<LimitCase>& i) { return std::string(i.param.name); });
 
 struct ContainerCase {
-  const char* ext;
-  const char* video;  // expected codec, "" = none
-  const char* audio;
+    const char* ext;
+    const char* video;  // expected codec, "" = none
+    const char* audio;
 };
 
 class FfmpegOutputContainerTest : public FfmpegOutputTest, public ::testing::WithParamInterface<ContainerCase> {};
 
 TEST_P(FfmpegOutputContainerTest, RecordsAndPlays) {
-  const ContainerCase& c = GetParam();
-  OutputHarness h;
-  RecordOptions o;
-  o.needVideo = *c.video != 0;
-  o.needAudio = *c.audio != 0;
-  // Audio recordings pick their own rate and channels.
-  if (!o.needVideo) {
-    o.sampleRate = 44100;
-    o.channels = 1;
-  }
-  // Upper case as a user may type it: the module lower-cases the format.
-  std::string ext = c.ext;
-  std::transform(ext.begin(), ext.end(), ext.begin(), ::toupper);
-  const std::string path = Path("clip_1." + ext);
-  ASSERT_TRUE(h.Configure(path, o));
-  Record(h, 1500);
-  for (const Event& e : h.Events())
-    if (e.name == "stop") EXPECT_EQ(e.code, 0) << e.lastError;
-
-  const ProbeResult p = Probe(path);
-  ASSERT_TRUE(p.ok) << p.error;
-  EXPECT_EQ(p.Count("video"), *c.video ? 1 : 0);
-  EXPECT_EQ(p.Count("audio"), *c.audio ? 1 : 0);
-  if (const ProbeStream* v = p.First("video")) {
-    EXPECT_EQ(v->codec, c.video);
-    EXPECT_EQ(v->width, 320);
-    EXPECT_EQ(v->height, 180);
-  }
-  if (const ProbeStream* a = p.First("audio")) {
-    EXPECT_EQ(a->codec, c.audio);
+    const ContainerCase& c = GetParam();
+    OutputHarness h;
+    RecordOptions o;
+    o.needVideo = *c.video != 0;
+    o.needAudio = *c.audio != 0;
+    // Audio recordings pick their own rate and channels.
     if (!o.needVideo) {
-      EXPECT_EQ(a->sampleRate, 44100);
-      EXPECT_EQ(a->channels, 1);
+        o.sampleRate = 44100;
+        o.channels = 1;
     }
-  }
-  // ASF cannot record the audio encoder's delay, so there the streams'
-  // start times differ by it while the sound itself is in place.
-  if (p.First("video") && p.First("audio") && std::string(c.ext) != "wmv")
-    EXPECT_NEAR(p.First("video")->startTime, p.First("audio")->startTime, 0.04) << "streams start apart";
-  // 1.5 s were recorded; a loaded machine may start a little late.
-  EXPECT_GT(p.duration, 0.7);
-  EXPECT_LT(p.duration, 2.0);
-  std::string errors;
-  EXPECT_TRUE(DecodesCleanly(path, &errors)) << errors;
-  if (*c.video) {
-    uint32_t px = 0;
-    ASSERT_TRUE(FrameColorAt(path, 0.5, 160, 90, px));
-    EXPECT_TRUE(ColorNear(px, kColor, 16)) << std::hex << px;
-  }
-  if (*c.audio) {
-    std::vector<float> samples;
-    int rate = 0;
-    ASSERT_TRUE(DecodeAudioMono(path, samples, rate));
-    EXPECT_NEAR(ZeroCrossingHz(samples, rate), 440.0, 20.0);
-  }
-  EXPECT_EQ(obs_output_get_total_bytes(h.Output()), fs::file_size(path));
+    // Upper case as a user may type it: the module lower-cases the format.
+    std::string ext = c.ext;
+    std::transform(ext.begin(), ext.end(), ext.begin(), ::toupper);
+    const std::string path = Path("clip_1." + ext);
+    ASSERT_TRUE(h.Configure(path, o));
+    Record(h, 1500);
+    for (const Event& e : h.Events())
+        if (e.name == "stop") EXPECT_EQ(e.code, 0) << e.lastError;
+
+    const ProbeResult p = Probe(path);
+    ASSERT_TRUE(p.ok) << p.error;
+    EXPECT_EQ(p.Count("video"), *c.video ? 1 : 0);
+    EXPECT_EQ(p.Count("audio"), *c.audio ? 1 : 0);
+    if (const ProbeStream* v = p.First("video")) {
+        EXPECT_EQ(v->codec, c.video);
+        EXPECT_EQ(v->width, 320);
+        EXPECT_EQ(v->height, 180);
+    }
+    if (const ProbeStream* a = p.First("audio")) {
+        EXPECT_EQ(a->codec, c.audio);
+        if (!o.needVideo) {
+            EXPECT_EQ(a->sampleRate, 44100);
+            EXPECT_EQ(a->channels, 1);
+        }
+    }
+    // ASF cannot record the audio encoder's delay, so there the streams'
+    // start times differ by it while the sound itself is in place.
+    if (p.First("video") && p.First("audio") && std::string(c.ext) != "wmv")
+        EXPECT_NEAR(p.First("video")->startTime, p.First("audio")->startTime, 0.04) << "streams start apart";
+    // 1.5 s were recorded; a loaded machine may start a little late.
+    EXPECT_GT(p.duration, 0.7);
+    EXPECT_LT(p.duration, 2.0);
+    std::string errors;
+    EXPECT_TRUE(DecodesCleanly(path, &errors)) << errors;
+    if (*c.video) {
+        uint32_t px = 0;
+        ASSERT_TRUE(FrameColorAt(path, 0.5, 160, 90, px));
+        EXPECT_TRUE(ColorNear(px, kColor, 16)) << std::hex << px;
+    }
+    if (*c.audio) {
+        std::vector<float> samples;
+        int rate = 0;
+        ASSERT_TRUE(DecodeAudioMono(path, samples, rate));
+        EXPECT_NEAR(ZeroCrossingHz(samples, rate), 440.0, 20.0);
+    }
+    EXPECT_EQ(obs_output_get_total_bytes(h.Output()), fs::file_size(path));
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, FfmpegOutputContainerTest,
@@ -473,213 +473,212 @@ INSTANTIATE_TEST_SUITE_P(Formats, FfmpegOutputContainerTest,
                                            ContainerCase{"flv", "flv1", "mp3"}, ContainerCase{"gif", "gif", ""},
                                            ContainerCase{"mov", "h264", "aac"},
                                            ContainerCase{"wtv", "mpeg2video", "ac3"}, ContainerCase{"mp3", "", "mp3"},
-                                           ContainerCase{"wav", "", "pcm_s16le"},
-                                           ContainerCase{"ogg", "", "vorbis"}, ContainerCase{"flac", "", "flac"},
-                                           ContainerCase{"m4a", "", "aac"}),
+                                           ContainerCase{"wav", "", "pcm_s16le"}, ContainerCase{"ogg", "", "vorbis"},
+                                           ContainerCase{"flac", "", "flac"}, ContainerCase{"m4a", "", "aac"}),
                          [](const ::testing::TestParamInfo<ContainerCase>& i) { return std::string(i.param.ext); });
 
 // A start that fails leaves no file behind and touches none that was there,
 // and the same output then records normally.
 TEST_F(FfmpegOutputTest, FailedStartsLeaveFilesAloneAndTheNextStartWorks) {
-  struct Case {
-    const char* name;
-    std::string url;
-    const char* videoEncoder;  // nullptr = the container's default
-    const char* errorPart;     // expected in the last error
-    bool existingFile;
-  };
-  const std::vector<Case> cases = {
-      {"missing folder", Path("no/such/dir/rec_1.mp4"), nullptr, "no/such/dir/rec_1.mp4", false},
-      {"unknown container", Path("rec_1.xyz"), nullptr, "xyz", false},
-      {"no encoder, file in the way", Path("keep_1.mp4"), "no_such_encoder", "no_such_encoder", true},
-  };
-  OutputHarness h;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::string previous = "a file the user already had";
-    if (c.existingFile) {
-      FILE* f = std::fopen(c.url.c_str(), "wb");
-      ASSERT_NE(f, nullptr);
-      std::fputs(previous.c_str(), f);
-      std::fclose(f);
+    struct Case {
+        const char* name;
+        std::string url;
+        const char* videoEncoder;  // nullptr = the container's default
+        const char* errorPart;     // expected in the last error
+        bool existingFile;
+    };
+    const std::vector<Case> cases = {
+        {"missing folder", Path("no/such/dir/rec_1.mp4"), nullptr, "no/such/dir/rec_1.mp4", false},
+        {"unknown container", Path("rec_1.xyz"), nullptr, "xyz", false},
+        {"no encoder, file in the way", Path("keep_1.mp4"), "no_such_encoder", "no_such_encoder", true},
+    };
+    OutputHarness h;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string previous = "a file the user already had";
+        if (c.existingFile) {
+            FILE* f = std::fopen(c.url.c_str(), "wb");
+            ASSERT_NE(f, nullptr);
+            std::fputs(previous.c_str(), f);
+            std::fclose(f);
+        }
+        // FFmpeg knows no ".xyz", so the engine would not get this far; the
+        // keys are set by hand as a stale or edited setting might leave them.
+        ASSERT_TRUE(h.Configure(Path("base_1.mp4")));
+        h.Set("url", c.url);
+        h.Set("format_name", c.url.substr(c.url.rfind('.') + 1));
+        if (c.videoEncoder) {
+            h.Set("video_encoder", std::string(c.videoEncoder));
+            h.Set("video_encoder_id", 0LL);
+        }
+        EXPECT_FALSE(obs_output_start(h.Output()));
+        EXPECT_TRUE(BecomesInactive(h.Output()));
+        const char* err = obs_output_get_last_error(h.Output());
+        ASSERT_NE(err, nullptr);
+        EXPECT_NE(std::string(err).find(c.errorPart), std::string::npos) << err;
+        if (c.existingFile) {
+            ASSERT_TRUE(fs::exists(c.url));
+            EXPECT_EQ(fs::file_size(c.url), previous.size()) << "the failed start overwrote the file";
+        } else {
+            EXPECT_FALSE(fs::exists(c.url));
+        }
     }
-    // FFmpeg knows no ".xyz", so the engine would not get this far; the
-    // keys are set by hand as a stale or edited setting might leave them.
-    ASSERT_TRUE(h.Configure(Path("base_1.mp4")));
-    h.Set("url", c.url);
-    h.Set("format_name", c.url.substr(c.url.rfind('.') + 1));
-    if (c.videoEncoder) {
-      h.Set("video_encoder", std::string(c.videoEncoder));
-      h.Set("video_encoder_id", 0LL);
-    }
-    EXPECT_FALSE(obs_output_start(h.Output()));
-    EXPECT_TRUE(BecomesInactive(h.Output()));
-    const char* err = obs_output_get_last_error(h.Output());
-    ASSERT_NE(err, nullptr);
-    EXPECT_NE(std::string(err).find(c.errorPart), std::string::npos) << err;
-    if (c.existingFile) {
-      ASSERT_TRUE(fs::exists(c.url));
-      EXPECT_EQ(fs::file_size(c.url), previous.size()) << "the failed start overwrote the file";
-    } else {
-      EXPECT_FALSE(fs::exists(c.url));
-    }
-  }
-  EXPECT_EQ(Filter(h.Names(), {"ffdeactive", "start", "stop"}), std::vector<std::string>{});
+    EXPECT_EQ(Filter(h.Names(), {"ffdeactive", "start", "stop"}), std::vector<std::string>{});
 
-  // The name is the fallback when the named encoder does not open.
-  const std::string good = Path("good_1.mp4");
-  ASSERT_TRUE(h.Configure(good));
-  h.Set("video_encoder", std::string("h264_nvenc"));
-  Record(h, 1000);
-  const ProbeResult p = Probe(good);
-  ASSERT_TRUE(p.ok) << p.error;
-  ASSERT_EQ(p.Count("video"), 1);
-  EXPECT_EQ(p.First("video")->codec, "h264");
-  EXPECT_EQ(Filter(h.Names(), {"ffdeactive"}), std::vector<std::string>{"ffdeactive"});
+    // The name is the fallback when the named encoder does not open.
+    const std::string good = Path("good_1.mp4");
+    ASSERT_TRUE(h.Configure(good));
+    h.Set("video_encoder", std::string("h264_nvenc"));
+    Record(h, 1000);
+    const ProbeResult p = Probe(good);
+    ASSERT_TRUE(p.ok) << p.error;
+    ASSERT_EQ(p.Count("video"), 1);
+    EXPECT_EQ(p.First("video")->codec, "h264");
+    EXPECT_EQ(Filter(h.Names(), {"ffdeactive"}), std::vector<std::string>{"ffdeactive"});
 }
 
 // The picture size: the canvas (odd sizes cropped to even, as 4:2:0 needs)
 // or the scale the engine asks for.
 TEST_F(FfmpegOutputTest, PictureSizeFollowsCanvasOrScale) {
-  struct Case {
-    const char* name;
-    uint32_t canvasW, canvasH;
-    int scaleW, scaleH;
-    int expectW, expectH;
-  };
-  const Case cases[] = {{"odd canvas", 321, 181, -1, -1, 320, 180},
-                        {"scaled", 320, 180, 160, 90, 160, 90},
-                        {"odd scale request", 320, 180, 161, 91, 160, 90}};
-  auto resetVideo = [](uint32_t w, uint32_t h) {
-    obs_video_info ovi = {};
-    obs_get_video_info(&ovi);
-    ovi.graphics_module = "libobs-opengl";
-    ovi.base_width = ovi.output_width = w;
-    ovi.base_height = ovi.output_height = h;
-    return obs_reset_video(&ovi) == OBS_VIDEO_SUCCESS;
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    ASSERT_TRUE(resetVideo(c.canvasW, c.canvasH));
-    session_->WaitFrames(3);
-    OutputHarness h;
-    RecordOptions o;
-    o.scaleWidth = c.scaleW;
-    o.scaleHeight = c.scaleH;
-    const std::string path = Path(std::string("size_") + std::to_string(c.expectW) + "_1.mp4");
-    ASSERT_TRUE(h.Configure(path, o));
-    Record(h, 1000);
-    const ProbeResult p = Probe(path);
-    ASSERT_TRUE(p.ok) << p.error;
-    ASSERT_EQ(p.Count("video"), 1);
-    EXPECT_EQ(p.First("video")->width, c.expectW);
-    EXPECT_EQ(p.First("video")->height, c.expectH);
-    uint32_t px = 0;
-    ASSERT_TRUE(FrameColorAt(path, 0.5, c.expectW / 2, c.expectH / 2, px));
-    EXPECT_TRUE(ColorNear(px, kColor, 16)) << std::hex << px;
-    std::string errors;
-    EXPECT_TRUE(DecodesCleanly(path, &errors)) << errors;
-  }
-  ASSERT_TRUE(resetVideo(320, 180));
+    struct Case {
+        const char* name;
+        uint32_t canvasW, canvasH;
+        int scaleW, scaleH;
+        int expectW, expectH;
+    };
+    const Case cases[] = {{"odd canvas", 321, 181, -1, -1, 320, 180},
+                          {"scaled", 320, 180, 160, 90, 160, 90},
+                          {"odd scale request", 320, 180, 161, 91, 160, 90}};
+    auto resetVideo = [](uint32_t w, uint32_t h) {
+        obs_video_info ovi = {};
+        obs_get_video_info(&ovi);
+        ovi.graphics_module = "libobs-opengl";
+        ovi.base_width = ovi.output_width = w;
+        ovi.base_height = ovi.output_height = h;
+        return obs_reset_video(&ovi) == OBS_VIDEO_SUCCESS;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(resetVideo(c.canvasW, c.canvasH));
+        session_->WaitFrames(3);
+        OutputHarness h;
+        RecordOptions o;
+        o.scaleWidth = c.scaleW;
+        o.scaleHeight = c.scaleH;
+        const std::string path = Path(std::string("size_") + std::to_string(c.expectW) + "_1.mp4");
+        ASSERT_TRUE(h.Configure(path, o));
+        Record(h, 1000);
+        const ProbeResult p = Probe(path);
+        ASSERT_TRUE(p.ok) << p.error;
+        ASSERT_EQ(p.Count("video"), 1);
+        EXPECT_EQ(p.First("video")->width, c.expectW);
+        EXPECT_EQ(p.First("video")->height, c.expectH);
+        uint32_t px = 0;
+        ASSERT_TRUE(FrameColorAt(path, 0.5, c.expectW / 2, c.expectH / 2, px));
+        EXPECT_TRUE(ColorNear(px, kColor, 16)) << std::hex << px;
+        std::string errors;
+        EXPECT_TRUE(DecodesCleanly(path, &errors)) << errors;
+    }
+    ASSERT_TRUE(resetVideo(320, 180));
 }
 
 // A full disk stops the recording with code -7 and a text; what was written
 // stays and plays.
 TEST_F(FfmpegOutputTest, DiskFullStopsWithNoSpaceAndKeepsThePartialFile) {
-  const std::string mnt = Path("small-disk");
-  fs::create_directories(mnt);
-  if (mount("tmpfs", mnt.c_str(), "tmpfs", 0, "size=3m") != 0)
-    GTEST_SKIP() << "cannot mount a small tmpfs here (" << std::strerror(errno) << "); disk-full is not tested";
-  struct Unmount {
-    std::string dir;
-    ~Unmount() { umount2(dir.c_str(), MNT_DETACH); }
-  } unmount{mnt};
+    const std::string mnt = Path("small-disk");
+    fs::create_directories(mnt);
+    if (mount("tmpfs", mnt.c_str(), "tmpfs", 0, "size=3m") != 0)
+        GTEST_SKIP() << "cannot mount a small tmpfs here (" << std::strerror(errno) << "); disk-full is not tested";
+    struct Unmount {
+        std::string dir;
+        ~Unmount() { umount2(dir.c_str(), MNT_DETACH); }
+    } unmount{mnt};
 
-  SetPattern(1);  // noise fills the disk within a few seconds
-  OutputHarness h;
-  const std::string path = mnt + "/full_1.mp4";
-  ASSERT_TRUE(h.Configure(path));
-  ASSERT_TRUE(obs_output_start(h.Output()));
-  ASSERT_TRUE(h.WaitFor("stop", 20000)) << "the recording did not stop on a full disk";
-  ASSERT_TRUE(h.WaitFor("deactivate"));
-  EXPECT_TRUE(BecomesInactive(h.Output()));
+    SetPattern(1);  // noise fills the disk within a few seconds
+    OutputHarness h;
+    const std::string path = mnt + "/full_1.mp4";
+    ASSERT_TRUE(h.Configure(path));
+    ASSERT_TRUE(obs_output_start(h.Output()));
+    ASSERT_TRUE(h.WaitFor("stop", 20000)) << "the recording did not stop on a full disk";
+    ASSERT_TRUE(h.WaitFor("deactivate"));
+    EXPECT_TRUE(BecomesInactive(h.Output()));
 
-  long long code = 0;
-  std::string lastError, finished;
-  for (const Event& e : h.Events()) {
-    if (e.name == "stop") {
-      code = e.code;
-      lastError = e.lastError;
+    long long code = 0;
+    std::string lastError, finished;
+    for (const Event& e : h.Events()) {
+        if (e.name == "stop") {
+            code = e.code;
+            lastError = e.lastError;
+        }
+        if (e.name == "ffdeactive") finished = e.filename;
     }
-    if (e.name == "ffdeactive") finished = e.filename;
-  }
-  EXPECT_EQ(code, OBS_OUTPUT_NO_SPACE);
-  EXPECT_FALSE(lastError.empty());
-  EXPECT_EQ(Filter(h.Names(), {"ffdeactive", "stop"}), (std::vector<std::string>{"ffdeactive", "stop"}));
-  EXPECT_EQ(finished, path);
+    EXPECT_EQ(code, OBS_OUTPUT_NO_SPACE);
+    EXPECT_FALSE(lastError.empty());
+    EXPECT_EQ(Filter(h.Names(), {"ffdeactive", "stop"}), (std::vector<std::string>{"ffdeactive", "stop"}));
+    EXPECT_EQ(finished, path);
 
-  // Copy it out before the tmpfs goes, then check it plays.
-  const std::string copy = Path("full_copy.mp4");
-  ASSERT_TRUE(fs::exists(path));
-  fs::copy_file(path, copy);
-  const ProbeResult p = Probe(copy);
-  ASSERT_TRUE(p.ok) << p.error;
-  EXPECT_EQ(p.Count("video"), 1);
-  EXPECT_GE(DecodedVideoFrames(copy), 15);
+    // Copy it out before the tmpfs goes, then check it plays.
+    const std::string copy = Path("full_copy.mp4");
+    ASSERT_TRUE(fs::exists(path));
+    fs::copy_file(path, copy);
+    const ProbeResult p = Probe(copy);
+    ASSERT_TRUE(p.ok) << p.error;
+    EXPECT_EQ(p.Count("video"), 1);
+    EXPECT_GE(DecodedVideoFrames(copy), 15);
 }
 
 // A recorder killed mid-way leaves as much as the container allows: MP4 and
 // Matroska are written in pieces of about a second.
 TEST_F(FfmpegOutputTest, KilledRecordingStaysPlayable) {
-  for (const char* ext : {"mp4", "mkv"}) {
-    SCOPED_TRACE(ext);
-    const std::string path = Path(std::string("killed_1.") + ext);
-    int out[2];
-    ASSERT_EQ(pipe(out), 0);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_adddup2(&fa, out[1], 1);
-    posix_spawn_file_actions_addclose(&fa, out[0]);
-    std::string helper = RECORD_HELPER;
-    char* argv[] = {helper.data(), const_cast<char*>(path.c_str()), nullptr};
-    pid_t pid = -1;
-    ASSERT_EQ(posix_spawn(&pid, helper.c_str(), &fa, nullptr, argv, environ), 0);
-    posix_spawn_file_actions_destroy(&fa);
-    close(out[1]);
-    char buf[64] = {};
-    const ssize_t n = read(out[0], buf, sizeof(buf) - 1);  // "recording" once started
-    close(out[0]);
-    ASSERT_GT(n, 0) << "the helper did not start recording";
-    SleepMs(3000);
-    kill(pid, SIGKILL);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status));
+    for (const char* ext : {"mp4", "mkv"}) {
+        SCOPED_TRACE(ext);
+        const std::string path = Path(std::string("killed_1.") + ext);
+        int out[2];
+        ASSERT_EQ(pipe(out), 0);
+        posix_spawn_file_actions_t fa;
+        posix_spawn_file_actions_init(&fa);
+        posix_spawn_file_actions_adddup2(&fa, out[1], 1);
+        posix_spawn_file_actions_addclose(&fa, out[0]);
+        std::string helper = RECORD_HELPER;
+        char* argv[] = {helper.data(), const_cast<char*>(path.c_str()), nullptr};
+        pid_t pid = -1;
+        ASSERT_EQ(posix_spawn(&pid, helper.c_str(), &fa, nullptr, argv, environ), 0);
+        posix_spawn_file_actions_destroy(&fa);
+        close(out[1]);
+        char buf[64] = {};
+        const ssize_t n = read(out[0], buf, sizeof(buf) - 1);  // "recording" once started
+        close(out[0]);
+        ASSERT_GT(n, 0) << "the helper did not start recording";
+        SleepMs(3000);
+        kill(pid, SIGKILL);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status));
 
-    const ProbeResult p = Probe(path);
-    ASSERT_TRUE(p.ok) << p.error;
-    EXPECT_EQ(p.Count("video"), 1);
-    // About three seconds were recorded; at most the last piece is lost.
-    EXPECT_GE(DecodedVideoFrames(path), 30);
-  }
+        const ProbeResult p = Probe(path);
+        ASSERT_TRUE(p.ok) << p.error;
+        EXPECT_EQ(p.Count("video"), 1);
+        // About three seconds were recorded; at most the last piece is lost.
+        EXPECT_GE(DecodedVideoFrames(path), 30);
+    }
 }
 
 // libobs lifts the pause when stopping; the file ends where the pause began.
 TEST_F(FfmpegOutputTest, StopWhilePausedKeepsWhatWasRecorded) {
-  OutputHarness h;
-  const std::string path = Path("pstop_1.mp4");
-  ASSERT_TRUE(h.Configure(path));
-  ASSERT_TRUE(obs_output_start(h.Output()));
-  SleepMs(1000);
-  ASSERT_TRUE(obs_output_pause(h.Output(), true));
-  SleepMs(1000);
-  obs_output_stop(h.Output());
-  ASSERT_TRUE(h.WaitFor("deactivate"));
-  ASSERT_TRUE(h.WaitFor("stop"));
-  ExpectFileBeforeStop(h.Names());
-  const ProbeResult p = Probe(path);
-  ASSERT_TRUE(p.ok) << p.error;
-  EXPECT_NEAR(p.duration, 1.0, 0.3);
-  std::string errors;
-  EXPECT_TRUE(DecodesCleanly(path, &errors)) << errors;
+    OutputHarness h;
+    const std::string path = Path("pstop_1.mp4");
+    ASSERT_TRUE(h.Configure(path));
+    ASSERT_TRUE(obs_output_start(h.Output()));
+    SleepMs(1000);
+    ASSERT_TRUE(obs_output_pause(h.Output(), true));
+    SleepMs(1000);
+    obs_output_stop(h.Output());
+    ASSERT_TRUE(h.WaitFor("deactivate"));
+    ASSERT_TRUE(h.WaitFor("stop"));
+    ExpectFileBeforeStop(h.Names());
+    const ProbeResult p = Probe(path);
+    ASSERT_TRUE(p.ok) << p.error;
+    EXPECT_NEAR(p.duration, 1.0, 0.3);
+    std::string errors;
+    EXPECT_TRUE(DecodesCleanly(path, &errors)) << errors;
 }

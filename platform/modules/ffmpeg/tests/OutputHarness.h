@@ -13,53 +13,53 @@
 namespace ombrilo::ffmpegout::test {
 
 struct Event {
-  std::string name;
-  std::string filename;  // ffdeactive, successSubsection
-  long long code = 0;    // stop
-  std::string lastError;
+    std::string name;
+    std::string filename;  // ffdeactive, successSubsection
+    long long code = 0;    // stop
+    std::string lastError;
 };
 
 struct RecordOptions {
-  bool needVideo = true;
-  bool needAudio = true;
-  int quality = 3;
-  int scaleWidth = -1, scaleHeight = -1;
-  int channels = -1, sampleRate = -1;
-  std::string subsectionDir, subsectionName;
-  int subsectionDurationMs = 43200000;
-  int subsectionFileSizeMiB = 0;
-  int limitDurationMs = 0;
-  int limitFileSizeMiB = 0;
+    bool needVideo = true;
+    bool needAudio = true;
+    int quality = 3;
+    int scaleWidth = -1, scaleHeight = -1;
+    int channels = -1, sampleRate = -1;
+    std::string subsectionDir, subsectionName;
+    int subsectionDurationMs = 43200000;
+    int subsectionFileSizeMiB = 0;
+    int limitDurationMs = 0;
+    int limitFileSizeMiB = 0;
 };
 
 class OutputHarness {
- public:
-  OutputHarness();
-  ~OutputHarness();
-  obs_output_t* Output() const { return output_; }
+public:
+    OutputHarness();
+    ~OutputHarness();
+    obs_output_t* Output() const { return output_; }
 
-  void Set(const char* key, long long v);
-  void Set(const char* key, bool v);
-  void Set(const char* key, const std::string& v);
-  // Writes the keys the engine writes for this file (container defaults).
-  bool Configure(const std::string& url, const RecordOptions& o = {});
+    void Set(const char* key, long long v);
+    void Set(const char* key, bool v);
+    void Set(const char* key, const std::string& v);
+    // Writes the keys the engine writes for this file (container defaults).
+    bool Configure(const std::string& url, const RecordOptions& o = {});
 
-  std::vector<Event> Events();
-  std::vector<std::string> Names();
-  bool WaitFor(const std::string& name, int timeoutMs = 10000) { return WaitForCount(name, 1, timeoutMs); }
-  bool WaitForCount(const std::string& name, int count, int timeoutMs);
+    std::vector<Event> Events();
+    std::vector<std::string> Names();
+    bool WaitFor(const std::string& name, int timeoutMs = 10000) { return WaitForCount(name, 1, timeoutMs); }
+    bool WaitForCount(const std::string& name, int count, int timeoutMs);
 
- private:
-  static void OnSignal(void* param, calldata_t* cd);
-  struct Conn {
-    OutputHarness* self;
-    std::string name;
-  };
-  obs_output_t* output_ = nullptr;
-  std::vector<Conn*> conns_;
-  std::mutex m_;
-  std::condition_variable cv_;
-  std::vector<Event> events_;
+private:
+    static void OnSignal(void* param, calldata_t* cd);
+    struct Conn {
+        OutputHarness* self;
+        std::string name;
+    };
+    obs_output_t* output_ = nullptr;
+    std::vector<Conn*> conns_;
+    std::mutex m_;
+    std::condition_variable cv_;
+    std::vector<Event> events_;
 };
 
 }  // namespace ombrilo::ffmpegout::test

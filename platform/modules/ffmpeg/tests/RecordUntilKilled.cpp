@@ -16,20 +16,20 @@ extern "C" {
 using namespace ombrilo::testkit;
 
 int main(int argc, char** argv) {
-  if (argc < 2) return 2;
-  av_log_set_level(AV_LOG_QUIET);
-  ObsTestConfig cfg;
-  cfg.modules = {"capture-ffmpeg"};
-  ObsTestSession session(cfg);
-  if (!session.Ok()) {
-    std::fprintf(stderr, "%s\n", session.Error().c_str());
-    return 3;
-  }
-  obs_source_t* src = obs_source_create(kTestAvSourceId, "test-av", nullptr, nullptr);
-  session.SetMainSource(src);
-  ombrilo::ffmpegout::test::OutputHarness h;
-  if (!h.Configure(argv[1]) || !obs_output_start(h.Output())) return 4;
-  std::printf("recording\n");
-  std::fflush(stdout);
-  for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+    if (argc < 2) return 2;
+    av_log_set_level(AV_LOG_QUIET);
+    ObsTestConfig cfg;
+    cfg.modules = {"capture-ffmpeg"};
+    ObsTestSession session(cfg);
+    if (!session.Ok()) {
+        std::fprintf(stderr, "%s\n", session.Error().c_str());
+        return 3;
+    }
+    obs_source_t* src = obs_source_create(kTestAvSourceId, "test-av", nullptr, nullptr);
+    session.SetMainSource(src);
+    ombrilo::ffmpegout::test::OutputHarness h;
+    if (!h.Configure(argv[1]) || !obs_output_start(h.Output())) return 4;
+    std::printf("recording\n");
+    std::fflush(stdout);
+    for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
 }

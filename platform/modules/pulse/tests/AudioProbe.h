@@ -35,9 +35,9 @@ public:
     }
 
 private:
-    static void OnAudio(void *param, size_t, audio_data *data) {
-        auto *self = static_cast<MixCollector *>(param);
-        const float *ch0 = reinterpret_cast<const float *>(data->data[0]);
+    static void OnAudio(void* param, size_t, audio_data* data) {
+        auto* self = static_cast<MixCollector*>(param);
+        const float* ch0 = reinterpret_cast<const float*>(data->data[0]);
         std::lock_guard<std::mutex> g(self->m_);
         if (self->samples_.empty()) self->firstTs_ = data->timestamp;
         if (ch0) self->samples_.insert(self->samples_.end(), ch0, ch0 + data->frames);
@@ -47,7 +47,7 @@ private:
     uint64_t firstTs_ = 0;
 };
 
-inline double Rms(const std::vector<float> &s, size_t from = 0, size_t to = SIZE_MAX) {
+inline double Rms(const std::vector<float>& s, size_t from = 0, size_t to = SIZE_MAX) {
     to = std::min(to, s.size());
     if (from >= to) return 0;
     double sum = 0;
@@ -56,14 +56,16 @@ inline double Rms(const std::vector<float> &s, size_t from = 0, size_t to = SIZE
 }
 
 // Frequency from rising zero crossings, interpolated between samples.
-inline double Frequency(const std::vector<float> &s, int rate) {
+inline double Frequency(const std::vector<float>& s, int rate) {
     double first = -1, last = -1;
     int count = 0;
     for (size_t i = 1; i < s.size(); ++i) {
         if (s[i - 1] < 0 && s[i] >= 0) {
             double t = (double)(i - 1) + (double)(-s[i - 1]) / (double)(s[i] - s[i - 1]);
-            if (first < 0) first = t;
-            else ++count;
+            if (first < 0)
+                first = t;
+            else
+                ++count;
             last = t;
         }
     }

@@ -21,7 +21,7 @@ namespace {
 
 constexpr int kRate = 48000;
 
-testkit::ObsTestSession *g_session = nullptr;
+testkit::ObsTestSession* g_session = nullptr;
 
 class Env : public ::testing::Environment {
 public:
@@ -37,25 +37,25 @@ public:
         g_session = nullptr;
     }
 };
-const auto *g_env = ::testing::AddGlobalTestEnvironment(new Env);
+const auto* g_env = ::testing::AddGlobalTestEnvironment(new Env);
 
-std::vector<std::pair<std::string, std::string>> ListItems(obs_source_t *src, const char *prop) {
+std::vector<std::pair<std::string, std::string>> ListItems(obs_source_t* src, const char* prop) {
     std::vector<std::pair<std::string, std::string>> out;
-    obs_properties_t *props = obs_source_properties(src);
-    obs_property_t *p = obs_properties_get(props, prop);
+    obs_properties_t* props = obs_source_properties(src);
+    obs_property_t* p = obs_properties_get(props, prop);
     for (size_t i = 0; p && i < obs_property_list_item_count(p); ++i)
         out.emplace_back(obs_property_list_item_name(p, i), obs_property_list_item_string(p, i));
     obs_properties_destroy(props);
     return out;
 }
 
-int Sh(const std::string &cmd) { return std::system(cmd.c_str()); }
+int Sh(const std::string& cmd) { return std::system(cmd.c_str()); }
 
 // A source shown on output channel 1 for the life of the object.
 struct Channel {
-    obs_source_t *src;
-    explicit Channel(const char *id, const char *device = nullptr) {
-        obs_data_t *s = obs_data_create();
+    obs_source_t* src;
+    explicit Channel(const char* id, const char* device = nullptr) {
+        obs_data_t* s = obs_data_create();
         if (device) obs_data_set_string(s, "device_id", device);
         src = obs_source_create(id, "audio-under-test", s, nullptr);
         obs_data_release(s);
@@ -70,7 +70,7 @@ struct Channel {
 
 // Devices may deliver in bursts of seconds: wait for the tone instead of
 // sleeping a fixed time. Gives the last measured frequency.
-double WaitForTone(MixCollector &mix, double hz, double tol, int timeoutMs = 8000) {
+double WaitForTone(MixCollector& mix, double hz, double tol, int timeoutMs = 8000) {
     double f = 0;
     for (int waited = 0; waited < timeoutMs; waited += 500) {
         f = Frequency(mix.Collect(500), kRate);
@@ -88,27 +88,27 @@ protected:
 
 TEST_F(PulseModule, DeviceListsStartWithDefaultAndKeepTheirKinds) {
     struct Case {
-        const char *id;
-        const char *mustHave;
-        const char *mustNotHave;
+        const char* id;
+        const char* mustHave;
+        const char* mustNotHave;
         bool defaultTiming;
     } cases[] = {
         {"wasapi_input_capture", "ombrilo_sine", "ombrilo_null.monitor", false},
         {"wasapi_output_capture", "ombrilo_null", "ombrilo_sine", true},
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.id);
-        obs_source_t *src = obs_source_create(c.id, "list", nullptr, nullptr);
+        obs_source_t* src = obs_source_create(c.id, "list", nullptr, nullptr);
         ASSERT_NE(src, nullptr);
         auto items = ListItems(src, "device_id");
         ASSERT_FALSE(items.empty());
         EXPECT_EQ(items[0].first, "Default");
         EXPECT_EQ(items[0].second, "default");
         std::map<std::string, std::string> byId;
-        for (const auto &[name, id] : items) byId[id] = name;
+        for (const auto& [name, id] : items) byId[id] = name;
         EXPECT_TRUE(byId.count(c.mustHave));
         EXPECT_FALSE(byId.count(c.mustNotHave));
-        obs_data_t *s = obs_source_get_settings(src);
+        obs_data_t* s = obs_source_get_settings(src);
         EXPECT_STREQ(obs_data_get_string(s, "device_id"), "default");
         EXPECT_EQ(obs_data_get_bool(s, "use_device_timing"), c.defaultTiming);
         obs_data_release(s);

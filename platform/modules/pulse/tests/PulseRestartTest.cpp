@@ -15,7 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-extern char **environ;
+extern char** environ;
 
 using namespace ombrilo;
 namespace fs = std::filesystem;
@@ -43,22 +43,28 @@ public:
     bool Start() {
         std::string pa = (dir_ / "server.pa").string();
         std::string runtime = "XDG_RUNTIME_DIR=" + (dir_ / "runtime").string();
-        std::vector<std::string> args = {"pulseaudio", "-n", "-F", pa, "--daemonize=no", "--exit-idle-time=-1",
-                                         "--use-pid-file=no", "--system=false", "--log-target=stderr",
+        std::vector<std::string> args = {"pulseaudio",
+                                         "-n",
+                                         "-F",
+                                         pa,
+                                         "--daemonize=no",
+                                         "--exit-idle-time=-1",
+                                         "--use-pid-file=no",
+                                         "--system=false",
+                                         "--log-target=stderr",
                                          "--log-level=0"};
-        std::vector<char *> argv;
-        for (auto &a : args) argv.push_back(a.data());
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
         std::vector<std::string> env;
         // Off the session bus: the session's own server holds the bus name.
-        for (char **e = environ; *e; ++e) {
+        for (char** e = environ; *e; ++e) {
             std::string v = *e;
-            if (v.rfind("XDG_RUNTIME_DIR=", 0) != 0 && v.rfind("DBUS_SESSION_BUS_ADDRESS=", 0) != 0)
-                env.push_back(v);
+            if (v.rfind("XDG_RUNTIME_DIR=", 0) != 0 && v.rfind("DBUS_SESSION_BUS_ADDRESS=", 0) != 0) env.push_back(v);
         }
         env.push_back(runtime);
-        std::vector<char *> envp;
-        for (auto &e : env) envp.push_back(e.data());
+        std::vector<char*> envp;
+        for (auto& e : env) envp.push_back(e.data());
         envp.push_back(nullptr);
         if (posix_spawnp(&pid_, "pulseaudio", nullptr, nullptr, argv.data(), envp.data()) != 0) return false;
         std::string probe = "PULSE_SERVER=" + Address() + " pactl info >/dev/null 2>&1";
@@ -81,7 +87,7 @@ private:
     pid_t pid_ = -1;
 };
 
-double WaitForTone(audiotest::MixCollector &mix, double hz, double tol, int timeoutMs) {
+double WaitForTone(audiotest::MixCollector& mix, double hz, double tol, int timeoutMs) {
     double f = 0;
     for (int waited = 0; waited < timeoutMs; waited += 500) {
         f = audiotest::Frequency(mix.Collect(500), kRate);
@@ -106,7 +112,7 @@ TEST(PulseRestart, RecordingResumesAfterTheServerComesBack) {
     ASSERT_TRUE(session.Ok()) << session.Error();
 
     audiotest::MixCollector mix;
-    obs_source_t *mic = obs_source_create("wasapi_input_capture", "mic", nullptr, nullptr);
+    obs_source_t* mic = obs_source_create("wasapi_input_capture", "mic", nullptr, nullptr);
     obs_set_output_source(1, mic);
     EXPECT_NEAR(WaitForTone(mix, 550, 6, 8000), 550, 6);
 

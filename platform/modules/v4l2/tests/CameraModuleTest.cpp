@@ -18,7 +18,7 @@ using namespace ombrilo;
 
 namespace {
 
-testkit::ObsTestSession *g_session = nullptr;
+testkit::ObsTestSession* g_session = nullptr;
 
 class Env : public ::testing::Environment {
 public:
@@ -34,7 +34,7 @@ public:
         g_session = nullptr;
     }
 };
-const auto *g_env = ::testing::AddGlobalTestEnvironment(new Env);
+const auto* g_env = ::testing::AddGlobalTestEnvironment(new Env);
 
 struct Item {
     std::string name;
@@ -42,56 +42,58 @@ struct Item {
     long long num = 0;
 };
 
-std::vector<Item> ListItems(obs_source_t *src, const char *prop) {
+std::vector<Item> ListItems(obs_source_t* src, const char* prop) {
     std::vector<Item> out;
-    obs_properties_t *props = obs_source_properties(src);
-    obs_property_t *p = obs_properties_get(props, prop);
+    obs_properties_t* props = obs_source_properties(src);
+    obs_property_t* p = obs_properties_get(props, prop);
     for (size_t i = 0; p && i < obs_property_list_item_count(p); ++i) {
         Item it{obs_property_list_item_name(p, i)};
-        if (obs_property_list_format(p) == OBS_COMBO_FORMAT_STRING) it.str = obs_property_list_item_string(p, i);
-        else it.num = obs_property_list_item_int(p, i);
+        if (obs_property_list_format(p) == OBS_COMBO_FORMAT_STRING)
+            it.str = obs_property_list_item_string(p, i);
+        else
+            it.num = obs_property_list_item_int(p, i);
         out.push_back(it);
     }
     obs_properties_destroy(props);
     return out;
 }
 
-void Press(obs_source_t *src, const char *button) {
-    obs_properties_t *props = obs_source_properties(src);
-    obs_property_t *p = obs_properties_get(props, button);
+void Press(obs_source_t* src, const char* button) {
+    obs_properties_t* props = obs_source_properties(src);
+    obs_property_t* p = obs_properties_get(props, button);
     ASSERT_NE(p, nullptr) << button;
     obs_property_button_clicked(p, src);
     obs_properties_destroy(props);
 }
 
-bool Active(obs_source_t *src) {
-    obs_data_t *s = obs_source_get_settings(src);
+bool Active(obs_source_t* src) {
+    obs_data_t* s = obs_source_get_settings(src);
     bool a = obs_data_get_bool(s, "active");
     obs_data_release(s);
     return a;
 }
 
-void SetKey(obs_source_t *src, const char *key, const std::string &v) {
-    obs_data_t *d = obs_data_create();
+void SetKey(obs_source_t* src, const char* key, const std::string& v) {
+    obs_data_t* d = obs_data_create();
     obs_data_set_string(d, key, v.c_str());
     obs_source_update(src, d);
     obs_data_release(d);
 }
-void SetKey(obs_source_t *src, const char *key, long long v) {
-    obs_data_t *d = obs_data_create();
+void SetKey(obs_source_t* src, const char* key, long long v) {
+    obs_data_t* d = obs_data_create();
     obs_data_set_int(d, key, v);
     obs_source_update(src, d);
     obs_data_release(d);
 }
-void SetKey(obs_source_t *src, const char *key, bool v) {
-    obs_data_t *d = obs_data_create();
+void SetKey(obs_source_t* src, const char* key, bool v) {
+    obs_data_t* d = obs_data_create();
     obs_data_set_bool(d, key, v);
     obs_source_update(src, d);
     obs_data_release(d);
 }
 
 struct Camera {
-    obs_source_t *src = obs_source_create("dshow_input", "camera", nullptr, nullptr);
+    obs_source_t* src = obs_source_create("dshow_input", "camera", nullptr, nullptr);
     ~Camera() {
         obs_source_remove(src);
         obs_source_release(src);
@@ -107,8 +109,8 @@ struct Sink {
     std::mutex m;
     int frames = 0, w = 0, h = 0;
     std::vector<uint8_t> last;
-    static void Push(void *ctx, const uint8_t *bgra, int w, int h, int stride, uint64_t) {
-        auto *self = static_cast<Sink *>(ctx);
+    static void Push(void* ctx, const uint8_t* bgra, int w, int h, int stride, uint64_t) {
+        auto* self = static_cast<Sink*>(ctx);
         std::lock_guard<std::mutex> g(self->m);
         ++self->frames;
         self->w = w;
@@ -157,35 +159,37 @@ TEST_F(CameraModule, ListsFollowTheChosenDevice) {
     EXPECT_TRUE(ListItems(cam.src, "resolution").empty());  // no device yet
 
     struct Case {
-        const char *device;
-        const char *resolution;
+        const char* device;
+        const char* resolution;
         std::vector<std::string> sizes;
         std::map<std::string, long long> rates;
     } cases[] = {
-        {"testpattern:0", "640x480", {"320x240", "640x480", "1280x720", "1920x1080"},
+        {"testpattern:0",
+         "640x480",
+         {"320x240", "640x480", "1280x720", "1920x1080"},
          {{"30 fps", 333333}, {"15 fps", 666666}}},
         {"testpattern:0", "1920x1080", {"320x240", "640x480", "1280x720", "1920x1080"}, {{"30 fps", 333333}}},
         {"testpattern:1", "640x360", {"640x360"}, {{"30 fps", 333333}, {"20 fps", 500000}}},
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.device) + " " + c.resolution);
         SetKey(cam.src, "video_device_id", std::string(c.device));
         SetKey(cam.src, "resolution", std::string(c.resolution));
         std::vector<std::string> sizes;
-        for (const auto &it : ListItems(cam.src, "resolution")) {
+        for (const auto& it : ListItems(cam.src, "resolution")) {
             EXPECT_EQ(it.name, it.str);
             sizes.push_back(it.str);
         }
         EXPECT_EQ(sizes, c.sizes);
         std::map<std::string, long long> rates;
-        for (const auto &it : ListItems(cam.src, "frame_interval")) rates[it.name] = it.num;
+        for (const auto& it : ListItems(cam.src, "frame_interval")) rates[it.name] = it.num;
         EXPECT_EQ(rates, c.rates);
     }
 }
 
 TEST_F(CameraModule, DefaultsAreTheContractsOnes) {
     Camera cam;
-    obs_data_t *s = obs_source_get_settings(cam.src);
+    obs_data_t* s = obs_source_get_settings(cam.src);
     EXPECT_STREQ(obs_data_get_string(s, "video_device_id"), "");
     EXPECT_STREQ(obs_data_get_string(s, "resolution"), "");
     EXPECT_EQ(obs_data_get_int(s, "res_type"), 0);
@@ -208,10 +212,10 @@ TEST_F(CameraModule, ActivatedCameraShowsThePattern) {
         {"testpattern:0", "320x240", 666666, 320, 240},
         {"testpattern:0", "1920x1080", -1, 1920, 1080},  // MJPEG only at this size
         {"testpattern:1", "640x360", 500000, 640, 360},
-        {"testpattern:0", "1920x", -1, 640, 480},   // unusable text: device default
-        {"testpattern:0", "800x600", -1, 640, 480}, // size not offered: device default
+        {"testpattern:0", "1920x", -1, 640, 480},    // unusable text: device default
+        {"testpattern:0", "800x600", -1, 640, 480},  // size not offered: device default
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.device) + " " + c.resolution);
         Sink sink;  // outlives the camera
         Camera cam;
@@ -243,7 +247,7 @@ TEST_F(CameraModule, ActivatedCameraShowsThePattern) {
             std::lock_guard<std::mutex> g(sink.m);
             ASSERT_EQ(sink.w, (int)c.w);
             for (int i = 0; i < 4; ++i) {
-                const uint8_t *p = &sink.last[((size_t)(c.h / 2) * c.w + c.w * (2 * i + 1) / 8) * 4];
+                const uint8_t* p = &sink.last[((size_t)(c.h / 2) * c.w + c.w * (2 * i + 1) / 8) * 4];
                 uint32_t abgr = 0xFF000000u | (uint32_t)p[0] << 16 | (uint32_t)p[1] << 8 | p[2];
                 EXPECT_TRUE(testkit::ColorNear(abgr, kBars[i], 12)) << "sink bar " << i << " " << std::hex << abgr;
             }

@@ -30,45 +30,37 @@ using namespace ombrilo;
 
 namespace {
 
-double SelfCpu()
-{
+double SelfCpu() {
     rusage ru{};
     getrusage(RUSAGE_SELF, &ru);
     return ru.ru_utime.tv_sec + ru.ru_stime.tv_sec + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
 }
 
 // The Xvfb that the session wrapper (our parent) started.
-int FindXServer()
-{
+int FindXServer() {
     const int parent = getppid();
-    DIR *d = opendir("/proc");
+    DIR* d = opendir("/proc");
     int found = 0;
-    while (dirent *e = d ? readdir(d) : nullptr) {
+    while (dirent* e = d ? readdir(d) : nullptr) {
         int pid = atoi(e->d_name);
-        if (pid <= 0)
-            continue;
+        if (pid <= 0) continue;
         std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
         std::string line;
         std::getline(f, line);
         size_t close = line.rfind(')');
-        if (line.find("(Xvfb)") == std::string::npos || close == std::string::npos)
-            continue;
+        if (line.find("(Xvfb)") == std::string::npos || close == std::string::npos) continue;
         std::istringstream rest(line.substr(close + 2));
         char state;
         int ppid;
         rest >> state >> ppid;
-        if (ppid == parent)
-            found = pid;
+        if (ppid == parent) found = pid;
     }
-    if (d)
-        closedir(d);
+    if (d) closedir(d);
     return found;
 }
 
-double ProcessCpu(int pid)
-{
-    if (pid <= 0)
-        return 0;
+double ProcessCpu(int pid) {
+    if (pid <= 0) return 0;
     std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
     std::string line;
     std::getline(f, line);
@@ -76,10 +68,8 @@ double ProcessCpu(int pid)
     std::string field;
     unsigned long long utime = 0, stime = 0;
     for (int i = 3; i <= 15 && rest >> field; ++i) {
-        if (i == 14)
-            utime = std::stoull(field);
-        if (i == 15)
-            stime = std::stoull(field);
+        if (i == 14) utime = std::stoull(field);
+        if (i == 15) stime = std::stoull(field);
     }
     return static_cast<double>(utime + stime) / sysconf(_SC_CLK_TCK);
 }
@@ -87,15 +77,14 @@ double ProcessCpu(int pid)
 // The alternative design: a capture thread handing BGRA frames to libobs as
 // async video. Same grabber, no cursor.
 struct AsyncCapture {
-    obs_source_t *source;
+    obs_source_t* source;
     std::atomic<bool> stop{false};
     std::thread thread;
     uint32_t w, h;
 };
 
-void *AsyncCreate(obs_data_t *, obs_source_t *source)
-{
-    auto *a = new AsyncCapture{source};
+void* AsyncCreate(obs_data_t*, obs_source_t* source) {
+    auto* a = new AsyncCapture{source};
     obs_video_info ovi{};
     obs_get_video_info(&ovi);
     a->w = ovi.base_width;
@@ -123,16 +112,15 @@ void *AsyncCreate(obs_data_t *, obs_source_t *source)
     return a;
 }
 
-void RegisterAsync()
-{
+void RegisterAsync() {
     obs_source_info info = {};
     info.id = "bench_async_capture";
     info.type = OBS_SOURCE_TYPE_INPUT;
     info.output_flags = OBS_SOURCE_ASYNC_VIDEO;
-    info.get_name = [](void *) { return "bench async"; };
+    info.get_name = [](void*) { return "bench async"; };
     info.create = AsyncCreate;
-    info.destroy = [](void *d) {
-        auto *a = static_cast<AsyncCapture *>(d);
+    info.destroy = [](void* d) {
+        auto* a = static_cast<AsyncCapture*>(d);
         a->stop = true;
         a->thread.join();
         delete a;
@@ -141,15 +129,11 @@ void RegisterAsync()
 }
 
 std::atomic<uint64_t> g_rawFrames{0};
-void OnRaw(void *, video_data *)
-{
-    ++g_rawFrames;
-}
+void OnRaw(void*, video_data*) { ++g_rawFrames; }
 
 }  // namespace
 
-int main(int argc, char **argv)
-{
+int main(int argc, char** argv) {
     const std::string variant = argc > 1 ? argv[1] : "module";
     const int seconds = argc > 2 ? atoi(argv[2]) : 10;
     x11::DisplayConnection probe;
@@ -172,7 +156,7 @@ int main(int argc, char **argv)
         return 1;
     }
     RegisterAsync();
-    obs_source_t *src = nullptr;
+    obs_source_t* src = nullptr;
     if (variant == "module")
         src = obs_source_create("monitor_capture", "bench", nullptr, nullptr);
     else if (variant == "async")
@@ -195,11 +179,11 @@ int main(int argc, char **argv)
     rusage ru{};
     getrusage(RUSAGE_SELF, &ru);
 
-    std::printf("%-7s %4dx%-4d  cpu/s process %.2f  X server %.2f  frames %u (expected %.0f) to recording %llu  "
-                "lagged %u  peak RSS %ld MiB\n",
-                variant.c_str(), sw, sh, cpu / wall, xpid ? xcpu / wall : -1.0, obs_get_total_frames() - total0,
-                wall * 30, static_cast<unsigned long long>(g_rawFrames - raw0), obs_get_lagged_frames() - lagged0,
-                ru.ru_maxrss / 1024);
+    std::printf(
+        "%-7s %4dx%-4d  cpu/s process %.2f  X server %.2f  frames %u (expected %.0f) to recording %llu  "
+        "lagged %u  peak RSS %ld MiB\n",
+        variant.c_str(), sw, sh, cpu / wall, xpid ? xcpu / wall : -1.0, obs_get_total_frames() - total0, wall * 30,
+        static_cast<unsigned long long>(g_rawFrames - raw0), obs_get_lagged_frames() - lagged0, ru.ru_maxrss / 1024);
 
     obs_remove_raw_video_callback(OnRaw, nullptr);
     session.SetMainSource(nullptr);

@@ -15,29 +15,23 @@ using namespace ombrilo::testkit;
 
 namespace {
 
-void Shell(const std::string &cmd)
-{
-    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
-}
+void Shell(const std::string& cmd) { ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd; }
 
 // One libobs session with only our X11 module for the whole suite: libobs
 // is process-global and starting it costs time.
 class MonitorCaptureTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
+    static void SetUpTestSuite() {
         ObsTestConfig cfg;
         cfg.modules = {"capture-x11"};
         cfg.registerTestSources = false;
         session_ = new ObsTestSession(cfg);
     }
-    static void TearDownTestSuite()
-    {
+    static void TearDownTestSuite() {
         delete session_;
         session_ = nullptr;
     }
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(session_->Ok()) << session_->Error();
         // The screen in a known colour: a full-screen window that keeps
         // clicks from the window manager (whose root menu would pop up).
@@ -53,78 +47,65 @@ protected:
         XSync(dpy_, False);
         Shell("xdotool mousemove 1270 710");
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         session_->SetMainSource(nullptr);
-        for (obs_source_t *s : sources_)
-            obs_source_release(s);
+        for (obs_source_t* s : sources_) obs_source_release(s);
         sources_.clear();
-        if (dpy_)
-            XCloseDisplay(dpy_);
+        if (dpy_) XCloseDisplay(dpy_);
     }
-    void Paint(unsigned long rgb)
-    {
+    void Paint(unsigned long rgb) {
         XSetWindowBackground(dpy_, backdrop_, rgb);
         XClearWindow(dpy_, backdrop_);
         XSync(dpy_, False);
     }
 
-    obs_source_t *Create(const char *id)
-    {
-        obs_source_t *s = obs_source_create(id, (std::string(id) + std::to_string(sources_.size())).c_str(),
-                                            nullptr, nullptr);
-        if (s)
-            sources_.push_back(s);
+    obs_source_t* Create(const char* id) {
+        obs_source_t* s =
+            obs_source_create(id, (std::string(id) + std::to_string(sources_.size())).c_str(), nullptr, nullptr);
+        if (s) sources_.push_back(s);
         return s;
     }
     // One key per update, as the engine writes them. libobs applies updates
     // of video sources on its next video tick, hence the wait.
-    static void SetInt(obs_source_t *s, const char *key, long long v)
-    {
-        obs_data_t *d = obs_data_create();
+    static void SetInt(obs_source_t* s, const char* key, long long v) {
+        obs_data_t* d = obs_data_create();
         obs_data_set_int(d, key, v);
         obs_source_update(s, d);
         obs_data_release(d);
         session_->WaitFrames(2);
     }
-    static void SetBool(obs_source_t *s, const char *key, bool v)
-    {
-        obs_data_t *d = obs_data_create();
+    static void SetBool(obs_source_t* s, const char* key, bool v) {
+        obs_data_t* d = obs_data_create();
         obs_data_set_bool(d, key, v);
         obs_source_update(s, d);
         obs_data_release(d);
         session_->WaitFrames(2);
     }
     // Shows the source and reads it back at its own size once it has frames.
-    bool Capture(obs_source_t *s, std::vector<uint8_t> &img, uint32_t &w, uint32_t &h)
-    {
+    bool Capture(obs_source_t* s, std::vector<uint8_t>& img, uint32_t& w, uint32_t& h) {
         session_->SetMainSource(s);
-        if (!session_->WaitFrames(8))
-            return false;
+        if (!session_->WaitFrames(8)) return false;
         w = h = 0;
         return session_->ReadFrame(s, img, w, h);
     }
 
-    static ObsTestSession *session_;
-    std::vector<obs_source_t *> sources_;
-    Display *dpy_ = nullptr;
+    static ObsTestSession* session_;
+    std::vector<obs_source_t*> sources_;
+    Display* dpy_ = nullptr;
     Window backdrop_ = 0;
 };
-ObsTestSession *MonitorCaptureTest::session_ = nullptr;
+ObsTestSession* MonitorCaptureTest::session_ = nullptr;
 
 // What the engine does with a list entry name: text after the first colon,
 // spaces dropped, cut at the at-sign, atoi on both sides of the x.
-bool ParseLikeEngine(std::string name, int &w, int &h)
-{
+bool ParseLikeEngine(std::string name, int& w, int& h) {
     std::erase(name, ' ');
     size_t colon = name.find(':');
-    if (colon == std::string::npos)
-        return false;
+    if (colon == std::string::npos) return false;
     std::string rest = name.substr(colon + 1);
     rest = rest.substr(0, rest.find('@'));
     size_t x = rest.find('x');
-    if (x == std::string::npos)
-        return false;
+    if (x == std::string::npos) return false;
     w = std::atoi(rest.substr(0, x).c_str());
     h = std::atoi(rest.substr(x + 1).c_str());
     return true;
@@ -132,16 +113,15 @@ bool ParseLikeEngine(std::string name, int &w, int &h)
 
 }  // namespace
 
-TEST_F(MonitorCaptureTest, BothIdsRegisteredWithPropertiesAndDefaults)
-{
+TEST_F(MonitorCaptureTest, BothIdsRegisteredWithPropertiesAndDefaults) {
     EXPECT_TRUE(obs_is_source_configurable("monitor_capture"));
     EXPECT_TRUE(obs_is_source_configurable("monitor_compatable_capture"));
 
     Shell("xrandr --setmonitor Left 500/100x720/90+0+0 screen");
     Shell("xrandr --setmonitor '*Right' 780/100x720/90+500+0 none");
-    for (const char *id : {"monitor_capture", "monitor_compatable_capture"}) {
+    for (const char* id : {"monitor_capture", "monitor_compatable_capture"}) {
         SCOPED_TRACE(id);
-        obs_data_t *defaults = obs_get_source_defaults(id);
+        obs_data_t* defaults = obs_get_source_defaults(id);
         EXPECT_EQ(obs_data_get_int(defaults, "monitor"), 1) << "the primary monitor";
         EXPECT_EQ(obs_data_get_int(defaults, "scale_width"), 780);
         EXPECT_EQ(obs_data_get_int(defaults, "scale_height"), 720);
@@ -153,8 +133,8 @@ TEST_F(MonitorCaptureTest, BothIdsRegisteredWithPropertiesAndDefaults)
         EXPECT_EQ(obs_data_get_int(defaults, "animate_radiu"), 20);
         obs_data_release(defaults);
 
-        obs_properties_t *props = obs_get_source_properties(id);
-        obs_property_t *list = obs_properties_get(props, "monitor");
+        obs_properties_t* props = obs_get_source_properties(id);
+        obs_property_t* list = obs_properties_get(props, "monitor");
         ASSERT_NE(list, nullptr);
         EXPECT_EQ(obs_property_list_format(list), OBS_COMBO_FORMAT_INT);
         ASSERT_EQ(obs_property_list_item_count(list), 2u);
@@ -174,7 +154,7 @@ TEST_F(MonitorCaptureTest, BothIdsRegisteredWithPropertiesAndDefaults)
 
     // A new source sized by its default monitor; another monitor changes the
     // native size (scale keys at 0 = native).
-    obs_source_t *s = Create("monitor_capture");
+    obs_source_t* s = Create("monitor_capture");
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(obs_source_get_width(s), 780u);
     SetInt(s, "scale_width", 0);
@@ -190,8 +170,8 @@ TEST_F(MonitorCaptureTest, BothIdsRegisteredWithPropertiesAndDefaults)
     // A colon in a monitor's name must not reach the label: the engine
     // takes the size from after the first colon.
     Shell("xrandr --setmonitor 'DP:1' 1280/100x720/90+0+0 screen");
-    obs_properties_t *props = obs_get_source_properties("monitor_capture");
-    obs_property_t *list = obs_properties_get(props, "monitor");
+    obs_properties_t* props = obs_get_source_properties("monitor_capture");
+    obs_property_t* list = obs_properties_get(props, "monitor");
     ASSERT_EQ(obs_property_list_item_count(list), 1u);
     std::string name = obs_property_list_item_name(list, 0);
     EXPECT_EQ(name, "Monitor 1 (DP-1): 1280x720 @ 0,0");
@@ -203,19 +183,17 @@ TEST_F(MonitorCaptureTest, BothIdsRegisteredWithPropertiesAndDefaults)
     Shell("xrandr --delmonitor 'DP:1'");
 }
 
-TEST_F(MonitorCaptureTest, CapturesRootColourWithBothMethodsAndScales)
-{
+TEST_F(MonitorCaptureTest, CapturesRootColourWithBothMethodsAndScales) {
     struct Case {
-        const char *id;
+        const char* id;
         bool compatibility;
     };
-    for (const Case &c : {Case{"monitor_capture", false}, Case{"monitor_compatable_capture", false},
-                          Case{"monitor_capture", true}}) {
+    for (const Case& c :
+         {Case{"monitor_capture", false}, Case{"monitor_compatable_capture", false}, Case{"monitor_capture", true}}) {
         SCOPED_TRACE(std::string(c.id) + (c.compatibility ? " +compatibility" : ""));
-        obs_source_t *s = Create(c.id);
+        obs_source_t* s = Create(c.id);
         ASSERT_NE(s, nullptr);
-        if (c.compatibility)
-            SetBool(s, "compatibility", true);
+        if (c.compatibility) SetBool(s, "compatibility", true);
         EXPECT_EQ(obs_source_get_width(s), 1280u);
         EXPECT_EQ(obs_source_get_height(s), 720u);
         SetInt(s, "scale_width", 320);
@@ -239,12 +217,11 @@ TEST_F(MonitorCaptureTest, CapturesRootColourWithBothMethodsAndScales)
     }
 }
 
-TEST_F(MonitorCaptureTest, CapturesTheChosenMonitorOnly)
-{
+TEST_F(MonitorCaptureTest, CapturesTheChosenMonitorOnly) {
     Shell("xrandr --setmonitor Left 640/100x720/90+0+0 screen");
     Shell("xrandr --setmonitor Right 640/100x720/90+640+0 none");
     // A window in another colour over the right monitor.
-    Display *dpy = dpy_;
+    Display* dpy = dpy_;
     XSetWindowAttributes a{};
     a.background_pixel = 0xE0B020;
     a.override_redirect = True;
@@ -258,9 +235,9 @@ TEST_F(MonitorCaptureTest, CapturesTheChosenMonitorOnly)
         int monitor;
         uint32_t rgba;
     };
-    for (const Case &c : {Case{1, 0xFF20B0E0}, Case{0, 0xFFC06030}}) {
+    for (const Case& c : {Case{1, 0xFF20B0E0}, Case{0, 0xFFC06030}}) {
         SCOPED_TRACE(c.monitor);
-        obs_source_t *s = Create("monitor_capture");
+        obs_source_t* s = Create("monitor_capture");
         ASSERT_NE(s, nullptr);
         SetBool(s, "capture_cursor", false);
         SetInt(s, "monitor", c.monitor);
@@ -274,16 +251,16 @@ TEST_F(MonitorCaptureTest, CapturesTheChosenMonitorOnly)
         ASSERT_EQ(h, 720u);
         // Both edges: the frame starts and ends at the monitor's border.
         for (uint32_t x : {0u, 320u, 639u})
-            EXPECT_TRUE(ColorNear(PixelAt(img, w, x, 360), c.rgba, 3)) << x << ": " << std::hex << PixelAt(img, w, x, 360);
+            EXPECT_TRUE(ColorNear(PixelAt(img, w, x, 360), c.rgba, 3))
+                << x << ": " << std::hex << PixelAt(img, w, x, 360);
     }
     XDestroyWindow(dpy, win);
     Shell("xrandr --delmonitor Right; xrandr --delmonitor Left");
 }
 
-TEST_F(MonitorCaptureTest, DrawsCursorOnlyWhenAsked)
-{
+TEST_F(MonitorCaptureTest, DrawsCursorOnlyWhenAsked) {
     Shell("xdotool mousemove 400 300");
-    obs_source_t *s = Create("monitor_capture");
+    obs_source_t* s = Create("monitor_capture");
     ASSERT_NE(s, nullptr);
     // Count pixels that are not background around the pointer.
     auto differing = [&](bool cursor) {
@@ -293,17 +270,15 @@ TEST_F(MonitorCaptureTest, DrawsCursorOnlyWhenAsked)
         EXPECT_TRUE(Capture(s, img, w, h));
         int n = 0;
         for (uint32_t y = 280; y < 330; ++y)
-            for (uint32_t x = 380; x < 430; ++x)
-                n += !ColorNear(PixelAt(img, w, x, y), 0xFFC06030, 8);
+            for (uint32_t x = 380; x < 430; ++x) n += !ColorNear(PixelAt(img, w, x, y), 0xFFC06030, 8);
         return n;
     };
     EXPECT_EQ(differing(false), 0);
     EXPECT_GT(differing(true), 10);
 }
 
-TEST_F(MonitorCaptureTest, HighlightsEnabledClicksForAWhile)
-{
-    obs_source_t *s = Create("monitor_capture");
+TEST_F(MonitorCaptureTest, HighlightsEnabledClicksForAWhile) {
+    obs_source_t* s = Create("monitor_capture");
     ASSERT_NE(s, nullptr);
     SetBool(s, "capture_cursor", false);
     SetInt(s, "animate_radiu", 30);
@@ -314,8 +289,8 @@ TEST_F(MonitorCaptureTest, HighlightsEnabledClicksForAWhile)
     ASSERT_TRUE(session_->WaitFrames(5));
 
     struct Case {
-        const char *what;
-        const char *button;
+        const char* what;
+        const char* button;
         bool rightOn;
         uint32_t expected;  // 0 = no highlight
     };
@@ -324,7 +299,7 @@ TEST_F(MonitorCaptureTest, HighlightsEnabledClicksForAWhile)
         {"right disabled", "3", false, 0},
         {"right enabled", "3", true, 0xFF00FF00},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SetBool(s, "open_animate_rbutton", c.rightOn);
         Shell(std::string("xdotool mousemove 600 300 click ") + c.button);

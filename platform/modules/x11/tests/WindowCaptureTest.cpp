@@ -23,12 +23,11 @@ using namespace ombrilo::capture_x11;
 
 namespace {
 
-testkit::ObsTestSession *g_session = nullptr;
+testkit::ObsTestSession* g_session = nullptr;
 
 class Env : public ::testing::Environment {
 public:
-    void SetUp() override
-    {
+    void SetUp() override {
         testkit::ObsTestConfig cfg;
         cfg.modules = {"capture-x11"};
         cfg.registerTestSources = false;
@@ -36,55 +35,49 @@ public:
         cfg.height = 180;
         g_session = new testkit::ObsTestSession(cfg);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         delete g_session;
         g_session = nullptr;
     }
 };
-const auto *g_env = ::testing::AddGlobalTestEnvironment(new Env);
+const auto* g_env = ::testing::AddGlobalTestEnvironment(new Env);
 
 // A managed top-level window of one colour, with title, class and pid.
 class TestWindow {
 public:
-    TestWindow(Display *dpy, const std::string &title, const std::string &cls, unsigned long rgb, int w, int h)
-        : dpy_(dpy)
-    {
+    TestWindow(Display* dpy, const std::string& title, const std::string& cls, unsigned long rgb, int w, int h)
+        : dpy_(dpy) {
         XSetWindowAttributes a{};
         a.background_pixel = rgb;
         a.event_mask = StructureNotifyMask;
-        win_ = XCreateWindow(dpy, DefaultRootWindow(dpy), 40, 40, w, h, 0, CopyFromParent, InputOutput,
-                             CopyFromParent, CWBackPixel | CWEventMask, &a);
+        win_ = XCreateWindow(dpy, DefaultRootWindow(dpy), 40, 40, w, h, 0, CopyFromParent, InputOutput, CopyFromParent,
+                             CWBackPixel | CWEventMask, &a);
         XStoreName(dpy, win_, title.c_str());
-        XChangeProperty(dpy, win_, XInternAtom(dpy, "_NET_WM_NAME", False), XInternAtom(dpy, "UTF8_STRING", False),
-                        8, PropModeReplace, reinterpret_cast<const unsigned char *>(title.data()),
+        XChangeProperty(dpy, win_, XInternAtom(dpy, "_NET_WM_NAME", False), XInternAtom(dpy, "UTF8_STRING", False), 8,
+                        PropModeReplace, reinterpret_cast<const unsigned char*>(title.data()),
                         static_cast<int>(title.size()));
         std::string res = cls + '\0' + cls + '\0';
         XChangeProperty(dpy, win_, XA_WM_CLASS, XA_STRING, 8, PropModeReplace,
-                        reinterpret_cast<const unsigned char *>(res.data()), static_cast<int>(res.size()));
+                        reinterpret_cast<const unsigned char*>(res.data()), static_cast<int>(res.size()));
         long pid = getpid();
         XChangeProperty(dpy, win_, XInternAtom(dpy, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
-                        reinterpret_cast<unsigned char *>(&pid), 1);
+                        reinterpret_cast<unsigned char*>(&pid), 1);
         Map();
     }
-    ~TestWindow()
-    {
+    ~TestWindow() {
         XDestroyWindow(dpy_, win_);
         XSync(dpy_, False);
     }
-    void Map()
-    {
+    void Map() {
         XMapRaised(dpy_, win_);
         WaitFor(MapNotify);
     }
-    void Unmap()
-    {
+    void Unmap() {
         XUnmapWindow(dpy_, win_);
         WaitFor(UnmapNotify);
     }
     // The inside of the window in root coordinates.
-    void Rect(int &x, int &y, int &w, int &h)
-    {
+    void Rect(int& x, int& y, int& w, int& h) {
         XWindowAttributes attr;
         XGetWindowAttributes(dpy_, win_, &attr);
         Window child;
@@ -95,35 +88,28 @@ public:
     Window id() const { return win_; }
 
 private:
-    void WaitFor(int type)
-    {
+    void WaitFor(int type) {
         XEvent ev;
-        do
-            XWindowEvent(dpy_, win_, StructureNotifyMask, &ev);
+        do XWindowEvent(dpy_, win_, StructureNotifyMask, &ev);
         while (ev.type != type);
         XSync(dpy_, False);
         std::this_thread::sleep_for(std::chrono::milliseconds(200));  // let the window manager settle
     }
-    Display *dpy_;
+    Display* dpy_;
     Window win_ = 0;
 };
 
-void SetString(obs_source_t *s, const char *key, const std::string &v)
-{
-    obs_data_t *d = obs_data_create();
+void SetString(obs_source_t* s, const char* key, const std::string& v) {
+    obs_data_t* d = obs_data_create();
     obs_data_set_string(d, key, v.c_str());
     obs_source_update(s, d);
     obs_data_release(d);
 }
 
-uint32_t Abgr(unsigned long rgb)
-{
-    return 0xFF000000u | (rgb & 0xFF) << 16 | (rgb & 0xFF00) | (rgb >> 16 & 0xFF);
-}
+uint32_t Abgr(unsigned long rgb) { return 0xFF000000u | (rgb & 0xFF) << 16 | (rgb & 0xFF00) | (rgb >> 16 & 0xFF); }
 
 // Waits until every sampled pixel of the source has the colour; false on timeout.
-bool WaitForColour(obs_source_t *src, unsigned long rgb, int w, int h, int timeoutMs = 5000)
-{
+bool WaitForColour(obs_source_t* src, unsigned long rgb, int w, int h, int timeoutMs = 5000) {
     for (int waited = 0; waited < timeoutMs; waited += 100) {
         g_session->WaitFrames(3);
         std::vector<uint8_t> img;
@@ -132,11 +118,11 @@ bool WaitForColour(obs_source_t *src, unsigned long rgb, int w, int h, int timeo
             bool all = true;
             for (int gy = 0; gy < 5 && all; ++gy)
                 for (int gx = 0; gx < 9 && all; ++gx) {
-                    uint32_t px = testkit::PixelAt(img, iw, (uint32_t)(2 + gx * (w - 4) / 8), (uint32_t)(2 + gy * (h - 4) / 4));
+                    uint32_t px =
+                        testkit::PixelAt(img, iw, (uint32_t)(2 + gx * (w - 4) / 8), (uint32_t)(2 + gy * (h - 4) / 4));
                     all = testkit::ColorNear(px, Abgr(rgb), 4);
                 }
-            if (all)
-                return true;
+            if (all) return true;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
@@ -145,26 +131,22 @@ bool WaitForColour(obs_source_t *src, unsigned long rgb, int w, int h, int timeo
 
 class X11Sources : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(g_session && g_session->Ok()) << (g_session ? g_session->Error() : "");
         dpy_ = XOpenDisplay(nullptr);
         ASSERT_NE(dpy_, nullptr);
         std::system("xdotool mousemove 1270 710");  // pointer off the windows under test
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         g_session->SetMainSource(nullptr);
-        if (dpy_)
-            XCloseDisplay(dpy_);
+        if (dpy_) XCloseDisplay(dpy_);
     }
-    Display *dpy_ = nullptr;
+    Display* dpy_ = nullptr;
 };
 
 }  // namespace
 
-TEST(WindowIdentity, MatchingOrder)
-{
+TEST(WindowIdentity, MatchingOrder) {
     std::vector<WindowFacts> wins = {
         {10, "Doc - Editor", "Editor", "editor"},
         {11, "Other - Editor", "Editor", "editor"},
@@ -172,7 +154,7 @@ TEST(WindowIdentity, MatchingOrder)
         {13, "Terminal", "XTerm", "xterm"},
     };
     struct Case {
-        const char *what;
+        const char* what;
         WindowIdentity want;
         unsigned long expect;
     } cases[] = {
@@ -186,13 +168,11 @@ TEST(WindowIdentity, MatchingOrder)
         {"nothing matches", {0, "Nope", "", ""}, 0},
         {"nothing given", {0, "", "", ""}, 0},
     };
-    for (const auto &c : cases)
-        EXPECT_EQ(MatchWindow(c.want, wins), c.expect) << c.what;
+    for (const auto& c : cases) EXPECT_EQ(MatchWindow(c.want, wins), c.expect) << c.what;
     EXPECT_EQ(WindowListValue("a:b#c", "K", "e:x"), "a#3Ab#23c:K:e#3Ax");
 }
 
-TEST_F(X11Sources, CoveredWindowIsCapturedAndFoundAgainWhenRecreated)
-{
+TEST_F(X11Sources, CoveredWindowIsCapturedAndFoundAgainWhenRecreated) {
     const unsigned long red = 0xD02020, blue = 0x2040E0, green = 0x20B040;
     auto target = std::make_unique<TestWindow>(dpy_, "Ombrilo target window", "OmbriloTarget", red, 200, 120);
     int x, y, w, h;
@@ -208,12 +188,12 @@ TEST_F(X11Sources, CoveredWindowIsCapturedAndFoundAgainWhenRecreated)
     XMapRaised(dpy_, cover);
     XSync(dpy_, False);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    XImage *screen = XGetImage(dpy_, DefaultRootWindow(dpy_), x + w * 3 / 4, y + h / 2, 1, 1, AllPlanes, ZPixmap);
+    XImage* screen = XGetImage(dpy_, DefaultRootWindow(dpy_), x + w * 3 / 4, y + h / 2, 1, 1, AllPlanes, ZPixmap);
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(XGetPixel(screen, 0, 0) & 0xFFFFFF, blue) << "the cover is really on screen";
     XDestroyImage(screen);
 
-    obs_source_t *src = obs_source_create("window_capture", "window", nullptr, nullptr);
+    obs_source_t* src = obs_source_create("window_capture", "window", nullptr, nullptr);
     ASSERT_NE(src, nullptr);
     SetString(src, "window_title", "Ombrilo target window");
     g_session->SetMainSource(src);
@@ -240,12 +220,11 @@ TEST_F(X11Sources, CoveredWindowIsCapturedAndFoundAgainWhenRecreated)
     XSync(dpy_, False);
 }
 
-TEST_F(X11Sources, WindowListNamesAndIdentifiesWindows)
-{
+TEST_F(X11Sources, WindowListNamesAndIdentifiesWindows) {
     TestWindow win(dpy_, "List: me #1", "OmbriloList", 0x808080, 120, 80);
-    obs_source_t *src = obs_source_create("window_capture", "window-list", nullptr, nullptr);
-    obs_properties_t *props = obs_source_properties(src);
-    obs_property_t *list = obs_properties_get(props, "window");
+    obs_source_t* src = obs_source_create("window_capture", "window-list", nullptr, nullptr);
+    obs_properties_t* props = obs_source_properties(src);
+    obs_property_t* list = obs_properties_get(props, "window");
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(obs_property_list_format(list), OBS_COMBO_FORMAT_STRING);
     std::string exe = "capture_x11_window_tests";
@@ -259,7 +238,7 @@ TEST_F(X11Sources, WindowListNamesAndIdentifiesWindows)
     EXPECT_TRUE(found) << wantValue;
     obs_properties_destroy(props);
 
-    obs_data_t *s = obs_source_get_settings(src);
+    obs_data_t* s = obs_source_get_settings(src);
     EXPECT_EQ(obs_data_get_int(s, "window_host"), 0);
     EXPECT_TRUE(obs_data_get_bool(s, "cursor"));
     EXPECT_EQ(obs_data_get_int(s, "animate_radiu"), 20);
@@ -268,10 +247,9 @@ TEST_F(X11Sources, WindowListNamesAndIdentifiesWindows)
     obs_source_release(src);
 }
 
-TEST_F(X11Sources, ClickSoundSoundsAtThePressOnly)
-{
+TEST_F(X11Sources, ClickSoundSoundsAtThePressOnly) {
     audiotest::MixCollector mix;
-    obs_source_t *src = obs_source_create("win32_click_sound", "clicks", nullptr, nullptr);
+    obs_source_t* src = obs_source_create("win32_click_sound", "clicks", nullptr, nullptr);
     ASSERT_NE(src, nullptr);
     obs_set_output_source(1, src);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));  // listener up
@@ -293,8 +271,7 @@ TEST_F(X11Sources, ClickSoundSoundsAtThePressOnly)
     ASSERT_GT(s.size(), (size_t)rate * 2);
     size_t peak = 0;
     for (size_t i = 0; i < s.size(); ++i)
-        if (std::abs(s[i]) > std::abs(s[peak]))
-            peak = i;
+        if (std::abs(s[i]) > std::abs(s[peak])) peak = i;
     ASSERT_GT(std::abs(s[peak]), 0.2f);
     double peakMs = (double)(first + (uint64_t)peak * 1000000000ull / rate) / 1e6;
     EXPECT_NEAR(peakMs, (double)pressNs / 1e6, 100.0) << "the click sits at the press";
