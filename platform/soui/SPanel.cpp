@@ -8,19 +8,25 @@
 
 namespace SOUI {
 
+QScrollBar* CreateKitScrollBar(Qt::Orientation orientation, QWidget* parent) {
+    auto* bar = new QScrollBar(orientation, parent);
+    bar->hide();
+    if (orientation == Qt::Vertical)
+        bar->setStyleSheet(
+            "QScrollBar{background:transparent;width:10px;}"
+            "QScrollBar::handle{background:#cccccc;border-radius:4px;min-height:20px;}"
+            "QScrollBar::add-line,QScrollBar::sub-line{height:0;}");
+    else
+        bar->setStyleSheet(
+            "QScrollBar{background:transparent;height:10px;}"
+            "QScrollBar::handle{background:#cccccc;border-radius:4px;min-width:20px;}"
+            "QScrollBar::add-line,QScrollBar::sub-line{width:0;}");
+    return bar;
+}
+
 SPanel::SPanel() {
-    m_vbar = new QScrollBar(Qt::Vertical, this);
-    m_hbar = new QScrollBar(Qt::Horizontal, this);
-    m_vbar->hide();
-    m_hbar->hide();
-    m_vbar->setStyleSheet(
-        "QScrollBar{background:transparent;width:10px;}"
-        "QScrollBar::handle{background:#cccccc;border-radius:4px;min-height:20px;}"
-        "QScrollBar::add-line,QScrollBar::sub-line{height:0;}");
-    m_hbar->setStyleSheet(
-        "QScrollBar{background:transparent;height:10px;}"
-        "QScrollBar::handle{background:#cccccc;border-radius:4px;min-width:20px;}"
-        "QScrollBar::add-line,QScrollBar::sub-line{width:0;}");
+    m_vbar = CreateKitScrollBar(Qt::Vertical, this);
+    m_hbar = CreateKitScrollBar(Qt::Horizontal, this);
     QObject::connect(m_vbar, &QScrollBar::valueChanged, m_vbar, [this](int v) {
         if (!m_syncing) OnScroll(TRUE, SB_THUMBTRACK, v);
     });

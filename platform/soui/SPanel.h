@@ -25,6 +25,9 @@ struct SCROLLINFO {
     int nPos = 0;
 };
 
+// The kit's thin scroll bar (no arrows, a rounded grey thumb).
+QScrollBar* CreateKitScrollBar(Qt::Orientation orientation, QWidget* parent);
+
 class SPanel : public SWindow {
     SOUI_CLASS_NAME(SPanel, SWindow, L"panel")
 public:

@@ -1,6 +1,7 @@
 #include "platform/soui/SScrollView.h"
 
 #include "platform/soui/SAttr.h"
+#include "platform/soui/SPanel.h"
 
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -11,18 +12,8 @@ constexpr int kBar = 10;
 }
 
 SScrollView::SScrollView() {
-    m_vbar = new QScrollBar(Qt::Vertical, this);
-    m_hbar = new QScrollBar(Qt::Horizontal, this);
-    m_vbar->hide();
-    m_hbar->hide();
-    m_vbar->setStyleSheet(
-        "QScrollBar{background:transparent;width:10px;}"
-        "QScrollBar::handle{background:#cccccc;border-radius:4px;min-height:20px;}"
-        "QScrollBar::add-line,QScrollBar::sub-line{height:0;}");
-    m_hbar->setStyleSheet(
-        "QScrollBar{background:transparent;height:10px;}"
-        "QScrollBar::handle{background:#cccccc;border-radius:4px;min-width:20px;}"
-        "QScrollBar::add-line,QScrollBar::sub-line{width:0;}");
+    m_vbar = CreateKitScrollBar(Qt::Vertical, this);
+    m_hbar = CreateKitScrollBar(Qt::Horizontal, this);
     auto onBar = [this] {
         if (!m_syncing) SetViewOrigin(CPoint(m_hbar->value(), m_vbar->value()));
     };

@@ -2,6 +2,7 @@
 // Helpers of the list-control tests: hosts built from inline layouts, an
 // adapter over a vector of texts, and mouse input sent to elements.
 #include "platform/soui/soui.h"
+#include "platform/soui/tests/KitTestUtil.h"
 #include "uikit/McAdapterBaseEx.h"
 
 #include <QApplication>
@@ -26,21 +27,8 @@ inline std::unique_ptr<SOUI::SHostWnd> MakeHost(const std::string& xml, SOUI::DW
     return host;
 }
 
-inline void Pump(int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 5);
-}
-
-inline bool WaitFor(const std::function<bool()>& pred, int ms = 3000) {
-    QElapsedTimer t;
-    t.start();
-    while (!pred()) {
-        if (t.elapsed() > ms) return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
+using kittest::Pump;
+using kittest::WaitFor;
 
 // Sends a mouse event to the deepest widget under a point of w, as the
 // window system would (the event filters of that widget run first).
