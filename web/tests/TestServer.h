@@ -58,7 +58,7 @@ public:
             execvp(argv[0], argv.data());
             _exit(127);
         }
-        for (int i = 0; i < 200; ++i) {
+        for (int i = 0; i < 800; ++i) {  // up to 20 s on a loaded machine
             if (std::filesystem::exists(portFile)) {
                 m_port = std::stoi(ReadAll(portFile));
                 m_base = std::string(https ? "https" : "http") + "://127.0.0.1:" + std::to_string(m_port);
