@@ -13,6 +13,7 @@
 
 #include "common/DataFolder.h"
 #include "common/FileIni.h"
+#include "common/JsonCpp.h"
 #include "common/Md5.h"
 #include "common/MgrThreadTask.h"
 #include "common/PathUtil.h"
@@ -123,10 +124,7 @@ public:
         Json::Value v(Json::objectValue);
         v["title"] = StrW2U8(title);
         v["source"] = StrW2U8(source);
-        Json::StreamWriterBuilder w;
-        w["indentation"] = "";
-        w["emitUTF8"] = true;
-        std::wstring url = BuildPageUrl(StrU82W(Json::writeString(w, v)), L"Index/Page/Open?", host);
+        std::wstring url = BuildPageUrl(WriteValueWide(v, false), L"Index/Page/Open?", host);
         return !url.empty() && OpenWebUrl(url);
     }
     std::wstring GetSystemInfo() override {
@@ -136,10 +134,7 @@ public:
         v["os"] = StrW2U8(CSysInfo::GetOsName());
         v["bits"] = CSysInfo::GetOsBits();
         v["threads"] = static_cast<int>(std::thread::hardware_concurrency());
-        Json::StreamWriterBuilder w;
-        w["indentation"] = "";
-        w["emitUTF8"] = true;
-        return StrU82W(Json::writeString(w, v));
+        return WriteValueWide(v, false);
     }
 
     // IAccountUser
@@ -160,13 +155,10 @@ public:
         Json::Value line(Json::objectValue);
         line["kind"] = StrW2U8(kind);
         line["data"] = StrW2U8(json);
-        Json::StreamWriterBuilder w;
-        w["indentation"] = "";
-        w["emitUTF8"] = true;
         std::lock_guard<std::mutex> lock(m_lock);
         MakeDirTree(GetLogFolder());
         std::ofstream out(StrW2U8(GetLogFolder() + L"usage-events.jsonl"), std::ios::app);
-        out << Json::writeString(w, line) << "\n";
+        out << WriteValue(line, false) << "\n";
     }
 
     std::wstring GetCaFile() { return Trim(Read(kSectionService, L"CaFile")); }
