@@ -116,15 +116,8 @@ void SCalendarExOVS::NextMonth() {
     SetDate(y, m, 1, HIT_NEXT, true);
 }
 
-QRect SCalendarExOVS::Inner() const {
-    const CRect& m = m_style.margin;
-    const CRect& p = m_style.padding;
-    return QRect(m.left + p.left, m.top + p.top, width() - m.left - m.right - p.left - p.right,
-                 height() - m.top - m.bottom - p.top - p.bottom);
-}
-
 CRect SCalendarExOVS::GetDaysRect() const {
-    QRect c = Inner();
+    QRect c = ContentRect();
     int top = c.top() + m_yearHeight.ToPixels(GetScale()) + m_weekHeight.ToPixels(GetScale());
     int bottom = c.top() + c.height() - m_todayHeight.ToPixels(GetScale());
     return CRect(c.left(), top, c.left() + c.width(), std::max(top, bottom));
@@ -138,7 +131,7 @@ SStringW SCalendarExOVS::GetTodayText() const {
 
 CRect SCalendarExOVS::GetTodayRect() const {
     CRect d = GetDaysRect();
-    QRect c = Inner();
+    QRect c = ContentRect();
     int h = c.top() + c.height() - d.bottom;
     int w = QFontMetrics(GetFont()).horizontalAdvance(ToQString(GetTodayText()));
     int left = c.left() + (c.width() - w) / 2;
@@ -176,7 +169,7 @@ SStringW SCalendarExOVS::GetTitleText() const {
 
 void SCalendarExOVS::OnPaint(QPainter& p) {
     DrawBkgnd(p);
-    QRect c = Inner();
+    QRect c = ContentRect();
     p.setFont(GetFont());
     int yearH = m_yearHeight.ToPixels(GetScale()), weekH = m_weekHeight.ToPixels(GetScale());
     DrawTitle(p, QRect(c.left(), c.top(), c.width(), yearH));

@@ -72,7 +72,6 @@ protected:
     void mouseMoveEvent(QMouseEvent* e) override;
     void leaveEvent(QEvent* e) override;
     void wheelEvent(QWheelEvent* e) override;
-    QRect Inner() const;  // client minus padding
     void Notify(int day, int kind);
 
     LayoutSize m_yearHeight{30, LayoutSize::dp};

@@ -36,13 +36,6 @@ void SCtrlSwitch::OnInitFinished(const pugi::xml_node&) {
 
 void SCtrlSwitch::SetChecked(bool checked) { SetValue(checked ? 1 : 0); }
 
-QRect SCtrlSwitch::PaddedRect() const {
-    const CRect& m = m_style.margin;
-    const CRect& p = m_style.padding;
-    return QRect(m.left + p.left, m.top + p.top, width() - m.left - m.right - p.left - p.right,
-                 height() - m.top - m.bottom - p.top - p.bottom);
-}
-
 CRect SCtrlSwitch::GetPartRect(int part) const {
     int w = width(), h = height();
     switch (part) {
@@ -50,7 +43,7 @@ CRect SCtrlSwitch::GetPartRect(int part) const {
         case 0:
         case 3: return CRect(0, 0, w / 2, h);
         case 2: {
-            QRect r = PaddedRect();
+            QRect r = ContentRect();
             CSize t = m_thumbSkin ? m_thumbSkin->GetSkinSize() : CSize();
             int left = IsChecked() ? r.x() + r.width() - t.cx : r.x();
             int bottom = r.y() + r.height();

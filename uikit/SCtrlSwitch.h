@@ -28,7 +28,6 @@ protected:
     void mouseMoveEvent(QMouseEvent* e) override;
     void enterEvent(QEnterEvent* e) override {}
     void leaveEvent(QEvent* e) override {}
-    QRect PaddedRect() const;
 
     std::shared_ptr<ISkinObj> m_thumbSkin;
     bool m_ownBkgnd = false, m_ownPos = false;
