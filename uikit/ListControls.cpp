@@ -1,10 +1,10 @@
 #include "uikit/ListControls.h"
 
 #include "platform/soui/SApp.h"
-#include "uikit/CtrlSelectRectagle.h"
-#include "uikit/HeaderCtrlEx.h"
-#include "uikit/MCListViewEx.h"
-#include "uikit/MCListViewEx2.h"
+#include "uikit/SCtrlSelectRectagle.h"
+#include "uikit/SHeaderCtrlEx.h"
+#include "uikit/SMCListViewEx.h"
+#include "uikit/SMCListViewEx2.h"
 
 namespace ombrilo::uikit {
 

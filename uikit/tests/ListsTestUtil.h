@@ -3,7 +3,8 @@
 // adapter over a vector of texts, and mouse input sent to elements.
 #include "platform/soui/soui.h"
 #include "platform/soui/tests/KitTestUtil.h"
-#include "uikit/McAdapterBaseEx.h"
+#include "uikit/tests/UikitTestUtil.h"
+#include "uikit/SMcAdapterBaseEx.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -17,14 +18,8 @@
 
 namespace liststest {
 
-inline std::unique_ptr<SOUI::SHostWnd> MakeHost(const std::string& xml, SOUI::DWORD style = SOUI::WS_VISIBLE) {
-    pugi::xml_document doc;
-    if (!doc.load_string(xml.c_str())) return nullptr;
-    pugi::xml_node root = doc.child("SOUI");
-    auto host = std::make_unique<SOUI::SHostWnd>();
-    if (!host->CreateEx(0, style, 0, 40, 40, 0, 0, &root)) return nullptr;
-    host->UpdateLayout();
-    return host;
+inline std::unique_ptr<SOUI::SHostWnd> MakeHost(const std::string& xml) {
+    return uitest::MakeHost(xml.c_str(), 40, 40);
 }
 
 using kittest::Pump;
