@@ -1,6 +1,7 @@
 // The region selection control: handle hit tests, edge and move drags,
 // monitor clamping, the ratio lock, and sound results for the degenerate
 // cases (empty selections, empty ratio references, smaller monitors).
+#include "uikit/SCtrlMagnifier.h"
 #include "uikit/SCtrlSelectRectagle.h"
 #include "uikit/tests/ListsTestUtil.h"
 
@@ -168,4 +169,12 @@ TEST(CtrlSelectRectagle, PaintsTheScreenPlainInsideAndDarkenedOutside) {
     EXPECT_EQ(shot.pixelColor(300, 248), QColor(0xF6, 0x98, 0x60));  // the outline, 3 pixels out
 }
 
+}  // namespace
+
+namespace {
+TEST(CtrlMagnifier, ZoomFollowsTheScaleRoundedHalfUp) {
+    const int scales[] = {100, 110, 125, 150, 175, 200, 250, 300};
+    const int zooms[] = {2, 2, 3, 3, 4, 4, 5, 6};
+    for (size_t i = 0; i < 8; ++i) EXPECT_EQ(SOUI::SCtrlMagnifier::ZoomAtScale(2, scales[i]), zooms[i]) << scales[i];
+}
 }  // namespace
