@@ -9,6 +9,7 @@
 
 #include "common/tests/TestDir.h"
 #include "platform/soui/soui.h"
+#include "platform/soui/tests/KitTestUtil.h"
 #include "web/WkeWebkit.h"
 #include "web/engine/QtWebView.h"
 #include "web/tests/TestServer.h"
@@ -18,15 +19,7 @@ using ombrilo::web::IWebView;
 
 namespace {
 
-bool WaitFor(const std::function<bool()>& pred, int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (!pred()) {
-        if (t.elapsed() > ms) return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
+using kittest::WaitFor;
 
 // A view whose loads end when the test says so.
 class FakeView : public IWebView {
