@@ -1,5 +1,6 @@
 #include "uikit/SMCListViewEx.h"
 
+#include "common/kit/KitAdapters.h"
 #include "platform/soui/SApp.h"
 #include "platform/soui/SAttr.h"
 #include "platform/soui/SHeader.h"
@@ -425,15 +426,8 @@ void SMCListViewEx::SetSel(int iItem, BOOL bNotify) {
 }
 
 BOOL SMCListViewEx::EnsureVisible(int iItem, BOOL bVertical, BOOL bAlignTop) {
-    if (iItem < 0 || !m_locator || !m_adapter || iItem >= m_adapter->getCount()) return FALSE;
-    CRect list = GetListRect();
-    int pos = m_locator->Item2Position(iItem);
-    int h = m_locator->GetItemHeight(iItem);
-    int top = GetScrollPos(TRUE);
-    if (pos >= top && pos + h <= top + list.Height()) return TRUE;
-    int newPos = bAlignTop ? pos : std::max(0, pos + h + m_locator->GetDividerSize() - list.Height());
-    OnScroll(TRUE, SB_THUMBPOSITION, newPos);
-    return TRUE;
+    if (!m_adapter || iItem >= m_adapter->getCount()) return FALSE;
+    return EnsureListItemVisible(this, iItem, bVertical, bAlignTop) ? TRUE : FALSE;
 }
 
 void SMCListViewEx::OnItemClick(int iItem) {

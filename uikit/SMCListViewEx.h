@@ -31,7 +31,7 @@ private:
     SMCListViewEx* m_view;
 };
 
-class SMCListViewEx : public SPanel {
+class SMCListViewEx : public SPanel, public IItemLocatorHost {
     SOUI_CLASS_NAME(SMCListViewEx, SPanel, L"mclistviewex")
 public:
     enum : char { kTimerAutoScroll = 110 };
@@ -52,7 +52,8 @@ public:
     void SetSel(int iItem, BOOL bNotify = FALSE);
     BOOL EnsureVisible(int iItem, BOOL bVertical = TRUE, BOOL bAlignTop = FALSE);
     // The client area below the header (this element's coordinates).
-    CRect GetListRect() const;
+    CRect GetListRect() const override;
+    const SListViewItemLocator* GetItemLocator() const override { return m_locator.get(); }
     // The visible row under a point (this element's coordinates), or null.
     SItemPanel* HitTest(const QPoint& pt) const;
     SItemPanel* GetItemPanel(int iItem) const;

@@ -1,6 +1,9 @@
 #include "common/kit/KitAdapters.h"
 
 #include "platform/soui/SComboBox.h"
+#include "platform/soui/SEdit.h"
+#include "platform/soui/SListViewItemLocator.h"
+#include "platform/soui/SPanel.h"
 #include "platform/soui/SMessage.h"
 #include "platform/soui/SWindow.h"
 
@@ -87,3 +90,34 @@ bool SOUI::SelectComboItemByText(SComboBox* combo, const std::wstring& text) {
     }
     return false;
 }
+
+namespace SOUI {
+
+bool EnsureListItemVisible(SPanel* list, int item, bool vertical, bool alignTop) {
+    auto* host = dynamic_cast<IItemLocatorHost*>(list);
+    if (!host || item < 0) return false;
+    const SListViewItemLocator* loc = host->GetItemLocator();
+    if (!loc) return false;
+    CRect area = host->GetListRect();
+    int extent = vertical ? area.Height() : area.Width();
+    int pos = loc->Item2Position(item), size = loc->GetItemHeight(item);
+    int scroll = list->GetScrollPos(TRUE);
+    if (extent + scroll >= pos + size && pos >= scroll) return true;
+    int target = alignTop ? pos : std::max(0, pos + size + loc->GetDividerSize() - extent);
+    list->OnScroll(TRUE, SB_THUMBPOSITION, target);
+    list->update();
+    return true;
+}
+
+void SetEditTextKeepSelection(SEdit* edit, const std::wstring& text) {
+    if (!edit) return;
+    int start = 0, end = 0;
+    edit->GetSel(start, end);
+    edit->SetWindowText(text);
+    edit->SetToolTipText(text);
+    if (!edit->HasEditFocus()) return;
+    if (start == 0 && end == 0 && !text.empty()) end = int(text.size());
+    edit->SetSel(start, end);
+}
+
+}  // namespace SOUI

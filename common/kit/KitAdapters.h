@@ -9,11 +9,26 @@
 namespace SOUI {
 class SWindow;
 class SComboBox;
+class SEdit;
+class SPanel;
 
 // Makes the first entry whose text equals text the current selection (no
 // selection event, as when the program sets it). False for a missing combo
 // box or when no entry matches; the selection then stays.
 bool SelectComboItemByText(SComboBox* combo, const std::wstring& text);
+
+// Scrolls a located list (the extended list view) so the item shows: to the
+// item's top with alignTop, else just far enough that its bottom and the
+// divider show. False for a missing list or a negative index.
+bool EnsureListItemVisible(SPanel* list, int item, bool vertical, bool alignTop);
+
+// Sets an edit's text (and tip) keeping its selection while it has the focus;
+// an empty former selection at the start selects all of a new text.
+void SetEditTextKeepSelection(SEdit* edit, const std::wstring& text);
+
+// Window subclassing has no form here: kit windows are Qt widgets, and a
+// listener that wants another window's messages before and after it installs
+// a Qt event filter on it, which several listeners can do at once.
 }  // namespace SOUI
 
 // Window messages over the kit's PostMessage, SendMessage and IsWindow.

@@ -3,6 +3,7 @@
 #include "platform/soui/SApp.h"
 #include "platform/soui/SAttr.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -122,6 +123,22 @@ void SEdit::SetWindowText(const SStringW& text) {
     else if (m_multi)
         m_multi->setPlainText(ToQString(text));
     RequestRelayout();
+}
+
+void SEdit::GetSel(int& start, int& end) const {
+    start = end = 0;
+    if (m_line) {
+        start = m_line->hasSelectedText() ? m_line->selectionStart() : m_line->cursorPosition();
+        end = m_line->hasSelectedText() ? m_line->selectionEnd() : start;
+    } else if (m_multi) {
+        QTextCursor c = m_multi->textCursor();
+        start = c.selectionStart(), end = c.selectionEnd();
+    }
+}
+
+BOOL SEdit::HasEditFocus() const {
+    QWidget* f = QApplication::focusWidget();
+    return f && (f == this || isAncestorOf(f));
 }
 
 void SEdit::SetSel(int start, int end) {

@@ -26,6 +26,10 @@ public:
     // Selects [start, end); -1 as end means to the end; (-1, -1) puts the
     // caret at the end without a selection.
     void SetSel(int start, int end);
+    // The selected range [start, end); both the caret's position without one.
+    void GetSel(int& start, int& end) const;
+    // The editor or something inside it has the keyboard focus.
+    BOOL HasEditFocus() const;
     BOOL IsReadOnly() const { return m_readOnly; }
     void SetReadOnly(BOOL ro);
     CSize GetDesiredSize(int wHint = -1, int hHint = -1) override;

@@ -36,4 +36,13 @@ private:
     std::vector<int> m_heights;  // flexible only
 };
 
+// A list whose items a locator places in a list area (its client rectangle
+// below any header); the vertical scroll position picks the part shown.
+class IItemLocatorHost {
+public:
+    virtual ~IItemLocatorHost() = default;
+    virtual CRect GetListRect() const = 0;
+    virtual const SListViewItemLocator* GetItemLocator() const = 0;
+};
+
 }  // namespace SOUI

@@ -118,3 +118,115 @@ TEST(MCListViewExOnScreen, RowsShowTheirTextAndSelectionColour) {
 }
 
 }  // namespace
+
+#include "uikit/SCtrlWndicon.h"
+#include "uikit/SRealWndEx.h"
+
+#include <X11/Xatom.h>
+
+namespace {
+
+// A plain X window offering two icon sizes: 16 blue, 32 green.
+struct IconWindow {
+    Display* dpy = XOpenDisplay(nullptr);
+    Window w = 0;
+    IconWindow() {
+        if (!dpy) return;
+        w = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 50, 50, 0, 0, 0);
+        std::vector<long> prop;
+        for (auto [size, color] : {std::pair{16, 0xFF0000FFL}, std::pair{32, 0xFF00FF00L}}) {
+            prop.push_back(size), prop.push_back(size);
+            prop.insert(prop.end(), size_t(size * size), color);
+        }
+        XChangeProperty(dpy, w, XInternAtom(dpy, "_NET_WM_ICON", False), XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(prop.data()), int(prop.size()));
+        XSync(dpy, False);
+    }
+    ~IconWindow() {
+        if (w) XDestroyWindow(dpy, w);
+        if (dpy) XCloseDisplay(dpy);
+    }
+};
+
+TEST(SCtrlWndicon, PaintsTheWindowsOwnIconAtTheNearestSize) {
+    IconWindow iw;
+    ASSERT_TRUE(iw.w);
+    auto host = liststest::MakeHost(R"(<SOUI name="dlg_icon" width="64" height="40"><root colorBkgnd="#ffffff">
+      <wndicon name="big" pos="0,0,@32,@32"/><wndicon name="small" pos="40,0,@16,@16"/></root></SOUI>)");
+    ASSERT_TRUE(host);
+    auto* big = host->FindChildByName2<SCtrlWndicon>(L"big");
+    auto* small = host->FindChildByName2<SCtrlWndicon>(L"small");
+    ASSERT_TRUE(big && small);
+    big->SetHwnd(iw.w);
+    small->SetHwnd(iw.w);
+    QImage shot = host->GetHostWidget()->grab().toImage();
+    EXPECT_EQ(shot.pixelColor(16, 16), QColor(0, 255, 0));
+    EXPECT_EQ(shot.pixelColor(48, 8), QColor(0, 0, 255));
+    small->SetHwnd(0);
+    EXPECT_EQ(host->GetHostWidget()->grab().toImage().pixelColor(48, 8), QColor(255, 255, 255));
+    EXPECT_TRUE(SCtrlWndicon::LoadWindowIcon(DefaultRootWindow(iw.dpy), 16).isNull());
+}
+
+TEST(SRealWndEx, KeepsItsOverlayOverItself) {
+    auto host = liststest::MakeHost(R"(<SOUI name="dlg_preview_host" width="300" height="200"><root>
+      <realwndex name="rw" wndclass="none" pos="20,30,-20,-10"/></root></SOUI>)");
+    ASSERT_TRUE(host);
+    auto* rw = host->FindChildByName2<SRealWndEx>(L"rw");
+    ASSERT_TRUE(rw);
+    rw->UpdateOverlayPos();  // no overlay: nothing happens
+    rw->ShowOverlay(true);
+    SHostWnd overlay;
+    ASSERT_TRUE(overlay.Create(host->m_hWnd, WS_POPUP, WS_EX_TOOLWINDOW, 0, 0, 10, 10));
+    rw->SetOverlayWnd(&overlay);
+    rw->ShowOverlay(true);
+    rw->UpdateOverlayPos();
+    QPoint tl = rw->mapToGlobal(QPoint(0, 0));
+    ASSERT_TRUE(liststest::WaitFor([&] { return overlay.GetWindowRect().left == tl.x(); }));
+    EXPECT_EQ(overlay.GetWindowRect(), CRect(tl.x(), tl.y(), tl.x() + 260, tl.y() + 160));
+    EXPECT_TRUE(overlay.IsWindowVisible());
+    rw->ShowOverlay(false);
+    EXPECT_FALSE(overlay.IsWindowVisible());
+    rw->SetOverlayWnd(nullptr);
+    overlay.DestroyWindow();
+}
+
+}  // namespace
+
+#include "common/kit/KitAdapters.h"
+
+namespace {
+
+TEST(KitHelpers, EditTextKeepsTheSelectionOnlyWhileFocused) {
+    auto host = liststest::MakeHost(R"(<SOUI name="dlg_edit" width="300" height="60"><root>
+      <edit name="ed" pos="10,10,-10,-10"/><edit name="other" pos="0,0,1,1"/></root></SOUI>)");
+    ASSERT_TRUE(host);
+    auto* ed = host->FindChildByName2<SEdit>(L"ed");
+    ASSERT_TRUE(ed);
+    host->GetHostWidget()->activateWindow();
+    ed->SetWindowText(L"recording");
+    ed->SetFocus();
+    ASSERT_TRUE(liststest::WaitFor([&] { return ed->HasEditFocus() != FALSE; }));
+    ed->SetSel(2, 5);
+    SetEditTextKeepSelection(ed, L"a new name");
+    int s = -1, e = -1;
+    ed->GetSel(s, e);
+    EXPECT_EQ(ed->GetWindowText(), L"a new name");
+    EXPECT_EQ(ed->GetToolTipText(), L"a new name");
+    EXPECT_EQ(std::make_pair(s, e), std::make_pair(2, 5));
+    // A selection empty at the start selects the whole new text.
+    ed->SetSel(0, 0);
+    SetEditTextKeepSelection(ed, L"abc");
+    ed->GetSel(s, e);
+    EXPECT_EQ(std::make_pair(s, e), std::make_pair(0, 3));
+    // Without the focus the text changes and nothing is selected anew.
+    host->FindChildByName2<SEdit>(L"other")->SetFocus();
+    ASSERT_TRUE(liststest::WaitFor([&] { return ed->HasEditFocus() == FALSE; }));
+    ed->SetSel(0, 0);
+    SetEditTextKeepSelection(ed, L"xyz");
+    ed->GetSel(s, e);
+    EXPECT_EQ(ed->GetWindowText(), L"xyz");
+    EXPECT_EQ(s, e);
+    SetEditTextKeepSelection(nullptr, L"ignored");
+}
+
+}  // namespace
