@@ -20,7 +20,9 @@
 #include <system_error>
 #include <vector>
 
+#include "common/DataFolder.h"
 #include "common/StrConv.h"
+#include "common/TimeFormat.h"
 
 namespace fs = std::filesystem;
 
@@ -123,15 +125,8 @@ std::wstring GetTempDir() {
 }
 
 std::wstring GetLocalAppDataDir() {
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    std::string dir;
-    if (xdg && *xdg == '/') {
-        dir = xdg;
-    } else {
-        const char* home = std::getenv("HOME");
-        if (!home || !*home) return {};
-        dir = std::string(home) + "/.local/share";
-    }
+    std::string dir = XdgBaseFolder(XdgKind::Data);
+    if (dir.empty()) return {};
     std::wstring out = StrU82W(dir);
     NormalizeDirPath(out);
     return out;
@@ -471,6 +466,28 @@ bool WriteFileAtomic(const std::string& utf8Path, const std::string& bytes, unsi
     unlink(tmp.c_str());
     errno = saved;
     return false;
+}
+
+std::wstring KeepFileAside(const std::wstring& path) {
+    std::error_code ec;
+    std::filesystem::path from(StrW2U8(path));
+    if (path.empty() || !std::filesystem::exists(std::filesystem::symlink_status(from, ec))) return {};
+    std::wstring base = path + L".damaged-" + MakeFileTimeStamp();
+    for (int i = 0; i < 1000; ++i) {
+        std::wstring target = i == 0 ? base : base + L"-" + std::to_wstring(i);
+        // link + unlink never replaces a file that is already there.
+        if (link(from.c_str(), StrW2U8(target).c_str()) == 0) {
+            unlink(from.c_str());
+            return target;
+        }
+        if (errno != EEXIST) {
+            // File systems without hard links: a plain rename.
+            if (!std::filesystem::exists(StrW2U8(target), ec) && rename(from.c_str(), StrW2U8(target).c_str()) == 0)
+                return target;
+            break;
+        }
+    }
+    return {};
 }
 
 namespace {
