@@ -56,7 +56,10 @@ std::string XdgBaseFolder(XdgKind kind) {
 }
 
 namespace {
-std::wstring ProgramFolderOf(XdgKind kind) { return StrU82W(XdgBaseFolder(kind)) + L"/Ombrilo/"; }
+std::wstring ProgramFolderOf(XdgKind kind) {
+    std::string base = XdgBaseFolder(kind);
+    return base.empty() ? std::wstring() : StrU82W(base) + L"/Ombrilo/";
+}
 }  // namespace
 
 std::wstring GetConfigFolder() { return ProgramFolderOf(XdgKind::Config); }

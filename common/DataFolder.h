@@ -14,7 +14,8 @@ enum class XdgKind { Config, Data, Cache, State };
 // The base folder of a kind ("~/.config" ...), no trailing '/'; empty when
 // neither the variable nor $HOME is usable.
 std::string XdgBaseFolder(XdgKind kind);
-// The program's folder of each kind; each ends with '/'.
+// The program's folder of each kind; each ends with '/'; empty when its
+// base folder is unknown (no variable and no $HOME). The log is in state.
 std::wstring GetConfigFolder();
 std::wstring GetDataFolder();
 std::wstring GetCacheFolder();
