@@ -11,6 +11,7 @@
 #include <cstring>
 #include <climits>
 #include <cstdio>
+#include <ctime>
 #include <cwctype>
 #include <filesystem>
 #include <fstream>
@@ -22,7 +23,6 @@
 
 #include "common/DataFolder.h"
 #include "common/StrConv.h"
-#include "common/TimeFormat.h"
 
 namespace fs = std::filesystem;
 
@@ -468,26 +468,21 @@ bool WriteFileAtomic(const std::string& utf8Path, const std::string& bytes, unsi
     return false;
 }
 
-std::wstring KeepFileAside(const std::wstring& path) {
-    std::error_code ec;
-    std::filesystem::path from(StrW2U8(path));
-    if (path.empty() || !std::filesystem::exists(std::filesystem::symlink_status(from, ec))) return {};
-    std::wstring base = path + L".damaged-" + MakeFileTimeStamp();
+std::string KeepDamagedFileAside(const std::string& utf8Path) {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    std::string base = utf8Path + ".damaged-" + stamp;
     for (int i = 0; i < 1000; ++i) {
-        std::wstring target = i == 0 ? base : base + L"-" + std::to_wstring(i);
-        // link + unlink never replaces a file that is already there.
-        if (link(from.c_str(), StrW2U8(target).c_str()) == 0) {
-            unlink(from.c_str());
-            return target;
-        }
-        if (errno != EEXIST) {
-            // File systems without hard links: a plain rename.
-            if (!std::filesystem::exists(StrW2U8(target), ec) && rename(from.c_str(), StrW2U8(target).c_str()) == 0)
-                return target;
-            break;
-        }
+        std::string target = i == 0 ? base : base + "-" + std::to_string(i);
+        struct stat st {};
+        if (lstat(target.c_str(), &st) == 0) continue;
+        if (rename(utf8Path.c_str(), target.c_str()) == 0) return target;
+        return std::string();
     }
-    return {};
+    return std::string();
 }
 
 namespace {

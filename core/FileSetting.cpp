@@ -116,7 +116,7 @@ void CFileSetting::SetAsideIfDamaged(const std::wstring& path) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec)) {
         // A folder or device where the file should be can't be read either.
-        if (std::filesystem::exists(file, ec)) m_damagedCopy = KeepFileAside(path);
+        if (std::filesystem::exists(file, ec)) m_damagedCopy = StrU82W(KeepDamagedFileAside(StrW2U8(path)));
         return;
     }
     auto size = std::filesystem::file_size(file, ec);
@@ -126,7 +126,7 @@ void CFileSetting::SetAsideIfDamaged(const std::wstring& path) {
         std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         sound = in.good() || in.eof() ? IsReadableIniText(data) : false;
     }
-    if (!sound) m_damagedCopy = KeepFileAside(path);
+    if (!sound) m_damagedCopy = StrU82W(KeepDamagedFileAside(StrW2U8(path)));
 }
 
 void CFileSetting::Clear() { ui_mode = 0; }
