@@ -51,7 +51,11 @@ IMemoRec* CModeBuilderDshow::CameraRecord() {
 }
 
 void CModeBuilderDshow::QueueRestore(IMemoRec* record) {
-    CCameraDevMgr::Instance()->PostRestore(this, record, [this](int, int, int) { return OnCameraRestored(); });
+    // The completion may come after this builder is gone (it waits in the
+    // hand-over queue): it then does nothing.
+    std::weak_ptr<bool> alive = m_alive;
+    CCameraDevMgr::Instance()->PostRestore(
+        this, record, [this, alive](int, int, int) { return alive.expired() ? 0 : OnCameraRestored(); });
 }
 
 int CModeBuilderDshow::ApplyMemo(IMemoRec* memo) {

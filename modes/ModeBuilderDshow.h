@@ -2,6 +2,7 @@
 // "Webcam": records one camera. The camera is not rebuilt by the memo on the
 // main thread: the camera-device manager restores it on its worker and the
 // builder puts it into the scene when the restore reports back.
+#include <memory>
 #include <mutex>
 
 #include "modes/IModeBuilderBase.h"
@@ -43,6 +44,7 @@ protected:
 
     std::mutex m_cameraLock;
     IRecSrc* m_camera = nullptr;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 // "Container for the webcam window": the scene behind the camera window. It
