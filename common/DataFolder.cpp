@@ -73,6 +73,13 @@ std::wstring GetCookieFilePath() { return GetCookieFolder() + L"cookie.dat"; }
 std::wstring GetLogFolder() { return GetDataFolder() + L"log/"; }
 std::wstring GetDataConfigIniPath() { return GetDataFolder() + L"config.ini"; }
 
+std::wstring GetStateFolder() {
+    std::wstring xdg = Env("XDG_STATE_HOME");
+    if (!xdg.empty() && xdg[0] == L'/') return StripSlash(xdg) + L"/Ombrilo/";
+    std::wstring home = Home();
+    return home.empty() ? std::wstring() : home + L"/.local/state/Ombrilo/";
+}
+
 std::wstring GetMyVideosFolder() { return UserDir("XDG_VIDEOS_DIR", L"Videos"); }
 
 std::wstring GetProgramFolder() {

@@ -17,6 +17,10 @@ std::wstring GetCookieFilePath();
 std::wstring GetLogFolder();
 std::wstring GetDataConfigIniPath();
 
+// $XDG_STATE_HOME/Ombrilo/ (default ~/.local/state/Ombrilo/), ends with '/';
+// empty without XDG_STATE_HOME and HOME. The program's log lives here.
+std::wstring GetStateFolder();
+
 std::wstring GetMyVideosFolder();           // XDG videos folder, no trailing '/'
 std::wstring GetProgramFolder();            // folder of the running program, no trailing '/'
 void GetProgramFolderBuf(wchar_t* buffer);  // 260 characters

@@ -10,6 +10,8 @@
 #include <mutex>
 #include <string_view>
 
+#include "common/Log.h"
+
 namespace {
 
 constexpr wchar_t kReplacement = 0xFFFD;
@@ -330,7 +332,7 @@ void ShowMessageBoxText(void* owner, const std::wstring& text, const std::wstrin
         h(owner, text, caption, type);
         return;
     }
-    std::fprintf(stderr, "[%s] %s\n", StrW2U8(caption).c_str(), StrW2U8(text).c_str());
+    ombrilo::LogLine(ombrilo::LogLevel::Warning, "message", "[" + StrW2U8(caption) + "] " + StrW2U8(text));
 }
 
 // ---- URLs -------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "common/Log.h"
 #include "engine/EngineHelpers.h"
 #include "engine/IRecOutput.h"
 #include "engine/IRecSrc.h"
@@ -39,10 +40,13 @@ void OpenFolderModules(const std::string& moduleDir) {
         obs_module_t* module = nullptr;
         int rc = obs_open_module(&module, file.c_str(), data.c_str());
         if (rc != MODULE_SUCCESS) {
-            std::fprintf(stderr, "capture module %s did not open (%d)\n", file.c_str(), rc);
+            ombrilo::LogFormat(ombrilo::LogLevel::Error, "engine", "capture module %s did not open (%d)", file.c_str(),
+                               rc);
             continue;
         }
-        if (!obs_init_module(module)) std::fprintf(stderr, "capture module %s did not initialise\n", file.c_str());
+        if (!obs_init_module(module))
+            ombrilo::LogFormat(ombrilo::LogLevel::Error, "engine", "capture module %s did not initialise",
+                               file.c_str());
     }
 }
 
@@ -89,7 +93,8 @@ bool ObsLoadModulesOnly(std::string* error) {
     // Another module registering one of our ids first would shadow ours.
     std::string foreign = FindForeignModule(moduleDir);
     if (!foreign.empty()) {
-        std::fprintf(stderr, "capture module outside %s: %s\n", moduleDir.c_str(), foreign.c_str());
+        ombrilo::LogFormat(ombrilo::LogLevel::Error, "engine", "capture module outside %s: %s", moduleDir.c_str(),
+                           foreign.c_str());
         if (error) *error = "加载了模块目录之外的捕获模块：" + foreign;
         return false;
     }
@@ -189,6 +194,11 @@ bool CObsCore::Shutdown() {
 CCoreVideoConfig& CCaptureEngine::SavedConfig() {
     static CCoreVideoConfig saved;
     return saved;
+}
+
+CCaptureEngine* CCaptureEngine::Instance() {
+    static CCaptureEngine engine;
+    return &engine;
 }
 
 void CCaptureEngine::Init(int initMode, bool video, bool audio) {

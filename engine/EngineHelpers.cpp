@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "common/DataFolder.h"
+#include "common/Log.h"
 #include "common/StrConv.h"
 
 namespace fs = std::filesystem;
@@ -184,7 +185,7 @@ void ShowEngineMessage(const std::string& text, const std::string& caption) {
     if (handler)
         handler(text, caption);
     else
-        std::fprintf(stderr, "[%s] %s\n", caption.c_str(), text.c_str());
+        ombrilo::LogLine(ombrilo::LogLevel::Warning, "engine", "[" + caption + "] " + text);
 }
 
 std::string GetEngineProgramDir() {

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <vector>
 
 #include "TestDir.h"
 #include "common/FileLog.h"
+#include "common/Log.h"
 
 using FileLog = TempDirTest;
 
@@ -69,4 +71,39 @@ TEST_F(FileLog, UnopenableFileStoresTextOnly) {
     log.WriteLine(L"x");
     EXPECT_EQ(log.GetLastText(), L"x");
     EXPECT_FALSE(std::filesystem::exists(P("missing")));
+}
+
+// The program's log channel: one line per text line, each with its area, in
+// the state folder and on stderr.
+TEST_F(FileLog, ChannelWritesAreaLinesToStateFolderAndStderr) {
+    std::string oldState = std::getenv("XDG_STATE_HOME") ? std::getenv("XDG_STATE_HOME") : "";
+    setenv("XDG_STATE_HOME", (dir / "state").c_str(), 1);
+    EXPECT_EQ(ombrilo::GetLogFilePath(), (dir / "state/Ombrilo/ombrilo.log").string());
+
+    testing::internal::CaptureStderr();
+    ombrilo::LogLine(ombrilo::LogLevel::Warning, "engine", "module a.so did not open (-2)");
+    ombrilo::LogFormat(ombrilo::LogLevel::Error, "capture", "two\r\nlines %d", 7);
+    std::string err = testing::internal::GetCapturedStderr();
+
+    std::string file = ReadFile(P("state/Ombrilo/ombrilo.log"));
+    EXPECT_EQ(file, err);
+    std::vector<std::string> lines;
+    for (size_t s = 0, e; (e = file.find('\n', s)) != std::string::npos; s = e + 1)
+        lines.push_back(file.substr(s, e - s));
+    ASSERT_EQ(lines.size(), 3u);
+    // "YYYY-MM-DD hh:mm:ss.mmm [area] level: text"
+    auto body = [](const std::string& l) { return l.size() > 24 ? l.substr(24) : std::string(); };
+    EXPECT_EQ(body(lines[0]), "[engine] warning: module a.so did not open (-2)");
+    EXPECT_EQ(body(lines[1]), "[capture] error: two");
+    EXPECT_EQ(body(lines[2]), "[capture] error: lines 7");
+
+    // A later line appends; without XDG_STATE_HOME the folder is under HOME.
+    testing::internal::CaptureStderr();
+    ombrilo::LogLine(ombrilo::LogLevel::Info, "", "more");
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(body(ReadFile(P("state/Ombrilo/ombrilo.log")).substr(file.size())), "[ombrilo] info: more\n");
+    unsetenv("XDG_STATE_HOME");
+    std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
+    EXPECT_EQ(ombrilo::GetLogFilePath(), home + "/.local/state/Ombrilo/ombrilo.log");
+    if (!oldState.empty()) setenv("XDG_STATE_HOME", oldState.c_str(), 1);
 }

@@ -1,4 +1,5 @@
 #include "common/CritSection.h"
+#include "common/FileReadWriteBytes.h"
 #include "common/ImageUtil.h"
 #include "common/SysInfo.h"
 #include "common/WindowHelpers.h"

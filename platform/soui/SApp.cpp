@@ -18,7 +18,7 @@ SApplication* g_app = nullptr;
 SStringW Lower(SStringW s) { return s.MakeLower(); }
 }  // namespace
 
-QObject* CreateKitEventFilter(SApplication* app);  // SHostWnd.cpp
+QObject* CreateKitEventFilter(SApplication* app);  // KitEventFilter.cpp
 
 SApplication::SApplication(int& argc, char** argv, const SStringW& hostClassName) : m_hostClass(hostClassName) {
     g_app = this;

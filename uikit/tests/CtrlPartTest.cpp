@@ -1,5 +1,5 @@
 #include "uikit/CtrlPart.h"
-#include "uikit/tests/UikitTestUtil.h"
+#include "uikit/tests/BasesTestUtil.h"
 
 #include <gtest/gtest.h>
 

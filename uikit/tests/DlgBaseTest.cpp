@@ -8,7 +8,7 @@
 #include "uikit/DlgTipChina.h"
 #include "uikit/ModalWndStack.h"
 #include "uikit/ThemeName.h"
-#include "uikit/tests/UikitTestUtil.h"
+#include "uikit/tests/BasesTestUtil.h"
 
 #include <QApplication>
 #include <QTimer>

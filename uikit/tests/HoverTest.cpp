@@ -1,7 +1,7 @@
 // The hover pop-up closes on a release outside it, observed from the X
 // server's raw events, without taking the click from the window under it.
 #include "uikit/DlgHoverBase.h"
-#include "uikit/tests/UikitTestUtil.h"
+#include "uikit/tests/BasesTestUtil.h"
 
 #include <QApplication>
 #include <QMouseEvent>

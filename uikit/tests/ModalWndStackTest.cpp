@@ -1,5 +1,5 @@
 #include "uikit/ModalWndStack.h"
-#include "uikit/tests/UikitTestUtil.h"
+#include "uikit/tests/BasesTestUtil.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "uikit/DlgTipChina.h"
 #include "uikit/DlgToast.h"
 #include "uikit/ModalWndStack.h"
-#include "uikit/tests/UikitTestUtil.h"
+#include "uikit/tests/BasesTestUtil.h"
 
 #include <QApplication>
 #include <QProcess>

@@ -2,7 +2,7 @@
 // monitor, hidden by clicks and by leaving the element.
 #include "uikit/MgrTooltip.h"
 #include "uikit/TooltipCmn.h"
-#include "uikit/tests/UikitTestUtil.h"
+#include "uikit/tests/BasesTestUtil.h"
 
 #include <QGuiApplication>
 #include <QScreen>

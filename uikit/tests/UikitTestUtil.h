@@ -1,49 +1,62 @@
 #pragma once
-#include "platform/soui/soui.h"
+// Small helpers of the controls' tests: a host window built from an inline
+// layout, event recorders and fixed-size test skins.
+#include "platform/soui/tests/KitTestUtil.h"
 
-#include <QApplication>
-#include <QElapsedTimer>
-#include <QMouseEvent>
+#include <QPainter>
 #include <pugixml.hpp>
 
-#include <functional>
-#include <ostream>
+#include <memory>
+#include <vector>
 
-namespace uikittest {
+namespace uitest {
 
-// A host built from an inline layout.
-template <class Host>
-SOUI::HWND CreateFromXml(Host& host, const char* xml, SOUI::DWORD style = 0, SOUI::HWND owner = 0) {
+inline std::unique_ptr<SOUI::SHostWnd> MakeHost(const char* xml, int x = 60, int y = 60) {
+    auto host = std::make_unique<SOUI::SHostWnd>();
     pugi::xml_document doc;
-    if (!doc.load_string(xml)) return 0;
+    if (!doc.load_string(xml)) return nullptr;
     pugi::xml_node root = doc.child("SOUI");
-    return host.CreateEx(owner, style, 0, 0, 0, 0, 0, &root);
+    if (!host->CreateEx(0, SOUI::WS_VISIBLE, 0, x, y, 0, 0, &root)) return nullptr;
+    kittest::WaitFor([&] { return host->GetHostWidget()->isVisible(); });
+    host->UpdateLayout();
+    return host;
 }
 
-inline void SendMouse(QWidget* w, QEvent::Type type, QPoint local, Qt::MouseButton button, Qt::MouseButtons buttons) {
-    QMouseEvent e(type, QPointF(local), w->mapToGlobal(QPointF(local)), button, buttons, Qt::NoModifier);
-    QApplication::sendEvent(w, &e);
-}
-
-// Runs the event loop until pred holds or ms pass.
-inline bool WaitFor(const std::function<bool()>& pred, int ms = 3000) {
-    QElapsedTimer t;
-    t.start();
-    while (!pred()) {
-        if (t.elapsed() > ms) return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
+// Records the events of one id raised by an element.
+template <class E>
+struct Recorder {
+    std::vector<E> got;
+    explicit Recorder(SOUI::SWindow* w) {
+        w->GetEventSet()->subscribeEvent(E::EventID, SOUI::Subscriber([this](SOUI::EventArgs* e) {
+                                             got.push_back(*static_cast<E*>(e));
+                                             return false;
+                                         }));
     }
-    return true;
+};
+
+// A skin of a fixed size that fills its rectangle with one colour per state.
+class FlatSkin : public SOUI::ISkinObj {
+public:
+    FlatSkin(const wchar_t* name, int w, int h, QColor c, int states = 1) : m_size(w, h), m_color(c), m_states(states) {
+        SetName(name);
+    }
+    void Draw(QPainter& p, const QRect& rc, int state) const override {
+        p.fillRect(rc, state == 0 ? m_color : m_color.darker(100 + 30 * state));
+    }
+    SOUI::CSize GetSkinSize() const override { return m_size; }
+    int GetStates() const override { return m_states; }
+    bool SetAttribute(const SOUI::SStringW&, const SOUI::SStringW&) override { return false; }
+
+private:
+    SOUI::CSize m_size;
+    QColor m_color;
+    int m_states;
+};
+
+inline void AddSkin(std::shared_ptr<SOUI::ISkinObj> s) {
+    SOUI::SApplication::getSingleton().GetGlobalSkinPool().Add(std::move(s));
 }
 
-inline void Pump(int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 10);
-}
+inline QPoint Center(const SOUI::CRect& r) { return QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2); }
 
-}  // namespace uikittest
-
-inline std::ostream& operator<<(std::ostream& os, const SOUI::CRect& r) {
-    return os << "(" << r.left << "," << r.top << "," << r.right << "," << r.bottom << ")";
-}
+}  // namespace uitest

@@ -1,0 +1,75 @@
+#include "platform/soui/HostWidget.h"
+
+#include <QCloseEvent>
+
+#include "platform/soui/SHostWnd.h"
+
+namespace SOUI {
+
+HostWidget::HostWidget(SHostWnd* host, QWidget* parent) : QWidget(parent), m_host(host) {
+    setMouseTracking(true);
+    setProperty("soui_host", QVariant::fromValue<void*>(host));
+}
+
+HostWidget::~HostWidget() {
+    // Deleted with a parent widget while the window lives: the window dies
+    // with it. Children widgets (the elements) still exist here.
+    if (m_host) m_host->DestroyHost(true);
+}
+
+void HostWidget::resizeEvent(QResizeEvent*) {
+    if (!m_host) return;
+    m_host->UpdateLayout();
+    WPARAM state = isMaximized() ? SIZE_MAXIMIZED : isMinimized() ? SIZE_MINIMIZED : SIZE_RESTORED;
+    m_host->DispatchMsg(WM_SIZE, state, MAKELPARAM(width(), height()));
+}
+
+void HostWidget::moveEvent(QMoveEvent*) {
+    if (m_host) m_host->DispatchMsg(WM_MOVE, 0, MAKELPARAM(x(), y()));
+}
+
+void HostWidget::showEvent(QShowEvent*) {
+    if (m_host) m_host->DispatchMsg(WM_SHOWWINDOW, 1, 0);
+}
+
+void HostWidget::hideEvent(QHideEvent*) {
+    if (m_host) m_host->DispatchMsg(WM_SHOWWINDOW, 0, 0);
+}
+
+void HostWidget::changeEvent(QEvent* e) {
+    if (m_host && e->type() == QEvent::WindowStateChange && isMinimized())
+        m_host->DispatchMsg(WM_SIZE, SIZE_MINIMIZED, MAKELPARAM(width(), height()));
+    QWidget::changeEvent(e);
+}
+
+void HostWidget::closeEvent(QCloseEvent* e) {
+    // A close request from the window manager is the system menu's close.
+    if (m_host && !m_destroying) {
+        e->ignore();
+        m_host->DispatchMsg(WM_SYSCOMMAND, SC_CLOSE, 0);
+        return;
+    }
+    e->accept();
+}
+
+void HostWidget::timerEvent(QTimerEvent* e) {
+    if (!m_host) return;
+    if (e->timerId() == m_host->m_timelineTimer) {
+        auto list = m_host->m_timeline;
+        for (auto* h : list) h->OnNextFrame();
+        return;
+    }
+    for (auto& [kid, qid] : m_host->m_timers)
+        if (qid == e->timerId()) {
+            m_host->DispatchMsg(WM_TIMER, kid, 0);
+            return;
+        }
+}
+
+HostWidget* HostOf(QWidget* w) {
+    for (; w; w = w->parentWidget())
+        if (auto* h = dynamic_cast<HostWidget*>(w)) return h;
+    return nullptr;
+}
+
+}  // namespace SOUI

@@ -1,0 +1,31 @@
+#pragma once
+// The Qt widget behind a host handle (kit-internal): turns Qt events into the
+// host's kit messages.
+#include <QWidget>
+
+namespace SOUI {
+
+class SHostWnd;
+
+class HostWidget : public QWidget {
+public:
+    HostWidget(SHostWnd* host, QWidget* parent);
+    ~HostWidget() override;
+
+    SHostWnd* m_host;  // null once the window is destroyed
+    bool m_destroying = false;
+
+protected:
+    void resizeEvent(QResizeEvent*) override;
+    void moveEvent(QMoveEvent*) override;
+    void showEvent(QShowEvent*) override;
+    void hideEvent(QHideEvent*) override;
+    void changeEvent(QEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    void timerEvent(QTimerEvent* e) override;
+};
+
+// The host widget holding w, or null.
+HostWidget* HostOf(QWidget* w);
+
+}  // namespace SOUI
