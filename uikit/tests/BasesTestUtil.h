@@ -1,15 +1,17 @@
 #pragma once
-#include "platform/soui/soui.h"
+// Helpers of the window-base tests: the kit's test helpers, hosts built from
+// inline layouts, plain shown windows.
+#include "platform/soui/tests/KitTestUtil.h"
 
-#include <QApplication>
-#include <QElapsedTimer>
-#include <QMouseEvent>
 #include <pugixml.hpp>
 
-#include <functional>
-#include <ostream>
+#include <cstdio>
 
 namespace uikittest {
+
+using kittest::Pump;
+using kittest::SendMouse;
+using kittest::WaitFor;
 
 // A host built from an inline layout.
 template <class Host>
@@ -20,30 +22,13 @@ SOUI::HWND CreateFromXml(Host& host, const char* xml, SOUI::DWORD style = 0, SOU
     return host.CreateEx(owner, style, 0, 0, 0, 0, 0, &root);
 }
 
-inline void SendMouse(QWidget* w, QEvent::Type type, QPoint local, Qt::MouseButton button, Qt::MouseButtons buttons) {
-    QMouseEvent e(type, QPointF(local), w->mapToGlobal(QPointF(local)), button, buttons, Qt::NoModifier);
-    QApplication::sendEvent(w, &e);
-}
-
-// Runs the event loop until pred holds or ms pass.
-inline bool WaitFor(const std::function<bool()>& pred, int ms = 3000) {
-    QElapsedTimer t;
-    t.start();
-    while (!pred()) {
-        if (t.elapsed() > ms) return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
-
-inline void Pump(int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 10);
+// A plain window of that size shown at x, y; false when it did not come up.
+inline bool ShowPlainWindow(SOUI::SHostWnd& host, int x, int y, int w, int h) {
+    char xml[160];
+    std::snprintf(xml, sizeof xml, R"(<SOUI width="%d" height="%d"><root colorBkgnd="#E0E0E0"/></SOUI>)", w, h);
+    if (!CreateFromXml(host, xml, SOUI::WS_VISIBLE)) return false;
+    host.GetHostWidget()->move(x, y);
+    return WaitFor([&] { return host.GetHostWidget()->isVisible(); });
 }
 
 }  // namespace uikittest
-
-inline std::ostream& operator<<(std::ostream& os, const SOUI::CRect& r) {
-    return os << "(" << r.left << "," << r.top << "," << r.right << "," << r.bottom << ")";
-}

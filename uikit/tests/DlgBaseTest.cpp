@@ -108,10 +108,7 @@ TEST_F(BasesTest, CloseAllFromAWorkerEndsTheInnerDialogFirstAndUnlocksTheTopWind
 
 TEST_F(BasesTest, TheMaskFollowsTheOwnerAndAnOwnerWithoutFocusIsNotActivated) {
     SHostWnd other;
-    ASSERT_NE(uikittest::CreateFromXml(other, R"(<SOUI width="150" height="100"><root colorBkgnd="#FFFFFF"/></SOUI>)",
-                                       WS_VISIBLE),
-              0u);
-    other.GetHostWidget()->move(900, 400);
+    ASSERT_TRUE(uikittest::ShowPlainWindow(other, 900, 400, 150, 100));
     ASSERT_TRUE(Activate(other.m_hWnd));
     SDlgTipChina a(L"A", L"OK", L"");
     a.AddLine(L"follow the owner");

@@ -32,11 +32,7 @@ public:
 
 TEST(HoverPopup, ReleasesOutsideCloseItWith1WhileTheClickStillReachesTheOtherWindow) {
     SHostWnd other;
-    ASSERT_NE(uikittest::CreateFromXml(other, R"(<SOUI width="200" height="150"><root colorBkgnd="#DDDDDD"/></SOUI>)",
-                                       WS_VISIBLE),
-              0u);
-    other.GetHostWidget()->move(1000, 500);
-    WaitFor([&] { return other.GetHostWidget()->isVisible(); });
+    ASSERT_TRUE(uikittest::ShowPlainWindow(other, 1000, 500, 200, 150));
     Presses presses(other.GetHostWidget());
     qApp->installEventFilter(&presses);
 

@@ -120,11 +120,7 @@ TEST(TipDialog, ShortOrEmptyTipsKeepTheirMinimumWidthAndShowOnlyGivenButtons) {
 
 TEST(TipDialog, CentredOnItsOwnerWithTranslatedTexts) {
     SHostWnd owner;
-    ASSERT_NE(uikittest::CreateFromXml(owner, R"(<SOUI width="500" height="400"><root colorBkgnd="#EEEEEE"/></SOUI>)",
-                                       WS_VISIBLE),
-              0u);
-    owner.GetHostWidget()->move(100, 80);
-    WaitFor([&] { return owner.GetHostWidget()->isVisible(); });
+    ASSERT_TRUE(uikittest::ShowPlainWindow(owner, 100, 80, 500, 400));
     // Texts given at run time are translated like the layout's own.
     TipProbe tip(L"提示", L"确定", L"");
     tip.AddLine(L"centred");
@@ -182,11 +178,7 @@ TEST(Toast, FadesOverTheLastFifthThenHidesAndANewNoticeStartsAgain) {
 TEST(Toast, AnEmptyTextShowsOnlyTheImageCentredOnTheTopWindow) {
     CModalWndStack::DestroyInstance();
     SHostWnd top;
-    ASSERT_NE(uikittest::CreateFromXml(top, R"(<SOUI width="600" height="300"><root colorBkgnd="#EEEEEE"/></SOUI>)",
-                                       WS_VISIBLE),
-              0u);
-    top.GetHostWidget()->move(300, 200);
-    WaitFor([&] { return top.GetHostWidget()->isVisible(); });
+    ASSERT_TRUE(uikittest::ShowPlainWindow(top, 300, 200, 600, 300));
     CModalWndStack::Instance()->AddTopWnd(top.m_hWnd);
     ToastProbe toast;
     toast.Show(L"", L"gs_icon_success");  // creates its window on first use
