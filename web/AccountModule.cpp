@@ -25,6 +25,10 @@
 #define OMBRILO_VERSION "1.0.0"
 #endif
 
+using ombrilo::web::IsWebUrl;
+using ombrilo::web::OpenWebUrl;
+using ombrilo::web::WebUrlOpener;
+
 namespace {
 
 constexpr wchar_t kSectionConfig[] = L"config";
@@ -32,7 +36,7 @@ constexpr wchar_t kSectionService[] = L"service";
 constexpr wchar_t kSectionAccount[] = L"account";
 
 std::mutex g_openerLock;
-WebUrlOpener g_opener = nullptr;
+ombrilo::web::WebUrlOpener g_opener = nullptr;
 
 bool XdgOpen(const std::wstring& url) {
     return QProcess::startDetached(QStringLiteral("xdg-open"), QStringList{QString::fromStdWString(url)});
@@ -212,6 +216,8 @@ std::wstring CAccountModule::GetAboutPageUrl() {
 void CAccountModule::SetProductVersion(const std::wstring& version) { m_module->SetVersion(version); }
 void CAccountModule::WaitEventsDelivered() { m_module->WaitEvents(); }
 
+namespace ombrilo::web {
+
 bool IsWebUrl(const std::wstring& url) {
     auto starts = [&](const wchar_t* prefix) {
         size_t n = std::wcslen(prefix);
@@ -240,3 +246,5 @@ void SetWebUrlOpener(WebUrlOpener opener) {
     std::lock_guard<std::mutex> lock(g_openerLock);
     g_opener = opener;
 }
+
+}  // namespace ombrilo::web

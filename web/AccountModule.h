@@ -81,6 +81,8 @@ private:
     std::shared_ptr<CLocalAccount> m_module;
 };
 
+namespace ombrilo::web {
+
 // Only http and https addresses are ever opened or handed to a page.
 bool IsWebUrl(const std::wstring& url);
 // Opens an http(s) address in the user's browser (xdg-open, no shell);
@@ -89,3 +91,5 @@ bool OpenWebUrl(const std::wstring& url);
 // Tests replace the opener; null restores xdg-open.
 using WebUrlOpener = bool (*)(const std::wstring& url);
 void SetWebUrlOpener(WebUrlOpener opener);
+
+}  // namespace ombrilo::web

@@ -17,7 +17,7 @@ std::wstring ReadService(const wchar_t* key) {
 }
 
 // The report carries the user id and the machine code: HTTPS only.
-bool IsHttpsUrl(const std::wstring& url) { return IsWebUrl(url) && (url[4] == L's' || url[4] == L'S'); }
+bool IsHttpsUrl(const std::wstring& url) { return ombrilo::web::IsWebUrl(url) && (url[4] == L's' || url[4] == L'S'); }
 
 }  // namespace
 

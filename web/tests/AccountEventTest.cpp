@@ -13,6 +13,8 @@
 #include "web/RecordEventReport.h"
 #include "web/tests/TestServer.h"
 
+using namespace ombrilo::web;
+
 namespace {
 
 class AccountTest : public TempDirTest {
