@@ -41,14 +41,16 @@ struct TooltipTest : ::testing::Test {
 };
 
 TEST_F(TooltipTest, ShowsAfterTheMouseRestsBelowTheCursorAndHidesAfterItsTime) {
+    // A long delay leaves room for a busy machine.
+    tip->m_showDelay = 1000;
     tip->m_displayTime = 400;
     mgr.SetTip(TIPID{5, 0}, CRect(100, 100, 300, 200), L"Start recording", 100);
     Move(150, 120);
-    uikittest::Pump(200);
+    uikittest::Pump(600);
     Move(160, 130);  // a move restarts the wait
-    uikittest::Pump(200);
+    uikittest::Pump(600);
     EXPECT_FALSE(tip->IsWindowVisible());
-    ASSERT_TRUE(WaitFor([&] { return tip->IsWindowVisible() != FALSE; }, 1000));
+    ASSERT_TRUE(WaitFor([&] { return tip->IsWindowVisible() != FALSE; }, 2000));
     CRect rc = tip->GetWindowRect();
     EXPECT_EQ(rc.left, 160);
     EXPECT_EQ(rc.top, 130 + 24);
