@@ -1,6 +1,7 @@
 #include "uikit/Controls.h"
 
 #include "platform/soui/SApp.h"
+#include "uikit/CtrlPart.h"
 #include "uikit/SAnimateImgWndEx.h"
 #include "uikit/SCalendarExOVS.h"
 #include "uikit/SCtrlEditEx.h"
@@ -16,6 +17,8 @@
 namespace ombrilo::uikit {
 
 void RegisterControls(SOUI::SApplication& app) {
+    app.RegisterWindowClass<SOUI::SCaptionEx>();
+    app.RegisterWindowClass<SOUI::SCtrlPart>();
     app.RegisterWindowClass<SOUI::STimerWnd>();
     app.RegisterWindowClass<SOUI::SCtrlSwitch>();
     app.RegisterWindowClass<SOUI::SStarsRating>();
