@@ -91,12 +91,6 @@ audio_format ObsAudioFormat(AVSampleFormat f) {
     }
 }
 
-std::string AvErrorText(int err) {
-    char buf[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(err, buf, sizeof(buf));
-    return buf;
-}
-
 bool PreparePlan(MediaPlan& plan, int obsSampleRate, int obsChannels, std::string& error) {
     const OutputSettings& s = plan.settings;
     if (s.url.empty()) {

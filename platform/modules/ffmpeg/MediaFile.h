@@ -14,6 +14,7 @@ extern "C" {
 #include <cstdint>
 #include <string>
 
+#include "platform/media/AvErrorText.h"
 #include "platform/modules/ffmpeg/OutputSettings.h"
 
 struct SwsContext;
@@ -127,7 +128,6 @@ private:
     std::string errorText_;
 };
 
-std::string AvErrorText(int err);
 // libobs's name for an FFmpeg sample format; AUDIO_FORMAT_UNKNOWN if none.
 audio_format ObsAudioFormat(AVSampleFormat f);
 
