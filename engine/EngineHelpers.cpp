@@ -17,6 +17,9 @@
 #include "common/Log.h"
 #include "common/PathUtil.h"
 #include "common/StrConv.h"
+#include "platform/modules/ModuleKeys.h"
+
+namespace keys = ombrilo::keys;
 
 namespace fs = std::filesystem;
 
@@ -99,7 +102,7 @@ std::wstring MakeUniqueFilePath(bool convertSuffix, const std::wstring& path) {
 
 bool IsAsciiOrNotUtf8(const std::string& text) { return IsPlainOrBrokenUtf8(text); }
 
-bool HasCompatibleMonitorCapture() { return obs_is_source_configurable("monitor_compatable_capture"); }
+bool HasCompatibleMonitorCapture() { return obs_is_source_configurable(keys::kMonitorCompatableCaptureId); }
 
 namespace {
 std::mutex g_messageLock;

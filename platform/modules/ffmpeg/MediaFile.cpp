@@ -22,7 +22,7 @@ extern "C" {
 #include <filesystem>
 #include <vector>
 
-namespace ombrilo::ffmpegout {
+namespace ombrilo::capture_ffmpeg {
 namespace {
 
 bool Supports(const AVPixelFormat* list, AVPixelFormat f) {
@@ -560,4 +560,4 @@ void MediaFile::Close() {
     createdFile_ = false;
 }
 
-}  // namespace ombrilo::ffmpegout
+}  // namespace ombrilo::capture_ffmpeg

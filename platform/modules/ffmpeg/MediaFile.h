@@ -21,7 +21,7 @@ struct SwsContext;
 struct AVFilterGraph;
 struct AVFilterContext;
 
-namespace ombrilo::ffmpegout {
+namespace ombrilo::capture_ffmpeg {
 
 // What libobs gives us and what the settings ask for; filled at start.
 struct MediaPlan {
@@ -131,4 +131,4 @@ private:
 // libobs's name for an FFmpeg sample format; AUDIO_FORMAT_UNKNOWN if none.
 audio_format ObsAudioFormat(AVSampleFormat f);
 
-}  // namespace ombrilo::ffmpegout
+}  // namespace ombrilo::capture_ffmpeg
