@@ -196,6 +196,11 @@ CCoreVideoConfig& CCaptureEngine::SavedConfig() {
     return saved;
 }
 
+CCaptureEngine* CCaptureEngine::Instance() {
+    static CCaptureEngine engine;
+    return &engine;
+}
+
 void CCaptureEngine::Init(int initMode, bool video, bool audio) {
     if (initMode != 0) {
         mode = initMode;

@@ -75,6 +75,9 @@ public:
     CCaptureEngine(const CCaptureEngine&) = delete;
     CCaptureEngine& operator=(const CCaptureEngine&) = delete;
 
+    // The process-wide engine (created on first use, shut down at exit).
+    static CCaptureEngine* Instance();
+
     void Init(int mode, bool video, bool audio);
     CCoreVideoConfig* GetVideoConfig();
     void Shutdown();

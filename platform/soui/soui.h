@@ -7,6 +7,7 @@
 #include "platform/soui/SControls.h"
 #include "platform/soui/SEdit.h"
 #include "platform/soui/SEvents.h"
+#include "platform/soui/SGlobalHotKey.h"
 #include "platform/soui/SHeader.h"
 #include "platform/soui/SHostWnd.h"
 #include "platform/soui/SHotKey.h"

@@ -1,0 +1,114 @@
+#include "modes/DisplayEnum.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "common/FindCoreWindow.h"
+#include "common/StrConv.h"
+#include "engine/CaptureEngine.h"
+#include "engine/IRecSrcDevices.h"
+#include "engine/IRecTask.h"
+#include "platform/x11/Windows.h"
+
+void ParseMonitorRects(const std::vector<std::pair<std::string, int>>& entries, MonitorRectMap& out) {
+    for (const auto& [entry, value] : entries) {
+        std::string text;
+        for (char c : entry)
+            if (c != ' ') text += c;
+        size_t colon = text.find(':');
+        if (colon == std::string::npos) return;
+        std::string rest = text.substr(colon + 1);
+        size_t at = rest.find('@');
+        if (at == std::string::npos) return;
+        std::string size = rest.substr(0, at), pos = rest.substr(at + 1);
+        size_t x = size.find('x');
+        size_t comma = pos.find(',');
+        if (x == std::string::npos || comma == std::string::npos) return;
+        int w = std::atoi(size.substr(0, x).c_str()), h = std::atoi(size.substr(x + 1).c_str());
+        int left = std::atoi(pos.substr(0, comma).c_str()), top = std::atoi(pos.substr(comma + 1).c_str());
+        CRecRect r;
+        r.left = left;
+        r.top = top;
+        r.right = left + w;
+        r.bottom = top + h;
+        out[value] = r;
+    }
+}
+
+void GetMonitorRects(MonitorRectMap& out) {
+    out.clear();
+    CCaptureEngine* engine = CCaptureEngine::Instance();
+    IRecSrc* source = engine->CreateSource(kRecSrcMonitor);
+    auto* monitor = dynamic_cast<IRecSrcMonitor*>(source);
+    if (monitor) {
+        // The engine's list is keyed by text; the monitor order is the value's.
+        std::vector<std::pair<std::string, int>> entries;
+        for (const auto& [text, value] : monitor->GetMonitorList()) entries.emplace_back(text, value);
+        std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+        ParseMonitorRects(entries, out);
+    }
+    engine->FreeSource(&source);
+}
+
+void GetAudioDeviceMap(std::map<std::wstring, std::wstring>& out, bool output) {
+    CCaptureEngine* engine = CCaptureEngine::Instance();
+    IRecSrc* source = engine->CreateSource(output ? kRecSrcADevOut : kRecSrcADevIn);
+    if (auto* dev = dynamic_cast<IRecSrcADev*>(source)) {
+        for (const auto& [name, id] : dev->GetDeviceList()) out[SStrFromUtf8(name)] = SStrFromUtf8(id);
+    }
+    engine->FreeSource(&source);
+}
+
+XWnd FindWindowOfSource(IRecSrcWindow* source) {
+    if (!source) return 0;
+    XWnd host = static_cast<unsigned int>(source->GetWindowHost());
+    auto* dpy = ThreadXDisplay();
+    if (host && dpy && ombrilo::x11::WindowExists(dpy, host)) return host;
+    return FindCoreWindow(SStrFromUtf8(source->GetWindowClass()), SStrFromUtf8(source->GetWindowTitle()),
+                          SStrFromUtf8(source->GetWindowExe()));
+}
+
+namespace {
+
+// The item's position is its rotated origin, a corner of its bounding box.
+bool OriginAndBounds(IRecTask* task, IRecSrc* source, int& ox, int& oy, CRecRect& b) {
+    if (!task || !source || !task->FindSource(source->GetName())) return false;
+    std::string name = source->GetName();
+    CRecRect raw = task->GetBoundingRect(name);
+    b.left = std::min(raw.left, raw.right);
+    b.right = std::max(raw.left, raw.right);
+    b.top = std::min(raw.top, raw.bottom);
+    b.bottom = std::max(raw.top, raw.bottom);
+    float r = task->GetRotation(name);
+    if (r > 0 && r <= 90) {
+        ox = b.right, oy = b.top;
+    } else if (r > 90 && r <= 180) {
+        ox = b.right, oy = b.bottom;
+    } else if (r > 180 && r <= 270) {
+        ox = b.left, oy = b.bottom;
+    } else {
+        ox = b.left, oy = b.top;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool MoveSourceBoundsTo(IRecTask* task, IRecSrc* source, int x, int y) {
+    int ox = 0, oy = 0;
+    CRecRect b;
+    if (!OriginAndBounds(task, source, ox, oy, b)) return false;
+    task->SetPos(source->GetName(), ox + (x - b.left), oy + (y - b.top));
+    return true;
+}
+
+bool AnchorSourceBottomRight(IRecTask* task, IRecSrc* source, int marginX, int marginY) {
+    int ox = 0, oy = 0;
+    CRecRect b;
+    if (!OriginAndBounds(task, source, ox, oy, b)) return false;
+    auto [cw, ch] = task->GetSize();
+    task->SetPos(source->GetName(), ox + (cw - b.right - marginX), oy + (ch - b.bottom - marginY));
+    return true;
+}
+
+std::string BlankText(const std::string&) { return std::string(); }

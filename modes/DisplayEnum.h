@@ -1,0 +1,41 @@
+#pragma once
+// Which monitors, audio devices and windows exist, and placing scene items by
+// their bounding rectangles.
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/DesktopTypes.h"
+#include "engine/EngineTypes.h"
+
+class IRecTask;
+class IRecSrc;
+class IRecSrcWindow;
+
+// Monitor value of the engine's monitor list -> desktop rectangle.
+using MonitorRectMap = std::map<int, CRecRect>;
+
+// Parses the monitor list texts ("<name>: <W>x<H> @ <x>,<y>", spaces
+// anywhere) in the given order; stops at the first text that does not have
+// that form.
+void ParseMonitorRects(const std::vector<std::pair<std::string, int>>& entries, MonitorRectMap& out);
+// The monitors the engine's monitor capture offers now.
+void GetMonitorRects(MonitorRectMap& out);
+
+// Device name -> device id of the microphones (output false) or of the
+// system-sound devices (output true), as the engine lists them.
+void GetAudioDeviceMap(std::map<std::wstring, std::wstring>& out, bool output);
+
+// The source's window when it still exists, else the window found again by
+// class, title and program; 0 for a null source or no match.
+XWnd FindWindowOfSource(IRecSrcWindow* source);
+
+// Moves the item so that its bounding rectangle's top-left lands on (x, y).
+bool MoveSourceBoundsTo(IRecTask* task, IRecSrc* source, int x, int y);
+// Moves the item so that its bounding rectangle's bottom-right lands on
+// (canvas width - marginX, canvas height - marginY).
+bool AnchorSourceBottomRight(IRecTask* task, IRecSrc* source, int marginX, int marginY);
+
+// Always empty: the camera window stores no device id in the settings.
+std::string BlankText(const std::string& text);

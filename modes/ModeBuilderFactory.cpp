@@ -1,0 +1,29 @@
+#include "modes/ModeBuilderFactory.h"
+
+#include "modes/ModeBuilderFullscreen.h"
+#include "modes/ModeBuilderVarious.h"
+#include "modes/ModeBuilderVoice.h"
+
+CModeBuilderFactory* CModeBuilderFactory::Instance() {
+    static CModeBuilderFactory factory;
+    return &factory;
+}
+
+IModeBuilder* CModeBuilderFactory::Create(int modeType) {
+    switch (modeType) {
+        case kModeFullscreen: return new CModeBuilderFullscreen();
+        case kModeVarious: return new CModeBuilderVarious();
+        case kModeVoice: return new CModeBuilderVoice();
+        default: return nullptr;
+    }
+}
+
+int CModeBuilderFactory::Release(IModeBuilder** builder) {
+    if (!builder || !*builder) return 0;
+    // The builder goes through the destructor at the head of its watermark
+    // part, which runs the whole clean-up chain.
+    IModeWtmrk* wtmrk = *builder;
+    delete wtmrk;
+    *builder = nullptr;
+    return 1;
+}

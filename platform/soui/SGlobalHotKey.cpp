@@ -1,0 +1,182 @@
+// Hot keys as passive key grabs on the root window of Qt's own X connection,
+// so the presses arrive in Qt's event stream, where a native filter turns
+// them into WM_HOTKEY. X headers come last: their macros clash with Qt's.
+#include "platform/soui/SGlobalHotKey.h"
+
+#include "platform/soui/SMessage.h"
+
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
+#include <QGuiApplication>
+
+#include <map>
+#include <utility>
+
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+#include <xcb/xcb.h>
+
+namespace SOUI {
+
+namespace {
+
+struct Grab {
+    unsigned keycode = 0;
+    unsigned mask = 0;
+    int mods = 0;
+    int vk = 0;
+};
+
+// Lock keys must not change what a hot key is: each grab is made once with
+// every combination of CapsLock (Lock) and NumLock (Mod2).
+constexpr unsigned kLockVariants[] = {0, LockMask, Mod2Mask, LockMask | Mod2Mask};
+constexpr unsigned kHotMasks = ControlMask | ShiftMask | Mod1Mask | Mod4Mask;
+
+std::map<std::pair<HWND, int>, Grab>& Grabs() {
+    static std::map<std::pair<HWND, int>, Grab> grabs;
+    return grabs;
+}
+
+Display* QtDisplay() {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->display() : nullptr;
+}
+
+// X reports a taken grab asynchronously; the trap is installed around one
+// XSync so that the answer belongs to this registration.
+int g_trappedError = 0;
+int TrapError(Display*, XErrorEvent* e) {
+    if (!g_trappedError) g_trappedError = e->error_code;
+    return 0;
+}
+
+class HotKeyFilter : public QAbstractNativeEventFilter {
+public:
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "xcb_generic_event_t") return false;
+        auto* ev = static_cast<xcb_generic_event_t*>(message);
+        if ((ev->response_type & 0x7F) != XCB_KEY_PRESS) return false;
+        auto* key = reinterpret_cast<xcb_key_press_event_t*>(ev);
+        unsigned state = key->state & kHotMasks;
+        bool hit = false;
+        for (const auto& [owner, g] : Grabs()) {
+            if (g.keycode != key->detail || g.mask != state) continue;
+            PostMessage(owner.first, WM_HOTKEY, WPARAM(owner.second), MAKELPARAM(g.mods, g.vk));
+            hit = true;
+        }
+        return hit;
+    }
+};
+
+void EnsureFilter() {
+    static HotKeyFilter* filter = nullptr;
+    if (filter || !QCoreApplication::instance()) return;
+    filter = new HotKeyFilter;
+    QCoreApplication::instance()->installNativeEventFilter(filter);
+}
+
+void Ungrab(Display* dpy, const Grab& g) {
+    Window root = DefaultRootWindow(dpy);
+    for (unsigned lock : kLockVariants) XUngrabKey(dpy, int(g.keycode), g.mask | lock, root);
+    XSync(dpy, False);
+}
+
+}  // namespace
+
+unsigned long VkToKeysym(int vk) {
+    if (vk >= 0x41 && vk <= 0x5A) return XK_a + (vk - 0x41);
+    if (vk >= 0x30 && vk <= 0x39) return XK_0 + (vk - 0x30);
+    if (vk >= 0x60 && vk <= 0x69) return XK_KP_0 + (vk - 0x60);
+    if (vk >= 0x70 && vk <= 0x87) return XK_F1 + (vk - 0x70);
+    switch (vk) {
+        case 0x08: return XK_BackSpace;
+        case 0x09: return XK_Tab;
+        case 0x0D: return XK_Return;
+        case 0x13: return XK_Pause;
+        case 0x14: return XK_Caps_Lock;
+        case 0x1B: return XK_Escape;
+        case 0x20: return XK_space;
+        case 0x21: return XK_Prior;
+        case 0x22: return XK_Next;
+        case 0x23: return XK_End;
+        case 0x24: return XK_Home;
+        case 0x25: return XK_Left;
+        case 0x26: return XK_Up;
+        case 0x27: return XK_Right;
+        case 0x28: return XK_Down;
+        case 0x2C: return XK_Print;
+        case 0x2D: return XK_Insert;
+        case 0x2E: return XK_Delete;
+        case 0x6A: return XK_KP_Multiply;
+        case 0x6B: return XK_KP_Add;
+        case 0x6D: return XK_KP_Subtract;
+        case 0x6E: return XK_KP_Decimal;
+        case 0x6F: return XK_KP_Divide;
+        case 0x90: return XK_Num_Lock;
+        case 0x91: return XK_Scroll_Lock;
+        case 0xBA: return XK_semicolon;
+        case 0xBB: return XK_equal;
+        case 0xBC: return XK_comma;
+        case 0xBD: return XK_minus;
+        case 0xBE: return XK_period;
+        case 0xBF: return XK_slash;
+        case 0xC0: return XK_grave;
+        case 0xDB: return XK_bracketleft;
+        case 0xDC: return XK_backslash;
+        case 0xDD: return XK_bracketright;
+        case 0xDE: return XK_apostrophe;
+    }
+    return 0;
+}
+
+unsigned ModsToXMask(int mods) {
+    unsigned mask = 0;
+    if (mods & MOD_ALT) mask |= Mod1Mask;
+    if (mods & MOD_CONTROL) mask |= ControlMask;
+    if (mods & MOD_SHIFT) mask |= ShiftMask;
+    if (mods & MOD_WIN) mask |= Mod4Mask;
+    return mask;
+}
+
+BOOL RegisterHotKey(HWND h, int id, UINT mods, UINT vk) {
+    Display* dpy = QtDisplay();
+    if (!dpy || !IsWindow(h) || Grabs().count({h, id})) return FALSE;
+    unsigned long sym = VkToKeysym(int(vk));
+    KeyCode code = sym ? XKeysymToKeycode(dpy, sym) : 0;
+    if (!code) return FALSE;
+    Grab g{code, ModsToXMask(int(mods)), int(mods & (MOD_ALT | MOD_CONTROL | MOD_SHIFT | MOD_WIN)), int(vk)};
+    // As on the design's platform, one key combination serves one hot key.
+    for (const auto& [owner, other] : Grabs())
+        if (other.keycode == g.keycode && other.mask == g.mask) return FALSE;
+
+    XSync(dpy, False);
+    g_trappedError = 0;
+    XErrorHandler old = XSetErrorHandler(TrapError);
+    Window root = DefaultRootWindow(dpy);
+    for (unsigned lock : kLockVariants) XGrabKey(dpy, code, g.mask | lock, root, True, GrabModeAsync, GrabModeAsync);
+    XSync(dpy, False);
+    int failed = g_trappedError;
+    // Undoing a partly taken key must not report errors for the variants
+    // that were never ours.
+    if (failed) Ungrab(dpy, g);
+    XSetErrorHandler(old);
+    if (failed) return FALSE;
+    EnsureFilter();
+    Grabs()[{h, id}] = g;
+    return TRUE;
+}
+
+BOOL UnregisterHotKey(HWND h, int id) {
+    auto it = Grabs().find({h, id});
+    if (it == Grabs().end()) return FALSE;
+    Grab g = it->second;
+    Grabs().erase(it);
+    Display* dpy = QtDisplay();
+    if (!dpy) return TRUE;
+    XErrorHandler old = XSetErrorHandler(TrapError);
+    Ungrab(dpy, g);
+    XSetErrorHandler(old);
+    return TRUE;
+}
+
+}  // namespace SOUI

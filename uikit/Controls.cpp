@@ -1,0 +1,20 @@
+#include "uikit/Controls.h"
+
+#include "platform/soui/SApp.h"
+#include "uikit/SCalendarExOVS.h"
+#include "uikit/SCtrlSwitch.h"
+#include "uikit/SDateTimePickerOVS.h"
+#include "uikit/SStarsRating.h"
+#include "uikit/STimerWnd.h"
+
+namespace ombrilo::uikit {
+
+void RegisterControls(SOUI::SApplication& app) {
+    app.RegisterWindowClass<SOUI::STimerWnd>();
+    app.RegisterWindowClass<SOUI::SCtrlSwitch>();
+    app.RegisterWindowClass<SOUI::SStarsRating>();
+    app.RegisterWindowClass<SOUI::SCalendarExOVS>();
+    app.RegisterWindowClass<SOUI::SDateTimePickerOVS>();
+}
+
+}  // namespace ombrilo::uikit

@@ -1,0 +1,32 @@
+// The updater the update check starts. There is no update service for this
+// program, so it installs nothing: it checks the command line it was given,
+// writes it to "updater.log" in the log folder and ends. An update step added
+// here must verify the package's signature before running anything from it.
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "common/CmdLineParse.h"
+#include "common/DataFolder.h"
+#include "common/PathUtil.h"
+#include "common/StrConv.h"
+
+int main(int argc, char** argv) {
+    std::wstring line;
+    for (int i = 1; i < argc; ++i) {
+        if (!line.empty()) line += L' ';
+        line += StrU82W(argv[i]);
+    }
+    CCmdLineParse cmd;
+    cmd.Parse(line);
+    std::wstring value;
+    bool complete = true;
+    for (const wchar_t* key : {L"/appfile", L"/ppid", L"/verinfo", L"/urlbasemain", L"/oversea"})
+        complete = complete && cmd.GetOption(key, value);
+
+    MakeDirTree(GetLogFolder());
+    std::ofstream log(StrW2U8(GetLogFolder() + L"updater.log"), std::ios::app);
+    log << (complete ? "request: " : "incomplete request: ") << StrW2U8(line) << "\n";
+    std::printf("%s\n", StrW2U8(line).c_str());
+    return complete ? 0 : 2;
+}
