@@ -11,6 +11,7 @@
 #include <cstring>
 #include <climits>
 #include <cstdio>
+#include <ctime>
 #include <cwctype>
 #include <filesystem>
 #include <fstream>
@@ -475,6 +476,23 @@ bool WriteFileAtomic(const std::string& utf8Path, const std::string& bytes, unsi
     unlink(tmp.c_str());
     errno = saved;
     return false;
+}
+
+std::string KeepDamagedFileAside(const std::string& utf8Path) {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    std::string base = utf8Path + ".damaged-" + stamp;
+    for (int i = 0; i < 1000; ++i) {
+        std::string target = i == 0 ? base : base + "-" + std::to_string(i);
+        struct stat st {};
+        if (lstat(target.c_str(), &st) == 0) continue;
+        if (rename(utf8Path.c_str(), target.c_str()) == 0) return target;
+        return std::string();
+    }
+    return std::string();
 }
 
 namespace {

@@ -77,6 +77,10 @@ bool WriteBytesToFile(const std::wstring& path, const void* bytes, size_t count)
 // renames it over path: readers see the old content or the new, never a
 // part. On failure nothing is left behind and errno tells why.
 bool WriteFileAtomic(const std::string& utf8Path, const std::string& bytes, unsigned mode = 0644);
+// Renames a data file that could not be read to "<name>.damaged-<local time
+// stamp>" (a number added when that exists), so that the next save does not
+// overwrite it. The new path, empty when the rename failed.
+std::string KeepDamagedFileAside(const std::string& utf8Path);
 std::wstring MakeUniqueFileName(const std::wstring& path, bool convert);
 std::wstring MakeUniqueAudioName(const std::wstring& path, bool audio);
 

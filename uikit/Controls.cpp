@@ -5,6 +5,7 @@
 #include "uikit/SCtrlSwitch.h"
 #include "uikit/SDateTimePickerOVS.h"
 #include "uikit/SStarsRating.h"
+#include "uikit/SImageWndEx.h"
 #include "uikit/STimerWnd.h"
 
 namespace ombrilo::uikit {
@@ -15,6 +16,7 @@ void RegisterControls(SOUI::SApplication& app) {
     app.RegisterWindowClass<SOUI::SStarsRating>();
     app.RegisterWindowClass<SOUI::SCalendarExOVS>();
     app.RegisterWindowClass<SOUI::SDateTimePickerOVS>();
+    app.RegisterWindowClass<SOUI::SImageWndEx>();
 }
 
 }  // namespace ombrilo::uikit
