@@ -1,5 +1,7 @@
 #include "shell/UiResources.h"
 
+#include "uikit/ThemeName.h"
+
 #include <pugixml.hpp>
 
 extern "C" void ui_resources_init();
@@ -8,14 +10,6 @@ using namespace SOUI;
 
 namespace ombrilo::shell {
 namespace {
-const SStringW& ThemeName() {
-    static const SStringW name = L"default";
-    return name;
-}
-const SStringW& DlgThemeName() {
-    static const SStringW name = L"default";
-    return name;
-}
 
 bool InstallOne(SApplication& app, const SStringW& type, const SStringW& name, bool setCurrent) {
     pugi::xml_document doc;
@@ -69,8 +63,8 @@ std::shared_ptr<GlobalUiDefinitions> LoadGlobalUiDefinitions(const SStringW& mod
     return defs;
 }
 
-SStringW GetThemeName() { return ThemeName(); }
-SStringW GetDlgThemeName() { return DlgThemeName().empty() ? ThemeName() : DlgThemeName(); }
+SStringW GetThemeName() { return ombrilo::uikit::GetThemeName(); }
+SStringW GetDlgThemeName() { return ombrilo::uikit::GetDlgThemeName(); }
 
 }  // namespace ombrilo::shell
 

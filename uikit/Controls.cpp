@@ -1,6 +1,7 @@
 #include "uikit/Controls.h"
 
 #include "platform/soui/SApp.h"
+#include "uikit/CtrlPart.h"
 #include "uikit/SCalendarExOVS.h"
 #include "uikit/SCtrlSwitch.h"
 #include "uikit/SDateTimePickerOVS.h"
@@ -11,6 +12,8 @@
 namespace ombrilo::uikit {
 
 void RegisterControls(SOUI::SApplication& app) {
+    app.RegisterWindowClass<SOUI::SCaptionEx>();
+    app.RegisterWindowClass<SOUI::SCtrlPart>();
     app.RegisterWindowClass<SOUI::STimerWnd>();
     app.RegisterWindowClass<SOUI::SCtrlSwitch>();
     app.RegisterWindowClass<SOUI::SStarsRating>();

@@ -337,7 +337,10 @@ BOOL SHostWnd::SetWindowPos(HWND after, int x, int y, int cx, int cy, UINT flags
 
 CRect SHostWnd::GetWindowRect() const {
     if (!m_widget) return CRect();
-    QPoint p = m_widget->mapToGlobal(QPoint(0, 0));
+    // From the top-level's own geometry: its native window may lag behind
+    // (hidden, or the window manager has not confirmed a move yet).
+    QWidget* top = m_widget->window();
+    QPoint p = top->geometry().topLeft() + (top == m_widget ? QPoint() : m_widget->mapTo(top, QPoint(0, 0)));
     return CRect(p.x(), p.y(), p.x() + m_widget->width(), p.y() + m_widget->height());
 }
 

@@ -11,14 +11,16 @@
 namespace ombrilo::x11 {
 
 struct Click {
-    int button = 0;       // X button number: 1 left, 2 middle, 3 right
-    int x = 0, y = 0;     // pointer position at the press, root coordinates
-    uint64_t timeNs = 0;  // CLOCK_MONOTONIC when the press was read
+    int button = 0;         // X button number: 1 left, 2 middle, 3 right
+    int x = 0, y = 0;       // pointer position at the press, root coordinates
+    uint64_t timeNs = 0;    // CLOCK_MONOTONIC when the press was read
+    bool released = false;  // a release (only when releases were asked for)
 };
 
 class ClickListener {
 public:
     using Callback = std::function<void(const Click&)>;
+    enum Events : int { kPresses = 1, kReleases = 2 };
 
     ClickListener() = default;
     ~ClickListener();
@@ -28,7 +30,7 @@ public:
     // Opens its own connection (empty name = $DISPLAY) and starts listening.
     // The callback runs on the listener's thread. False when the display
     // cannot be opened or has no XInput 2; calling it while running restarts.
-    bool Start(Callback callback, const std::string& display = {});
+    bool Start(Callback callback, const std::string& display = {}, int events = kPresses);
     // Joins the thread; no callback runs after it returns.
     void Stop();
     bool running() const { return thread_.joinable(); }

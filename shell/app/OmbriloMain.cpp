@@ -16,6 +16,7 @@
 #include "engine/ObsRecTask.h"
 #include "engine/QvObsHolders.h"
 #include "shell/UiResources.h"
+#include "uikit/Controls.h"
 
 using namespace SOUI;
 
@@ -126,6 +127,7 @@ int main(int argc, char** argv) {
     EnsureDataFolders();
 
     SApplication app(argc, argv, L"ClsOmbrilo");
+    ombrilo::uikit::RegisterControls(app);
     ombrilo::shell::SetupUiResources(app);
     auto globals =
         ombrilo::shell::LoadGlobalUiDefinitions(ombrilo::shell::kProgramResIndex, ombrilo::shell::GetThemeName());

@@ -1,7 +1,7 @@
 // The shell's kit tests run on the program's own resources, set up as the
 // start-up does it.
-#include "shell/CtrlPart.h"
 #include "shell/UiResources.h"
+#include "uikit/Controls.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     if (!std::getenv("DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 0);
     SOUI::SApplication app(argc, argv, L"ClsOmbrilo");
-    ombrilo::shell::RegisterPartControls(app);
+    ombrilo::uikit::RegisterControls(app);
     ombrilo::shell::SetupUiResources(app);
     return RUN_ALL_TESTS();
 }

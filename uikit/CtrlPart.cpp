@@ -1,8 +1,22 @@
-#include "shell/CtrlPart.h"
+#include "uikit/CtrlPart.h"
+
+#include <QMouseEvent>
 
 #include <pugixml.hpp>
 
 namespace SOUI {
+
+void SCaptionEx::mousePressEvent(QMouseEvent* e) {
+    if (e->button() == Qt::LeftButton)
+        m_lastCursor = CPoint(int(e->globalPosition().x()), int(e->globalPosition().y()));
+    SCaption::mousePressEvent(e);
+}
+void SCaptionEx::mouseMoveEvent(QMouseEvent* e) {
+    if (m_dragging) m_lastCursor = CPoint(int(e->globalPosition().x()), int(e->globalPosition().y()));
+    SCaption::mouseMoveEvent(e);
+}
+void SCaptionEx::mouseReleaseEvent(QMouseEvent* e) { SCaption::mouseReleaseEvent(e); }
+void SCaptionEx::mouseDoubleClickEvent(QMouseEvent* e) { SCaption::mouseDoubleClickEvent(e); }
 
 SWindow* ISCtrlPartHandler::FindChildByName(const SStringW& name, int depth) const {
     return m_part ? m_part->FindChildByName(name, depth) : nullptr;
@@ -76,10 +90,3 @@ BOOL SCtrlPart::ProcessSwndMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& lRes
 }
 
 }  // namespace SOUI
-
-namespace ombrilo::shell {
-void RegisterPartControls(SOUI::SApplication& app) {
-    app.RegisterWindowClass<SOUI::SCaptionEx>();
-    app.RegisterWindowClass<SOUI::SCtrlPart>();
-}
-}  // namespace ombrilo::shell

@@ -1,0 +1,275 @@
+// The dialog and window bases on a real X server: the modal order, the
+// locked top windows, the mask, focus, the hand-over to the main thread,
+// theme styles and the display-change rule.
+#include "common/MgrMainThreadTask.h"
+#include "uikit/CtrlPart.h"
+#include "uikit/DlgBase.h"
+#include "uikit/DlgBaseWnd.h"
+#include "uikit/DlgTipChina.h"
+#include "uikit/ModalWndStack.h"
+#include "uikit/ThemeName.h"
+#include "uikit/tests/BasesTestUtil.h"
+
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace SOUI;
+using uikittest::WaitFor;
+
+namespace {
+
+const char* kMainXml = R"(<SOUI name="wnd_main" width="400" height="300"><root colorBkgnd="#F0F0F0">
+  <part name="blod_recordbar" pos="0,0,-0,80" src="layout:part_main_recordbar"/>
+</root></SOUI>)";
+
+// A long-lived window: the hand-over target in these tests.
+class MainWnd : public SDlgBaseWnd {
+public:
+    MainWnd() : SDlgBaseWnd(L"") {}
+};
+
+QWidget* Top(HWND h) {
+    SHostWnd* host = HostFromHandle(h);
+    return host && host->GetHostWidget() ? host->GetHostWidget()->window() : nullptr;
+}
+
+bool Activate(HWND h) {
+    QWidget* w = Top(h);
+    if (!w) return false;
+    w->raise();
+    w->activateWindow();
+    return WaitFor([w] { return QApplication::activeWindow() == w; });
+}
+
+struct BasesTest : ::testing::Test {
+    void SetUp() override {
+        CModalWndStack::DestroyInstance();
+        ASSERT_NE(uikittest::CreateFromXml(main, kMainXml, WS_VISIBLE), 0u);
+        main.GetHostWidget()->move(200, 150);
+        CMainThreadDispatcher::Instance().SetWindow(main.m_hWnd);
+        main.SendMessage(WM_INITDIALOG);
+        CModalWndStack::Instance()->AddTopWnd(main.m_hWnd);
+        ASSERT_TRUE(WaitFor([&] { return main.GetHostWidget()->isVisible(); }));
+    }
+    void TearDown() override {
+        CModalWndStack::Instance()->RemoveTopWnd(main.m_hWnd);
+        CMainThreadDispatcher::Instance().SetWindow(0);
+        main.DestroyWindow();
+        CModalWndStack::DestroyInstance();
+    }
+    MainWnd main;
+};
+
+TEST_F(BasesTest, CloseAllFromAWorkerEndsTheInnerDialogFirstAndUnlocksTheTopWindow) {
+    ASSERT_TRUE(Activate(main.m_hWnd));
+    SDlgTipChina a(L"A", L"OK", L""), b(L"B", L"OK", L"");
+    a.AddLine(L"outer dialog");
+    b.AddLine(L"inner dialog");
+    std::vector<std::string> ends;
+    bool lockedWhileOpen = false;
+    CRect maskRect, mainRect;
+    CMgrMainThreadTask handOver;
+    std::thread worker;
+    QTimer::singleShot(200, [&] {
+        mainRect = main.GetWindowRect();
+        if (a.GetMask()) maskRect = a.GetMask()->GetWindowRect();
+        QTimer::singleShot(200, [&] {
+            lockedWhileOpen = !main.IsWindowEnabled();
+            // A worker asks the main thread to close every dialog.
+            worker = std::thread([&] {
+                handOver.AddTask([](int, int, int) { return CModalWndStack::Instance()->CloseAll(); }, 0, 0, 0, false);
+            });
+        });
+        int rb = b.DoModal(a.m_hWnd);
+        ends.push_back("B " + std::to_string(rb));
+    });
+    int ra = a.DoModal(main.m_hWnd);
+    ends.push_back("A " + std::to_string(ra));
+    worker.join();
+    EXPECT_EQ(ends, (std::vector<std::string>{"B 100", "A 100"}));
+    EXPECT_TRUE(lockedWhileOpen);
+    EXPECT_TRUE(main.IsWindowEnabled());
+    EXPECT_TRUE(CModalWndStack::Instance()->IsEmpty());
+    // The mask covered the owner 7 px beyond each edge, and is gone.
+    CRect grown = mainRect;
+    grown.InflateRect(7, 7, 7, 7);
+    EXPECT_EQ(maskRect, grown);
+    EXPECT_EQ(a.GetMask(), nullptr);
+    // The owner had the focus, so it has it again.
+    EXPECT_TRUE(WaitFor([&] { return QApplication::activeWindow() == Top(main.m_hWnd); }));
+}
+
+TEST_F(BasesTest, TheMaskFollowsTheOwnerAndAnOwnerWithoutFocusIsNotActivated) {
+    SHostWnd other;
+    ASSERT_TRUE(uikittest::ShowPlainWindow(other, 900, 400, 150, 100));
+    ASSERT_TRUE(Activate(other.m_hWnd));
+    SDlgTipChina a(L"A", L"OK", L"");
+    a.AddLine(L"follow the owner");
+    CRect before, after, expected;
+    QTimer::singleShot(300, [&] {
+        before = a.GetMask()->GetWindowRect();
+        main.MoveWindow(260, 180, 400, 300);
+        expected = main.GetWindowRect();
+        expected.InflateRect(7, 7, 7, 7);
+        WaitFor([&] { return a.GetMask()->GetWindowRect() == expected; }, 1500);
+        after = a.GetMask()->GetWindowRect();
+        a.CloseDialog();
+    });
+    EXPECT_EQ(a.DoModal(main.m_hWnd), 100);
+    EXPECT_FALSE(before == after);
+    EXPECT_EQ(after, expected);
+    uikittest::Pump(300);
+    EXPECT_NE(QApplication::activeWindow(), Top(main.m_hWnd));
+    other.DestroyWindow();
+}
+
+TEST_F(BasesTest, WithoutTheMaskFlagNoMaskIsShown) {
+    class NoMask : public SDlgTipChina {
+    public:
+        NoMask() { m_useMask = false; }
+    } dlg;
+    bool hadMask = true;
+    QTimer::singleShot(200, [&] {
+        hadMask = dlg.GetMask() != nullptr;
+        dlg.CloseDialog();
+    });
+    EXPECT_EQ(dlg.DoModal(main.m_hWnd), 100);
+    EXPECT_FALSE(hadMask);
+}
+
+TEST_F(BasesTest, SynchronousHandOverOnTheMainThreadRunsAtOnce) {
+    CMgrMainThreadTask handOver;
+    int ran = 0;
+    handOver.AddTask([&](int a, int, int) { return ran = a; }, 42, 0, 0, true);
+    EXPECT_EQ(ran, 42);  // before any event was processed
+}
+
+TEST_F(BasesTest, TheWindowIgnoresHandOversItDoesNotServe) {
+    // A listener that would see any user message the window forwards.
+    auto* part = main.FindChildByName2<SCtrlPart>(L"blod_recordbar");
+    ASSERT_NE(part, nullptr);
+    struct Counter : ISCtrlPartHandler {
+        using ISCtrlPartHandler::ISCtrlPartHandler;
+        void OnInit() override {}
+        LRESULT OnMessage(UINT, WPARAM, LPARAM) override { return ++seen; }
+        int seen = 0;
+    } handler(&main, part);
+    part->AttachHandler(&handler);
+    main.AddMsgListener(part);
+
+    // An owner that is gone before its item arrives: nothing runs twice.
+    int runs = 0;
+    auto* owner = new CMgrMainThreadTask();
+    std::thread([&] { owner->AddTask([&](int, int, int) { return ++runs; }); }).join();
+    int ownerId = owner->GetId();
+    delete owner;
+    int afterDelete = runs;
+    uikittest::Pump(200);
+    EXPECT_EQ(runs, afterDelete);
+    main.SendMessage(WM_MAINTHREAD_TASK, WPARAM(ownerId), 12345);
+    EXPECT_EQ(runs, afterDelete);
+
+    // Another modeless window than the registered one takes 0x7933 without
+    // effect and without passing it on.
+    MainWnd second;
+    ASSERT_NE(uikittest::CreateFromXml(second, kMainXml), 0u);
+    auto* part2 = second.FindChildByName2<SCtrlPart>(L"blod_recordbar");
+    Counter h2(&second, part2);
+    part2->AttachHandler(&h2);
+    second.AddMsgListener(part2);
+    second.SendMessage(WM_MAINTHREAD_TASK, 1, 1);
+    EXPECT_EQ(h2.seen, 0);
+    EXPECT_EQ(handler.seen, 0);
+    // Other user messages do reach the listeners.
+    second.SendMessage(WM_USER + 7, 0, 0);
+    EXPECT_EQ(h2.seen, 1);
+    second.DestroyWindow();
+}
+
+TEST_F(BasesTest, APartBuildsItsLayoutAndGetsTheWindowsTimers) {
+    auto* part = main.FindChildByName2<SCtrlPart>(L"blod_recordbar");
+    ASSERT_NE(part, nullptr);
+    EXPECT_NE(part->FindChildByName(L"btn_start"), nullptr);
+    struct TimerHandler : ISCtrlPartHandler {
+        using ISCtrlPartHandler::ISCtrlPartHandler;
+        void OnInit() override {}
+        void OnTimer(uintptr_t id) override { ids.push_back(id); }
+        std::vector<uintptr_t> ids;
+    } handler(&main, part);
+    part->AttachHandler(&handler);
+    main.AddMsgListener(part);
+    main.SetTimer(77, 30);
+    ASSERT_TRUE(WaitFor([&] { return !handler.ids.empty(); }));
+    main.KillTimer(77);
+    EXPECT_EQ(handler.ids.front(), 77u);
+}
+
+TEST_F(BasesTest, TheLayoutsThemeBlockFollowsTheDialogTheme) {
+    struct Row {
+        const wchar_t* theme;
+        const wchar_t* tipText;
+    };
+    for (Row row : {Row{L"default", L"#666666"}, Row{L"dark", L"#ffffff"}, Row{L"nosuch", nullptr}}) {
+        ombrilo::uikit::SetThemeNames(row.theme);
+        SDlgTipChina dlg(L"T", L"OK", L"");
+        QTimer::singleShot(100, [&] { dlg.CloseDialog(); });
+        dlg.DoModal(0);
+        const AttrList* cls = dlg.GetDlgStylePool()->Get(L"cls_tip_txt");
+        SCOPED_TRACE(std::string(row.theme, row.theme + wcslen(row.theme)));
+        if (!row.tipText) {
+            EXPECT_EQ(cls, nullptr);
+            continue;
+        }
+        ASSERT_NE(cls, nullptr);
+        SStringW colour;
+        for (auto& [k, v] : *cls)
+            if (k == L"colorText") colour = v;
+        EXPECT_EQ(colour, row.tipText);
+    }
+    ombrilo::uikit::SetThemeNames(L"default");
+}
+
+TEST_F(BasesTest, DisplayChangeGrowsAShortWindowToItsMinimumWithinTheScreen) {
+    class MinWnd : public SDlgBaseWnd {
+    public:
+        MinWnd() : SDlgBaseWnd(L"") {}
+        void SetMin(int w, int h) { m_minSize = CSize(w, h); }
+    };
+    struct Row {
+        CSize minSize, start, screen, expected;
+    };
+    const Row rows[] = {
+        {{300, 400}, {200, 100}, {1280, 720}, {300, 400}},  // short and narrow: both grow
+        {{300, 400}, {500, 100}, {1280, 720}, {500, 400}},  // wider than the minimum stays wide
+        {{300, 400}, {200, 100}, {250, 350}, {250, 350}},   // capped by the new screen
+        {{300, 400}, {200, 450}, {1280, 720}, {200, 450}},  // tall enough: left alone
+        {{0, 400}, {200, 100}, {1280, 720}, {200, 100}},    // no minimum declared
+    };
+    for (const Row& r : rows) {
+        MinWnd w;
+        ASSERT_NE(uikittest::CreateFromXml(w, R"(<SOUI width="10" height="10"><root/></SOUI>)"), 0u);
+        w.SetMin(r.minSize.cx, r.minSize.cy);
+        w.MoveWindow(40, 50, r.start.cx, r.start.cy);
+        EXPECT_EQ(w.SendMessage(WM_DISPLAYCHANGE, 32, MAKELPARAM(r.screen.cx, r.screen.cy)), 0);
+        CRect rc = w.GetWindowRect();
+        EXPECT_EQ(rc, CRect(40, 50, 40 + r.expected.cx, 50 + r.expected.cy));
+        w.DestroyWindow();
+    }
+}
+
+TEST_F(BasesTest, ADialogWhoseWindowIsDestroyedLeavesTheStack) {
+    SDlgTipChina dlg(L"T", L"OK", L"");
+    QTimer::singleShot(150, [&] { dlg.DestroyWindow(); });
+    dlg.DoModal(main.m_hWnd);
+    EXPECT_TRUE(CModalWndStack::Instance()->IsEmpty());
+    EXPECT_TRUE(main.IsWindowEnabled());
+}
+
+}  // namespace
