@@ -365,13 +365,14 @@ TEST(DisplayEnum, AudioDevicesIncludeTheNullSinkMonitor) {
 }
 
 namespace {
-int Run(const std::string& command) { return std::system(command.c_str()); }
+int Shell(const std::string& command) { return std::system(command.c_str()); }
 }  // namespace
 
 TEST(DisplayEnum, TwoMonitorsSideBySideMakeTheSplitScreenCanvas) {
-    // Two RandR monitors on the one Xvfb screen, as a two-screen desk.
-    ASSERT_EQ(Run("xrandr --setmonitor ombrilo-left 640/169x720/190+0+0 none >/dev/null 2>&1"), 0);
-    ASSERT_EQ(Run("xrandr --setmonitor ombrilo-right 640/169x720/190+640+0 none >/dev/null 2>&1"), 0);
+    // Two RandR monitors on the one Xvfb screen, as a two-screen desk (the
+    // left one takes over the screen output, so the whole-screen one goes).
+    ASSERT_EQ(Shell("xrandr --setmonitor ombrilo-left 640/169x720/190+0+0 screen >/dev/null 2>&1"), 0);
+    ASSERT_EQ(Shell("xrandr --setmonitor ombrilo-right 640/169x720/190+640+0 none >/dev/null 2>&1"), 0);
     MonitorRectMap rects;
     GetMonitorRects(rects);
     std::vector<CRecRect> found;
@@ -388,8 +389,8 @@ TEST(DisplayEnum, TwoMonitorsSideBySideMakeTheSplitScreenCanvas) {
     EXPECT_EQ(xs, (std::vector<float>{0, 640}));
     EXPECT_EQ(various->GetCanvasSize(), std::make_pair(1280, 720));
     CModeBuilderFactory::Instance()->Release(&various);
-    Run("xrandr --delmonitor ombrilo-left >/dev/null 2>&1");
-    Run("xrandr --delmonitor ombrilo-right >/dev/null 2>&1");
+    Shell("xrandr --delmonitor ombrilo-left >/dev/null 2>&1");
+    Shell("xrandr --delmonitor ombrilo-right >/dev/null 2>&1");
 }
 
 int main(int argc, char** argv) {
