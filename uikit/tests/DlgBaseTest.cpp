@@ -272,4 +272,54 @@ TEST_F(BasesTest, ADialogWhoseWindowIsDestroyedLeavesTheStack) {
     EXPECT_TRUE(main.IsWindowEnabled());
 }
 
+TEST_F(BasesTest, MaskRectangleFollowsTheOwnersAnswerAndLayeredStyle) {
+    // An owner that answers 0x497 with its margins and corners.
+    class Answering : public SHostWnd {
+    public:
+        DlgMaskInfo answer;
+        bool answers = false;
+        BOOL ProcessWindowMessage(HWND, UINT m, WPARAM wp, LPARAM lp, LRESULT& r, DWORD) override {
+            if (m != WM_DLG_MASK_INFO || !answers) return FALSE;
+            *reinterpret_cast<DlgMaskInfo*>(lp) = answer;
+            *reinterpret_cast<bool*>(wp) = true;
+            r = 0;
+            return TRUE;
+        }
+    };
+    struct Row {
+        bool layered, answers, margins;
+        CRect grow;  // left, top, right, bottom beyond the owner
+        int cornerX, cornerY;
+    };
+    const Row rows[] = {
+        {false, false, false, {7, 7, 7, 7}, -1, -1},  // plain owner: 7 px all round
+        {true, false, false, {0, 0, 0, 0}, -1, -1},   // layered owner: exact
+        {false, true, false, {0, 0, 0, 0}, 8, 6},     // answered without margins: exact, corners passed on
+        {true, true, true, {3, 4, 5, 6}, 10, 10},     // answered margins win
+    };
+    for (const Row& r : rows) {
+        Answering owner;
+        SStringW xml;
+        xml.Format(L"<SOUI width=\"300\" height=\"200\" translucent=\"%d\"><root colorBkgnd=\"#FFFFFF\"/></SOUI>",
+                   r.layered ? 1 : 0);
+        std::string x8 = W2Utf8(xml);
+        ASSERT_NE(uikittest::CreateFromXml(owner, x8.c_str()), 0u);
+        owner.MoveWindow(100, 100, 300, 200);
+        owner.answers = r.answers;
+        owner.answer.cornerX = r.cornerX;
+        owner.answer.cornerY = r.cornerY;
+        owner.answer.hasMargins = r.margins;
+        owner.answer.marginLeft = r.grow.left;
+        owner.answer.marginTop = r.grow.top;
+        owner.answer.marginRight = r.grow.right;
+        owner.answer.marginBottom = r.grow.bottom;
+        int cx = 0, cy = 0;
+        CRect rc = SDlgBase::GetMaskRect(owner.m_hWnd, cx, cy);
+        EXPECT_EQ(rc, CRect(100 - r.grow.left, 100 - r.grow.top, 400 + r.grow.right, 300 + r.grow.bottom));
+        EXPECT_EQ(cx, r.cornerX);
+        EXPECT_EQ(cy, r.cornerY);
+        owner.DestroyWindow();
+    }
+}
+
 }  // namespace
