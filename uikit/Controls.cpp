@@ -2,11 +2,16 @@
 
 #include "platform/soui/SApp.h"
 #include "uikit/CtrlPart.h"
+#include "uikit/SAnimateImgWndEx.h"
 #include "uikit/SCalendarExOVS.h"
+#include "uikit/SCtrlEditEx.h"
+#include "uikit/SCtrlHotkeyEx.h"
+#include "uikit/SCtrlIConEx.h"
 #include "uikit/SCtrlSwitch.h"
 #include "uikit/SDateTimePickerOVS.h"
 #include "uikit/SStarsRating.h"
 #include "uikit/SImageWndEx.h"
+#include "uikit/SSliderBarEx.h"
 #include "uikit/STimerWnd.h"
 
 namespace ombrilo::uikit {
@@ -20,6 +25,11 @@ void RegisterControls(SOUI::SApplication& app) {
     app.RegisterWindowClass<SOUI::SCalendarExOVS>();
     app.RegisterWindowClass<SOUI::SDateTimePickerOVS>();
     app.RegisterWindowClass<SOUI::SImageWndEx>();
+    app.RegisterWindowClass<SOUI::SCtrlEditEx>();
+    app.RegisterWindowClass<SOUI::SCtrlHotkeyEx>();
+    app.RegisterWindowClass<SOUI::SCtrlIConEx>();
+    app.RegisterWindowClass<SOUI::SSliderBarEx>();
+    app.RegisterWindowClass<SAnimateImgWndEx>();
 }
 
 }  // namespace ombrilo::uikit
