@@ -2,8 +2,8 @@
 // overlay of its owner without one and a translucent window of its own with
 // one; the toast fades only with one.
 #include "platform/soui/SApp.h"
-#include "uikit/DlgTipChina.h"
-#include "uikit/DlgToast.h"
+#include "uikit/SDlgTipChina.h"
+#include "uikit/SDlgToast.h"
 #include "uikit/tests/BasesTestUtil.h"
 
 #include <QProcess>
@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 using namespace SOUI;
-using uikittest::WaitFor;
+using ombrilo::uikit::test::WaitFor;
 
 namespace {
 
@@ -42,7 +42,7 @@ TEST(Compositor, MaskAndToastFollowWhetherACompositorRuns) {
     auto& app = SApplication::getSingleton();
     ASSERT_FALSE(app.HasCompositor());
     SHostWnd owner;
-    ASSERT_TRUE(uikittest::ShowPlainWindow(owner, 150, 120, 420, 300));
+    ASSERT_TRUE(ombrilo::uikit::test::ShowPlainWindow(owner, 150, 120, 420, 300));
     CRect grown = owner.GetWindowRect();
     grown.InflateRect(7, 7, 7, 7);
 
