@@ -21,6 +21,7 @@
 #include <system_error>
 #include <vector>
 
+#include "common/DataFolder.h"
 #include "common/StrConv.h"
 
 namespace fs = std::filesystem;
@@ -124,15 +125,8 @@ std::wstring GetTempDir() {
 }
 
 std::wstring GetLocalAppDataDir() {
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    std::string dir;
-    if (xdg && *xdg == '/') {
-        dir = xdg;
-    } else {
-        const char* home = std::getenv("HOME");
-        if (!home || !*home) return {};
-        dir = std::string(home) + "/.local/share";
-    }
+    std::string dir = XdgBaseFolder(XdgKind::Data);
+    if (dir.empty()) return {};
     std::wstring out = StrU82W(dir);
     NormalizeDirPath(out);
     return out;

@@ -1,8 +1,6 @@
 #include "core/BllMain.h"
 
-#include "common/DataFolder.h"
-
-CBllMain::CBllMain() { m_setting.Load(GetSettingIniPath()); }
+CBllMain::CBllMain() = default;
 
 CBllMain* CBllMain::Instance() {
     static CBllMain* instance = new CBllMain();

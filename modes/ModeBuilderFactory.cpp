@@ -1,5 +1,6 @@
 #include "modes/ModeBuilderFactory.h"
 
+#include "modes/ModeBuilderDshow.h"
 #include "modes/ModeBuilderFullscreen.h"
 #include "modes/ModeBuilderVarious.h"
 #include "modes/ModeBuilderVoice.h"
@@ -13,6 +14,8 @@ IModeBuilder* CModeBuilderFactory::Create(int modeType) {
     switch (modeType) {
         case kModeFullscreen: return new CModeBuilderFullscreen();
         case kModeVarious: return new CModeBuilderVarious();
+        case kModeDshow: return new CModeBuilderDshow();
+        case kModeCamera: return new CModeBuidlerCamera();
         case kModeVoice: return new CModeBuilderVoice();
         default: return nullptr;
     }

@@ -1,0 +1,38 @@
+#pragma once
+// The start-up check that libobs can render on this machine. Where the
+// design installs a graphics run-time quietly, here a helper program of the
+// recorder ("ombrilo-graphics-check", beside the recorder) tries EGL and a
+// libobs video reset; the runner thread waits for it and closes the dialog
+// the user watches meanwhile.
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <thread>
+
+#include "platform/soui/SouiTypes.h"
+
+// Exit codes of the helper; the runner adds kGfxCheckNotRun.
+constexpr int kGfxCheckOk = 0;
+constexpr int kGfxCheckNoDisplay = 1;
+constexpr int kGfxCheckNoEgl = 2;
+constexpr int kGfxCheckNoVideo = 3;
+constexpr int kGfxCheckNotRun = -9999;
+
+// Shared by the start-up code and the runner thread.
+struct CGraphicsCheckContext {
+    std::atomic<int32_t> result{kGfxCheckNotRun};
+    std::thread* thread = nullptr;
+    SOUI::HWND waitDialog = 0;
+    // The helper to run; empty: the one beside the running program.
+    std::wstring program;
+};
+
+// The runner thread's body: result = the helper's exit code, or
+// kGfxCheckNotRun when it cannot be started; then WM_CLOSE to the dialog.
+void RunGraphicsCheck(CGraphicsCheckContext* ctx);
+
+namespace ombrilo::modes {
+// The tip text for a failed check (passed through the translator by the caller); empty for
+// kGfxCheckOk.
+std::wstring GraphicsCheckTip(int result);
+}  // namespace ombrilo::modes
