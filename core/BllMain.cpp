@@ -2,7 +2,5 @@
 
 CBllMain::CBllMain() = default;
 
-CBllMain* CBllMain::Instance() {
-    static CBllMain* instance = new CBllMain();
-    return instance;
-}
+// The settings are not saved here: the main window saves them on exit.
+CBllMain::~CBllMain() = default;

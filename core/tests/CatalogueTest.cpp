@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "common/AppParams.h"
+#include "common/StrConv.h"
+#include "common/SysHibernateDisable.h"
 #include "core/FormatInfo.h"
 #include "core/QualityInfo.h"
 #include "core/VideoResolution.h"
@@ -186,4 +191,22 @@ TEST(QualityCatalogue, PresetsFrameRatesAndResolutions) {
         EXPECT_EQ(w, s.w) << s.key;
         EXPECT_EQ(h, s.h) << s.key;
     }
+}
+
+TEST(AutoStart, EntryFollowsTheSwitchWithTheProgramPathQuoted) {
+    auto* p = CAppParams::Instance();
+    std::string entry = AutoRunEntryPath(L"Vornhal Screen Recorder");
+    ASSERT_FALSE(entry.empty());
+    EXPECT_FALSE(p->IsAutoStart());
+    p->SetAutoStart(true);
+    EXPECT_TRUE(p->IsAutoStart());
+    std::ifstream in(entry);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string exec = "Exec=\"" + StrW2U8(p->GetModulePath()) + "\"\n";
+    EXPECT_NE(text.find(exec), std::string::npos) << text;
+    p->SetAutoStart(true);  // no change
+    EXPECT_TRUE(p->IsAutoStart());
+    p->SetAutoStart(false);
+    EXPECT_FALSE(p->IsAutoStart());
+    EXPECT_FALSE(std::filesystem::exists(entry));
 }
