@@ -452,3 +452,6 @@ std::string BuildQueryString(const std::map<std::string, std::string>& params, b
 std::string BuildUrlWithQuery(const std::string& base, const std::map<std::string, std::string>& params, bool encode) {
     return base + "?" + BuildQueryString(params, encode);
 }
+
+std::wstring Utf8ToWide(const std::string& text) { return StrU82W(text); }
+std::string WideToUtf8(const std::wstring& text) { return StrW2U8(text); }

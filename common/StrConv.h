@@ -53,6 +53,9 @@ inline std::string StrW2A(const std::wstring& s) { return WideByte2AcsiStr(s); }
 inline std::string StrW2U8(const std::wstring& s) { return Unicode2Utf8Str(s); }
 inline std::wstring StrU82W(const std::string& s) { return Utf82UnicodeStr(s); }
 inline std::wstring StrW2W(const std::wstring& s) { return s; }
+// The engine's and the media probe's names for the UTF-8 pair above.
+std::wstring Utf8ToWide(const std::string& text);
+std::string WideToUtf8(const std::wstring& text);
 
 // ---- kit-string family (no error reporting) -------------------------------
 std::string SStrToUtf8(const std::wstring& in);

@@ -1,5 +1,7 @@
 #include "common/StrUtil.h"
 
+#include <atomic>
+
 #include <fcntl.h>
 #include <fnmatch.h>
 #include <ifaddrs.h>
@@ -318,4 +320,9 @@ bool QueryInternetState(unsigned* flags) {
     freeifaddrs(list);
     if (flags) *flags = up ? INTERNET_CONNECTION_LAN : 0;
     return up;
+}
+
+std::wstring NextSerialText() {
+    static std::atomic<int> serial{0};
+    return std::to_wstring(serial.fetch_add(1));
 }

@@ -47,3 +47,7 @@ int IsWow64();
 bool ReleaseSemaphoreRetry(sem_t* semaphore, int releaseCount, long* previousCount);
 constexpr unsigned INTERNET_CONNECTION_LAN = 0x02;
 bool QueryInternetState(unsigned* flags);
+
+// Process-wide counter from 0 as text, the value before the increase; the
+// engine and the media probe share it (one definition for both).
+std::wstring NextSerialText();

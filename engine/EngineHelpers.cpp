@@ -19,8 +19,6 @@
 
 namespace fs = std::filesystem;
 
-std::wstring Utf8ToWide(const std::string& text) { return StrU82W(text); }
-std::string WideToUtf8(const std::wstring& text) { return StrW2U8(text); }
 std::wstring AnsiToWide(const std::string& text) { return StrA2W(text); }
 std::string WideToAnsi(const std::wstring& text) { return StrW2A(text); }
 std::string Utf8ToAnsi(const std::string& text) { return WideToAnsi(Utf8ToWide(text)); }
@@ -111,11 +109,6 @@ std::wstring MakeUniqueFilePath(bool convertSuffix, const std::wstring& path) {
         if (errno != EEXIST) return candidate;  // the folder cannot take it; the caller's open reports
     }
     return candidate;
-}
-
-std::wstring NextSerialText() {
-    static std::atomic<int> counter{0};
-    return std::to_wstring(counter.fetch_add(1));
 }
 
 uint32_t ReadUInt32(const void* bytes, int order) {

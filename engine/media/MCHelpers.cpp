@@ -58,10 +58,6 @@ const char* WideCharset() { return sizeof(wchar_t) == 4 ? "UTF-32LE" : "UTF-16LE
 
 }  // namespace
 
-std::wstring Utf8ToWide(const std::string& text) { return StrU82W(text); }
-
-std::string WideToUtf8(const std::wstring& text) { return StrW2U8(text); }
-
 std::wstring OemToWide(const std::string& text) {
     const char32_t bad = 0xFFFD;
     std::string utf32 = IconvAll(WideCharset(), "GBK", UpToNul(text), 1, [&](std::string& out) {
@@ -168,11 +164,6 @@ std::vector<std::wstring> SplitText(const std::wstring& text, const std::wstring
 }
 
 std::wstring IntToWide(int32_t value) { return std::to_wstring(value); }
-
-std::wstring NextSerialText() {
-    static std::atomic<int> serial{0};
-    return std::to_wstring(serial++);
-}
 
 char* ByteToCString(int value) {
     char* buf = new char[4]{};
