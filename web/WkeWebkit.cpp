@@ -134,6 +134,11 @@ void SWkeWebkit::Load() {
         m_loading = true;
         m_watch.start(g_loadTimeoutMs);
     }
+    // An empty address would "load" a blank page and report success.
+    if (url.empty()) {
+        m_view->StopLoading();
+        return;
+    }
     m_view->LoadUrl(url);
 }
 

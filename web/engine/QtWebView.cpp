@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QJsonArray>
+#include <QPointer>
+#include <QVariant>
 #include <QJsonDocument>
 #include <QWebChannel>
 #include <QWebEngineProfile>
@@ -64,7 +66,21 @@ CQtWebView::CQtWebView(QWidget* parent) {
         if (m_listener) m_listener->OnLoadBegin(m_view->url().toString().toStdWString());
     });
     QObject::connect(page, &QWebEnginePage::loadFinished, m_view, [this](bool ok) {
-        if (m_listener) m_listener->OnLoadFinished(ok);
+        if (!ok) {
+            if (m_listener) m_listener->OnLoadFinished(false);
+            return;
+        }
+        // The document's own size, known even while the view is still 0 x 0;
+        // measured before the load is reported so the host can size to it.
+        QPointer<QWebEngineView> view(m_view);
+        m_view->page()->runJavaScript(
+            QStringLiteral("[document.documentElement.scrollWidth, document.documentElement.scrollHeight]"),
+            [this, view](const QVariant& v) {
+                if (!view) return;
+                QVariantList l = v.toList();
+                if (l.size() == 2) m_measured = QSize(l[0].toInt(), l[1].toInt());
+                if (m_listener) m_listener->OnLoadFinished(true);
+            });
     });
     QObject::connect(page, &QWebEnginePage::urlChanged, m_view, [this](const QUrl& u) {
         if (m_listener) m_listener->OnUrlChanged(u.toString().toStdWString());
@@ -133,7 +149,10 @@ void CQtWebView::RunScript(const std::wstring& script) {
     m_view->page()->runJavaScript(QString::fromStdWString(script));
 }
 
-QSize CQtWebView::GetContentSize() { return m_view->page()->contentsSize().toSize(); }
+QSize CQtWebView::GetContentSize() {
+    QSize live = m_view->page()->contentsSize().toSize();
+    return live.isEmpty() ? m_measured : live.expandedTo(m_measured);
+}
 
 void CQtWebView::OnCall(const QString& name, const QString& argsJson) {
     if (name == QStringLiteral("\u0001caption")) {

@@ -49,6 +49,7 @@ private:
     std::map<std::wstring, Handler> m_functions;
     std::map<std::wstring, std::wstring> m_values;
     int m_captionHeight = 40;
+    QSize m_measured;
 };
 
 // Makes CQtWebView the factory of every web control.

@@ -125,20 +125,24 @@ TEST_F(WebControlTest, LoadResultsAndWhatIsWatched) {
     }
     // Local pages and an empty address are never watched.
     host.results.clear();
+    size_t loadsBefore = fakeView->loads.size();
     for (const wchar_t* url : {L"FILE:///tmp/x.html", L""}) {
         wke->SetAttribute(L"url", url);
         EXPECT_FALSE(wke->IsLoading());
     }
+    EXPECT_EQ(fakeView->loads.size(), loadsBefore + 1);
     WaitFor([] { return false; }, 300);
     EXPECT_TRUE(host.results.empty());
 
     // The same address loads again unless url_changeLoad is set.
+    // An empty address loads nothing at all.
     size_t before = fakeView->loads.size();
-    wke->SetAttribute(L"url", L"");
-    EXPECT_EQ(fakeView->loads.size(), before + 1);
+    wke->SetAttribute(L"url", L"FILE:///tmp/x.html");
+    wke->SetAttribute(L"url", L"FILE:///tmp/x.html");
+    EXPECT_EQ(fakeView->loads.size(), before + 2);
     wke->SetAttribute(L"url_changeLoad", L"1");
-    wke->SetAttribute(L"url", L"");
-    EXPECT_EQ(fakeView->loads.size(), before + 1);
+    wke->SetAttribute(L"url", L"FILE:///tmp/x.html");
+    EXPECT_EQ(fakeView->loads.size(), before + 2);
     EXPECT_EQ(wke->GetContentSize(), CSize(123, 45));
 }
 

@@ -49,7 +49,7 @@ class Handler(BaseHTTPRequestHandler):
         if path.startswith("/sleep/"):
             time.sleep(int(path[len("/sleep/"):]) / 1000.0)
             return self.answer(200, b"late")
-        if path == "/hang":
+        if path.startswith("/hang"):
             time.sleep(600)
             return None
         if path.startswith("/files/") and ARGS.root:
@@ -58,7 +58,7 @@ class Handler(BaseHTTPRequestHandler):
             if os.path.isfile(full):
                 with open(full, "rb") as f:
                     data = f.read()
-                ctype = mimetypes.guess_type(full)[0] or "application/octet-stream"
+                ctype = mimetypes.guess_type(full)[0] or "text/html; charset=utf-8"
                 return self.answer(200, data, ctype)
             return self.answer(404, b"missing")
         if self.command == "POST":
