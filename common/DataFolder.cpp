@@ -16,6 +16,7 @@
 #include "common/AppParams.h"
 #include "common/PathUtil.h"
 #include "common/StrConv.h"
+#include "common/SysSpecialFolder.h"
 #include "common/TimeFormat.h"
 
 namespace {
@@ -33,54 +34,52 @@ std::wstring StripSlash(std::wstring p) {
 }
 
 // A folder of ~/.config/user-dirs.dirs (XDG_VIDEOS_DIR="$HOME/Videos").
-std::wstring UserDir(const char* key, const wchar_t* fallback) {
-    std::wstring env = Env(key);
-    if (!env.empty() && env[0] == L'/') return StripSlash(env);
-    std::wstring home = Home();
-    std::wstring config = Env("XDG_CONFIG_HOME");
-    if (config.empty() || config[0] != L'/') config = home + L"/.config";
-    std::ifstream f(StrW2U8(config + L"/user-dirs.dirs"));
-    std::string line, prefix = std::string(key) + "=";
-    while (std::getline(f, line)) {
-        if (line.rfind(prefix, 0) != 0) continue;
-        std::string v = line.substr(prefix.size());
-        if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
-        std::wstring w = StrU82W(v);
-        if (w.rfind(L"$HOME", 0) == 0) w = home + w.substr(5);
-        if (!w.empty() && w[0] == L'/') return StripSlash(w);
-    }
-    return home.empty() ? std::wstring() : home + L"/" + fallback;
+std::wstring UserDir(const char* key, const char* fallback) {
+    return StripSlash(StrU82W(CSysSpecialFolder::XdgUserDir(key, fallback)));
 }
 
 }  // namespace
 
-std::wstring GetCommonAppDataFolder() {
-    std::wstring xdg = Env("XDG_DATA_HOME");
-    if (!xdg.empty() && xdg[0] == L'/') return StripSlash(xdg);
-    std::wstring home = Home();
-    return home.empty() ? std::wstring() : home + L"/.local/share";
+std::string XdgBaseFolder(XdgKind kind) {
+    const char* var = "XDG_DATA_HOME";
+    const char* fallback = "/.local/share";
+    switch (kind) {
+        case XdgKind::Config: var = "XDG_CONFIG_HOME", fallback = "/.config"; break;
+        case XdgKind::Cache: var = "XDG_CACHE_HOME", fallback = "/.cache"; break;
+        case XdgKind::State: var = "XDG_STATE_HOME", fallback = "/.local/state"; break;
+        case XdgKind::Data: break;
+    }
+    std::string v = StrW2U8(StripSlash(Env(var)));
+    if (!v.empty() && v[0] == '/') return v;
+    std::string home = StrW2U8(Home());
+    return home.empty() ? std::string() : home + fallback;
 }
 
-std::wstring GetDataFolder() { return GetCommonAppDataFolder() + L"/Ombrilo/"; }
-std::wstring GetSettingIniPath() { return GetDataFolder() + L"setting.ini"; }
-std::wstring GetFontSettingPath() { return GetDataFolder() + L"config-font.ini"; }
-std::wstring GetKeyboardSettingPath() { return GetDataFolder() + L"config-keyboard.ini"; }
+namespace {
+std::wstring ProgramFolderOf(XdgKind kind) {
+    std::string base = XdgBaseFolder(kind);
+    return base.empty() ? std::wstring() : StrU82W(base) + L"/Ombrilo/";
+}
+}  // namespace
+
+std::wstring GetConfigFolder() { return ProgramFolderOf(XdgKind::Config); }
+std::wstring GetDataFolder() { return ProgramFolderOf(XdgKind::Data); }
+std::wstring GetCacheFolder() { return ProgramFolderOf(XdgKind::Cache); }
+std::wstring GetStateFolder() { return ProgramFolderOf(XdgKind::State); }
+
+std::wstring GetCommonAppDataFolder() { return StrU82W(XdgBaseFolder(XdgKind::Data)); }
+std::wstring GetSettingIniPath() { return GetConfigFolder() + L"setting.ini"; }
+std::wstring GetFontSettingPath() { return GetConfigFolder() + L"config-font.ini"; }
+std::wstring GetKeyboardSettingPath() { return GetConfigFolder() + L"config-keyboard.ini"; }
+std::wstring GetDataConfigIniPath() { return GetConfigFolder() + L"config.ini"; }
 std::wstring GetWatermarkListPath() { return GetDataFolder() + L"data-wtmrks.xml"; }
-std::wstring GetDataTempFolder() { return GetDataFolder() + L"temp/"; }
 std::wstring GetWatermarkFolder() { return GetDataFolder() + L"watermark/"; }
 std::wstring GetCookieFolder() { return GetDataFolder() + L"cookie/"; }
 std::wstring GetCookieFilePath() { return GetCookieFolder() + L"cookie.dat"; }
-std::wstring GetLogFolder() { return GetDataFolder() + L"log/"; }
-std::wstring GetDataConfigIniPath() { return GetDataFolder() + L"config.ini"; }
+std::wstring GetDataTempFolder() { return GetCacheFolder() + L"temp/"; }
+std::wstring GetLogFolder() { return GetStateFolder() + L"log/"; }
 
-std::wstring GetStateFolder() {
-    std::wstring xdg = Env("XDG_STATE_HOME");
-    if (!xdg.empty() && xdg[0] == L'/') return StripSlash(xdg) + L"/Ombrilo/";
-    std::wstring home = Home();
-    return home.empty() ? std::wstring() : home + L"/.local/state/Ombrilo/";
-}
-
-std::wstring GetMyVideosFolder() { return UserDir("XDG_VIDEOS_DIR", L"Videos"); }
+std::wstring GetMyVideosFolder() { return UserDir("XDG_VIDEOS_DIR", "Videos"); }
 
 std::wstring GetProgramFolder() {
     std::wstring exe;
@@ -100,7 +99,7 @@ std::wstring GetProgramConfigIniPath() { return GetProgramFolder() + L"/config.i
 
 void GetDesktopFolder(wchar_t* buffer) {
     if (!buffer) return;
-    std::wstring dir = UserDir("XDG_DESKTOP_DIR", L"Desktop");
+    std::wstring dir = UserDir("XDG_DESKTOP_DIR", "Desktop");
     if (dir.empty() || dir.size() > 259) return;
     std::wcsncpy(buffer, dir.c_str(), 259);
     buffer[259] = L'\0';
@@ -142,7 +141,8 @@ void WriteLogFile(const std::string& text) {
 }
 
 void EnsureDataFolders() {
-    for (const auto& dir : {GetDataFolder(), GetDataTempFolder(), GetWatermarkFolder(), GetCookieFolder()})
+    for (const auto& dir : {GetConfigFolder(), GetDataFolder(), GetDataTempFolder(), GetWatermarkFolder(),
+                            GetCookieFolder(), GetStateFolder()})
         if (!FileExists(dir)) MakeDirTree(dir);
 }
 
@@ -203,7 +203,7 @@ CAppParams* CAppParams::Instance() {
 
 std::wstring CAppParams::GetFileListPath() const { return GetDataFolder() + L"data-info-files.xml"; }
 std::wstring CAppParams::GetModeListPath() const { return GetDataFolder() + L"data-info-modes.xml"; }
-std::wstring CAppParams::GetTimerLogPath() const { return GetDataFolder() + L"timer-log.txt"; }
+std::wstring CAppParams::GetTimerLogPath() const { return GetStateFolder() + L"timer-log.txt"; }
 std::wstring CAppParams::GetTimerQueuePath() const { return GetDataFolder() + L"timer-queue-job.xml"; }
 
 std::wstring CAppParams::GetModulePath() const {

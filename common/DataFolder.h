@@ -1,25 +1,37 @@
 #pragma once
-// Where the program keeps its state: one data folder per user,
-// $XDG_DATA_HOME/Ombrilo/ (default ~/.local/share/Ombrilo/), and the names of
-// every file in it. Nothing is cached; each getter builds its text again.
+// Where the program keeps its state, per user and split by kind as the XDG
+// base directories ask (each with the program's folder "Ombrilo/" inside):
+//   configuration  $XDG_CONFIG_HOME  setting.ini, config-*.ini, the registry store
+//   data           $XDG_DATA_HOME    lists and records: modes, recordings, tasks, watermarks
+//   cache          $XDG_CACHE_HOME   temporary files
+//   state          $XDG_STATE_HOME   logs
+// An unset or relative variable falls back to its default under $HOME.
+// Nothing is cached; each getter builds its text again.
 #include <string>
 
-std::wstring GetCommonAppDataFolder();  // $XDG_DATA_HOME, no trailing '/'
-std::wstring GetDataFolder();           // ends with '/'
-std::wstring GetSettingIniPath();
-std::wstring GetFontSettingPath();
-std::wstring GetKeyboardSettingPath();
-std::wstring GetWatermarkListPath();
-std::wstring GetDataTempFolder();
-std::wstring GetWatermarkFolder();
-std::wstring GetCookieFolder();
-std::wstring GetCookieFilePath();
-std::wstring GetLogFolder();
-std::wstring GetDataConfigIniPath();
+enum class XdgKind { Config, Data, Cache, State };
 
-// $XDG_STATE_HOME/Ombrilo/ (default ~/.local/state/Ombrilo/), ends with '/';
-// empty without XDG_STATE_HOME and HOME. The program's log lives here.
+// The base folder of a kind ("~/.config" ...), no trailing '/'; empty when
+// neither the variable nor $HOME is usable.
+std::string XdgBaseFolder(XdgKind kind);
+// The program's folder of each kind; each ends with '/'; empty when its
+// base folder is unknown (no variable and no $HOME). The log is in state.
+std::wstring GetConfigFolder();
+std::wstring GetDataFolder();
+std::wstring GetCacheFolder();
 std::wstring GetStateFolder();
+
+std::wstring GetCommonAppDataFolder();  // $XDG_DATA_HOME, no trailing '/'
+std::wstring GetSettingIniPath();       // configuration
+std::wstring GetFontSettingPath();      // configuration
+std::wstring GetKeyboardSettingPath();  // configuration
+std::wstring GetDataConfigIniPath();    // configuration
+std::wstring GetWatermarkListPath();    // data
+std::wstring GetWatermarkFolder();      // data
+std::wstring GetCookieFolder();         // data
+std::wstring GetCookieFilePath();       // data
+std::wstring GetDataTempFolder();       // cache
+std::wstring GetLogFolder();            // state
 
 std::wstring GetMyVideosFolder();           // XDG videos folder, no trailing '/'
 std::wstring GetProgramFolder();            // folder of the running program, no trailing '/'
@@ -44,5 +56,5 @@ bool DeleteWelcomeAudio();
 bool SetCurrentDirToDataFolder();
 bool SetCurrentDirToProgramFolder();
 
-// MakeScreenshotPath(format) itself is in common/ScreenshotPath.h: it reads
-// the business object's settings, so only code linked with the core uses it.
+// MakeScreenshotPath(format), which takes the folder from the settings store,
+// belongs to the application core (core/ScreenshotPath.h).

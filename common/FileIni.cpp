@@ -8,6 +8,7 @@
 #include <climits>
 #include <limits>
 #include <cwctype>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -31,6 +32,8 @@ struct IniText {
 
 IniText Load(const std::wstring& path) {
     IniText ini;
+    std::error_code ec;
+    if (std::filesystem::is_directory(StrW2U8(path), ec)) return ini;
     std::ifstream f(StrW2U8(path), std::ios::binary);
     if (!f) return ini;
     ini.exists = true;
@@ -46,15 +49,16 @@ IniText Load(const std::wstring& path) {
         ini.encoding = data.empty() ? Encoding::Utf16Le : Encoding::Utf8;
         DecodeCodePageAll(data, CP_UTF8, text);
     }
+    // CRLF, LF or a lone CR ends a line: a value never holds a line break,
+    // so what is read is what a write of it gives back.
     size_t start = 0;
     while (start < text.size()) {
-        size_t nl = text.find(L'\n', start);
+        size_t nl = text.find_first_of(L"\r\n", start);
         size_t end = nl == std::wstring::npos ? text.size() : nl;
-        std::wstring line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == L'\r') line.pop_back();
-        ini.lines.push_back(std::move(line));
+        ini.lines.push_back(text.substr(start, end - start));
         if (nl == std::wstring::npos) break;
         start = nl + 1;
+        if (text[nl] == L'\r' && start < text.size() && text[start] == L'\n') ++start;
     }
     return ini;
 }
@@ -178,13 +182,14 @@ size_t ProfileReadString(const std::wstring& path, const std::wstring& section, 
     return out.size();
 }
 
-bool ProfileWriteString(const std::wstring& path, const std::wstring& section, const std::wstring& key,
-                        const std::wstring& value) {
-    if (path.empty() || Trim(section).empty() || Trim(key).empty()) return false;
+namespace {
+
+// Sets key=value in the parsed text: in place, at the end of its section or
+// in a new section at the end; every other line is kept.
+bool ApplyWrite(IniText& ini, const std::wstring& section, const std::wstring& key, const std::wstring& value) {
+    if (Trim(section).empty() || Trim(key).empty()) return false;
     // A line break in the value would forge further keys.
     std::wstring v = value.substr(0, value.find_first_of(L"\r\n"));
-    std::lock_guard<std::mutex> lock(g_iniMutex);
-    IniText ini = Load(path);
     Location loc = Find(ini, section, key);
     if (loc.keyLine >= 0) {
         ini.lines[loc.keyLine] = loc.keySpelling + L"=" + v;
@@ -194,6 +199,17 @@ bool ProfileWriteString(const std::wstring& path, const std::wstring& section, c
         ini.lines.push_back(L"[" + Trim(section) + L"]");
         ini.lines.push_back(Trim(key) + L"=" + v);
     }
+    return true;
+}
+
+}  // namespace
+
+bool ProfileWriteString(const std::wstring& path, const std::wstring& section, const std::wstring& key,
+                        const std::wstring& value) {
+    if (path.empty()) return false;
+    std::lock_guard<std::mutex> lock(g_iniMutex);
+    IniText ini = Load(path);
+    if (!ApplyWrite(ini, section, key, value)) return false;
     return WriteFileAtomic(StrW2U8(path), Serialize(ini));
 }
 
@@ -203,6 +219,26 @@ bool ProfileCreateFile(const std::wstring& path) {
     if (fd < 0) return false;
     bool ok = write(fd, "\xFF\xFE", 2) == 2;
     return close(fd) == 0 && ok;
+}
+
+// Writes collected in memory until CommitUpdate.
+struct CFileIni::Batch {
+    IniText ini;
+};
+
+void CFileIni::BeginUpdate() {
+    std::lock_guard<std::mutex> lock(g_iniMutex);
+    m_batch = std::make_shared<Batch>();
+    m_batch->ini = Load(m_path);
+}
+
+bool CFileIni::CommitUpdate() {
+    if (!m_batch) return false;
+    std::shared_ptr<Batch> batch = std::move(m_batch);
+    m_batch.reset();
+    if (m_path.empty()) return false;
+    std::lock_guard<std::mutex> lock(g_iniMutex);
+    return WriteFileAtomic(StrW2U8(m_path), Serialize(batch->ini));
 }
 
 void CFileIni::SetFilePath(const std::wstring& path) {
@@ -223,9 +259,14 @@ bool CFileIni::WriteInt64(const std::wstring& key, int64_t value) {
 }
 bool CFileIni::WriteFloat(const std::wstring& key, float value) { return WriteDouble(key, static_cast<double>(value)); }
 bool CFileIni::WriteDouble(const std::wstring& key, double value) {
-    return WriteSz(key, FormatString(L"%f", value).c_str());
+    // "%f" of the C locale whatever the user's locale: 1.000000, never 1,000000.
+    char buf[400];
+    auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 6);
+    if (r.ec != std::errc()) return false;
+    return WriteSz(key, std::wstring(buf, r.ptr).c_str());
 }
 bool CFileIni::WriteSz(const std::wstring& key, const wchar_t* value) {
+    if (m_batch) return ApplyWrite(m_batch->ini, m_section, key, value ? value : L"");
     return ProfileWriteString(m_path, m_section, key, value ? value : L"");
 }
 
@@ -237,8 +278,15 @@ bool CFileIni::WriteStrings(const std::wstring& key, const std::vector<std::wstr
 }
 
 std::wstring CFileIni::ReadString(const std::wstring& key, const std::wstring& def) {
-    std::wstring out;
-    return ProfileReadString(m_path, m_section, key, out) > 0 ? out : def;
+    // The whole value: a fixed buffer would silently cut long paths.
+    Location loc;
+    if (m_batch) {
+        loc = Find(m_batch->ini, m_section, key);
+    } else {
+        std::lock_guard<std::mutex> lock(g_iniMutex);
+        loc = Find(Load(m_path), m_section, key);
+    }
+    return loc.keyLine >= 0 && !loc.value.empty() ? loc.value : def;
 }
 
 bool CFileIni::ReadBool(const std::wstring& key, bool def) {

@@ -1,10 +1,12 @@
 #pragma once
 // Typed access to one INI file with the profile-file rules the stored files
 // rely on: UTF-16LE with a byte-order mark (created empty when missing),
-// case-insensitive sections and keys, values read back cut to 259
-// characters, CRLF lines. Each call reads the file; each write replaces it
-// through a temporary file, so a crash never leaves half a file.
+// case-insensitive sections and keys, CRLF lines. Each call reads the file;
+// each write replaces it through a temporary file, so a crash never leaves
+// half a file. The profile primitive cuts values to 259 characters as the
+// stored files' readers did; CFileIni reads whole values.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,13 @@ public:
     const std::wstring& GetSection() const { return m_section; }
     void SetExtra(const std::wstring& text) { m_extra = text; }
     const std::wstring& GetExtra() const { return m_extra; }
+
+    // Writes between BeginUpdate and CommitUpdate are collected in memory
+    // (reads see them) and replace the file once, atomically. CommitUpdate
+    // answers whether the file was written.
+    void BeginUpdate();
+    bool CommitUpdate();
+    void AbandonUpdate() { m_batch.reset(); }
 
     bool WriteInt(const std::wstring& key, int32_t value);
     bool WriteDword(const std::wstring& key, uint32_t value);
@@ -54,6 +63,8 @@ private:
     std::wstring m_path;
     std::wstring m_section;
     std::wstring m_extra;
+    struct Batch;
+    std::shared_ptr<Batch> m_batch;
 };
 
 // Lenient numeric readers of the C runtime (_wtoi, _wtoi64, _wtof): leading

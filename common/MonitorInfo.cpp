@@ -1,7 +1,6 @@
 #include "common/MonitorInfo.h"
 
 #include "common/StrConv.h"
-#include "common/WindowHelpers.h"
 #include "platform/x11/Monitors.h"
 #include "platform/x11/WindowActions.h"
 #include "platform/x11/X11Display.h"
@@ -129,16 +128,6 @@ bool IsInternetConnected() {
     }
     freeifaddrs(list);
     return up;
-}
-
-void SetTaskbarTab(XWnd wnd, bool add) {
-    if (Display* dpy = ThreadXDisplay()) x11::SetSkipTaskbar(dpy, wnd, !add);
-}
-
-int RestoreAndActivateWindow(XWnd wnd) {
-    if (!IsXWindow(wnd)) return 0;
-    x11::ActivateWindow(ThreadXDisplay(), wnd);
-    return 1;
 }
 
 bool IsUserInAdminGroup() {

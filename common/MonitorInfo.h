@@ -34,8 +34,6 @@ std::vector<AdapterDesc> EnumAdapterDescs();
 
 // A network interface other than loopback is up and has an address.
 bool IsInternetConnected();
-void SetTaskbarTab(XWnd wnd, bool add);
-int RestoreAndActivateWindow(XWnd wnd);
 // Root, or a member of the administrators' groups (sudo, wheel, admin).
 bool IsUserInAdminGroup();
 // All free bytes of the path's file system (not only those available to us).

@@ -16,6 +16,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "common/DataFolder.h"
 #include "common/FileIni.h"
 #include "common/PathUtil.h"
 #include "common/StrConv.h"
@@ -44,15 +45,7 @@ const HKEY HKEY_USERS = &g_hku;
 
 namespace {
 
-std::string StoreFolder() {
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    std::string base;
-    if (xdg && *xdg == '/')
-        base = xdg;
-    else
-        base = std::string(std::getenv("HOME") ? std::getenv("HOME") : "") + "/.config";
-    return base + "/Ombrilo/registry/";
-}
+std::string StoreFolder() { return StrW2U8(GetConfigFolder()) + "registry/"; }
 
 // One key or value name as one safe file name: lower-cased, with '/', '%',
 // and a leading '.' escaped so no name can leave its folder.

@@ -53,9 +53,15 @@ inline std::string StrW2A(const std::wstring& s) { return WideByte2AcsiStr(s); }
 inline std::string StrW2U8(const std::wstring& s) { return Unicode2Utf8Str(s); }
 inline std::wstring StrU82W(const std::string& s) { return Utf82UnicodeStr(s); }
 inline std::wstring StrW2W(const std::wstring& s) { return s; }
-// The engine's and the media probe's names for the UTF-8 pair above.
-std::wstring Utf8ToWide(const std::string& text);
-std::string WideToUtf8(const std::wstring& text);
+
+// The engine's and the media library's names for the same conversions.
+inline std::wstring Utf8ToWide(const std::string& text) { return Utf82UnicodeStr(text); }
+inline std::string WideToUtf8(const std::wstring& text) { return Unicode2Utf8Str(text); }
+
+// True for an empty or pure-ASCII text and for one that is not well-formed
+// UTF-8 (lead bytes 0xF8..0xFB, 0xFE, 0xFF expect 4 continuation bytes,
+// 0xFC/0xFD 5); false for well-formed UTF-8 with a byte of 0x80 or above.
+bool IsPlainOrBrokenUtf8(const std::string& text);
 
 // ---- kit-string family (no error reporting) -------------------------------
 std::string SStrToUtf8(const std::wstring& in);

@@ -1,5 +1,6 @@
 #include "common/SysHibernateDisable.h"
 
+#include "common/DataFolder.h"
 #include "common/PathUtil.h"
 #include "common/StrConv.h"
 #include "platform/desktop/Power.h"
@@ -58,12 +59,7 @@ int ExitWindowsAction(int how, bool force) {
 // ---- autostart and shortcuts -------------------------------------------------
 
 namespace {
-std::string ConfigHome() {
-    const char* v = std::getenv("XDG_CONFIG_HOME");
-    if (v && *v == '/') return v;
-    const char* h = std::getenv("HOME");
-    return h ? std::string(h) + "/.config" : std::string();
-}
+std::string ConfigHome() { return XdgBaseFolder(XdgKind::Config); }
 
 // Escapes a value for a desktop entry string key (no line breaks survive).
 std::string EntryValue(const std::string& v) {

@@ -1,5 +1,6 @@
 #include "common/SysSpecialFolder.h"
 
+#include "common/DataFolder.h"
 #include "common/PathUtil.h"
 #include "common/StrConv.h"
 
@@ -14,15 +15,6 @@ std::string Env(const char* name) {
 
 std::string Home() { return Env("HOME"); }
 
-// An XDG base directory: the variable when it holds an absolute path, else
-// $HOME + fallback.
-std::string XdgBase(const char* var, const char* fallback) {
-    std::string v = Env(var);
-    if (!v.empty() && v[0] == '/') return v;
-    std::string h = Home();
-    return h.empty() ? std::string() : h + fallback;
-}
-
 // Unquotes a user-dirs.dirs value and expands a leading $HOME.
 std::string ParseUserDirValue(std::string v) {
     if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
@@ -34,7 +26,7 @@ std::string ParseUserDirValue(std::string v) {
 std::string CSysSpecialFolder::XdgUserDir(const char* key, const char* fallback) {
     std::string v = Env(key);
     if (!v.empty() && v[0] == '/') return v;
-    std::ifstream in(XdgBase("XDG_CONFIG_HOME", "/.config") + "/user-dirs.dirs");
+    std::ifstream in(XdgBaseFolder(XdgKind::Config) + "/user-dirs.dirs");
     std::string line, prefix = std::string(key) + "=";
     while (std::getline(in, line)) {
         if (line.rfind(prefix, 0) != 0) continue;
@@ -48,8 +40,8 @@ std::string CSysSpecialFolder::XdgUserDir(const char* key, const char* fallback)
 std::wstring CSysSpecialFolder::GetSpecialFolder(int csidl) {
     std::string dir;
     switch (csidl) {
-        case CSIDL_COMMON_APPDATA: dir = XdgBase("XDG_DATA_HOME", "/.local/share"); break;
-        case CSIDL_APPDATA: dir = XdgBase("XDG_CONFIG_HOME", "/.config"); break;
+        case CSIDL_COMMON_APPDATA: dir = XdgBaseFolder(XdgKind::Data); break;
+        case CSIDL_APPDATA: dir = XdgBaseFolder(XdgKind::Config); break;
         case CSIDL_DESKTOP:
         case CSIDL_DESKTOPDIRECTORY:
         case CSIDL_COMMON_DESKTOPDIRECTORY: dir = XdgUserDir("XDG_DESKTOP_DIR", "Desktop"); break;
@@ -57,11 +49,11 @@ std::wstring CSysSpecialFolder::GetSpecialFolder(int csidl) {
         case CSIDL_MYMUSIC: dir = XdgUserDir("XDG_MUSIC_DIR", "Music"); break;
         case CSIDL_MYVIDEO: dir = XdgUserDir("XDG_VIDEOS_DIR", "Videos"); break;
         case CSIDL_MYPICTURES: dir = XdgUserDir("XDG_PICTURES_DIR", "Pictures"); break;
-        case CSIDL_PROGRAMS: dir = XdgBase("XDG_DATA_HOME", "/.local/share") + "/applications"; break;
+        case CSIDL_PROGRAMS: dir = XdgBaseFolder(XdgKind::Data) + "/applications"; break;
         case CSIDL_COMMON_PROGRAMS: dir = "/usr/share/applications"; break;
-        case CSIDL_STARTUP: dir = XdgBase("XDG_CONFIG_HOME", "/.config") + "/autostart"; break;
-        case CSIDL_RECENT: dir = XdgBase("XDG_DATA_HOME", "/.local/share"); break;
-        case CSIDL_FONTS: dir = XdgBase("XDG_DATA_HOME", "/.local/share") + "/fonts"; break;
+        case CSIDL_STARTUP: dir = XdgBaseFolder(XdgKind::Config) + "/autostart"; break;
+        case CSIDL_RECENT: dir = XdgBaseFolder(XdgKind::Data); break;
+        case CSIDL_FONTS: dir = XdgBaseFolder(XdgKind::Data) + "/fonts"; break;
         case CSIDL_FAVORITES:
         case CSIDL_PROFILE: dir = Home(); break;
         case CSIDL_WINDOWS: dir = "/"; break;

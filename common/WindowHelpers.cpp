@@ -149,6 +149,16 @@ bool KeepRectInside(SysRect* rc, const SysRect* bounds) {
 
 // ---- top-level windows -----------------------------------------------------------
 
+void SetTaskbarTab(XWnd wnd, bool add) {
+    if (auto* dpy = ThreadXDisplay()) x11::SetSkipTaskbar(dpy, wnd, !add);
+}
+
+int RestoreAndActivateWindow(XWnd wnd) {
+    if (!IsXWindow(wnd)) return 0;
+    x11::ActivateWindow(ThreadXDisplay(), wnd);
+    return 1;
+}
+
 bool IsXWindow(XWnd wnd) { return wnd && x11::WindowExists(ThreadXDisplay(), wnd); }
 
 bool GetXWindowRect(XWnd wnd, SysRect& out) {

@@ -44,6 +44,8 @@ bool KeepRectInside(SysRect* rc, const SysRect* bounds);
 int BringWindowToFront(XWnd wnd);
 int BringWindowToFrontAt(XWnd wnd, XWnd insertAfter);
 int ActivateExistingWindow(XWnd wnd);  // 1 in every case
+int RestoreAndActivateWindow(XWnd wnd);
+void SetTaskbarTab(XWnd wnd, bool add);
 bool ForceForegroundWindow(XWnd wnd, XWnd insertAfter, int timeoutMs, const char* cancel);
 void HideMinimized(XWnd wnd);
 // Exact class (either WM_CLASS part) and title; an empty text matches any.

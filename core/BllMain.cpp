@@ -1,10 +1,6 @@
 #include "core/BllMain.h"
 
-#include "common/DataFolder.h"
+CBllMain::CBllMain() = default;
 
-CBllMain::CBllMain() { m_setting.Load(GetSettingIniPath()); }
-
-CBllMain* CBllMain::Instance() {
-    static CBllMain* instance = new CBllMain();
-    return instance;
-}
+// The settings are not saved here: the main window saves them on exit.
+CBllMain::~CBllMain() = default;

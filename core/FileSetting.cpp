@@ -1,9 +1,332 @@
 #include "core/FileSetting.h"
 
-#include "common/DataFolder.h"
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
-void CFileSetting::Load(const std::wstring& path) {
+#include "common/AppParams.h"
+#include "common/DataFolder.h"
+#include "common/PathUtil.h"
+#include "common/StrConv.h"
+#include "core/DxgiAdapterList.h"
+#include "core/ProductInfo.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/hwcontext.h>
+}
+
+namespace {
+
+// A settings file is at most a few kilobytes; anything this large is not one.
+constexpr std::uintmax_t kMaxSettingFileBytes = 1 << 20;
+
+bool IsSoundUtf16(const std::string& data) {
+    if ((data.size() - 2) % 2 != 0) return false;
+    bool highPending = false;
+    for (size_t i = 2; i + 1 < data.size(); i += 2) {
+        unsigned u = static_cast<unsigned char>(data[i]) | (static_cast<unsigned char>(data[i + 1]) << 8);
+        if (u == 0) return false;
+        bool high = u >= 0xD800 && u <= 0xDBFF, low = u >= 0xDC00 && u <= 0xDFFF;
+        if (highPending != low) return false;
+        highPending = high;
+    }
+    return !highPending;
+}
+
+bool IsSoundUtf8(const std::string& data, size_t from) {
+    for (size_t i = from; i < data.size();) {
+        unsigned char c = static_cast<unsigned char>(data[i]);
+        if (c == 0) return false;
+        int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
+        if (extra < 0 || i + extra >= data.size() + (extra == 0 ? 1 : 0)) return false;
+        for (int k = 1; k <= extra; ++k)
+            if ((static_cast<unsigned char>(data[i + k]) & 0xC0) != 0x80) return false;
+        i += 1 + extra;
+    }
+    return true;
+}
+
+// Whether the bytes can be an INI text the store wrote or a user edited:
+// UTF-16LE with its mark, or UTF-8; no NUL characters, no broken sequences.
+bool IsReadableIniText(const std::string& data) {
+    if (data.size() >= 2 && static_cast<unsigned char>(data[0]) == 0xFF && static_cast<unsigned char>(data[1]) == 0xFE)
+        return IsSoundUtf16(data);
+    if (data.size() >= 3 && data.compare(0, 3, "\xEF\xBB\xBF") == 0) return IsSoundUtf8(data, 3);
+    return IsSoundUtf8(data, 0);
+}
+
+}  // namespace
+
+bool IsShaderCompilerPresent() {
+    if (!avcodec_find_encoder_by_name("h264_vaapi")) return false;
+    AVBufferRef* device = nullptr;
+    if (av_hwdevice_ctx_create(&device, AV_HWDEVICE_TYPE_VAAPI, nullptr, nullptr, 0) < 0) return false;
+    av_buffer_unref(&device);
+    return true;
+}
+
+CFileSetting::MachineProbe CFileSetting::ProbeMachine() {
+    MachineProbe probe;
+    CDxgiAdapterList adapters;
+    for (int i = 0; i < adapters.GetCount(); ++i) {
+        std::vector<CDxgiAdapterList::OutputDesc> outputs;
+        adapters.GetOutputs(outputs, i);
+        if (!outputs.empty()) probe.adaptersWithOutputs.push_back(i);
+    }
+    probe.hardwareEncoding = IsShaderCompilerPresent();
+    return probe;
+}
+
+CFileSetting::CFileSetting() { Build(GetSettingIniPath(), nullptr); }
+
+CFileSetting::CFileSetting(const std::wstring& path, const MachineProbe& probe) { Build(path, &probe); }
+
+void CFileSetting::Build(const std::wstring& path, const MachineProbe* probe) {
+    Clear();
+    InitParamDefaults();
+    InitHotkeyDefaults();
+    InitWindowDefaults();
+    InitCompatDefaults();
+
+    SetAsideIfDamaged(path);
+    std::error_code ec;
+    if (!std::filesystem::exists(StrW2U8(path), ec)) {
+        MachineProbe probed;
+        if (!probe) {
+            probed = ProbeMachine();
+            probe = &probed;
+        }
+        const auto& kept = probe->adaptersWithOutputs;
+        if (kept.size() > 1) {
+            source.compat_monitorCompatabe = 1;
+            compat_gpuIndex = kept.front();
+        } else if (kept.size() == 1) {
+            compat_gpuIndex = kept.front();
+        }
+        if (!probe->hardwareEncoding) compat_enableHardcore = 0;
+        MakeDirTree(GetPathDir(path));
+    }
     SetFilePath(path);
+    Load();
+}
+
+void CFileSetting::SetAsideIfDamaged(const std::wstring& path) {
+    std::string file = StrW2U8(path);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) {
+        // A folder or device where the file should be can't be read either.
+        if (std::filesystem::exists(file, ec)) m_damagedCopy = StrU82W(KeepDamagedFileAside(StrW2U8(path)));
+        return;
+    }
+    auto size = std::filesystem::file_size(file, ec);
+    bool sound = false;
+    if (!ec && size <= kMaxSettingFileBytes) {
+        std::ifstream in(file, std::ios::binary);
+        std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        sound = in.good() || in.eof() ? IsReadableIniText(data) : false;
+    }
+    if (!sound) m_damagedCopy = StrU82W(KeepDamagedFileAside(StrW2U8(path)));
+}
+
+void CFileSetting::Clear() { ui_mode = 0; }
+
+void CFileSetting::InitParamDefaults() {
+    out_dir = GetMyVideosFolder() + L"/" + kProductTitle;
+    image_format = GetFormatInfo(L"png");
+    video_format = GetFormatInfo(L"mp4");
+    video_quality = CAppParams::Instance()->FindQuality(L"High");
+    audio_format = GetFormatInfo(L"mp3");
+    audio_quality = audio_format.count > 0 ? audio_format.bitrates[audio_format.count - 1].value : 0;
+    video_resolution = -1;
+    audio_samplerate = 44100;
+    video_fps = 25;
+    source = CSourceSetting();
+    wtmark_enable = 0;
+    auto_stop_enable = 0;
+    auto_stop_enable_type = 1;
+    auto_stop_type = 1;
+    auto_stop_ended_action = 0;
+    auto_stop_size = 104857600;
+    auto_stop_time = 60000;
+    subsection_open = 0;
+    subsection_open_type = 1;
+    subsection_type = 1;
+    subsection_size = 104857600;
+    subsection_duration = 60000;
+}
+
+void CFileSetting::InitHotkeyDefaults() {
+    struct Row {
+        uint16_t id, vk;
+        const wchar_t* describe;
+    };
+    const Row rows[] = {{1, 0x52, L"ctrl + R"}, {2, 0x50, L"ctrl + P"},  {4, 0x44, L"ctrl + D"},
+                        {5, 0x42, L"ctrl + B"}, {6, 0x70, L"ctrl + F1"}, {7, 0x4D, L"ctrl + M"},
+                        {8, 0x51, L"ctrl + Q"}, {9, 0x4A, L"ctrl + J"}};
+    hotkeys.clear();
+    for (const Row& r : rows) {
+        auto info = std::make_unique<CHotkeyInfo>();
+        info->status = 100;
+        info->id = r.id;
+        info->modifiers = 2;
+        info->vk = r.vk;
+        info->describe = r.describe;
+        hotkeys[r.id] = std::move(info);
+    }
+}
+
+void CFileSetting::InitWindowDefaults() {
+    window_close_tip = 1;
+    window_close_type = 0;
+    window_showTool = 1;
+    window_showFlow = 1;
+    window_enable_countdown = 1;
+    window_autoStart = 0;
+    window_tip_size_change_time = 2;
+    window_tip_size_change_enable = 1;
+    window_camera_sel_last.clear();
+}
+
+void CFileSetting::InitCompatDefaults() {
+    compat_gpuIndex = 0;
+    compat_enableHardcore = 1;
+}
+
+CHotkeyInfo* CFileSetting::GetHotkey(int32_t id) {
+    auto it = hotkeys.find(id);
+    return it == hotkeys.end() ? nullptr : it->second.get();
+}
+
+void CFileSetting::Load() {
+    // The file is read once into memory; every key below reads from there.
+    BeginUpdate();
+    auto readSwitch = [this](const wchar_t* key, int32_t& field) { field = ReadBool(key, field > 0) ? 1 : 0; };
+
+    SetSection(L"main");
+    ui_mode = ReadInt(L"ui_mode", ui_mode);
+    int32_t audio = ReadInt(L"ui_audio", 3);
+    source.system.enable = audio & 1;
+    source.microphone.enable = audio >> 1;
+
     SetSection(L"param");
-    out_dir = ReadString(L"out_dir", GetMyVideosFolder() + L"/Vornhal Screen Recorder");
+    out_dir = ReadString(L"out_dir", out_dir);
+    readSwitch(L"video_effect_open", source.video_effect_open);
+    source.video_effect_lcolor = ReadDword(L"video_effect_lcolor", source.video_effect_lcolor);
+    source.video_effect_rcolor = ReadDword(L"video_effect_rcolor", source.video_effect_rcolor);
+    readSwitch(L"wtmark_enable", wtmark_enable);
+    source.microphone.device = ReadString(L"audio_dev_microphone", source.microphone.device);
+    source.system.device = ReadString(L"audio_dev_system", source.system.device);
+    readSwitch(L"click_sound_enable", source.click_sound_enable);
+    source.click_sound_volume = ReadFloat(L"click_sound_volume", source.click_sound_volume);
+    video_fps = ReadInt(L"video_fps", video_fps);
+    subsection_duration = ReadInt64(L"subsection_duration", subsection_duration);
+    if (subsection_duration > kMaxSubsectionDuration) subsection_duration = kMaxSubsectionDuration;
+    readSwitch(L"subsection_open", subsection_open);
+    subsection_open_type = ReadInt(L"subsection_open_type", subsection_open_type);
+    subsection_type = ReadInt(L"subsection_type", subsection_type);
+    subsection_size = ReadInt64(L"subsection_size", subsection_size);
+    readSwitch(L"auto_stop_enable", auto_stop_enable);
+    auto_stop_enable_type = ReadInt(L"auto_stop_enable_type", auto_stop_enable_type);
+    auto_stop_type = ReadInt(L"auto_stop_type", auto_stop_type);
+    auto_stop_time = ReadInt64(L"auto_stop_time", auto_stop_time);
+    auto_stop_size = ReadInt64(L"auto_stop_size", auto_stop_size);
+    auto_stop_ended_action = ReadInt(L"auto_stop_ended_action", auto_stop_ended_action);
+    audio_quality = ReadDouble(L"audio_quality", audio_quality);
+    audio_samplerate = ReadInt(L"audio_samplerate", audio_samplerate);
+    video_resolution = ReadInt(L"video_resolution", video_resolution);
+    readSwitch(L"video_monitor_cursor", source.video_monitor_cursor);
+    image_format = GetFormatInfo(ReadString(L"image_format", image_format.name));
+    video_format = GetFormatInfo(ReadString(L"video_format", video_format.name));
+    audio_format = GetFormatInfo(ReadString(L"audio_format", audio_format.name));
+    video_quality = CAppParams::Instance()->FindQuality(ReadString(L"video_quality", video_quality.key));
+
+    SetSection(L"hotkey");
+    for (auto& [id, info] : hotkeys) {
+        uint32_t packed = (static_cast<uint32_t>(info->vk) << 16) | info->modifiers;
+        packed = ReadDword(std::to_wstring(id) + L"_key", packed);
+        info->modifiers = static_cast<uint16_t>(packed & 0xFFFF);
+        info->vk = static_cast<uint16_t>(packed >> 16);
+        info->describe = ReadString(std::to_wstring(id) + L"_describe", info->describe);
+    }
+
+    SetSection(L"window");
+    readSwitch(L"window_close_tip", window_close_tip);
+    window_close_type = ReadInt(L"window_close_type", window_close_type);
+    readSwitch(L"window_showTool", window_showTool);
+    readSwitch(L"window_showFlow", window_showFlow);
+    readSwitch(L"window_enable_countdown", window_enable_countdown);
+    readSwitch(L"window_autoStart", window_autoStart);
+    window_tip_size_change_time = ReadInt(L"window_tip_size_change_time", window_tip_size_change_time);
+    readSwitch(L"window_tip_size_change_enable", window_tip_size_change_enable);
+    window_camera_sel_last = ReadString(L"window_camera_sel_last", window_camera_sel_last);
+
+    SetSection(L"compat");
+    compat_gpuIndex = ReadInt(L"compat_gpuIndex", compat_gpuIndex);
+    readSwitch(L"compat_enableHardcore", compat_enableHardcore);
+    readSwitch(L"compat_monitorCompatabe", source.compat_monitorCompatabe);
+    // Nothing was written: this only drops the in-memory copy.
+    AbandonUpdate();
+}
+
+bool CFileSetting::Save() {
+    BeginUpdate();
+    SetSection(L"main");
+    WriteInt(L"ui_audio", source.microphone.enable << 1 | source.system.enable);
+    WriteInt(L"ui_mode", ui_mode);
+
+    SetSection(L"param");
+    WriteString(L"out_dir", out_dir);
+    WriteString(L"image_format", image_format.name);
+    WriteString(L"video_format", video_format.name);
+    WriteString(L"audio_format", audio_format.name);
+    WriteString(L"video_quality", video_quality.key);
+    WriteDouble(L"audio_quality", audio_quality);
+    WriteInt(L"video_resolution", video_resolution);
+    WriteInt(L"audio_samplerate", audio_samplerate);
+    WriteString(L"audio_dev_microphone", source.microphone.device);
+    WriteString(L"audio_dev_system", source.system.device);
+    WriteInt(L"click_sound_enable", source.click_sound_enable);
+    WriteFloat(L"click_sound_volume", source.click_sound_volume);
+    WriteInt(L"video_fps", video_fps);
+    WriteInt(L"video_effect_open", source.video_effect_open);
+    WriteDword(L"video_effect_lcolor", source.video_effect_lcolor);
+    WriteDword(L"video_effect_rcolor", source.video_effect_rcolor);
+    WriteInt(L"wtmark_enable", wtmark_enable);
+    WriteInt64(L"subsection_duration", subsection_duration);
+    WriteInt(L"subsection_open", subsection_open);
+    WriteInt(L"subsection_type", subsection_type);
+    WriteInt64(L"subsection_size", subsection_size);
+    WriteInt(L"subsection_open_type", subsection_open_type);
+    WriteInt(L"video_monitor_cursor", source.video_monitor_cursor);
+    WriteInt(L"auto_stop_enable", auto_stop_enable);
+    WriteInt(L"auto_stop_enable_type", auto_stop_enable_type);
+    WriteInt(L"auto_stop_type", auto_stop_type);
+    WriteInt64(L"auto_stop_time", auto_stop_time);
+    WriteInt64(L"auto_stop_size", auto_stop_size);
+    WriteInt(L"auto_stop_ended_action", auto_stop_ended_action);
+
+    SetSection(L"hotkey");
+    for (const auto& [id, info] : hotkeys) {
+        WriteInt(std::to_wstring(id) + L"_key",
+                 static_cast<int32_t>((static_cast<uint32_t>(info->vk) << 16) | info->modifiers));
+        WriteString(std::to_wstring(id) + L"_describe", info->describe);
+    }
+
+    SetSection(L"window");
+    WriteInt(L"window_close_tip", window_close_tip);
+    WriteInt(L"window_close_type", window_close_type);
+    WriteInt(L"window_showTool", window_showTool);
+    WriteInt(L"window_showFlow", window_showFlow);
+    WriteInt(L"window_enable_countdown", window_enable_countdown);
+    WriteInt(L"window_autoStart", window_autoStart);
+    WriteInt(L"window_tip_size_change_time", window_tip_size_change_time);
+    WriteInt(L"window_tip_size_change_enable", window_tip_size_change_enable);
+    WriteString(L"window_camera_sel_last", window_camera_sel_last);
+
+    SetSection(L"compat");
+    WriteInt(L"compat_gpuIndex", compat_gpuIndex);
+    WriteInt(L"compat_enableHardcore", compat_enableHardcore);
+    WriteInt(L"compat_monitorCompatabe", source.compat_monitorCompatabe);
+    return CommitUpdate();
 }

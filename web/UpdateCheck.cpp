@@ -16,6 +16,7 @@
 #include "common/StrConv.h"
 #include "platform/soui/SApp.h"
 #include "platform/soui/SHostWnd.h"
+#include "uikit/DlgTipChina.h"
 #include "web/AccountModule.h"
 
 namespace ombrilo::web {
@@ -40,11 +41,12 @@ std::wstring Tr(const wchar_t* text) {
     return app ? std::wstring(app->tr(text, L"").c_str()) : std::wstring(text);
 }
 
-// The kit's message box stands in for the tip dialog of the dialog bases.
+// The program's tip dialog; 1 is its OK (strong) button.
 int KitTip(SOUI::HWND owner, const UpdateTip& tip) {
     if (!SOUI::SApplication::getSingletonPtr()) return 0;
-    unsigned type = tip.cancelText.empty() ? SOUI::MB_OK : SOUI::MB_OKCANCEL;
-    return SOUI::MessageBox(owner, tip.line.c_str(), tip.title.c_str(), type) == SOUI::IDOK ? 1 : 0;
+    SOUI::SDlgTipChina dlg(tip.title.c_str(), tip.okText.c_str(), tip.cancelText.c_str());
+    dlg.AddLine(tip.line.c_str());
+    return dlg.DoModal(owner);
 }
 
 int StartDetached(const std::wstring& program, const std::vector<std::wstring>& args) {

@@ -14,11 +14,15 @@ class DataFolder : public TempDirTest {
 protected:
     void SetUp() override {
         TempDirTest::SetUp();
-        for (const char* v : {"XDG_DATA_HOME", "XDG_RUNTIME_DIR"}) {
+        for (const char* v :
+             {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME", "XDG_RUNTIME_DIR"}) {
             const char* old = std::getenv(v);
             saved.emplace_back(v, old ? old : "");
         }
         setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+        setenv("XDG_CACHE_HOME", (dir / "cache").c_str(), 1);
+        setenv("XDG_STATE_HOME", (dir / "state").c_str(), 1);
         setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
     }
     void TearDown() override {
@@ -28,32 +32,60 @@ protected:
     std::vector<std::pair<std::string, std::string>> saved;
 };
 
-TEST_F(DataFolder, EveryDataPathIsTheFolderPlusItsName) {
-    std::wstring data = W("data/Ombrilo/");
+TEST_F(DataFolder, EveryDataPathIsTheFolderOfItsKindPlusItsName) {
+    std::wstring config = W("config/Ombrilo/"), data = W("data/Ombrilo/"), cache = W("cache/Ombrilo/"),
+                 state = W("state/Ombrilo/");
+    EXPECT_EQ(GetConfigFolder(), config);
     EXPECT_EQ(GetDataFolder(), data);
-    const std::pair<std::wstring, const wchar_t*> paths[] = {
-        {GetSettingIniPath(), L"setting.ini"},
-        {GetFontSettingPath(), L"config-font.ini"},
-        {GetKeyboardSettingPath(), L"config-keyboard.ini"},
-        {GetWatermarkListPath(), L"data-wtmrks.xml"},
-        {CAppParams::Instance()->GetFileListPath(), L"data-info-files.xml"},
-        {CAppParams::Instance()->GetModeListPath(), L"data-info-modes.xml"},
-        {CAppParams::Instance()->GetTimerLogPath(), L"timer-log.txt"},
-        {CAppParams::Instance()->GetTimerQueuePath(), L"timer-queue-job.xml"},
-        {GetDataTempFolder(), L"temp/"},
-        {GetWatermarkFolder(), L"watermark/"},
-        {GetCookieFolder(), L"cookie/"},
-        {GetCookieFilePath(), L"cookie/cookie.dat"},
-        {GetLogFolder(), L"log/"},
-        {GetDataConfigIniPath(), L"config.ini"},
+    EXPECT_EQ(GetCacheFolder(), cache);
+    EXPECT_EQ(GetStateFolder(), state);
+    const struct {
+        std::wstring path, folder;
+        const wchar_t* name;
+    } paths[] = {
+        {GetSettingIniPath(), config, L"setting.ini"},
+        {GetFontSettingPath(), config, L"config-font.ini"},
+        {GetKeyboardSettingPath(), config, L"config-keyboard.ini"},
+        {GetDataConfigIniPath(), config, L"config.ini"},
+        {GetWatermarkListPath(), data, L"data-wtmrks.xml"},
+        {CAppParams::Instance()->GetFileListPath(), data, L"data-info-files.xml"},
+        {CAppParams::Instance()->GetModeListPath(), data, L"data-info-modes.xml"},
+        {CAppParams::Instance()->GetTimerQueuePath(), data, L"timer-queue-job.xml"},
+        {GetWatermarkFolder(), data, L"watermark/"},
+        {GetCookieFolder(), data, L"cookie/"},
+        {GetCookieFilePath(), data, L"cookie/cookie.dat"},
+        {GetDataTempFolder(), cache, L"temp/"},
+        {CAppParams::Instance()->GetTimerLogPath(), state, L"timer-log.txt"},
+        {GetLogFolder(), state, L"log/"},
     };
-    for (const auto& [path, name] : paths) EXPECT_EQ(path, data + name);
+    for (const auto& p : paths) EXPECT_EQ(p.path, p.folder + p.name);
     EXPECT_EQ(CAppParams::Instance(), CAppParams::Instance());
 
     std::wstring prog = GetProgramFolder();
     EXPECT_EQ(prog + L"/" + GetPathFileName(CAppParams::Instance()->GetModulePath(), true),
               CAppParams::Instance()->GetModulePath());
     EXPECT_EQ(GetProgramConfigIniPath(), prog + L"/config.ini");
+}
+
+// Unset or relative variables fall back to the defaults under $HOME.
+TEST_F(DataFolder, BaseFoldersFallBackToHome) {
+    std::string home = std::getenv("HOME");
+    const struct {
+        XdgKind kind;
+        const char* var;
+        const char* fallback;
+    } cases[] = {{XdgKind::Config, "XDG_CONFIG_HOME", "/.config"},
+                 {XdgKind::Data, "XDG_DATA_HOME", "/.local/share"},
+                 {XdgKind::Cache, "XDG_CACHE_HOME", "/.cache"},
+                 {XdgKind::State, "XDG_STATE_HOME", "/.local/state"}};
+    for (const auto& c : cases) {
+        setenv(c.var, "relative/path", 1);
+        EXPECT_EQ(XdgBaseFolder(c.kind), home + c.fallback) << c.var;
+        unsetenv(c.var);
+        EXPECT_EQ(XdgBaseFolder(c.kind), home + c.fallback) << c.var;
+        setenv(c.var, "/x/y/", 1);
+        EXPECT_EQ(XdgBaseFolder(c.kind), "/x/y") << c.var;
+    }
 }
 
 TEST_F(DataFolder, VideosFolderFromEnvironmentOrUserDirs) {
@@ -74,11 +106,12 @@ TEST_F(DataFolder, VideosFolderFromEnvironmentOrUserDirs) {
 TEST_F(DataFolder, EnsureDataFoldersCreatesAllLevelsOnce) {
     EXPECT_FALSE(std::filesystem::exists(P("data")));
     EnsureDataFolders();
-    for (const char* sub : {"data/Ombrilo", "data/Ombrilo/temp", "data/Ombrilo/watermark", "data/Ombrilo/cookie"})
+    for (const char* sub : {"config/Ombrilo", "data/Ombrilo", "cache/Ombrilo/temp", "data/Ombrilo/watermark",
+                            "data/Ombrilo/cookie", "state/Ombrilo"})
         EXPECT_TRUE(std::filesystem::is_directory(P(sub))) << sub;
-    WriteFile("data/Ombrilo/temp/keep", "1");
+    WriteFile("cache/Ombrilo/temp/keep", "1");
     EnsureDataFolders();
-    EXPECT_TRUE(std::filesystem::exists(P("data/Ombrilo/temp/keep")));
+    EXPECT_TRUE(std::filesystem::exists(P("cache/Ombrilo/temp/keep")));
 
     WriteFile("data/Ombrilo/watermark/welcome.mp3", "x");
     WriteFile("data/Ombrilo/watermark/other.mp3", "x");
@@ -92,7 +125,7 @@ TEST_F(DataFolder, EnsureDataFoldersCreatesAllLevelsOnce) {
     MakeDirTree(GetLogFolder());
     WriteLogFile("narrow text");
     std::vector<std::filesystem::path> logs;
-    for (const auto& e : std::filesystem::directory_iterator(P("data/Ombrilo/log"))) logs.push_back(e.path());
+    for (const auto& e : std::filesystem::directory_iterator(P("state/Ombrilo/log"))) logs.push_back(e.path());
     ASSERT_EQ(logs.size(), 1u);
     EXPECT_EQ(ReadFile(logs[0]), "narrow text");
 }

@@ -60,7 +60,10 @@ TEST_F(FileIni, TypedValuesRoundTrip) {
     EXPECT_EQ(ini.ReadInt64(L"huge", 0), -9000000000LL);
     EXPECT_EQ(ini.ReadInt(L"byte", 0), 200);
     EXPECT_DOUBLE_EQ(ini.ReadDouble(L"d", 0), 1.5);
-    EXPECT_EQ(ini.ReadString(L"long"), std::wstring(259, L'z'));
+    // Long values (paths) come back whole, not cut at a buffer size.
+    EXPECT_EQ(ini.ReadString(L"long"), std::wstring(300, L'z'));
+    std::wstring raw;
+    EXPECT_EQ(ProfileReadString(ini.GetFilePath(), L"s", L"long", raw), 259u);
     // A line break can't smuggle a second key into the file.
     EXPECT_EQ(ini.ReadString(L"multi"), L"a");
     EXPECT_EQ(ini.ReadString(L"evil", L"none"), L"none");

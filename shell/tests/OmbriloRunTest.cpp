@@ -170,7 +170,11 @@ TEST_P(OmbriloRun, ShowsTheLiveScreenRefusesASecondStartAndEndsCleanlyOnClose) {
     ASSERT_GT(first.pid, 0);
     Window win = WaitForWindow(dpy, "Ombrilo", 30000);
     ASSERT_NE(win, 0u) << first.Stderr();
-    EXPECT_TRUE(std::filesystem::is_directory(dataFolder / "temp")) << dataFolder;
+    EXPECT_TRUE(std::filesystem::is_directory(dataFolder / "watermark")) << dataFolder;
+    // Temporary files go to the cache folder.
+    const char* cacheHome = std::getenv("XDG_CACHE_HOME");
+    ASSERT_NE(cacheHome, nullptr);
+    EXPECT_TRUE(std::filesystem::is_directory(std::filesystem::path(cacheHome) / "Ombrilo" / "temp"));
     XWindowAttributes wa{};
     ASSERT_TRUE(XGetWindowAttributes(dpy, win, &wa));
 

@@ -1,0 +1,171 @@
+// The file, colour and font pickers: real dialogs in a nested loop, driven
+// from a timer as a user would, and closed by the modal-window stack.
+#include "uikit/DlgColorSel.h"
+#include "uikit/DlgFileSel.h"
+#include "uikit/ModalWndStack.h"
+#include "uikit/tests/UikitTestUtil.h"
+
+#include <QColorDialog>
+#include <QDir>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace SOUI;
+
+namespace {
+
+QDialog* DialogOf(SFontDialog& d) { return d.GetDialog(); }
+template <class P>
+QDialog* DialogOf(P& picker) {
+    auto* shown = picker.GetShownDialog();
+    return shown ? shown->GetDialog() : nullptr;
+}
+
+// Runs fn once the picker's dialog is on screen.
+template <class P, class Fn>
+void WhenShown(P& picker, Fn fn) {
+    auto* timer = new QTimer;
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [timer, &picker, fn] {
+        QDialog* d = DialogOf(picker);
+        if (!d || !d->isVisible()) return;
+        timer->stop();
+        timer->deleteLater();
+        fn(d);
+    });
+    timer->start();
+}
+
+std::wstring W(const QString& s) { return s.toStdWString(); }
+
+}  // namespace
+
+TEST(Pickers, CloseAllEndsThemAndUnlocksTheTopWindows) {
+    auto top = uitest::MakeHost(R"(<SOUI width="200" height="100"><root/></SOUI>)");
+    ASSERT_TRUE(top);
+    auto* stack = CModalWndStack::Instance();
+    stack->AddTopWnd(top->m_hWnd);
+
+    CDlgFileSel files;
+    bool lockedWhileOpen = false;
+    int closeAll = 0;
+    WhenShown(files, [&](QDialog*) {
+        lockedWhileOpen = !IsWindowEnabled(top->m_hWnd) && !stack->IsEmpty();
+        closeAll = stack->CloseAll();
+    });
+    EXPECT_EQ(files.DoModal(top->m_hWnd), 100);
+    EXPECT_TRUE(lockedWhileOpen);
+    EXPECT_EQ(closeAll, 101);
+    EXPECT_TRUE(files.GetResults().empty());
+    EXPECT_TRUE(stack->IsEmpty());
+    EXPECT_TRUE(IsWindowEnabled(top->m_hWnd));
+
+    CDlgColorSel color;
+    color.SetColor(0x00112233);
+    HWND shownHwnd = 0;
+    WhenShown(color, [&](QDialog* d) {
+        shownHwnd = color.GetHwnd();
+        static_cast<QColorDialog*>(d)->setCurrentColor(QColor(1, 2, 3));
+        stack->CloseAll();
+    });
+    EXPECT_EQ(color.DoModal(top->m_hWnd), 0);
+    EXPECT_NE(shownHwnd, 0u);
+    EXPECT_FALSE(IsWindow(shownHwnd));
+    EXPECT_EQ(color.GetColor(), 0x00112233u);
+    EXPECT_EQ(color.GetHwnd(), 0u);
+    EXPECT_TRUE(IsWindowEnabled(top->m_hWnd));
+    stack->RemoveTopWnd(top->m_hWnd);
+}
+
+TEST(Pickers, FilesFoldersAndTheNextRunsFolder) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir("sub"));
+    QString pic = dir.filePath("sub/a.png");
+    ASSERT_TRUE(QImage(4, 4, QImage::Format_RGB32).save(pic));
+
+    CDlgFileSel files;
+    files.AddFilter(L"Pictures", L"*.png;*.jpg");
+    files.AddFilter(L"Nothing", L"");
+    files.SetFolder(W(dir.path()));
+    QStringList filters;
+    QString opened;
+    WhenShown(files, [&](QDialog* d) {
+        auto* fd = static_cast<QFileDialog*>(d);
+        filters = fd->nameFilters();
+        opened = fd->directory().absolutePath();
+        fd->selectFile(pic);
+        static_cast<QDialog*>(fd)->accept();
+    });
+    ASSERT_EQ(files.DoModal(0), 101);
+    EXPECT_EQ(filters, QStringList{"Pictures (*.png *.jpg)"});
+    EXPECT_EQ(opened, QDir(dir.path()).absolutePath());
+    ASSERT_EQ(files.GetResults().size(), 1u);
+    EXPECT_EQ(files.GetResults()[0], W(pic));
+    EXPECT_EQ(files.GetFolder(), W(dir.filePath("sub")));
+
+    // The next run opens where the last choice was; cancelling gives 100.
+    WhenShown(files, [&](QDialog* d) {
+        opened = static_cast<QFileDialog*>(d)->directory().absolutePath();
+        d->reject();
+    });
+    EXPECT_EQ(files.DoModal(0), 100);
+    EXPECT_EQ(opened, dir.filePath("sub"));
+    EXPECT_TRUE(files.GetResults().empty());
+
+    // Folders: the root stays "/".
+    CDlgFileSel folders;
+    folders.SetPickFolders(true);
+    folders.SetMultiSelect(false);
+    EXPECT_EQ(folders.GetOptions() & CDlgFileSel::FOS_PICKFOLDERS, CDlgFileSel::FOS_PICKFOLDERS);
+    WhenShown(folders, [&](QDialog* d) {
+        auto* fd = static_cast<QFileDialog*>(d);
+        fd->setDirectory("/");
+        fd->selectFile("/");
+        static_cast<QDialog*>(fd)->accept();
+    });
+    ASSERT_EQ(folders.DoModal(0), 101);
+    ASSERT_EQ(folders.GetResults().size(), 1u);
+    EXPECT_EQ(folders.GetResults()[0], L"/");
+}
+
+TEST(Pickers, ColourAndFontChoices) {
+    CDlgColorSel color;
+    EXPECT_EQ(color.GetFlags(), CDlgColorSel::CC_RGBINIT);
+    color.SetFullOpen(true);
+    EXPECT_EQ(color.GetFlags(), CDlgColorSel::CC_RGBINIT | CDlgColorSel::CC_FULLOPEN);
+    for (COLORREF c : color.GetCustomColors()) EXPECT_EQ(c, 0x00FFFFFFu);
+    color.SetColor(0x00FF0000);
+    QColor initial;
+    WhenShown(color, [&](QDialog* d) {
+        auto* cd = static_cast<QColorDialog*>(d);
+        initial = cd->currentColor();
+        cd->setCurrentColor(QColor(10, 20, 30));
+        cd->accept();
+    });
+    EXPECT_NE(color.DoModal(0), 0);
+    EXPECT_EQ(initial, QColor(0, 0, 255));     // 0x00BBGGRR: blue
+    EXPECT_EQ(color.GetColor(), 0x001E140Au);  // red 10 in the low byte
+    EXPECT_EQ(color.GetColor() | 0xFF000000u, 0xFF1E140Au);
+
+    SFontDialog font;
+    // The project's own interface face, which has a bold weight.
+    font.SetFontString(L"face:Noto Sans CJK SC,size:20");
+    QString family;
+    WhenShown(font, [&](QDialog* d) {
+        family = static_cast<QFontDialog*>(d)->currentFont().family();
+        static_cast<QDialog*>(d)->accept();
+    });
+    // The face and size go through the real dialog and back.
+    ASSERT_TRUE(font.Show(0));
+    EXPECT_EQ(family, QString("Noto Sans CJK SC"));
+    EXPECT_EQ(font.GetFontString(), SStringW(L"face:Noto Sans CJK SC,size:20"));
+    QFont f("Noto Sans CJK SC");
+    f.setPixelSize(14);
+    f.setBold(true);
+    f.setItalic(true);
+    f.setUnderline(true);
+    EXPECT_EQ(SFontDialog::FontToString(f), SStringW(L"face:Noto Sans CJK SC,size:14,bold:1,italic:1,underline:1"));
+}
