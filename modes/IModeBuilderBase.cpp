@@ -1,5 +1,17 @@
 #include "modes/IModeBuilderBase.h"
 
+#include <algorithm>
+#include <filesystem>
+
+#include "common/PathUtil.h"
+#include "common/StrConv.h"
+#include "common/TimeFormat.h"
+#include "engine/IRecOutput.h"
+#include "engine/IRecSrcDevices.h"
+#include "modes/ModeRecordHost.h"
+#include "modes/OutRecallOfNormal.h"
+#include "modes/SceneLookup.h"
+
 #include "common/SysHibernateDisable.h"
 #include "engine/CaptureEngine.h"
 #include "engine/IRecTask.h"
@@ -7,6 +19,18 @@
 #include "modes/XmlValue.h"
 
 using namespace ombrilo::modes;
+
+RecordFileNames MakeRecordFileNames(const std::wstring& dir, const std::wstring& stamp, const std::wstring& ext) {
+    // Two recordings in one second must not share a file: the first free
+    // suffix wins, and the split parts of a later one get names of their own.
+    RecordFileNames names;
+    std::error_code ec;
+    for (int n = 1;; ++n) {
+        names.path = dir + L"/" + stamp + L"_" + std::to_wstring(n) + L"." + ext;
+        names.name = n == 1 ? stamp : stamp + L"_" + std::to_wstring(n);
+        if (!std::filesystem::exists(StrW2U8(names.path), ec)) return names;
+    }
+}
 
 IModeBuilderBase::~IModeBuilderBase() {
     m_deferredRecords.clear();
@@ -68,8 +92,133 @@ IMemoRec* IModeBuilderBase::UpdateMemo() {
     return m_memo;
 }
 
-// The recording road (output parameters, countdown, keep-awake) is not part
-// of this build yet: nothing starts, and the answer says so.
-int IModeBuilderBase::SetRecord(int start) { return kModeNotDone; }
+int IModeBuilderBase::SetRecord(int start) {
+    if (!start) return StopRecord();
+    if (!m_output) return 0;
+    if (m_output->Has(kRecActive) || m_output->Has(kRecStarting)) return 1;
+    IModeRecordHost* host = ModeRecordHost();
+    ResizeCanvas(0, 0);
+    if (PrepareOutput() != kModeDone) {
+        SetOutput(nullptr);
+        return 0;
+    }
+    if (host) host->MinimizeMainWindow();
+    ShowModeWindow(0, true);
+    SOUI::HWND companion = GetModeWindow();
+    if (host) host->UpdateFlow(true, true);
+    AddAudioSources();
+    m_output->Add(kRecStarting);
+    if (m_countdown && host && host->GetRecordSettings().countdown) {
+        IRecSrcMonitor* mon = FindSourceMonitor(m_scene, kRecSrcMonitor);
+        if (!host->RunCountdown(companion, companion ? 0 : (mon ? mon->GetMonitor() : 0))) {
+            // A countdown closed before its end cancels the start.
+            m_output->Remove(kRecStarting);
+            if (m_settingsAudio && m_scene)
+                for (int type : {kRecSrcADevIn, kRecSrcADevOut, kRecSrcClickSound}) m_scene->RemoveAllOfType(type);
+            ShowModeWindow(0, false);
+            host->UpdateFlow(false, false);
+            SetOutput(nullptr);
+            return 0;
+        }
+    }
+    m_keepAwake = std::make_shared<CSysHibernateDisable>();
+    m_keepAwake->Start();
+    m_output->Start();
+    return 1;
+}
 
-int IModeBuilderBase::SetPause(int pause) { return kModeNotDone; }
+int IModeBuilderBase::PrepareOutput() {
+    IModeRecordHost* host = ModeRecordHost();
+    if (!m_output || !host) return -1;
+    CModeRecordSettings s = host->GetRecordSettings();
+    CRecOutputParams p = m_output->GetParams();
+    std::error_code ec;
+    if (!std::filesystem::is_directory(StrW2U8(s.outDir), ec)) MakeDirTree(s.outDir);
+    if (s.outDir.empty() || !std::filesystem::is_directory(StrW2U8(s.outDir), ec)) {
+        host->ShowTip(TrText(L"提示"), TrText(L"输出目录所在的文件夹创建失败，请检查输出目录"), TrText(L"确定"), L"");
+        return -1;
+    }
+    p.videoAddWtmark = false;
+    p.audioAddWtmark = false;
+    p.videoWtmarkPath.clear();
+    p.audioWtmarkPath.clear();
+    p.hwEncode = s.hwEncode;
+    const bool audioOnly = GetModeType() == kModeVoice;
+    p.needVideo = !audioOnly;
+    p.needAudio = true;
+    std::wstring ext = audioOnly ? s.audioExt : s.videoExt;
+    RecordFileNames names = MakeRecordFileNames(s.outDir, MakeFileTimeStamp(), ext);
+    p.path = StrW2U8(names.path);
+    p.subsectionDir = StrW2U8(s.outDir);
+    p.subsectionName = StrW2U8(names.name);
+    p.subsectionExt = StrW2U8(ext);
+    p.subsectionDuration = s.subsectionOpen && s.subsectionType == 1 ? int32_t(s.subsectionDuration) : 43200000;
+    p.subsectionFileSize = s.subsectionOpen && s.subsectionType == 2 ? int32_t(s.subsectionSize / 1048576) : 0;
+    p.limitDuration = s.autoStopEnable && s.autoStopType == 1 ? int32_t(s.autoStopTime) : 0;
+    p.limitFileSize = s.autoStopEnable && s.autoStopType == 2 ? int32_t(s.autoStopSize / 1048576) : 0;
+    p.quality = s.qualityLevel;
+    if (s.resolutionFound) {
+        if (s.resolutionId == -1) {
+            p.scaleWidth = p.scaleHeight = -1;
+        } else if (s.resolutionId == 0) {
+            p.scaleWidth = int(float(m_canvasWidth) * s.resolutionScale);
+            p.scaleHeight = int(float(m_canvasHeight) * s.resolutionScale);
+        } else {
+            p.scaleWidth = s.resolutionWidth;
+            p.scaleHeight = s.resolutionHeight;
+        }
+    }
+    if (audioOnly) {
+        p.audioBitrate = p.flacLevel = p.oggQuality = int32_t(s.audioQuality);
+        p.sampleRate = s.audioSampleRate;
+        // The record leaves the channel count open; stereo, as the engine's
+        // audio runs.
+        if (p.channels <= 0) p.channels = 2;
+    } else {
+        p.audioBitrate = std::min(s.qualityLevel * 64, 192);
+        p.channels = -1;
+        p.sampleRate = -1;
+    }
+    m_output->SetParams(p);
+    if (auto* recall = dynamic_cast<COutRecallOfNormal*>(m_output->GetRecall())) recall->SetParams(p);
+    return kModeDone;
+}
+
+int IModeBuilderBase::AddAudioSources() {
+    IModeRecordHost* host = ModeRecordHost();
+    if (!m_settingsAudio || !m_scene || !host) return kModeNotDone;
+    m_scene->RemoveAllOfType(kRecSrcADevIn);
+    m_scene->RemoveAllOfType(kRecSrcADevOut);
+    CModeRecordSettings s = host->GetRecordSettings();
+    if (s.microphone) host->ConfigureSource(m_scene->CreateSource(kRecSrcADevIn));
+    if (s.systemSound) host->ConfigureSource(m_scene->CreateSource(kRecSrcADevOut));
+    if (s.clickSound) host->ConfigureSource(m_scene->CreateSource(kRecSrcClickSound));
+    return kModeDone;
+}
+
+int IModeBuilderBase::StopRecord() {
+    if (!m_output) return kModeNotDone;
+    if (!m_output->Has(kRecActive)) {
+        SetOutput(nullptr);
+        return kModeRefused;
+    }
+    if (m_scene)
+        for (int type : {kRecSrcADevIn, kRecSrcADevOut, kRecSrcClickSound}) m_scene->RemoveAllOfType(type);
+    m_keepAwake.reset();
+    IModeRecordHost* host = ModeRecordHost();
+    if (host) host->ShowSaving(TrText(L"正在保存文件，请稍候..."));
+    if (host) host->UpdateFlow(false, false);
+    m_output->Stop(false);
+    ShowModeWindow(0, false);
+    SetOutput(nullptr);
+    return kModeDone;
+}
+
+int IModeBuilderBase::SetPause(int pause) {
+    if (!m_output) return 0;
+    if (pause && m_output->Has(kRecActive))
+        m_output->Pause();
+    else if (!pause && m_output->Has(kRecPaused))
+        m_output->Resume();
+    return 1;
+}

@@ -11,6 +11,13 @@
 
 class CSysHibernateDisable;
 
+// A new recording's first file and the base name of its split parts.
+struct RecordFileNames {
+    std::wstring path;
+    std::wstring name;
+};
+RecordFileNames MakeRecordFileNames(const std::wstring& dir, const std::wstring& stamp, const std::wstring& ext);
+
 class IModeBuilderBase : public IModeBuilder {
 public:
     IModeBuilderBase() = default;
@@ -35,6 +42,12 @@ public:
     // Start/stop and pause/resume of the mode's output.
     int SetRecord(int start) override;
     int SetPause(int pause) override;
+    // 101 ready, -1 when the output folder cannot be made.
+    virtual int PrepareOutput();
+    // 100 without an output, 102 when it is not recording, 101 stopped.
+    virtual int StopRecord();
+    // 100 skipped, 101 the settings' audio sources are in the scene.
+    virtual int AddAudioSources();
 
     int GetCountdown() const { return m_countdown; }
     void SetCountdown(int on) { m_countdown = on; }

@@ -1,0 +1,158 @@
+#include "modes/OutRecallOfNormal.h"
+
+#include <sys/stat.h>
+
+#include <ctime>
+
+#include "common/MgrMainThreadTask.h"
+#include "common/StrConv.h"
+#include "common/TimeFormat.h"
+#include "engine/media/MCFFMpegFilePlus.h"
+#include "modes/ModeRecordHost.h"
+
+using ombrilo::modes::ModeRecordHost;
+
+namespace {
+
+void UpdateUI() {
+    if (IModeRecordHost* host = ModeRecordHost()) host->UpdateModeUI();
+}
+
+}  // namespace
+
+COutRecallOfNormal::COutRecallOfNormal() : m_uiTask(new CMgrMainThreadTask()) {}
+
+COutRecallOfNormal::~COutRecallOfNormal() { delete m_uiTask; }
+
+void COutRecallOfNormal::HandOver(std::function<int()> handler, bool sync) {
+    m_uiTask->AddTask([handler = std::move(handler)](int, int, int) { return handler(); }, 0, 0, 0, sync);
+}
+
+void COutRecallOfNormal::OnStarting(IRecOutput*) {
+    HandOver(
+        [this] {
+            m_durationText = FormatDuration(0, false);
+            UpdateUI();
+            return 0;
+        },
+        true);
+}
+
+void COutRecallOfNormal::OnStart(IRecOutput*) {
+    HandOver(
+        [this] {
+            m_filePath = SStrFromUtf8(m_params.path);
+            UpdateUI();
+            return 0;
+        },
+        false);
+}
+
+void COutRecallOfNormal::OnPause(IRecOutput*) {
+    HandOver([] { return UpdateUI(), 0; }, false);
+}
+void COutRecallOfNormal::OnUnpause(IRecOutput*) {
+    HandOver([] { return UpdateUI(), 0; }, false);
+}
+void COutRecallOfNormal::OnStopping(IRecOutput*) {
+    HandOver([] { return UpdateUI(), 0; }, false);
+}
+
+void COutRecallOfNormal::OnStop(IRecOutput* output) {
+    HandOver(
+        [this, output] {
+            UpdateUI();
+            IModeRecordHost* host = ModeRecordHost();
+            if (host && output && output->HasError()) host->OnRecordError(SStrFromUtf8(output->GetLastError()));
+            m_durationText = FormatDuration(0, false);
+            return 0;
+        },
+        false);
+}
+
+bool COutRecallOfNormal::DescribeFile(const std::wstring& path, CRecordedFileInfo& out) {
+    out = CRecordedFileInfo();
+    out.path = path;
+    MCFFMpegFilePlus probe;
+    std::unique_ptr<MCMediaInfo> info = probe.Open(StrW2U8(path).c_str());
+    out.probed = info && info->duration >= 0;
+    out.seconds = out.probed ? uint64_t(info->duration) : 0;
+    // A file the probe cannot read is still the user's recording: it is
+    // listed with an unknown duration.
+    out.time = FormatDuration(out.probed ? int32_t(out.seconds) : -1, false);
+    struct stat st {};
+    if (stat(StrW2U8(path).c_str(), &st) != 0) return false;
+    std::tm t{};
+    localtime_r(&st.st_mtime, &t);
+    wchar_t date[64];
+    swprintf(date, 64, L"%04d/%02d/%02d/ %02d:%02d:%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour,
+             t.tm_min, t.tm_sec);
+    out.date = date;
+    out.size = FormatFileSize(uint64_t(st.st_size));
+    return true;
+}
+
+void COutRecallOfNormal::OnFfDeactive(std::string fileName, IRecOutput*) {
+    HandOver(
+        [this, fileName] {
+            UpdateUI();
+            m_filePath = SStrFromUtf8(fileName);
+            CRecordedFileInfo file;
+            IModeRecordHost* host = ModeRecordHost();
+            if (DescribeFile(m_filePath, file) && host) host->AddRecordedFile(file);
+            return 0;
+        },
+        true);
+}
+
+void COutRecallOfNormal::OnDeactivate(IRecOutput* output) {
+    HandOver(
+        [output] {
+            if (IModeRecordHost* host = ModeRecordHost()) host->OnRecordEnded(output);
+            return 0;
+        },
+        false);
+}
+
+void COutRecallOfNormal::OnSuccessSubsection(std::string fileName, IRecOutput*) {
+    HandOver(
+        [this, fileName] {
+            m_filePath = SStrFromUtf8(fileName);
+            UpdateUI();
+            return 0;
+        },
+        true);
+}
+
+COutRecallOfTimer::~COutRecallOfTimer() { m_semaphore.release(); }
+
+void COutRecallOfTimer::SetSink(ITimerTaskSink* sink) {
+    std::lock_guard<std::mutex> g(m_lock);
+    m_sink = sink;
+}
+
+ITimerTaskSink* COutRecallOfTimer::GetSink() {
+    std::lock_guard<std::mutex> g(m_lock);
+    return m_sink;
+}
+
+void COutRecallOfTimer::OnStarting(IRecOutput* output) {
+    COutRecallOfNormal::OnStarting(output);
+    if (ITimerTaskSink* sink = GetSink()) {
+        sink->SetTaskRunning();
+        sink->RefreshListAsync();
+    }
+}
+
+void COutRecallOfTimer::OnDeactivate(IRecOutput* output) {
+    COutRecallOfNormal::OnDeactivate(output);
+    FinishTask();
+}
+
+int COutRecallOfTimer::FinishTask() {
+    ITimerTaskSink* sink = GetSink();
+    if (sink) sink->FinishTask();
+    m_semaphore.release();
+    if (sink) sink->RefreshListAsync();
+    return 1;
+}
