@@ -5,10 +5,14 @@
 #include "uikit/ModalWndStack.h"
 #include "uikit/tests/UikitTestUtil.h"
 
+#include <QApplication>
 #include <QColorDialog>
 #include <QDir>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -24,6 +28,22 @@ QDialog* DialogOf(P& picker) {
     return shown ? shown->GetDialog() : nullptr;
 }
 
+// A dialog that refused to close (or put up a warning box of its own) would
+// hold the nested loop for ever: fail and close it instead of hanging.
+void FailIfStillOpen(QDialog* d) {
+    QPointer<QDialog> dialog(d);
+    QTimer::singleShot(5000, [dialog] {
+        if (!dialog || !dialog->isVisible()) return;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                ADD_FAILURE() << "warning box: " << box->text().toStdString();
+                box->reject();
+            }
+        ADD_FAILURE() << "the dialog stayed open";
+        dialog->reject();
+    });
+}
+
 // Runs fn once the picker's dialog is on screen.
 template <class P, class Fn>
 void WhenShown(P& picker, Fn fn) {
@@ -35,8 +55,17 @@ void WhenShown(P& picker, Fn fn) {
         timer->stop();
         timer->deleteLater();
         fn(d);
+        FailIfStillOpen(d);
     });
     timer->start();
+}
+
+// Chooses path as a user typing it would. The file dialog leaves its name
+// field alone while that field has the focus, which depends on when the
+// window manager activated the window; take the focus away first.
+void Choose(QFileDialog* fd, const QString& path) {
+    if (auto* edit = fd->findChild<QLineEdit*>("fileNameEdit")) edit->clearFocus();
+    fd->selectFile(path);
 }
 
 std::wstring W(const QString& s) { return s.toStdWString(); }
@@ -96,7 +125,7 @@ TEST(Pickers, FilesFoldersAndTheNextRunsFolder) {
         auto* fd = static_cast<QFileDialog*>(d);
         filters = fd->nameFilters();
         opened = fd->directory().absolutePath();
-        fd->selectFile(pic);
+        Choose(fd, pic);
         static_cast<QDialog*>(fd)->accept();
     });
     ASSERT_EQ(files.DoModal(0), 101);
@@ -123,7 +152,7 @@ TEST(Pickers, FilesFoldersAndTheNextRunsFolder) {
     WhenShown(folders, [&](QDialog* d) {
         auto* fd = static_cast<QFileDialog*>(d);
         fd->setDirectory("/");
-        fd->selectFile("/");
+        Choose(fd, "/");
         static_cast<QDialog*>(fd)->accept();
     });
     ASSERT_EQ(folders.DoModal(0), 101);
