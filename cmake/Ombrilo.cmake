@@ -6,20 +6,39 @@ find_package(Threads REQUIRED)
 
 set(OMBRILO_SESSION ${CMAKE_SOURCE_DIR}/tools/test-session)
 
-# ombrilo_library(NAME <target> [SOURCES ...] [DEPS ...] [GLOB_DIRS ...])
-# Without SOURCES, every .cpp/.c of the calling folder (and of GLOB_DIRS,
-# relative to it) is compiled; tests/ is never globbed.
-function(ombrilo_library)
-  cmake_parse_arguments(A "" "NAME" "SOURCES;DEPS;GLOB_DIRS" ${ARGN})
-  set(srcs ${A_SOURCES})
-  if(NOT srcs)
-    file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
-    foreach(d ${A_GLOB_DIRS})
-      file(GLOB more CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${d}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${d}/*.c)
-      list(APPEND srcs ${more})
-    endforeach()
+# Every .cpp/.c directly in a folder must be in a source list of one of the
+# folder's targets: an unlisted file stops the configuration with its name
+# instead of a link failing later with missing symbols.
+function(_ombrilo_note_sources)
+  set_property(DIRECTORY APPEND PROPERTY OMBRILO_LISTED_SOURCES ${ARGN})
+  get_property(armed DIRECTORY PROPERTY OMBRILO_LISTED_CHECK)
+  if(NOT armed)
+    set_property(DIRECTORY PROPERTY OMBRILO_LISTED_CHECK TRUE)
+    cmake_language(DEFER CALL _ombrilo_check_listed)
   endif()
-  add_library(${A_NAME} STATIC ${srcs})
+endfunction()
+
+function(_ombrilo_check_listed)
+  get_property(listed DIRECTORY PROPERTY OMBRILO_LISTED_SOURCES)
+  file(GLOB present RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  foreach(f ${present})
+    if(NOT f IN_LIST listed)
+      message(FATAL_ERROR "${CMAKE_CURRENT_SOURCE_DIR}/${f} is in no SOURCES list of this folder's CMakeLists.txt")
+    endif()
+  endforeach()
+endfunction()
+
+# ombrilo_library(NAME <target> SOURCES ... [DEPS ...])
+# A static library of the sources listed by hand, so a reader sees what is
+# built; a new file joins the build by being added to its list.
+function(ombrilo_library)
+  cmake_parse_arguments(A "" "NAME" "SOURCES;DEPS" ${ARGN})
+  if(NOT A_SOURCES)
+    message(FATAL_ERROR "ombrilo_library(${A_NAME}): list its sources by hand with SOURCES")
+  endif()
+  _ombrilo_note_sources(${A_SOURCES})
+  add_library(${A_NAME} STATIC ${A_SOURCES})
   target_include_directories(${A_NAME} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${A_NAME} PUBLIC ${A_DEPS} Threads::Threads)
   target_compile_options(${A_NAME} PRIVATE -Wall -Wextra -Wno-unused-parameter)
@@ -30,6 +49,7 @@ endfunction()
 # private X/PulseAudio/D-Bus session; every test gets private HOME/XDG folders.
 function(ombrilo_test)
   cmake_parse_arguments(A "SESSION" "NAME;TIMEOUT" "SOURCES;DEPS" ${ARGN})
+  _ombrilo_note_sources(${A_SOURCES})
   add_executable(${A_NAME} ${A_SOURCES})
   set_target_properties(${A_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin/tests)
   target_link_libraries(${A_NAME} PRIVATE ${A_DEPS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
@@ -58,6 +78,7 @@ endfunction()
 function(ombrilo_capture_module)
   cmake_parse_arguments(A "" "NAME" "SOURCES;DEPS" ${ARGN})
   find_package(libobs REQUIRED)
+  _ombrilo_note_sources(${A_SOURCES})
   add_library(${A_NAME} MODULE ${A_SOURCES})
   set_target_properties(${A_NAME} PROPERTIES
     PREFIX ""

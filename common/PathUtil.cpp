@@ -176,10 +176,8 @@ std::wstring GetDirOfPath(const std::wstring& path) {
 
 std::wstring FindPathExtension(const std::wstring& path) {
     if (path.empty() || IsDirectoryPath(path)) return {};
-    auto slash = path.find_last_of(L"/\\");
-    auto dot = path.rfind(L'.');
-    if (dot == std::wstring::npos || (slash != std::wstring::npos && dot < slash)) return {};
-    return path.substr(dot);
+    size_t dot = ombrilo::FindExtensionDot(path, L"/\\");
+    return dot == std::wstring::npos ? std::wstring() : path.substr(dot);
 }
 
 bool SplitPath(const std::wstring& path, std::wstring& drive, std::wstring& dir, std::wstring& name, std::wstring& ext,
@@ -259,9 +257,8 @@ std::wstring GetPathDir(const std::wstring& path) {
 }
 
 std::wstring GetPathExt(const std::wstring& path) {
-    auto pos = path.rfind(L'.');
-    if (path.empty() || pos == std::wstring::npos) return {};
-    return path.substr(pos + 1);
+    size_t dot = ombrilo::FindExtensionDot(path, L"");
+    return dot == std::wstring::npos ? std::wstring() : path.substr(dot + 1);
 }
 
 std::wstring GetPathFileName(const std::wstring& path, bool keepExtension) {
@@ -308,16 +305,23 @@ bool CanLock(const std::wstring& path, int flags) {
 bool CanLockForRead(const std::wstring& path) { return CanLock(path, O_RDONLY); }
 bool CanLockForReadWrite(const std::wstring& path) { return CanLock(path, O_RDWR); }
 
+int64_t ombrilo::FileSizeOf(const std::wstring& path, bool mustOpen) {
+    if (path.empty()) return -1;
+    const std::string p = StrW2U8(path);
+    struct stat st {};
+    if (!mustOpen) return stat(p.c_str(), &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
+    int fd = open(p.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    int r = fstat(fd, &st);
+    close(fd);
+    return r == 0 ? static_cast<int64_t>(st.st_size) : -1;
+}
+
 int64_t QueryFileSize(const wchar_t* path) {
     if (!path || !*path) return -1;
     std::wstring full;
     if (!GetFullPath(path, full) || !FileExists(full)) return -1;
-    int fd = open(StrW2U8(full).c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return -1;
-    struct stat st {};
-    int r = fstat(fd, &st);
-    close(fd);
-    return r == 0 ? static_cast<int64_t>(st.st_size) : -1;
+    return ombrilo::FileSizeOf(full, true);
 }
 
 bool MakeDirTree(const std::wstring& path) {

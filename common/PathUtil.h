@@ -5,6 +5,23 @@
 #include <cstdint>
 #include <string>
 
+namespace ombrilo {
+// Index of the dot that starts path's extension: the last '.' after the last
+// of separators, or of the whole path when separators is empty; npos when
+// there is none. The one rule behind every extension helper's variant.
+template <class S>
+size_t FindExtensionDot(const S& path, const typename S::value_type* separators) {
+    size_t dot = path.rfind(typename S::value_type('.'));
+    if (dot == S::npos || !separators || !*separators) return dot;
+    size_t sep = path.find_last_of(separators);
+    return sep != S::npos && dot < sep ? S::npos : dot;
+}
+
+// Size of the file or folder entry at path from its metadata; -1 when there
+// is none, or with mustOpen when it does not open for reading.
+int64_t FileSizeOf(const std::wstring& path, bool mustOpen);
+}  // namespace ombrilo
+
 // Separators and folder form.
 void ToBackslashes(std::wstring& text);  // to the native separator '/'
 std::wstring ToForwardSlashes(const std::wstring& text);

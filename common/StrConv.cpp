@@ -335,6 +335,33 @@ void ShowMessageBoxText(void* owner, const std::wstring& text, const std::wstrin
     ombrilo::LogLine(ombrilo::LogLevel::Warning, "message", "[" + StrW2U8(caption) + "] " + StrW2U8(text));
 }
 
+bool IsPlainOrBrokenUtf8(const std::string& text) {
+    int expected = 0;
+    bool plain = true;
+    for (unsigned char c : text) {
+        if (c >= 0x80) plain = false;
+        if (expected > 0) {
+            if ((c & 0xC0) != 0x80) return true;
+            --expected;
+            continue;
+        }
+        if (c < 0x80) continue;
+        if (c >= 0xFC && c <= 0xFD)
+            expected = 5;
+        else if (c >= 0xF8)
+            expected = 4;
+        else if (c >= 0xF0)
+            expected = 3;
+        else if (c >= 0xE0)
+            expected = 2;
+        else if (c >= 0xC0)
+            expected = 1;
+        else
+            return true;  // a continuation byte where a lead byte belongs
+    }
+    return expected > 0 || plain;
+}
+
 // ---- URLs -------------------------------------------------------------------
 
 namespace {

@@ -54,6 +54,15 @@ inline std::string StrW2U8(const std::wstring& s) { return Unicode2Utf8Str(s); }
 inline std::wstring StrU82W(const std::string& s) { return Utf82UnicodeStr(s); }
 inline std::wstring StrW2W(const std::wstring& s) { return s; }
 
+// The engine's and the media library's names for the same conversions.
+inline std::wstring Utf8ToWide(const std::string& text) { return Utf82UnicodeStr(text); }
+inline std::string WideToUtf8(const std::wstring& text) { return Unicode2Utf8Str(text); }
+
+// True for an empty or pure-ASCII text and for one that is not well-formed
+// UTF-8 (lead bytes 0xF8..0xFB, 0xFE, 0xFF expect 4 continuation bytes,
+// 0xFC/0xFD 5); false for well-formed UTF-8 with a byte of 0x80 or above.
+bool IsPlainOrBrokenUtf8(const std::string& text);
+
 // ---- kit-string family (no error reporting) -------------------------------
 std::string SStrToUtf8(const std::wstring& in);
 std::string SStrToOemCp(const std::wstring& in);

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -44,24 +45,46 @@ std::string TrimChars(const std::string& text, const std::string& set) {
 
 std::string TrimWhitespace(const std::string& text) { return WideByte2AcsiStr(TrimWhitespace(Acsi2WideByteStr(text))); }
 
+std::vector<std::wstring> ombrilo::CutAtAnyChar(const std::wstring& text, const std::wstring& delimiters,
+                                                bool keepEmptyTail) {
+    std::vector<std::wstring> parts;
+    size_t from = 0;
+    for (;;) {
+        size_t at = text.find_first_of(delimiters, from);
+        if (at == std::wstring::npos) {
+            if (keepEmptyTail || from < text.size()) parts.push_back(text.substr(from));
+            break;
+        }
+        parts.push_back(text.substr(from, at - from));
+        from = at + delimiters.size();
+        if (from > text.size()) {
+            if (keepEmptyTail) parts.emplace_back();
+            break;
+        }
+    }
+    return parts;
+}
+
 void SplitAtChars(const std::wstring& text, const std::wstring& delimiters, std::vector<std::wstring>& out, bool trim) {
+    std::vector<std::wstring> parts;
     if (delimiters.empty()) {
-        if (!text.empty()) out.push_back(trim ? TrimWhitespace(text) : text);
-        return;
+        if (!text.empty()) parts.push_back(text);
+    } else {
+        parts = ombrilo::CutAtAnyChar(text, delimiters, false);
     }
-    size_t start = 0;
-    size_t pos = text.find_first_of(delimiters, start);
-    while (pos != std::wstring::npos) {
-        std::wstring part = text.substr(start, pos - start);
-        out.push_back(trim ? TrimWhitespace(part) : part);
-        start = pos + delimiters.size();
-        if (start >= text.size()) break;
-        pos = text.find_first_of(delimiters, start);
-    }
-    if (start < text.size()) {
-        std::wstring part = text.substr(start);
-        out.push_back(trim ? TrimWhitespace(part) : part);
-    }
+    for (auto& part : parts) out.push_back(trim ? TrimWhitespace(part) : part);
+}
+
+std::wstring NextSerialText() {
+    static std::atomic<int> serial{0};
+    return std::to_wstring(serial++);
+}
+
+uint32_t ReadUInt32(const void* bytes, int order) {
+    if (!bytes) return 0;
+    const auto* b = static_cast<const uint8_t*>(bytes);
+    if (order == -1) return b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<uint32_t>(b[3]) << 24);
+    return (static_cast<uint32_t>(b[0]) << 24) | (b[1] << 16) | (b[2] << 8) | b[3];
 }
 
 void SplitByLength(const std::wstring& text, size_t partLength, std::vector<std::wstring>& out) {

@@ -11,6 +11,13 @@ std::wstring TrimChars(std::wstring text, std::wstring set);
 std::wstring TrimWhitespace(std::wstring text);
 std::string TrimChars(const std::string& text, const std::string& set);
 std::string TrimWhitespace(const std::string& text);
+namespace ombrilo {
+// Cuts text at each character of delimiters (not empty); the next part starts
+// delimiters.size() characters after the cut, as every caller passes one
+// character. Empty parts between cuts stay; the part after the last cut is
+// kept when it is not empty, or always with keepEmptyTail.
+std::vector<std::wstring> CutAtAnyChar(const std::wstring& text, const std::wstring& delimiters, bool keepEmptyTail);
+}  // namespace ombrilo
 void SplitAtChars(const std::wstring& text, const std::wstring& delimiters, std::vector<std::wstring>& out, bool trim);
 void SplitByLength(const std::wstring& text, size_t partLength, std::vector<std::wstring>& out);
 std::wstring& ReplaceAll(std::wstring& text, const std::wstring& search, const std::wstring& replacement);
@@ -22,6 +29,12 @@ bool ContainsWhitespace(const std::wstring& text);
 unsigned RandomNumber(unsigned bound, bool reseed = false);
 std::wstring RandomString(size_t length);
 std::string RandomStringA(size_t length);
+
+// Decimal text of a process-wide counter from 0; the value before the increase.
+std::wstring NextSerialText();
+// Four bytes as an unsigned 32-bit number: order -1 little-endian, any other
+// big-endian; 0 for null.
+uint32_t ReadUInt32(const void* bytes, int order);
 
 // Paths and digests.
 bool GetPathLeaf(const std::wstring& path, std::wstring& leaf);

@@ -15,24 +15,26 @@
 
 #include "common/DataFolder.h"
 #include "common/Log.h"
+#include "common/PathUtil.h"
 #include "common/StrConv.h"
+#include "platform/modules/ModuleKeys.h"
+
+namespace keys = ombrilo::keys;
 
 namespace fs = std::filesystem;
 
-std::wstring Utf8ToWide(const std::string& text) { return StrU82W(text); }
-std::string WideToUtf8(const std::wstring& text) { return StrW2U8(text); }
 std::wstring AnsiToWide(const std::string& text) { return StrA2W(text); }
 std::string WideToAnsi(const std::wstring& text) { return StrW2A(text); }
 std::string Utf8ToAnsi(const std::string& text) { return WideToAnsi(Utf8ToWide(text)); }
 std::string AnsiToUtf8(const std::string& text) { return WideToUtf8(AnsiToWide(text)); }
 
 std::wstring GetFileExt(const std::wstring& path) {
-    size_t dot = path.rfind(L'.');
+    size_t dot = ombrilo::FindExtensionDot(path, L"");
     return dot == std::wstring::npos ? std::wstring() : path.substr(dot + 1);
 }
 
 std::string GetFileExtUtf8(const std::string& path) {
-    size_t dot = path.rfind('.');
+    size_t dot = ombrilo::FindExtensionDot(path, "");
     return dot == std::string::npos ? std::string() : path.substr(dot + 1);
 }
 
@@ -44,24 +46,10 @@ std::wstring GetFileBaseName(const std::wstring& path) {
 }
 
 std::vector<std::wstring> SplitString(const std::wstring& text, const std::wstring& separators) {
-    std::vector<std::wstring> parts;
-    if (separators.empty()) return parts;
-    if (text.find_first_of(separators) == std::wstring::npos) {
-        parts.push_back(text);
-        return parts;
-    }
-    std::wstring rest = text;
-    while (!rest.empty()) {
-        size_t pos = rest.find_first_of(separators);
-        if (pos == std::wstring::npos) {
-            parts.push_back(rest);
-            break;
-        }
-        parts.push_back(rest.substr(0, pos));
-        size_t next = pos + separators.size();
-        rest = next < rest.size() ? rest.substr(next) : std::wstring();
-    }
-    return parts;
+    if (separators.empty()) return {};
+    // An empty text is one empty item; a trailing separator adds none.
+    if (text.empty()) return {text};
+    return ombrilo::CutAtAnyChar(text, separators, false);
 }
 
 std::wstring FormatByteSize(int64_t bytes) {
@@ -79,11 +67,10 @@ std::wstring FormatByteSize(int64_t bytes) {
 }
 
 uint64_t GetFileSizeByFind(const std::wstring& path) {
-    std::error_code ec;
-    fs::path p(WideToUtf8(path));
-    if (!fs::is_regular_file(p, ec)) return 0;
-    uintmax_t size = fs::file_size(p, ec);
-    return ec ? 0 : static_cast<uint64_t>(size);
+    // A directory entry's size, as a search finds it: no read access needed.
+    if (!IsPlainFile(path)) return 0;
+    int64_t size = ombrilo::FileSizeOf(path, false);
+    return size < 0 ? 0 : static_cast<uint64_t>(size);
 }
 
 std::wstring MakeUniqueFilePath(bool convertSuffix, const std::wstring& path) {
@@ -113,56 +100,9 @@ std::wstring MakeUniqueFilePath(bool convertSuffix, const std::wstring& path) {
     return candidate;
 }
 
-std::wstring NextSerialText() {
-    static std::atomic<int> counter{0};
-    return std::to_wstring(counter.fetch_add(1));
-}
+bool IsAsciiOrNotUtf8(const std::string& text) { return IsPlainOrBrokenUtf8(text); }
 
-uint32_t ReadUInt32(const void* bytes, int order) {
-    if (!bytes) return 0;
-    const auto* b = static_cast<const uint8_t*>(bytes);
-    if (order == -1) {
-        uint32_t v;
-        std::memcpy(&v, b, 4);
-        return v;
-    }
-    return (uint32_t(b[0]) << 24) | (uint32_t(b[1]) << 16) | (uint32_t(b[2]) << 8) | uint32_t(b[3]);
-}
-
-bool IsAsciiOrNotUtf8(const std::string& text) {
-    bool high = false;
-    size_t i = 0;
-    const size_t n = text.size();
-    while (i < n) {
-        auto c = static_cast<unsigned char>(text[i]);
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        high = true;
-        int more;
-        if (c >= 0xC0 && c <= 0xDF)
-            more = 1;
-        else if (c >= 0xE0 && c <= 0xEF)
-            more = 2;
-        else if (c >= 0xF0 && c <= 0xF7)
-            more = 3;
-        else if ((c >= 0xF8 && c <= 0xFB) || c >= 0xFE)
-            more = 4;
-        else if (c == 0xFC || c == 0xFD)
-            more = 5;
-        else
-            return true;  // a continuation byte where a lead byte belongs
-        for (int k = 1; k <= more; ++k) {
-            if (i + k >= n) return true;
-            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return true;
-        }
-        i += more + 1;
-    }
-    return !high;
-}
-
-bool HasCompatibleMonitorCapture() { return obs_is_source_configurable("monitor_compatable_capture"); }
+bool HasCompatibleMonitorCapture() { return obs_is_source_configurable(keys::kMonitorCompatableCaptureId); }
 
 namespace {
 std::mutex g_messageLock;

@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+// Utf8ToWide, WideToUtf8, NextSerialText and ReadUInt32 are common's.
+#include "common/StrConv.h"
+#include "common/StrUtil.h"
+
 // Text conversions. ANSI is UTF-8 on this platform.
-std::wstring Utf8ToWide(const std::string& text);
-std::string WideToUtf8(const std::wstring& text);
 std::wstring AnsiToWide(const std::string& text);
 std::string WideToAnsi(const std::wstring& text);
 std::string Utf8ToAnsi(const std::string& text);
@@ -24,8 +26,6 @@ std::wstring FormatByteSize(int64_t bytes);
 uint64_t GetFileSizeByFind(const std::wstring& path);
 // Picks a free name beside `path` and creates the file empty so it is taken.
 std::wstring MakeUniqueFilePath(bool convertSuffix, const std::wstring& path);
-std::wstring NextSerialText();
-uint32_t ReadUInt32(const void* bytes, int order);
 bool IsAsciiOrNotUtf8(const std::string& text);
 bool HasCompatibleMonitorCapture();
 

@@ -6,6 +6,7 @@
 
 #include "engine/IRecSrc.h"
 #include "engine/QvObsHolders.h"
+#include "platform/modules/ModuleKeys.h"
 
 template <class Interface>
 class CObsRecSrcBase : public Interface {
@@ -57,7 +58,7 @@ public:
         if (this->holder && ColorKey(button)) this->holder->SetInt(colour, ColorKey(button));
     }
     void SetClickRadius(int button, int radius) override {
-        if (this->holder && button >= -1 && button <= 1) this->holder->SetInt(radius, "animate_radiu");
+        if (this->holder && button >= -1 && button <= 1) this->holder->SetInt(radius, ombrilo::keys::kAnimateRadiu);
     }
     bool GetClickAnimate(int button) override {
         return this->holder && AnimateKey(button) && this->holder->GetBool(AnimateKey(button));
@@ -65,13 +66,17 @@ public:
     int GetClickColor(int button) override {
         return this->holder && ColorKey(button) ? this->holder->GetInt(ColorKey(button)) : 0;
     }
-    int GetClickRadius() override { return this->holder ? this->holder->GetInt("animate_radiu") : 0; }
+    int GetClickRadius() override { return this->holder ? this->holder->GetInt(ombrilo::keys::kAnimateRadiu) : 0; }
 
 private:
     static const char* AnimateKey(int button) {
-        return button == 0 ? "open_animate_lbutton" : button == 1 ? "open_animate_rbutton" : nullptr;
+        return button == 0   ? ombrilo::keys::kOpenAnimateLbutton
+               : button == 1 ? ombrilo::keys::kOpenAnimateRbutton
+                             : nullptr;
     }
     static const char* ColorKey(int button) {
-        return button == 0 ? "color_animate_lbutton" : button == 1 ? "color_animate_rbutton" : nullptr;
+        return button == 0   ? ombrilo::keys::kColorAnimateLbutton
+               : button == 1 ? ombrilo::keys::kColorAnimateRbutton
+                             : nullptr;
     }
 };

@@ -6,23 +6,26 @@
 #include <cwchar>
 
 #include "engine/EngineHelpers.h"
+#include "platform/modules/ModuleKeys.h"
+
+namespace keys = ombrilo::keys;
 
 // ------------------------------------------------------------------ colour
 
 IRecSrc* CObsRecSrcColor::Clone() { return CloneWithSettings<CObsRecSrcColor>(); }
 
 void CObsRecSrcColor::SetColor(int colour) {
-    if (holder) holder->SetInt(colour, "color");
+    if (holder) holder->SetInt(colour, keys::kColor);
 }
 void CObsRecSrcColor::SetWidth(double width) {
-    if (holder) holder->SetDouble("width", width);
+    if (holder) holder->SetDouble(keys::kWidth, width);
 }
 void CObsRecSrcColor::SetHeight(double height) {
-    if (holder) holder->SetDouble("height", height);
+    if (holder) holder->SetDouble(keys::kHeight, height);
 }
-int CObsRecSrcColor::GetColor() { return holder ? holder->GetInt("color") : 0; }
-double CObsRecSrcColor::GetWidth() { return holder ? holder->GetDouble("width") : 0.0; }
-double CObsRecSrcColor::GetHeight() { return holder ? holder->GetDouble("height") : 0.0; }
+int CObsRecSrcColor::GetColor() { return holder ? holder->GetInt(keys::kColor) : 0; }
+double CObsRecSrcColor::GetWidth() { return holder ? holder->GetDouble(keys::kWidth) : 0.0; }
+double CObsRecSrcColor::GetHeight() { return holder ? holder->GetDouble(keys::kHeight) : 0.0; }
 
 // ------------------------------------------------------------------- image
 
@@ -40,7 +43,7 @@ IRecSrc* CObsRecSrcImg::Clone() {
 
 void CObsRecSrcImg::SetFile(std::string path) {
     if (!holder) return;
-    holder->SetString("file", path);
+    holder->SetString(keys::kFile, path);
     // Reads only the header; an unreadable file measures 0 x 0.
     QImageReader reader(QString::fromStdWString(Utf8ToWide(path)));
     QSize size = reader.size();
@@ -54,17 +57,17 @@ void CObsRecSrcImg::SetFile(std::string path) {
 }
 
 void CObsRecSrcImg::SetUnload(bool unload) {
-    if (holder) holder->SetBool("unload", unload);
+    if (holder) holder->SetBool(keys::kUnload, unload);
 }
-std::string CObsRecSrcImg::GetFile() { return holder ? holder->GetString("file") : std::string(); }
-bool CObsRecSrcImg::GetUnload() { return holder && holder->GetBool("unload"); }
+std::string CObsRecSrcImg::GetFile() { return holder ? holder->GetString(keys::kFile) : std::string(); }
+bool CObsRecSrcImg::GetUnload() { return holder && holder->GetBool(keys::kUnload); }
 
 // -------------------------------------------------------------------- text
 
 IRecSrc* CObsRecSrcText::Clone() { return CloneWithSettings<CObsRecSrcText>(); }
 
 void CObsRecSrcText::SetText(const char* text) {
-    if (holder && text) holder->SetString("text", text);
+    if (holder && text) holder->SetString(keys::kText, text);
 }
 
 void CObsRecSrcText::SetFont(const char* description) {
@@ -74,54 +77,57 @@ void CObsRecSrcText::SetFont(const char* description) {
     // Work on a copy that holds the current values, defaults included: the
     // object read may be the module's default object.
     obs_data_t* font = obs_data_create();
-    if (obs_data_t* current = obs_data_get_obj(settings, "font")) {
+    if (obs_data_t* current = obs_data_get_obj(settings, keys::kFont)) {
         obs_data_apply(font, current);
-        for (const char* key : {"face", "style"}) obs_data_set_string(font, key, obs_data_get_string(current, key));
-        for (const char* key : {"size", "flags"}) obs_data_set_int(font, key, obs_data_get_int(current, key));
+        for (const char* key : {keys::kFace, keys::kStyle})
+            obs_data_set_string(font, key, obs_data_get_string(current, key));
+        for (const char* key : {keys::kSize, keys::kFlags}) obs_data_set_int(font, key, obs_data_get_int(current, key));
         obs_data_release(current);
     }
     for (const std::wstring& item : items) {
         std::vector<std::wstring> kv = SplitString(item, L":");
         if (kv.size() < 2) continue;
-        if (kv[0] == L"face" || kv[0] == L"style") {
-            obs_data_set_string(font, WideToUtf8(kv[0]).c_str(), WideToUtf8(kv[1]).c_str());
-        } else if (kv[0] == L"size" || kv[0] == L"flags") {
+        // The description's item names are the font object's keys.
+        const std::string name = WideToUtf8(kv[0]);
+        if (name == keys::kFace || name == keys::kStyle) {
+            obs_data_set_string(font, name.c_str(), WideToUtf8(kv[1]).c_str());
+        } else if (name == keys::kSize || name == keys::kFlags) {
             long value = std::wcstol(kv[1].c_str(), nullptr, 10);
-            obs_data_set_int(font, WideToUtf8(kv[0]).c_str(), static_cast<int>(value));
+            obs_data_set_int(font, name.c_str(), static_cast<int>(value));
         }
     }
-    obs_data_set_obj(settings, "font", font);
+    obs_data_set_obj(settings, keys::kFont, font);
     obs_source_update(holder->Get(), settings);
     obs_data_release(font);
     obs_data_release(settings);
 }
 
 void CObsRecSrcText::SetWrap(bool wrap) {
-    if (holder) holder->SetBool("extents_wrap", wrap);
+    if (holder) holder->SetBool(keys::kExtentsWrap, wrap);
 }
 void CObsRecSrcText::SetColor(int colour) {
-    if (holder) holder->SetInt(colour, "color");
+    if (holder) holder->SetInt(colour, keys::kColor);
 }
 void CObsRecSrcText::SetBkColor(int colour) {
-    if (holder) holder->SetInt(colour, "bk_color");
+    if (holder) holder->SetInt(colour, keys::kBkColor);
 }
 
 void CObsRecSrcText::SetTimeFormat(const char* format, bool enable) {
     if (!holder) return;
-    holder->SetBool("time_format_enable", enable);
-    holder->SetString("time_format_text", format ? format : "");
+    holder->SetBool(keys::kTimeFormatEnable, enable);
+    holder->SetString(keys::kTimeFormatText, format ? format : "");
 }
 
-bool CObsRecSrcText::GetTimeFormatEnable() { return holder && holder->GetBool("time_format_enable"); }
-bool CObsRecSrcText::GetWrap() { return holder && holder->GetBool("extents_wrap"); }
-std::string CObsRecSrcText::GetText() { return holder ? holder->GetString("text") : std::string(); }
+bool CObsRecSrcText::GetTimeFormatEnable() { return holder && holder->GetBool(keys::kTimeFormatEnable); }
+bool CObsRecSrcText::GetWrap() { return holder && holder->GetBool(keys::kExtentsWrap); }
+std::string CObsRecSrcText::GetText() { return holder ? holder->GetString(keys::kText) : std::string(); }
 std::string CObsRecSrcText::GetTimeFormatText() {
-    return holder ? holder->GetString("time_format_text") : std::string();
+    return holder ? holder->GetString(keys::kTimeFormatText) : std::string();
 }
-int CObsRecSrcText::GetColor() { return holder ? holder->GetInt("color") : 0; }
-int CObsRecSrcText::GetBkColor() { return holder ? holder->GetInt("bk_color") : 0; }
-bool CObsRecSrcText::GetOutline() { return holder && holder->GetBool("outline"); }
-int CObsRecSrcText::GetOutlineSize() { return holder ? holder->GetInt("outline_size") : 0; }
+int CObsRecSrcText::GetColor() { return holder ? holder->GetInt(keys::kColor) : 0; }
+int CObsRecSrcText::GetBkColor() { return holder ? holder->GetInt(keys::kBkColor) : 0; }
+bool CObsRecSrcText::GetOutline() { return holder && holder->GetBool(keys::kOutline); }
+int CObsRecSrcText::GetOutlineSize() { return holder ? holder->GetInt(keys::kOutlineSize) : 0; }
 
 namespace {
 struct FontValues {
@@ -134,12 +140,12 @@ FontValues ReadFont(QvObsSrc* holder) {
     FontValues v;
     if (!holder || !holder->Get()) return v;
     obs_data_t* settings = obs_source_get_settings(holder->Get());
-    obs_data_t* font = obs_data_get_obj(settings, "font");
+    obs_data_t* font = obs_data_get_obj(settings, keys::kFont);
     if (font) {
-        const char* face = obs_data_get_string(font, "face");
+        const char* face = obs_data_get_string(font, keys::kFace);
         v.face = face ? face : "";
-        v.size = obs_data_get_int(font, "size");
-        v.flags = obs_data_get_int(font, "flags");
+        v.size = obs_data_get_int(font, keys::kSize);
+        v.flags = obs_data_get_int(font, keys::kFlags);
         obs_data_release(font);
     }
     obs_data_release(settings);

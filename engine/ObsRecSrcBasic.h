@@ -2,10 +2,11 @@
 // Sources that show the program's own content: a colour plane, an image file
 // and a text (the watermarks are made of the last two).
 #include "engine/ObsRecSrcBase.h"
+#include "platform/modules/ModuleKeys.h"
 
 class CObsRecSrcColor : public CObsRecSrcBase<IRecSrcColor> {
 public:
-    CObsRecSrcColor() : CObsRecSrcBase("color_source") {}
+    CObsRecSrcColor() : CObsRecSrcBase(ombrilo::keys::kColorSourceId) {}
     static CObsRecSrcColor* Create() { return new CObsRecSrcColor(); }
 
     int GetType() override { return kRecSrcColor; }
@@ -21,7 +22,7 @@ public:
 
 class CObsRecSrcImg : public CObsRecSrcBase<IRecSrcImg> {
 public:
-    CObsRecSrcImg() : CObsRecSrcBase("image_source") {}
+    CObsRecSrcImg() : CObsRecSrcBase(ombrilo::keys::kImageSourceId) {}
     static CObsRecSrcImg* Create() { return new CObsRecSrcImg(); }
 
     int GetType() override { return kRecSrcImg; }
@@ -53,7 +54,7 @@ struct CRecLogFont {
 
 class CObsRecSrcText : public CObsRecSrcBase<IRecText> {
 public:
-    CObsRecSrcText() : CObsRecSrcBase("text_gdiplus") {}
+    CObsRecSrcText() : CObsRecSrcBase(ombrilo::keys::kTextGdiplusId) {}
     static CObsRecSrcText* Create() { return new CObsRecSrcText(); }
 
     int GetType() override { return kRecSrcText; }

@@ -2,6 +2,10 @@
 
 #include <climits>
 
+#include "platform/modules/ModuleKeys.h"
+
+namespace keys = ombrilo::keys;
+
 namespace {
 
 // Leading decimal digits of text from pos; 0 when there are none, clamped
@@ -23,33 +27,37 @@ IRecSrc* CObsRecSrcWindow::Clone() { return CloneWithSettings<CObsRecSrcWindow>(
 
 void CObsRecSrcWindow::SetWindowHost(unsigned int handle) {
     // Widened without sign: handles with the top bit set stay positive.
-    if (holder) holder->SetUInt("window_host", handle);
+    if (holder) holder->SetUInt(keys::kWindowHost, handle);
 }
 void CObsRecSrcWindow::SetWindowTitle(const char* text) {
-    if (holder && text) holder->SetString("window_title", text);
+    if (holder && text) holder->SetString(keys::kWindowTitle, text);
 }
 void CObsRecSrcWindow::SetWindowClass(const char* text) {
-    if (holder && text) holder->SetString("window_class", text);
+    if (holder && text) holder->SetString(keys::kWindowClass, text);
 }
 void CObsRecSrcWindow::SetWindowExe(const char* text) {
-    if (holder && text) holder->SetString("window_exe", text);
+    if (holder && text) holder->SetString(keys::kWindowExe, text);
 }
 void CObsRecSrcWindow::SetCursor(bool on) {
-    if (holder) holder->SetBool("cursor", on);
+    if (holder) holder->SetBool(keys::kCursor, on);
 }
 
 std::vector<std::string> CObsRecSrcWindow::GetWindowList() {
     std::vector<std::string> out;
     if (!holder) return out;
-    for (const auto& [name, value] : holder->GetListString("window")) out.push_back(value);
+    for (const auto& [name, value] : holder->GetListString(keys::kWindow)) out.push_back(value);
     return out;
 }
 
-int CObsRecSrcWindow::GetWindowHost() { return holder ? holder->GetInt("window_host") : 0; }
-std::string CObsRecSrcWindow::GetWindowTitle() { return holder ? holder->GetString("window_title") : std::string(); }
-std::string CObsRecSrcWindow::GetWindowClass() { return holder ? holder->GetString("window_class") : std::string(); }
-std::string CObsRecSrcWindow::GetWindowExe() { return holder ? holder->GetString("window_exe") : std::string(); }
-bool CObsRecSrcWindow::GetCursor() { return holder && holder->GetBool("cursor"); }
+int CObsRecSrcWindow::GetWindowHost() { return holder ? holder->GetInt(keys::kWindowHost) : 0; }
+std::string CObsRecSrcWindow::GetWindowTitle() {
+    return holder ? holder->GetString(keys::kWindowTitle) : std::string();
+}
+std::string CObsRecSrcWindow::GetWindowClass() {
+    return holder ? holder->GetString(keys::kWindowClass) : std::string();
+}
+std::string CObsRecSrcWindow::GetWindowExe() { return holder ? holder->GetString(keys::kWindowExe) : std::string(); }
+bool CObsRecSrcWindow::GetCursor() { return holder && holder->GetBool(keys::kCursor); }
 
 // ------------------------------------------------------------------ camera
 
@@ -81,7 +89,7 @@ bool CObsRecSrcDShow::SelectDefaultDevice() {
 }
 
 CRecSize CObsRecSrcDShow::GetSize() {
-    return holder ? ParseResolutionText(holder->GetString("resolution")) : CRecSize{};
+    return holder ? ParseResolutionText(holder->GetString(keys::kResolution)) : CRecSize{};
 }
 
 IRecSrc* CObsRecSrcDShow::Clone() {
@@ -98,7 +106,7 @@ void CObsRecSrcDShow::ReleaseObsSrc() { SetActive(false); }
 void CObsRecSrcDShow::SetTransportImageData(int64_t sink) {
     if (!holder || !holder->Get()) return;
     obs_data_t* d = obs_data_create();
-    obs_data_set_int(d, "transport_image_data", static_cast<long long>(sink));
+    obs_data_set_int(d, keys::kTransportImageData, static_cast<long long>(sink));
     obs_source_update(holder->Get(), d);
     obs_data_release(d);
 }
@@ -111,54 +119,56 @@ void CObsRecSrcDShow::PressButton(const char* name) {
     obs_properties_destroy(props);
 }
 
-void CObsRecSrcDShow::ShowConfigDialog() { PressButton("video_config"); }
+void CObsRecSrcDShow::ShowConfigDialog() { PressButton(keys::kVideoConfig); }
 
 void CObsRecSrcDShow::SetActive(bool on) {
     // The module toggles on each press, so press only on a change.
-    if (holder && holder->Get() && holder->GetBool("active") != on) PressButton("activate");
+    if (holder && holder->Get() && holder->GetBool(keys::kActive) != on) PressButton(keys::kActivate);
 }
 
 void CObsRecSrcDShow::SetDeviceId(std::string id) {
-    if (holder) holder->SetString("video_device_id", id);
+    if (holder) holder->SetString(keys::kVideoDeviceId, id);
 }
 void CObsRecSrcDShow::SetResolution(std::string size) {
-    if (holder) holder->SetString("resolution", size);
+    if (holder) holder->SetString(keys::kResolution, size);
 }
 void CObsRecSrcDShow::SetResType(int type) {
-    if (holder) holder->SetInt(type, "res_type");
+    if (holder) holder->SetInt(type, keys::kResType);
 }
 void CObsRecSrcDShow::SetFrameInterval(int interval) {
-    if (holder) holder->SetInt(interval, "frame_interval");
+    if (holder) holder->SetInt(interval, keys::kFrameInterval);
 }
 void CObsRecSrcDShow::SetDeactivateWhenNotShowing(bool on) {
-    if (holder) holder->SetBool("deactivate_when_not_showing", on);
+    if (holder) holder->SetBool(keys::kDeactivateWhenNotShowing, on);
 }
-std::string CObsRecSrcDShow::GetDeviceId() { return holder ? holder->GetString("video_device_id") : std::string(); }
-std::string CObsRecSrcDShow::GetResolution() { return holder ? holder->GetString("resolution") : std::string(); }
-int CObsRecSrcDShow::GetFrameInterval() { return holder ? holder->GetInt("frame_interval") : 0; }
-int CObsRecSrcDShow::GetResType() { return holder ? holder->GetInt("res_type") : 0; }
-bool CObsRecSrcDShow::IsActive() { return holder && holder->GetBool("active"); }
-bool CObsRecSrcDShow::GetDeactivateWhenNotShowing() { return holder && holder->GetBool("deactivate_when_not_showing"); }
+std::string CObsRecSrcDShow::GetDeviceId() { return holder ? holder->GetString(keys::kVideoDeviceId) : std::string(); }
+std::string CObsRecSrcDShow::GetResolution() { return holder ? holder->GetString(keys::kResolution) : std::string(); }
+int CObsRecSrcDShow::GetFrameInterval() { return holder ? holder->GetInt(keys::kFrameInterval) : 0; }
+int CObsRecSrcDShow::GetResType() { return holder ? holder->GetInt(keys::kResType) : 0; }
+bool CObsRecSrcDShow::IsActive() { return holder && holder->GetBool(keys::kActive); }
+bool CObsRecSrcDShow::GetDeactivateWhenNotShowing() {
+    return holder && holder->GetBool(keys::kDeactivateWhenNotShowing);
+}
 std::map<std::string, std::string> CObsRecSrcDShow::GetDeviceList() {
-    return holder ? holder->GetListString("video_device_id") : std::map<std::string, std::string>{};
+    return holder ? holder->GetListString(keys::kVideoDeviceId) : std::map<std::string, std::string>{};
 }
 std::map<std::string, std::string> CObsRecSrcDShow::GetResolutionList() {
-    return holder ? holder->GetListString("resolution") : std::map<std::string, std::string>{};
+    return holder ? holder->GetListString(keys::kResolution) : std::map<std::string, std::string>{};
 }
 std::map<std::string, int> CObsRecSrcDShow::GetFrameIntervalList() {
-    return holder ? holder->GetListInt("frame_interval") : std::map<std::string, int>{};
+    return holder ? holder->GetListInt(keys::kFrameInterval) : std::map<std::string, int>{};
 }
 std::map<std::string, int> CObsRecSrcDShow::GetResTypeList() {
-    return holder ? holder->GetListInt("res_type") : std::map<std::string, int>{};
+    return holder ? holder->GetListInt(keys::kResType) : std::map<std::string, int>{};
 }
 
 // ----------------------------------------------------------- audio devices
 
 void CObsRecSrcADev::SetDeviceId(std::string id) {
-    if (holder) holder->SetString("device_id", id);
+    if (holder) holder->SetString(keys::kDeviceId, id);
 }
 void CObsRecSrcADev::SetUseDeviceTiming(bool on) {
-    if (holder) holder->SetBool("use_device_timing", on);
+    if (holder) holder->SetBool(keys::kUseDeviceTiming, on);
 }
 void CObsRecSrcADev::SetVolume(float volume) {
     if (holder) obs_source_set_volume(holder->Get(), volume);
@@ -169,13 +179,13 @@ void CObsRecSrcADev::SetMuted(bool muted) {
 void CObsRecSrcADev::SetEnabled(bool enabled) {
     if (holder) obs_source_set_enabled(holder->Get(), enabled);
 }
-std::string CObsRecSrcADev::GetDeviceId() { return holder ? holder->GetString("device_id") : std::string(); }
-bool CObsRecSrcADev::GetUseDeviceTiming() { return holder && holder->GetBool("use_device_timing"); }
+std::string CObsRecSrcADev::GetDeviceId() { return holder ? holder->GetString(keys::kDeviceId) : std::string(); }
+bool CObsRecSrcADev::GetUseDeviceTiming() { return holder && holder->GetBool(keys::kUseDeviceTiming); }
 float CObsRecSrcADev::GetVolume() { return holder ? obs_source_get_volume(holder->Get()) : 0.0f; }
 bool CObsRecSrcADev::IsMuted() { return holder && obs_source_muted(holder->Get()); }
 bool CObsRecSrcADev::IsEnabled() { return holder && obs_source_enabled(holder->Get()); }
 std::map<std::string, std::string> CObsRecSrcADev::GetDeviceList() {
-    return holder ? holder->GetListString("device_id") : std::map<std::string, std::string>{};
+    return holder ? holder->GetListString(keys::kDeviceId) : std::map<std::string, std::string>{};
 }
 
 void CObsRecSrcADev::CopyTo(CObsRecSrcADev* clone) {

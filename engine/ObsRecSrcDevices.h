@@ -3,10 +3,11 @@
 // the system sound and the click sound.
 #include "engine/IRecSrcDevices.h"
 #include "engine/ObsRecSrcBase.h"
+#include "platform/modules/ModuleKeys.h"
 
 class CObsRecSrcWindow : public CObsRecSrcClickKeys<IRecSrcWindow> {
 public:
-    CObsRecSrcWindow() : CObsRecSrcClickKeys("window_capture") {}
+    CObsRecSrcWindow() : CObsRecSrcClickKeys(ombrilo::keys::kWindowCaptureId) {}
     static CObsRecSrcWindow* Create() { return new CObsRecSrcWindow(); }
 
     int GetType() override { return kRecSrcWindow; }
@@ -28,7 +29,7 @@ public:
 
 class CObsRecSrcDShow : public CObsRecSrcBase<IRecSrcDShow> {
 public:
-    CObsRecSrcDShow() : CObsRecSrcBase("dshow_input") {}
+    CObsRecSrcDShow() : CObsRecSrcBase(ombrilo::keys::kDShowInputId) {}
     // Closes the device; the base then removes and releases the libobs
     // source, so reloading devices leaks nothing.
     ~CObsRecSrcDShow() override;
@@ -93,7 +94,7 @@ protected:
 
 class CObsRecSrcADevIn : public CObsRecSrcADev {
 public:
-    CObsRecSrcADevIn() : CObsRecSrcADev("wasapi_input_capture") {}
+    CObsRecSrcADevIn() : CObsRecSrcADev(ombrilo::keys::kWasapiInputCaptureId) {}
     static CObsRecSrcADevIn* Create() { return new CObsRecSrcADevIn(); }
     int GetType() override { return kRecSrcADevIn; }
     IRecSrc* Clone() override;
@@ -101,7 +102,7 @@ public:
 
 class CObsRecSrcADevOut : public CObsRecSrcADev {
 public:
-    CObsRecSrcADevOut() : CObsRecSrcADev("wasapi_output_capture") {}
+    CObsRecSrcADevOut() : CObsRecSrcADev(ombrilo::keys::kWasapiOutputCaptureId) {}
     static CObsRecSrcADevOut* Create() { return new CObsRecSrcADevOut(); }
     int GetType() override { return kRecSrcADevOut; }
     IRecSrc* Clone() override;
@@ -109,7 +110,7 @@ public:
 
 class CObsRecSrcClickSound : public CObsRecSrcBase<IRecSrcClickSound> {
 public:
-    CObsRecSrcClickSound() : CObsRecSrcBase("win32_click_sound") {}
+    CObsRecSrcClickSound() : CObsRecSrcBase(ombrilo::keys::kWin32ClickSoundId) {}
     static CObsRecSrcClickSound* Create() { return new CObsRecSrcClickSound(); }
     int GetType() override { return kRecSrcClickSound; }
     IRecSrc* Clone() override;

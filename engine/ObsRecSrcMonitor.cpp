@@ -4,10 +4,13 @@
 
 #include "engine/EngineHelpers.h"
 #include "engine/IRecTask.h"
+#include "platform/modules/ModuleKeys.h"
+
+namespace keys = ombrilo::keys;
 
 namespace {
-const char* kMonitorId = "monitor_capture";
-const char* kCompatibleId = "monitor_compatable_capture";
+const char* kMonitorId = keys::kMonitorCaptureId;
+const char* kCompatibleId = keys::kMonitorCompatableCaptureId;
 }  // namespace
 
 CObsRecSrcMonitor::CObsRecSrcMonitor() : CObsRecSrcClickKeys(kMonitorId) {
@@ -57,7 +60,7 @@ void CObsRecSrcMonitor::SetCompatible(bool enable) {
     if (!holder) return;
     const std::string wanted = enable ? kCompatibleId : kMonitorId;
     if (!HasCompatibleMonitorCapture()) {
-        holder->SetBool("compatibility", enable);
+        holder->SetBool(keys::kCompatibility, enable);
         return;
     }
     if (holder->GetId() == wanted) return;
@@ -77,29 +80,29 @@ void CObsRecSrcMonitor::SetCompatible(bool enable) {
 
 void CObsRecSrcMonitor::SetMonitor(int monitor) {
     if (!holder) return;
-    holder->SetInt(monitor, "monitor");
+    holder->SetInt(monitor, keys::kMonitor);
     UpdateNativeSize();
     SetScaleSize(nativeWidth, nativeHeight);
 }
 
 void CObsRecSrcMonitor::SetCaptureCursor(bool on) {
-    if (holder) holder->SetBool("capture_cursor", on);
+    if (holder) holder->SetBool(keys::kCaptureCursor, on);
 }
 
 void CObsRecSrcMonitor::SetScaleSize(int width, int height) {
     if (!holder) return;
-    holder->SetInt(width, "scale_width");
-    holder->SetInt(height, "scale_height");
+    holder->SetInt(width, keys::kScaleWidth);
+    holder->SetInt(height, keys::kScaleHeight);
 }
 
 CRecSize CObsRecSrcMonitor::GetScaleSize() {
     if (!holder) return {};
-    return {holder->GetInt("scale_width"), holder->GetInt("scale_height")};
+    return {holder->GetInt(keys::kScaleWidth), holder->GetInt(keys::kScaleHeight)};
 }
 
-int CObsRecSrcMonitor::GetMonitor() { return holder ? holder->GetInt("monitor") : 0; }
-bool CObsRecSrcMonitor::GetCaptureCursor() { return holder && holder->GetBool("capture_cursor"); }
+int CObsRecSrcMonitor::GetMonitor() { return holder ? holder->GetInt(keys::kMonitor) : 0; }
+bool CObsRecSrcMonitor::GetCaptureCursor() { return holder && holder->GetBool(keys::kCaptureCursor); }
 
 std::map<std::string, int> CObsRecSrcMonitor::GetMonitorList() {
-    return holder ? holder->GetListInt("monitor") : std::map<std::string, int>{};
+    return holder ? holder->GetListInt(keys::kMonitor) : std::map<std::string, int>{};
 }

@@ -10,10 +10,13 @@ extern "C" {
 #include <climits>
 
 #include "engine/EngineHelpers.h"
+#include "platform/modules/ModuleKeys.h"
+
+namespace keys = ombrilo::keys;
 
 // ------------------------------------------------------------ rate control
 
-namespace recrate {
+namespace ombrilo::engine {
 
 std::string ChooseRateControl(bool hardware, int codecId) {
     if (hardware) return codecId == AV_CODEC_ID_MPEG2VIDEO ? "abr" : "cqp";
@@ -67,7 +70,7 @@ std::vector<std::string> HwEncoderCandidates(int codecId, bool amf) {
     }
 }
 
-}  // namespace recrate
+}  // namespace ombrilo::engine
 
 namespace {
 
@@ -115,7 +118,7 @@ std::string FileNameOf(calldata_t* cd) {
 // --------------------------------------------------------------- lifecycle
 
 CObsffmpegRecOutput::CObsffmpegRecOutput() {
-    output = new QvObsOutput("ffmpeg_output");
+    output = new QvObsOutput(keys::kOutputId);
     SetResult(0, "");
     ApplyGopAndMixers();
     output->Connect("starting", OnStartingSignal, this);
@@ -125,14 +128,14 @@ CObsffmpegRecOutput::CObsffmpegRecOutput() {
     output->Connect("stop", OnStopSignal, this);
     output->Connect("stopping", OnStoppingSignal, this);
     output->Connect("deactivate", OnDeactivateSignal, this);
-    output->Connect("ffdeactive", OnFfDeactiveSignal, this);
-    output->Connect("successSubsection", OnSuccessSubsectionSignal, this);
+    output->Connect(keys::kSignalFfDeactive, OnFfDeactiveSignal, this);
+    output->Connect(keys::kSignalSuccessSubsection, OnSuccessSubsectionSignal, this);
 }
 
 CObsffmpegRecOutput::~CObsffmpegRecOutput() { delete output; }
 
 void CObsffmpegRecOutput::ApplyGopAndMixers() {
-    output->SetInt("gop_size", 20);
+    output->SetInt(keys::kGopSize, 20);
     output->SetMixers();
 }
 
@@ -305,35 +308,35 @@ void CObsffmpegRecOutput::OnSuccessSubsectionSignal(void* data, calldata_t* cd) 
 
 bool CObsffmpegRecOutput::SetVideoWatermark(bool add, const std::string& path) {
     if (!output) return false;
-    output->SetString("video_wtmark_path", path);
-    output->SetBool("video_isAddwtmark", add);
+    output->SetString(keys::kVideoWtmarkPath, path);
+    output->SetBool(keys::kVideoIsAddwtmark, add);
     return true;
 }
 
 bool CObsffmpegRecOutput::SetAudioWatermark(bool add, const std::string& path) {
     if (!output) return false;
-    output->SetString("audio_wtmark_path", path);
-    output->SetBool("audio_isAddwtmark", add);
+    output->SetString(keys::kAudioWtmarkPath, path);
+    output->SetBool(keys::kAudioIsAddwtmark, add);
     return true;
 }
 
 bool CObsffmpegRecOutput::SetParams(CRecOutputParams p) {
     params = p;
     if (!output) return false;
-    output->SetString("audio_wtmark_path", p.audioWtmarkPath);
-    output->SetBool("audio_isAddwtmark", p.audioAddWtmark);
-    output->SetString("video_wtmark_path", p.videoWtmarkPath);
-    output->SetBool("video_isAddwtmark", p.videoAddWtmark);
+    output->SetString(keys::kAudioWtmarkPath, p.audioWtmarkPath);
+    output->SetBool(keys::kAudioIsAddwtmark, p.audioAddWtmark);
+    output->SetString(keys::kVideoWtmarkPath, p.videoWtmarkPath);
+    output->SetBool(keys::kVideoIsAddwtmark, p.videoAddWtmark);
     if (p.subsectionDuration >= 1 && (p.subsectionDir.empty() || p.subsectionName.empty() || p.subsectionExt.empty()))
         return false;
     if (p.path.empty()) return false;
 
     VideoRate video = CurrentVideo();
-    output->SetInt("scale_width", p.scaleWidth & ~1);
-    output->SetInt("scale_height", p.scaleHeight & ~1);
-    output->SetInt("audio_channel", p.channels);
-    output->SetInt("audio_samplerate", p.sampleRate);
-    output->SetInt("gop_size", recrate::GopSize(video.num, video.den));
+    output->SetInt(keys::kScaleWidth, p.scaleWidth & ~1);
+    output->SetInt(keys::kScaleHeight, p.scaleHeight & ~1);
+    output->SetInt(keys::kAudioChannel, p.channels);
+    output->SetInt(keys::kAudioSamplerate, p.sampleRate);
+    output->SetInt(keys::kGopSize, ombrilo::engine::GopSize(video.num, video.den));
     ConfigureForUrl(p.path);
     const int w = p.scaleWidth >= 1 ? p.scaleWidth : static_cast<int>(video.outWidth);
     const int h = p.scaleHeight >= 1 ? p.scaleHeight : static_cast<int>(video.outHeight);
@@ -348,25 +351,25 @@ bool CObsffmpegRecOutput::ConfigureForUrl(const std::string& url) {
     if (!ctx) return false;
 
     const bool hasMime = ctx->oformat->mime_type != nullptr && *ctx->oformat->mime_type;
-    output->SetBool("format_mime_type", hasMime);
-    output->SetBool("format_mime_type", hasMime);
+    output->SetBool(keys::kFormatMimeType, hasMime);
+    output->SetBool(keys::kFormatMimeType, hasMime);
     const AVCodec* videoEnc = avcodec_find_encoder(ctx->oformat->video_codec);
     const AVCodec* audioEnc = avcodec_find_encoder(ctx->oformat->audio_codec);
-    output->SetBool("video_encoder", true);
-    output->SetBool("audio_encoder", true);
-    output->SetInt("audio_encoder_id", 0);
-    output->SetInt("video_encoder_id", 0);
+    output->SetBool(keys::kVideoEncoder, true);
+    output->SetBool(keys::kAudioEncoder, true);
+    output->SetInt(keys::kAudioEncoderId, 0);
+    output->SetInt(keys::kVideoEncoderId, 0);
 
-    output->SetString("url", url);
-    output->SetString("format_name", ext);
-    output->SetString("subsection_dir", params.subsectionDir);
-    output->SetString("subsection_fileName", params.subsectionName);
-    output->SetInt("subsection_duration", params.subsectionDuration);
-    output->SetInt("subsection_file_size", params.subsectionFileSize);
-    output->SetInt("limit_duration", params.limitDuration);
-    output->SetInt("limit_file_size", params.limitFileSize);
-    output->SetBool("needVideo", params.needVideo);
-    output->SetBool("needAudio", params.needAudio);
+    output->SetString(keys::kUrl, url);
+    output->SetString(keys::kFormatName, ext);
+    output->SetString(keys::kSubsectionDir, params.subsectionDir);
+    output->SetString(keys::kSubsectionFileName, params.subsectionName);
+    output->SetInt(keys::kSubsectionDuration, params.subsectionDuration);
+    output->SetInt(keys::kSubsectionFileSize, params.subsectionFileSize);
+    output->SetInt(keys::kLimitDuration, params.limitDuration);
+    output->SetInt(keys::kLimitFileSize, params.limitFileSize);
+    output->SetBool(keys::kNeedVideo, params.needVideo);
+    output->SetBool(keys::kNeedAudio, params.needAudio);
 
     if (videoEnc && params.needVideo) {
         std::string hw;
@@ -374,14 +377,14 @@ bool CObsffmpegRecOutput::ConfigureForUrl(const std::string& url) {
             QvObsSize size = output->GetSize();
             hw = PickHwEncoder(url, size.width, size.height, 30, params.quality);
         }
-        output->SetString("video_encoder", hw.empty() ? std::string(videoEnc->name) : hw);
-        output->SetInt("video_encoder_id", static_cast<int32_t>(videoEnc->id));
+        output->SetString(keys::kVideoEncoder, hw.empty() ? std::string(videoEnc->name) : hw);
+        output->SetInt(keys::kVideoEncoderId, static_cast<int32_t>(videoEnc->id));
         hwEncoderUsed = !hw.empty();
-        rateControl = recrate::ChooseRateControl(hwEncoderUsed, videoEnc->id);
+        rateControl = ombrilo::engine::ChooseRateControl(hwEncoderUsed, videoEnc->id);
     }
     if (audioEnc && params.needAudio) {
-        output->SetBool("audio_encoder", true);
-        output->SetInt("audio_encoder_id", static_cast<int32_t>(audioEnc->id));
+        output->SetBool(keys::kAudioEncoder, true);
+        output->SetInt(keys::kAudioEncoderId, static_cast<int32_t>(audioEnc->id));
     }
     avformat_free_context(ctx);
     return true;
@@ -393,12 +396,12 @@ void CObsffmpegRecOutput::ApplyRateControl(int quality, int width, int height) {
     int videoBitrate = 0, videoQuality = 0, qmin = 0, qmax = 0;
     int audioBitrate = 0, compressLevel = 0, globalQuality = 0;
     if (rateControl == "cqp") {
-        videoQuality = recrate::CqpQuality(quality);
+        videoQuality = ombrilo::engine::CqpQuality(quality);
     } else if (rateControl == "abr") {
         VideoRate video = CurrentVideo();
-        videoBitrate = recrate::AbrBitrate(video.num, video.den, quality, width, height);
+        videoBitrate = ombrilo::engine::AbrBitrate(video.num, video.den, quality, width, height);
     } else if (rateControl == "vbr") {
-        recrate::VbrRange(quality, qmin, qmax);
+        ombrilo::engine::VbrRange(quality, qmin, qmax);
     }
     const std::string ext = LowerExt(params.path);
     if (ext == "flac")
@@ -408,15 +411,15 @@ void CObsffmpegRecOutput::ApplyRateControl(int quality, int width, int height) {
     else
         audioBitrate = params.audioBitrate;
 
-    output->SetString("video_encode_mode", rateControl);
-    output->SetInt("audio_bitrate", audioBitrate);
-    output->SetInt("audio_compresslevel", compressLevel);
-    output->SetInt("audio_grobalQuality", globalQuality);
-    output->SetInt("video_bitrate", videoBitrate);
-    output->SetInt("video_quality", videoQuality);
-    output->SetInt("video_qmax", qmax);
-    output->SetInt("video_qmin", qmin);
-    output->SetInt("video_bframe", bframe);
+    output->SetString(keys::kVideoEncodeMode, rateControl);
+    output->SetInt(keys::kAudioBitrate, audioBitrate);
+    output->SetInt(keys::kAudioCompresslevel, compressLevel);
+    output->SetInt(keys::kAudioGrobalQuality, globalQuality);
+    output->SetInt(keys::kVideoBitrate, videoBitrate);
+    output->SetInt(keys::kVideoQuality, videoQuality);
+    output->SetInt(keys::kVideoQmax, qmax);
+    output->SetInt(keys::kVideoQmin, qmin);
+    output->SetInt(keys::kVideoBframe, bframe);
 }
 
 bool CObsffmpegRecOutput::IsAmfRuntimeUsable() {
@@ -430,7 +433,7 @@ std::string CObsffmpegRecOutput::PickHwEncoder(const std::string& url, int width
     const int codecId = ctx->oformat->video_codec;
     avformat_free_context(ctx);
     // Probing opens encoders only; it never touches a file at the URL.
-    for (const std::string& name : recrate::HwEncoderCandidates(codecId, IsAmfRuntimeUsable())) {
+    for (const std::string& name : ombrilo::engine::HwEncoderCandidates(codecId, IsAmfRuntimeUsable())) {
         if (TestEncoder(url, name, fps, quality, width, height)) return name;
     }
     return {};
@@ -446,7 +449,7 @@ bool CObsffmpegRecOutput::TestEncoder(const std::string& url, const std::string&
     AVCodecContext* cc = stream ? avcodec_alloc_context3(codec) : nullptr;
     bool ok = false;
     if (cc) {
-        const std::string rc = recrate::ChooseRateControl(true, codec->id);
+        const std::string rc = ombrilo::engine::ChooseRateControl(true, codec->id);
         cc->codec_id = codec->id;
         cc->width = width;
         cc->height = height;

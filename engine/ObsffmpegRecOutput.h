@@ -11,7 +11,7 @@
 #include "engine/IRecOutput.h"
 #include "engine/QvObsHolders.h"
 
-namespace recrate {
+namespace ombrilo::engine {
 // "vbr", "abr" or "cqp" for an encoder of the codec.
 std::string ChooseRateControl(bool hardware, int codecId);
 // Quantiser for "cqp"; quality 5 and above take the last row, below 1 the first.
@@ -23,7 +23,7 @@ int32_t AbrBitrate(uint32_t fpsNum, uint32_t fpsDen, int quality, int width, int
 int32_t GopSize(uint32_t fpsNum, uint32_t fpsDen);
 // Hardware encoders to try, in order; the AMD ones only with their runtime.
 std::vector<std::string> HwEncoderCandidates(int codecId, bool amf);
-}  // namespace recrate
+}  // namespace ombrilo::engine
 
 class CObsffmpegRecOutput : public IRecOutput {
 public:

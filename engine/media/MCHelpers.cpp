@@ -1,6 +1,8 @@
 #include "engine/media/MCHelpers.h"
 
+#include "common/PathUtil.h"
 #include "common/StrConv.h"
+#include "platform/media/AvErrorText.h"
 
 #include <atomic>
 #include <cerrno>
@@ -58,10 +60,6 @@ const char* WideCharset() { return sizeof(wchar_t) == 4 ? "UTF-32LE" : "UTF-16LE
 
 }  // namespace
 
-std::wstring Utf8ToWide(const std::string& text) { return StrU82W(text); }
-
-std::string WideToUtf8(const std::wstring& text) { return StrW2U8(text); }
-
 std::wstring OemToWide(const std::string& text) {
     const char32_t bad = 0xFFFD;
     std::string utf32 = IconvAll(WideCharset(), "GBK", UpToNul(text), 1, [&](std::string& out) {
@@ -80,41 +78,12 @@ std::string WideToOem(const std::wstring& text) {
 std::string Utf8ToOem(const std::string& text) { return WideToOem(Utf8ToWide(text)); }
 std::string OemToUtf8(const std::string& text) { return WideToUtf8(OemToWide(text)); }
 
-bool IsPlainOrBrokenUtf8(const std::string& text) {
-    int expected = 0;
-    bool plain = true;
-    for (unsigned char c : text) {
-        if (c >= 0x80) plain = false;
-        if (expected > 0) {
-            if ((c & 0xC0) != 0x80) return true;
-            --expected;
-            continue;
-        }
-        if (c < 0x80) continue;
-        if (c >= 0xFC && c <= 0xFD)
-            expected = 5;
-        else if (c >= 0xF8)
-            expected = 4;
-        else if (c >= 0xF0)
-            expected = 3;
-        else if (c >= 0xE0)
-            expected = 2;
-        else if (c >= 0xC0)
-            expected = 1;
-        else
-            return true;
-    }
-    if (expected > 0) return true;
-    return plain;
-}
-
 namespace {
 template <typename S>
 S ExtensionOf(const S& path) {
-    auto sep = path.find_last_of('/');
-    auto dot = path.find_last_of('.');
-    if (dot == S::npos || (sep != S::npos && dot < sep)) return S();
-    return path.substr(dot + 1);
+    static const typename S::value_type kSeparators[] = {'/', 0};
+    size_t dot = ombrilo::FindExtensionDot(path, kSeparators);
+    return dot == S::npos ? S() : path.substr(dot + 1);
 }
 template <typename S>
 S DirectoryOf(const S& path) {
@@ -139,57 +108,22 @@ std::wstring GetPathTitle(const std::wstring& path) { return TitleOf(path); }
 std::string GetPathTitle(const std::string& path) { return TitleOf(path); }
 
 int64_t GetFileSize(const std::wstring& path) {
-    FILE* f = std::fopen(WideToUtf8(path).c_str(), "rb");
-    if (!f) return 0;
-    int64_t size = 0;
-    if (fseeko(f, 0, SEEK_END) == 0) size = ftello(f);
-    std::fclose(f);
+    // What a reader of the file sees: 0 when it does not open.
+    if (IsDirectoryPath(path)) return 0;
+    int64_t size = ombrilo::FileSizeOf(path, true);
     return size < 0 ? 0 : size;
 }
 
 std::vector<std::wstring> SplitText(const std::wstring& text, const std::wstring& delimiter) {
-    std::vector<std::wstring> parts;
-    if (delimiter.empty()) return parts;
-    size_t from = 0;
-    for (;;) {
-        size_t at = text.find_first_of(delimiter, from);
-        if (at == std::wstring::npos) {
-            parts.push_back(text.substr(from));
-            break;
-        }
-        parts.push_back(text.substr(from, at - from));
-        from = at + delimiter.size();
-        if (from > text.size()) {
-            parts.emplace_back();
-            break;
-        }
-    }
-    return parts;
+    if (delimiter.empty()) return {};
+    return ombrilo::CutAtAnyChar(text, delimiter, true);
 }
 
 std::wstring IntToWide(int32_t value) { return std::to_wstring(value); }
 
-std::wstring NextSerialText() {
-    static std::atomic<int> serial{0};
-    return std::to_wstring(serial++);
-}
-
 char* ByteToCString(int value) {
     char* buf = new char[4]{};
     buf[0] = static_cast<char>(value & 0xFF);
-    return buf;
-}
-
-uint32_t ReadUInt32(const unsigned char* b, int order) {
-    if (!b) return 0;
-    if (order == -1) return b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<uint32_t>(b[3]) << 24);
-    return (static_cast<uint32_t>(b[0]) << 24) | (b[1] << 16) | (b[2] << 8) | b[3];
-}
-
-std::string FFmpegErrorText(int code) {
-    char buf[256] = {};
-    av_strerror(code, buf, sizeof(buf));
-    buf[sizeof(buf) - 1] = '\0';
     return buf;
 }
 
@@ -303,6 +237,6 @@ std::string MediaErrorTableText(int code) {
 void MCErrorInfo::Set(int errorCode, const char* whereTag) {
     code = errorCode;
     text = MediaErrorTableText(errorCode);
-    if (text.empty()) text = FFmpegErrorText(errorCode);
+    if (text.empty()) text = ombrilo::AvErrorText(errorCode);
     where = whereTag ? whereTag : "";
 }

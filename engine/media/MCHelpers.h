@@ -7,10 +7,11 @@
 #include <string>
 #include <vector>
 
-// UTF-8 <-> wide text through the common library. Conversions stop at the
-// first NUL; invalid UTF-8 sequences become U+FFFD.
-std::wstring Utf8ToWide(const std::string& text);
-std::string WideToUtf8(const std::wstring& text);
+// UTF-8 <-> wide text (Utf8ToWide, WideToUtf8: conversions stop at the first
+// NUL, invalid UTF-8 sequences become U+FFFD), the UTF-8 check
+// IsPlainOrBrokenUtf8, NextSerialText and ReadUInt32 are common's.
+#include "common/StrConv.h"
+#include "common/StrUtil.h"
 
 // The legacy narrow encoding of foreign media files (GBK), through iconv.
 // Unlike the common library's code-page calls these never fail as a whole:
@@ -20,10 +21,6 @@ std::wstring OemToWide(const std::string& text);
 std::string WideToOem(const std::wstring& text);
 std::string Utf8ToOem(const std::string& text);
 std::string OemToUtf8(const std::string& text);
-
-// True for an empty or pure-ASCII text and for one that is not well-formed
-// UTF-8; false for well-formed UTF-8 with at least one byte >= 0x80.
-bool IsPlainOrBrokenUtf8(const std::string& text);
 
 // Path pieces; '/' is the only separator and a dot counts only after it.
 std::wstring GetPathExtension(const std::wstring& path);
@@ -41,14 +38,8 @@ int64_t GetFileSize(const std::wstring& path);
 std::vector<std::wstring> SplitText(const std::wstring& text, const std::wstring& delimiter);
 
 std::wstring IntToWide(int32_t value);
-// Process-wide counter from 0, value before the increase.
-std::wstring NextSerialText();
 // New[] 4-byte buffer: the low byte of value, then three NULs.
 char* ByteToCString(int value);
-// order -1: little-endian, else big-endian; 0 for null.
-uint32_t ReadUInt32(const unsigned char* bytes, int order);
-// FFmpeg's own message for an error code.
-std::string FFmpegErrorText(int code);
 
 // Lower-cased extension mapped to the FFmpeg format name used for it.
 std::string ExtensionToFormatName(const std::string& extension);

@@ -154,21 +154,21 @@ TEST(RateControl, QualityTables) {
     } cases[] = {{1, 40, 30, 40}, {2, 32, 30, 35}, {3, 28, 25, 30}, {4, 23, 20, 25}, {5, 18, 10, 25}, {9, 18, 10, 25}};
     for (const auto& c : cases) {
         int qmin = -1, qmax = -1;
-        recrate::VbrRange(c.q, qmin, qmax);
-        EXPECT_EQ(recrate::CqpQuality(c.q), c.cqp) << c.q;
+        ombrilo::engine::VbrRange(c.q, qmin, qmax);
+        EXPECT_EQ(ombrilo::engine::CqpQuality(c.q), c.cqp) << c.q;
         EXPECT_EQ(qmin, c.qmin) << c.q;
         EXPECT_EQ(qmax, c.qmax) << c.q;
     }
 }
 
 TEST(RateControl, AbrBitrateAndGop) {
-    EXPECT_EQ(recrate::AbrBitrate(30, 1, 3, 1920, 1080), 5332);
-    EXPECT_EQ(recrate::AbrBitrate(30000, 1001, 3, 1920, 1080), 29 * 3 * 1920 * 1080 / 35000);
+    EXPECT_EQ(ombrilo::engine::AbrBitrate(30, 1, 3, 1920, 1080), 5332);
+    EXPECT_EQ(ombrilo::engine::AbrBitrate(30000, 1001, 3, 1920, 1080), 29 * 3 * 1920 * 1080 / 35000);
     // 60 x 5 x 7680 x 4320 is above 2^32: it must not wrap.
-    EXPECT_EQ(recrate::AbrBitrate(60, 1, 5, 7680, 4320), 284379);
-    EXPECT_EQ(recrate::GopSize(30000, 1001), 290);
-    EXPECT_EQ(recrate::GopSize(25, 1), 250);
-    EXPECT_EQ(recrate::GopSize(30, 0), 0);
+    EXPECT_EQ(ombrilo::engine::AbrBitrate(60, 1, 5, 7680, 4320), 284379);
+    EXPECT_EQ(ombrilo::engine::GopSize(30000, 1001), 290);
+    EXPECT_EQ(ombrilo::engine::GopSize(25, 1), 250);
+    EXPECT_EQ(ombrilo::engine::GopSize(30, 0), 0);
 }
 
 TEST(RateControl, ChooseByCodecAndHardware) {
@@ -183,11 +183,11 @@ TEST(RateControl, ChooseByCodecAndHardware) {
         {true, AV_CODEC_ID_H264, "cqp"},        {true, AV_CODEC_ID_MPEG2VIDEO, "abr"},
         {true, AV_CODEC_ID_HEVC, "cqp"},
     };
-    for (const auto& c : cases) EXPECT_EQ(recrate::ChooseRateControl(c.hw, c.codec), c.mode) << c.codec;
-    EXPECT_EQ(recrate::HwEncoderCandidates(AV_CODEC_ID_H264, false),
+    for (const auto& c : cases) EXPECT_EQ(ombrilo::engine::ChooseRateControl(c.hw, c.codec), c.mode) << c.codec;
+    EXPECT_EQ(ombrilo::engine::HwEncoderCandidates(AV_CODEC_ID_H264, false),
               (std::vector<std::string>{"h264_qsv", "h264_nvenc"}));
-    EXPECT_EQ(recrate::HwEncoderCandidates(AV_CODEC_ID_H264, true).back(), "h264_amf");
-    EXPECT_TRUE(recrate::HwEncoderCandidates(AV_CODEC_ID_MPEG4, true).empty());
+    EXPECT_EQ(ombrilo::engine::HwEncoderCandidates(AV_CODEC_ID_H264, true).back(), "h264_amf");
+    EXPECT_TRUE(ombrilo::engine::HwEncoderCandidates(AV_CODEC_ID_MPEG4, true).empty());
 }
 
 TEST(MonitorSource, ParsesTheSizeOfAListEntry) {

@@ -100,7 +100,9 @@ TEST(MediaHelpers, ErrorInfoTexts) {
     // A code no row knows keeps FFmpeg's own message.
     const int unknown = FFERRTAG('Z', 'Z', 'Z', 'Z');
     e.Set(unknown, "y");
-    EXPECT_EQ(e.text, FFmpegErrorText(unknown));
+    char ffmpegText[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(unknown, ffmpegText, sizeof(ffmpegText));
+    EXPECT_EQ(e.text, ffmpegText);
     EXPECT_FALSE(e.text.empty());
     // Only the code: texts stay.
     e.SetCode(AVERROR(EAGAIN));

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <atomic>
 
+#include "platform/modules/ModuleKeys.h"
+
 namespace ombrilo::capture_basic {
 
 namespace {
@@ -18,10 +20,10 @@ uint32_t ClampSize(long long v) { return static_cast<uint32_t>(std::clamp<long l
 
 void Update(void* data, obs_data_t* s) {
     auto* c = static_cast<ColorSource*>(data);
-    c->color = static_cast<uint32_t>(obs_data_get_int(s, "color"));
+    c->color = static_cast<uint32_t>(obs_data_get_int(s, keys::kColor));
     // The engine writes the size as doubles; obs_data converts.
-    c->width = ClampSize(obs_data_get_int(s, "width"));
-    c->height = ClampSize(obs_data_get_int(s, "height"));
+    c->width = ClampSize(obs_data_get_int(s, keys::kWidth));
+    c->height = ClampSize(obs_data_get_int(s, keys::kHeight));
 }
 
 void Render(void* data, gs_effect_t*) {
@@ -43,7 +45,7 @@ void Render(void* data, gs_effect_t*) {
 
 void RegisterColorSource() {
     obs_source_info info = {};
-    info.id = "color_source";
+    info.id = keys::kColorSourceId;
     info.type = OBS_SOURCE_TYPE_INPUT;
     info.output_flags = OBS_SOURCE_VIDEO | OBS_SOURCE_CUSTOM_DRAW | OBS_SOURCE_SRGB;
     info.icon_type = OBS_ICON_TYPE_COLOR;
@@ -59,15 +61,15 @@ void RegisterColorSource() {
     info.get_height = [](void* d) { return static_cast<ColorSource*>(d)->height.load(); };
     info.video_render = Render;
     info.get_defaults = [](obs_data_t* s) {
-        obs_data_set_default_int(s, "color", 0xFFFFFFFF);
-        obs_data_set_default_int(s, "width", 400);
-        obs_data_set_default_int(s, "height", 400);
+        obs_data_set_default_int(s, keys::kColor, 0xFFFFFFFF);
+        obs_data_set_default_int(s, keys::kWidth, 400);
+        obs_data_set_default_int(s, keys::kHeight, 400);
     };
     info.get_properties = [](void*) {
         obs_properties_t* p = obs_properties_create();
-        obs_properties_add_color_alpha(p, "color", "Colour");
-        obs_properties_add_int(p, "width", "Width", 0, 16384, 1);
-        obs_properties_add_int(p, "height", "Height", 0, 16384, 1);
+        obs_properties_add_color_alpha(p, keys::kColor, "Colour");
+        obs_properties_add_int(p, keys::kWidth, "Width", 0, 16384, 1);
+        obs_properties_add_int(p, keys::kHeight, "Height", 0, 16384, 1);
         return p;
     };
     obs_register_source(&info);

@@ -6,6 +6,8 @@
 #include <atomic>
 #include <string>
 
+#include "platform/modules/ModuleKeys.h"
+
 namespace ombrilo::capture_basic {
 
 namespace {
@@ -51,8 +53,8 @@ struct ImageSource {
 
 void Update(void* data, obs_data_t* s) {
     auto* img = static_cast<ImageSource*>(data);
-    std::string file = obs_data_get_string(s, "file");
-    img->unload = obs_data_get_bool(s, "unload");
+    std::string file = obs_data_get_string(s, keys::kFile);
+    img->unload = obs_data_get_bool(s, keys::kUnload);
     const bool changed = file != img->file;
     img->file = file;
     if (changed) {
@@ -100,7 +102,7 @@ void Render(void* data, gs_effect_t*) {
 
 void RegisterImageSource() {
     obs_source_info info = {};
-    info.id = "image_source";
+    info.id = keys::kImageSourceId;
     info.type = OBS_SOURCE_TYPE_INPUT;
     info.output_flags = OBS_SOURCE_VIDEO | OBS_SOURCE_CUSTOM_DRAW | OBS_SOURCE_SRGB;
     info.icon_type = OBS_ICON_TYPE_IMAGE;
@@ -130,14 +132,14 @@ void RegisterImageSource() {
     info.video_tick = Tick;
     info.video_render = Render;
     info.get_defaults = [](obs_data_t* s) {
-        obs_data_set_default_string(s, "file", "");
-        obs_data_set_default_bool(s, "unload", false);
+        obs_data_set_default_string(s, keys::kFile, "");
+        obs_data_set_default_bool(s, keys::kUnload, false);
     };
     info.get_properties = [](void*) {
         obs_properties_t* p = obs_properties_create();
-        obs_properties_add_path(p, "file", "Image file", OBS_PATH_FILE,
+        obs_properties_add_path(p, keys::kFile, "Image file", OBS_PATH_FILE,
                                 "Images (*.png *.jpg *.jpeg *.bmp *.gif *.tga *.webp);;All files (*)", nullptr);
-        obs_properties_add_bool(p, "unload", "Unload the image while it is not shown");
+        obs_properties_add_bool(p, keys::kUnload, "Unload the image while it is not shown");
         return p;
     };
     obs_register_source(&info);

@@ -10,6 +10,8 @@
 #include <atomic>
 #include <ctime>
 
+#include "platform/modules/ModuleKeys.h"
+
 namespace ombrilo::capture_basic {
 
 namespace {
@@ -56,28 +58,28 @@ struct TextSource {
 
 void Update(void* data, obs_data_t* s) {
     auto* t = static_cast<TextSource*>(data);
-    t->text = obs_data_get_string(s, "text");
-    obs_data_t* font = obs_data_get_obj(s, "font");
-    std::string face = font ? obs_data_get_string(font, "face") : "";
+    t->text = obs_data_get_string(s, keys::kText);
+    obs_data_t* font = obs_data_get_obj(s, keys::kFont);
+    std::string face = font ? obs_data_get_string(font, keys::kFace) : "";
     t->style.face = face.empty() || face == kDefaultFace ? kDefaultFaceHere : face;
-    int size = font ? static_cast<int>(obs_data_get_int(font, "size")) : 0;
+    int size = font ? static_cast<int>(obs_data_get_int(font, keys::kSize)) : 0;
     t->style.size = size > 0 ? size : 32;
-    long long flags = font ? obs_data_get_int(font, "flags") : 0;
+    long long flags = font ? obs_data_get_int(font, keys::kFlags) : 0;
     t->style.bold = flags & 1;
     t->style.italic = flags & 2;
     t->style.underline = flags & 4;
     t->style.strikeOut = flags & 8;
     obs_data_release(font);
-    t->style.color = static_cast<uint32_t>(obs_data_get_int(s, "color"));
-    t->style.bkColor = static_cast<uint32_t>(obs_data_get_int(s, "bk_color"));
-    t->style.outline = obs_data_get_bool(s, "outline");
-    t->style.outlineSize = static_cast<int>(obs_data_get_int(s, "outline_size"));
-    t->wrap = obs_data_get_bool(s, "extents_wrap");
+    t->style.color = static_cast<uint32_t>(obs_data_get_int(s, keys::kColor));
+    t->style.bkColor = static_cast<uint32_t>(obs_data_get_int(s, keys::kBkColor));
+    t->style.outline = obs_data_get_bool(s, keys::kOutline);
+    t->style.outlineSize = static_cast<int>(obs_data_get_int(s, keys::kOutlineSize));
+    t->wrap = obs_data_get_bool(s, keys::kExtentsWrap);
     // No width key exists for wrapping: lines wrap at the canvas width.
     obs_video_info ovi{};
     t->style.wrapWidth = t->wrap && obs_get_video_info(&ovi) ? static_cast<int>(ovi.base_width) : 0;
-    t->timeEnabled = obs_data_get_bool(s, "time_format_enable");
-    t->timeFormat = obs_data_get_string(s, "time_format_text");
+    t->timeEnabled = obs_data_get_bool(s, keys::kTimeFormatEnable);
+    t->timeFormat = obs_data_get_string(s, keys::kTimeFormatText);
     t->rebuild(true);
 }
 
@@ -114,28 +116,28 @@ void Render(void* data, gs_effect_t*) {
 }
 
 void Defaults(obs_data_t* s) {
-    obs_data_set_default_string(s, "text", "");
+    obs_data_set_default_string(s, keys::kText, "");
     obs_data_t* font = obs_data_create();
-    obs_data_set_default_string(font, "face", kDefaultFace);
-    obs_data_set_default_string(font, "style", "Regular");
-    obs_data_set_default_int(font, "size", 32);
-    obs_data_set_default_int(font, "flags", 0);
-    obs_data_set_default_obj(s, "font", font);
+    obs_data_set_default_string(font, keys::kFace, kDefaultFace);
+    obs_data_set_default_string(font, keys::kStyle, "Regular");
+    obs_data_set_default_int(font, keys::kSize, 32);
+    obs_data_set_default_int(font, keys::kFlags, 0);
+    obs_data_set_default_obj(s, keys::kFont, font);
     obs_data_release(font);
-    obs_data_set_default_bool(s, "extents_wrap", false);
-    obs_data_set_default_int(s, "color", 0xFFFFFFFF);
-    obs_data_set_default_int(s, "bk_color", 0);
-    obs_data_set_default_bool(s, "time_format_enable", false);
-    obs_data_set_default_string(s, "time_format_text", "");
-    obs_data_set_default_bool(s, "outline", false);
-    obs_data_set_default_int(s, "outline_size", 2);
+    obs_data_set_default_bool(s, keys::kExtentsWrap, false);
+    obs_data_set_default_int(s, keys::kColor, 0xFFFFFFFF);
+    obs_data_set_default_int(s, keys::kBkColor, 0);
+    obs_data_set_default_bool(s, keys::kTimeFormatEnable, false);
+    obs_data_set_default_string(s, keys::kTimeFormatText, "");
+    obs_data_set_default_bool(s, keys::kOutline, false);
+    obs_data_set_default_int(s, keys::kOutlineSize, 2);
 }
 
 }  // namespace
 
 void RegisterTextSource() {
     obs_source_info info = {};
-    info.id = "text_gdiplus";
+    info.id = keys::kTextGdiplusId;
     info.type = OBS_SOURCE_TYPE_INPUT;
     info.output_flags = OBS_SOURCE_VIDEO | OBS_SOURCE_CUSTOM_DRAW | OBS_SOURCE_SRGB;
     info.icon_type = OBS_ICON_TYPE_TEXT;
@@ -163,15 +165,15 @@ void RegisterTextSource() {
     info.get_defaults = Defaults;
     info.get_properties = [](void*) {
         obs_properties_t* p = obs_properties_create();
-        obs_properties_add_text(p, "text", "Text", OBS_TEXT_MULTILINE);
-        obs_properties_add_font(p, "font", "Font");
-        obs_properties_add_bool(p, "extents_wrap", "Wrap long lines");
-        obs_properties_add_color_alpha(p, "color", "Colour");
-        obs_properties_add_color_alpha(p, "bk_color", "Background colour");
-        obs_properties_add_bool(p, "time_format_enable", "Show the current time");
-        obs_properties_add_text(p, "time_format_text", "Time format", OBS_TEXT_DEFAULT);
-        obs_properties_add_bool(p, "outline", "Outline");
-        obs_properties_add_int(p, "outline_size", "Outline size", 1, 20, 1);
+        obs_properties_add_text(p, keys::kText, "Text", OBS_TEXT_MULTILINE);
+        obs_properties_add_font(p, keys::kFont, "Font");
+        obs_properties_add_bool(p, keys::kExtentsWrap, "Wrap long lines");
+        obs_properties_add_color_alpha(p, keys::kColor, "Colour");
+        obs_properties_add_color_alpha(p, keys::kBkColor, "Background colour");
+        obs_properties_add_bool(p, keys::kTimeFormatEnable, "Show the current time");
+        obs_properties_add_text(p, keys::kTimeFormatText, "Time format", OBS_TEXT_DEFAULT);
+        obs_properties_add_bool(p, keys::kOutline, "Outline");
+        obs_properties_add_int(p, keys::kOutlineSize, "Outline size", 1, 20, 1);
         return p;
     };
     obs_register_source(&info);

@@ -1,13 +1,17 @@
-// The FFmpeg file output module.
 #include <obs-module.h>
-
-#include "platform/modules/ffmpeg/FfmpegOutput.h"
 
 OBS_DECLARE_MODULE()
 
-MODULE_EXPORT const char* obs_module_description(void) { return "Records to files through FFmpeg"; }
+// Every output this module registers, in one list.
+namespace ombrilo::capture_ffmpeg {
+void RegisterFfmpegOutput();  // "ffmpeg_output"
+}  // namespace ombrilo::capture_ffmpeg
 
-bool obs_module_load(void) {
-    ombrilo::ffmpegout::RegisterFfmpegOutput();
+extern "C" bool obs_module_load(void) {
+    ombrilo::capture_ffmpeg::RegisterFfmpegOutput();
     return true;
 }
+
+extern "C" const char* obs_module_name(void) { return "capture-ffmpeg"; }
+
+extern "C" const char* obs_module_description(void) { return "Records to files through FFmpeg"; }

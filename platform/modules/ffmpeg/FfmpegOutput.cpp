@@ -13,7 +13,9 @@ extern "C" {
 #include <cmath>
 #include <cstring>
 
-namespace ombrilo::ffmpegout {
+#include "platform/modules/ModuleKeys.h"
+
+namespace ombrilo::capture_ffmpeg {
 namespace {
 
 constexpr uint64_t kNsPerSec = 1000000000ULL;
@@ -488,14 +490,14 @@ void FfmpegOutput::WriterMain() {
         writerDone_ = true;
         obs_output_end_data_capture(output_);
     } else if (ok && file_.ErrorCode() == 0) {
-        Emit("ffdeactive", path);
+        Emit(keys::kSignalFfDeactive, path);
         writerDone_ = true;
         obs_output_end_data_capture(output_);
     } else {
         const int code = file_.ErrorCode() ? file_.ErrorCode() : OBS_OUTPUT_ERROR;
         const std::string text = file_.ErrorText().empty() ? "Recording failed" : file_.ErrorText();
         // What was written before the failure is kept and listed.
-        if (file_.WrotePackets()) Emit("ffdeactive", path);
+        if (file_.WrotePackets()) Emit(keys::kSignalFfDeactive, path);
         obs_output_set_last_error(output_, text.c_str());
         writerDone_ = true;
         obs_output_signal_stop(output_, code);
@@ -664,8 +666,8 @@ bool FfmpegOutput::FinishPart() {
     finishedBytes_ += static_cast<uint64_t>(file_.Bytes());
     totalBytes_ = finishedBytes_;
     if (!ok) return false;
-    Emit("successSubsection", file_.Path());
-    Emit("ffdeactive", file_.Path());
+    Emit(keys::kSignalSuccessSubsection, file_.Path());
+    Emit(keys::kSignalFfDeactive, file_.Path());
     return true;
 }
 
@@ -711,4 +713,4 @@ void RegisterFfmpegOutput() {
     obs_register_output(&info);
 }
 
-}  // namespace ombrilo::ffmpegout
+}  // namespace ombrilo::capture_ffmpeg

@@ -15,15 +15,14 @@
 #include <vector>
 
 #include "platform/modules/ffmpeg/MediaFile.h"
+#include "platform/modules/ModuleKeys.h"
 
 struct AVAudioFifo;
 struct AVBufferPool;
 
-namespace ombrilo::ffmpegout {
+namespace ombrilo::capture_ffmpeg {
 
-inline constexpr const char* kOutputId = "ffmpeg_output";
-
-void RegisterFfmpegOutput();
+using keys::kOutputId;
 
 class FfmpegOutput {
 public:
@@ -122,4 +121,4 @@ private:
     int64_t partAudioStart_ = 0;
 };
 
-}  // namespace ombrilo::ffmpegout
+}  // namespace ombrilo::capture_ffmpeg

@@ -22,7 +22,7 @@ extern "C" {
 #include <filesystem>
 #include <vector>
 
-namespace ombrilo::ffmpegout {
+namespace ombrilo::capture_ffmpeg {
 namespace {
 
 bool Supports(const AVPixelFormat* list, AVPixelFormat f) {
@@ -89,12 +89,6 @@ audio_format ObsAudioFormat(AVSampleFormat f) {
         case AV_SAMPLE_FMT_FLTP: return AUDIO_FORMAT_FLOAT_PLANAR;
         default: return AUDIO_FORMAT_UNKNOWN;
     }
-}
-
-std::string AvErrorText(int err) {
-    char buf[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(err, buf, sizeof(buf));
-    return buf;
 }
 
 bool PreparePlan(MediaPlan& plan, int obsSampleRate, int obsChannels, std::string& error) {
@@ -566,4 +560,4 @@ void MediaFile::Close() {
     createdFile_ = false;
 }
 
-}  // namespace ombrilo::ffmpegout
+}  // namespace ombrilo::capture_ffmpeg

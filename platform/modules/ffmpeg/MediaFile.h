@@ -14,13 +14,14 @@ extern "C" {
 #include <cstdint>
 #include <string>
 
+#include "platform/media/AvErrorText.h"
 #include "platform/modules/ffmpeg/OutputSettings.h"
 
 struct SwsContext;
 struct AVFilterGraph;
 struct AVFilterContext;
 
-namespace ombrilo::ffmpegout {
+namespace ombrilo::capture_ffmpeg {
 
 // What libobs gives us and what the settings ask for; filled at start.
 struct MediaPlan {
@@ -127,8 +128,7 @@ private:
     std::string errorText_;
 };
 
-std::string AvErrorText(int err);
 // libobs's name for an FFmpeg sample format; AUDIO_FORMAT_UNKNOWN if none.
 audio_format ObsAudioFormat(AVSampleFormat f);
 
-}  // namespace ombrilo::ffmpegout
+}  // namespace ombrilo::capture_ffmpeg

@@ -6,7 +6,9 @@
 #include <cctype>
 #include <filesystem>
 
-namespace ombrilo::ffmpegout {
+#include "platform/modules/ModuleKeys.h"
+
+namespace ombrilo::capture_ffmpeg {
 namespace {
 
 std::string Lower(std::string s) {
@@ -23,57 +25,57 @@ std::string ExtensionOf(const std::string& path) {
 }  // namespace
 
 void SetDefaults(obs_data_t* s) {
-    obs_data_set_default_bool(s, "needVideo", true);
-    obs_data_set_default_bool(s, "needAudio", true);
-    obs_data_set_default_bool(s, "video_encoder", true);
-    obs_data_set_default_bool(s, "audio_encoder", true);
-    obs_data_set_default_int(s, "gop_size", 20);
-    obs_data_set_default_string(s, "video_encode_mode", "vbr");
-    obs_data_set_default_int(s, "video_bframe", -1);
-    obs_data_set_default_int(s, "scale_width", -2);
-    obs_data_set_default_int(s, "scale_height", -2);
-    obs_data_set_default_int(s, "audio_channel", -1);
-    obs_data_set_default_int(s, "audio_samplerate", -1);
+    obs_data_set_default_bool(s, keys::kNeedVideo, true);
+    obs_data_set_default_bool(s, keys::kNeedAudio, true);
+    obs_data_set_default_bool(s, keys::kVideoEncoder, true);
+    obs_data_set_default_bool(s, keys::kAudioEncoder, true);
+    obs_data_set_default_int(s, keys::kGopSize, 20);
+    obs_data_set_default_string(s, keys::kVideoEncodeMode, "vbr");
+    obs_data_set_default_int(s, keys::kVideoBframe, -1);
+    obs_data_set_default_int(s, keys::kScaleWidth, -2);
+    obs_data_set_default_int(s, keys::kScaleHeight, -2);
+    obs_data_set_default_int(s, keys::kAudioChannel, -1);
+    obs_data_set_default_int(s, keys::kAudioSamplerate, -1);
 }
 
 OutputSettings ReadSettings(obs_data_t* d) {
     OutputSettings s;
-    s.url = obs_data_get_string(d, "url");
-    s.formatName = Lower(obs_data_get_string(d, "format_name"));
+    s.url = obs_data_get_string(d, keys::kUrl);
+    s.formatName = Lower(obs_data_get_string(d, keys::kFormatName));
     if (s.formatName.empty()) s.formatName = Lower(ExtensionOf(s.url));
 
-    s.needVideo = obs_data_get_bool(d, "needVideo");
-    s.needAudio = obs_data_get_bool(d, "needAudio");
-    obs_data_item_t* item = obs_data_item_byname(d, "video_encoder");
+    s.needVideo = obs_data_get_bool(d, keys::kNeedVideo);
+    s.needAudio = obs_data_get_bool(d, keys::kNeedAudio);
+    obs_data_item_t* item = obs_data_item_byname(d, keys::kVideoEncoder);
     if (item) {
         if (obs_data_item_gettype(item) == OBS_DATA_STRING) s.videoEncoderName = obs_data_item_get_string(item);
         obs_data_item_release(&item);
     }
-    s.videoEncoderId = static_cast<int>(obs_data_get_int(d, "video_encoder_id"));
-    s.audioEncoderId = static_cast<int>(obs_data_get_int(d, "audio_encoder_id"));
+    s.videoEncoderId = static_cast<int>(obs_data_get_int(d, keys::kVideoEncoderId));
+    s.audioEncoderId = static_cast<int>(obs_data_get_int(d, keys::kAudioEncoderId));
 
-    s.gopSize = static_cast<int>(obs_data_get_int(d, "gop_size"));
-    s.rateControl = Lower(obs_data_get_string(d, "video_encode_mode"));
-    s.videoBitrateKbps = obs_data_get_int(d, "video_bitrate");
-    s.videoQuality = static_cast<int>(obs_data_get_int(d, "video_quality"));
-    s.videoQmin = static_cast<int>(obs_data_get_int(d, "video_qmin"));
-    s.videoQmax = static_cast<int>(obs_data_get_int(d, "video_qmax"));
-    s.videoBframes = static_cast<int>(obs_data_get_int(d, "video_bframe"));
-    s.scaleWidth = static_cast<int>(obs_data_get_int(d, "scale_width"));
-    s.scaleHeight = static_cast<int>(obs_data_get_int(d, "scale_height"));
+    s.gopSize = static_cast<int>(obs_data_get_int(d, keys::kGopSize));
+    s.rateControl = Lower(obs_data_get_string(d, keys::kVideoEncodeMode));
+    s.videoBitrateKbps = obs_data_get_int(d, keys::kVideoBitrate);
+    s.videoQuality = static_cast<int>(obs_data_get_int(d, keys::kVideoQuality));
+    s.videoQmin = static_cast<int>(obs_data_get_int(d, keys::kVideoQmin));
+    s.videoQmax = static_cast<int>(obs_data_get_int(d, keys::kVideoQmax));
+    s.videoBframes = static_cast<int>(obs_data_get_int(d, keys::kVideoBframe));
+    s.scaleWidth = static_cast<int>(obs_data_get_int(d, keys::kScaleWidth));
+    s.scaleHeight = static_cast<int>(obs_data_get_int(d, keys::kScaleHeight));
 
-    s.audioBitrateKbps = obs_data_get_int(d, "audio_bitrate");
-    s.audioCompressLevel = static_cast<int>(obs_data_get_int(d, "audio_compresslevel"));
-    s.audioGlobalQuality = static_cast<int>(obs_data_get_int(d, "audio_grobalQuality"));
-    s.audioChannels = static_cast<int>(obs_data_get_int(d, "audio_channel"));
-    s.audioSampleRate = static_cast<int>(obs_data_get_int(d, "audio_samplerate"));
+    s.audioBitrateKbps = obs_data_get_int(d, keys::kAudioBitrate);
+    s.audioCompressLevel = static_cast<int>(obs_data_get_int(d, keys::kAudioCompresslevel));
+    s.audioGlobalQuality = static_cast<int>(obs_data_get_int(d, keys::kAudioGrobalQuality));
+    s.audioChannels = static_cast<int>(obs_data_get_int(d, keys::kAudioChannel));
+    s.audioSampleRate = static_cast<int>(obs_data_get_int(d, keys::kAudioSamplerate));
 
-    s.subsectionDir = obs_data_get_string(d, "subsection_dir");
-    s.subsectionFileName = obs_data_get_string(d, "subsection_fileName");
-    s.subsectionDurationMs = std::max<int64_t>(0, obs_data_get_int(d, "subsection_duration"));
-    s.subsectionFileSizeMiB = std::max<int64_t>(0, obs_data_get_int(d, "subsection_file_size"));
-    s.limitDurationMs = std::max<int64_t>(0, obs_data_get_int(d, "limit_duration"));
-    s.limitFileSizeMiB = std::max<int64_t>(0, obs_data_get_int(d, "limit_file_size"));
+    s.subsectionDir = obs_data_get_string(d, keys::kSubsectionDir);
+    s.subsectionFileName = obs_data_get_string(d, keys::kSubsectionFileName);
+    s.subsectionDurationMs = std::max<int64_t>(0, obs_data_get_int(d, keys::kSubsectionDuration));
+    s.subsectionFileSizeMiB = std::max<int64_t>(0, obs_data_get_int(d, keys::kSubsectionFileSize));
+    s.limitDurationMs = std::max<int64_t>(0, obs_data_get_int(d, keys::kLimitDuration));
+    s.limitFileSizeMiB = std::max<int64_t>(0, obs_data_get_int(d, keys::kLimitFileSize));
     return s;
 }
 
@@ -96,4 +98,4 @@ std::string PartPath(const OutputSettings& s, int part) {
 
 int EvenDown(int v) { return std::max(2, v & ~1); }
 
-}  // namespace ombrilo::ffmpegout
+}  // namespace ombrilo::capture_ffmpeg

@@ -8,7 +8,7 @@
 struct obs_data;
 typedef struct obs_data obs_data_t;
 
-namespace ombrilo::ffmpegout {
+namespace ombrilo::capture_ffmpeg {
 
 struct OutputSettings {
     std::string url;
@@ -56,4 +56,4 @@ std::string PartPath(const OutputSettings& s, int part);
 // Largest even value not above v, at least 2: 4:2:0 encoders need even sizes.
 int EvenDown(int v);
 
-}  // namespace ombrilo::ffmpegout
+}  // namespace ombrilo::capture_ffmpeg

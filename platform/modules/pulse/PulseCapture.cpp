@@ -5,7 +5,9 @@
 
 #include <cstring>
 
-namespace pulsecap {
+#include "platform/modules/ModuleKeys.h"
+
+namespace ombrilo::capture_pulse {
 
 namespace {
 
@@ -32,9 +34,9 @@ PulseCapture::~PulseCapture() {
 }
 
 void PulseCapture::Update(obs_data_t* settings) {
-    std::string id = obs_data_get_string(settings, "device_id");
+    std::string id = obs_data_get_string(settings, keys::kDeviceId);
     if (id.empty()) id = "default";
-    bool timing = obs_data_get_bool(settings, "use_device_timing");
+    bool timing = obs_data_get_bool(settings, keys::kUseDeviceTiming);
     {
         std::lock_guard<std::mutex> g(configLock_);
         // libobs hands over the full settings on every single-key write:
@@ -287,21 +289,21 @@ void UpdateCb(void* data, obs_data_t* settings) { static_cast<PulseCapture*>(dat
 
 template <Kind K>
 void Defaults(obs_data_t* settings) {
-    obs_data_set_default_string(settings, "device_id", "default");
-    obs_data_set_default_bool(settings, "use_device_timing", K == Kind::Output);
+    obs_data_set_default_string(settings, keys::kDeviceId, "default");
+    obs_data_set_default_bool(settings, keys::kUseDeviceTiming, K == Kind::Output);
 }
 
 template <Kind K>
 obs_properties_t* Properties(void*) {
     obs_properties_t* props = obs_properties_create();
     obs_property_t* list =
-        obs_properties_add_list(props, "device_id", "Device", OBS_COMBO_TYPE_LIST, OBS_COMBO_FORMAT_STRING);
+        obs_properties_add_list(props, keys::kDeviceId, "Device", OBS_COMBO_TYPE_LIST, OBS_COMBO_FORMAT_STRING);
     // The first item is what callers look up by the name "Default".
     obs_property_list_add_string(list, "Default", "default");
     std::vector<Device> devices;
     ListDevices(K, devices);
     for (const auto& d : devices) obs_property_list_add_string(list, d.name.c_str(), d.id.c_str());
-    obs_properties_add_bool(props, "use_device_timing", "Use device timestamps");
+    obs_properties_add_bool(props, keys::kUseDeviceTiming, "Use device timestamps");
     return props;
 }
 
@@ -324,9 +326,7 @@ void RegisterOne(const char* id) {
 
 }  // namespace
 
-void RegisterSources() {
-    RegisterOne<Kind::Input>("wasapi_input_capture");
-    RegisterOne<Kind::Output>("wasapi_output_capture");
-}
+void RegisterInputCapture() { RegisterOne<Kind::Input>(keys::kWasapiInputCaptureId); }
+void RegisterOutputCapture() { RegisterOne<Kind::Output>(keys::kWasapiOutputCaptureId); }
 
-}  // namespace pulsecap
+}  // namespace ombrilo::capture_pulse

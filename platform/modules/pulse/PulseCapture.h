@@ -12,7 +12,7 @@
 #include <string>
 #include <thread>
 
-namespace pulsecap {
+namespace ombrilo::capture_pulse {
 
 class PulseCapture {
 public:
@@ -64,6 +64,4 @@ private:
     uint64_t streamRetryAt_ = 0;
 };
 
-void RegisterSources();
-
-}  // namespace pulsecap
+}  // namespace ombrilo::capture_pulse

@@ -4,7 +4,7 @@
 
 #include <chrono>
 
-namespace pulsecap {
+namespace ombrilo::capture_pulse {
 
 namespace {
 
@@ -82,4 +82,4 @@ std::string RecordSourceFor(Kind kind, const std::string& deviceId, const std::s
     return sink + ".monitor";
 }
 
-}  // namespace pulsecap
+}  // namespace ombrilo::capture_pulse

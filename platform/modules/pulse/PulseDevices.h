@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace pulsecap {
+namespace ombrilo::capture_pulse {
 
 struct Device {
     std::string name;  // description shown to the user
@@ -24,4 +24,4 @@ bool ListDevices(Kind kind, std::vector<Device>& out, int timeoutMs = 2000);
 std::string RecordSourceFor(Kind kind, const std::string& deviceId, const std::string& defaultSource,
                             const std::string& defaultSink);
 
-}  // namespace pulsecap
+}  // namespace ombrilo::capture_pulse

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <limits>
 
-namespace camcap {
+namespace ombrilo::capture_v4l2 {
 
 namespace {
 
@@ -82,4 +82,4 @@ bool ParseResolution(const std::string& text, uint32_t& width, uint32_t& height)
     return true;
 }
 
-}  // namespace camcap
+}  // namespace ombrilo::capture_v4l2

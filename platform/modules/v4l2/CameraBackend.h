@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace camcap {
+namespace ombrilo::capture_v4l2 {
 
 // Pixel formats as V4L2 fourcc codes.
 constexpr uint32_t Fourcc(char a, char b, char c, char d) {
@@ -83,4 +83,4 @@ bool Offers(const std::vector<FormatInfo>& formats, const StreamParams& p);
 // "WxH" with decimal width and height, both positive; nothing else.
 bool ParseResolution(const std::string& text, uint32_t& width, uint32_t& height);
 
-}  // namespace camcap
+}  // namespace ombrilo::capture_v4l2

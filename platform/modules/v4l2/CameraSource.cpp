@@ -12,7 +12,9 @@
 #include <mutex>
 #include <set>
 
-namespace camcap {
+#include "platform/modules/ModuleKeys.h"
+
+namespace ombrilo::capture_v4l2 {
 
 namespace {
 
@@ -30,11 +32,11 @@ struct Config {
 
 Config ReadConfig(obs_data_t* s) {
     Config c;
-    c.device = obs_data_get_string(s, "video_device_id");
-    c.resolution = obs_data_get_string(s, "resolution");
-    c.resType = obs_data_get_int(s, "res_type");
-    c.interval = obs_data_get_int(s, "frame_interval");
-    c.deactivateHidden = obs_data_get_bool(s, "deactivate_when_not_showing");
+    c.device = obs_data_get_string(s, keys::kVideoDeviceId);
+    c.resolution = obs_data_get_string(s, keys::kResolution);
+    c.resType = obs_data_get_int(s, keys::kResType);
+    c.interval = obs_data_get_int(s, keys::kFrameInterval);
+    c.deactivateHidden = obs_data_get_bool(s, keys::kDeactivateWhenNotShowing);
     return c;
 }
 
@@ -42,7 +44,7 @@ class CameraSource {
 public:
     CameraSource(obs_source_t* src, obs_data_t* settings) : src_(src) {
         // A new source starts closed whatever stored settings say.
-        obs_data_set_bool(settings, "active", false);
+        obs_data_set_bool(settings, keys::kActive, false);
         Update(settings);
     }
     ~CameraSource() {
@@ -56,7 +58,7 @@ public:
     void Update(obs_data_t* settings) {
         {
             std::lock_guard<std::mutex> g(sinkLock_);
-            sink_ = reinterpret_cast<rec_frame_sink*>((uintptr_t)obs_data_get_int(settings, "transport_image_data"));
+            sink_ = reinterpret_cast<rec_frame_sink*>((uintptr_t)obs_data_get_int(settings, keys::kTransportImageData));
         }
         std::lock_guard<std::mutex> g(lock_);
         Config c = ReadConfig(settings);
@@ -65,7 +67,7 @@ public:
                              c.interval != cfg_.interval;
         cfg_ = c;
         // "active" belongs to the module: a whole-settings copy must not fake it.
-        if (obs_data_get_bool(settings, "active") != active_) obs_data_set_bool(settings, "active", active_);
+        if (obs_data_get_bool(settings, keys::kActive) != active_) obs_data_set_bool(settings, keys::kActive, active_);
         if (!changed) return;
         if (deviceChanged) stream_.reset();
         ApplyLocked();
@@ -91,7 +93,7 @@ public:
             now = active_;
         }
         obs_data_t* s = obs_source_get_settings(src_);
-        obs_data_set_bool(s, "active", now);
+        obs_data_set_bool(s, keys::kActive, now);
         obs_data_release(s);
         return now;
     }
@@ -190,13 +192,13 @@ void Show(void* data) { static_cast<CameraSource*>(data)->Show(true); }
 void Hide(void* data) { static_cast<CameraSource*>(data)->Show(false); }
 
 void Defaults(obs_data_t* s) {
-    obs_data_set_default_string(s, "video_device_id", "");
-    obs_data_set_default_string(s, "resolution", "");
-    obs_data_set_default_int(s, "res_type", 0);
-    obs_data_set_default_int(s, "frame_interval", -1);
-    obs_data_set_default_bool(s, "active", false);
-    obs_data_set_default_bool(s, "deactivate_when_not_showing", false);
-    obs_data_set_default_int(s, "transport_image_data", 0);
+    obs_data_set_default_string(s, keys::kVideoDeviceId, "");
+    obs_data_set_default_string(s, keys::kResolution, "");
+    obs_data_set_default_int(s, keys::kResType, 0);
+    obs_data_set_default_int(s, keys::kFrameInterval, -1);
+    obs_data_set_default_bool(s, keys::kActive, false);
+    obs_data_set_default_bool(s, keys::kDeactivateWhenNotShowing, false);
+    obs_data_set_default_int(s, keys::kTransportImageData, 0);
 }
 
 bool OnActivate(obs_properties_t*, obs_property_t*, void* data) {
@@ -212,17 +214,17 @@ obs_properties_t* Properties(void* data) {
     std::string device, resolution;
     if (data) {
         obs_data_t* s = obs_source_get_settings(static_cast<CameraSource*>(data)->Source());
-        device = obs_data_get_string(s, "video_device_id");
-        resolution = obs_data_get_string(s, "resolution");
+        device = obs_data_get_string(s, keys::kVideoDeviceId);
+        resolution = obs_data_get_string(s, keys::kResolution);
         obs_data_release(s);
     }
     obs_properties_t* props = obs_properties_create();
     obs_property_t* dev =
-        obs_properties_add_list(props, "video_device_id", "Device", OBS_COMBO_TYPE_LIST, OBS_COMBO_FORMAT_STRING);
+        obs_properties_add_list(props, keys::kVideoDeviceId, "Device", OBS_COMBO_TYPE_LIST, OBS_COMBO_FORMAT_STRING);
     for (const auto& d : Backend().ListDevices()) obs_property_list_add_string(dev, d.name.c_str(), d.id.c_str());
 
     obs_property_t* rt =
-        obs_properties_add_list(props, "res_type", "Resolution type", OBS_COMBO_TYPE_LIST, OBS_COMBO_FORMAT_INT);
+        obs_properties_add_list(props, keys::kResType, "Resolution type", OBS_COMBO_TYPE_LIST, OBS_COMBO_FORMAT_INT);
     obs_property_list_add_int(rt, "Device default", 0);
     obs_property_list_add_int(rt, "Custom", 1);
 
@@ -232,7 +234,7 @@ obs_properties_t* Properties(void* data) {
     for (const auto& f : formats)
         for (const auto& s : f.sizes) sizes.insert({(uint64_t)s.width * s.height, {s.width, s.height}});
     obs_property_t* res =
-        obs_properties_add_list(props, "resolution", "Resolution", OBS_COMBO_TYPE_LIST, OBS_COMBO_FORMAT_STRING);
+        obs_properties_add_list(props, keys::kResolution, "Resolution", OBS_COMBO_TYPE_LIST, OBS_COMBO_FORMAT_STRING);
     for (const auto& s : sizes) {
         std::string v = std::to_string(s.second.first) + "x" + std::to_string(s.second.second);
         obs_property_list_add_string(res, v.c_str(), v.c_str());
@@ -245,13 +247,13 @@ obs_properties_t* Properties(void* data) {
         for (const auto& s : f.sizes)
             if (!haveSize || (s.width == w && s.height == h)) intervals.insert(s.intervals.begin(), s.intervals.end());
     obs_property_t* fi =
-        obs_properties_add_list(props, "frame_interval", "Frame rate", OBS_COMBO_TYPE_LIST, OBS_COMBO_FORMAT_INT);
+        obs_properties_add_list(props, keys::kFrameInterval, "Frame rate", OBS_COMBO_TYPE_LIST, OBS_COMBO_FORMAT_INT);
     for (int64_t iv : intervals)
         if (iv > 0) obs_property_list_add_int(fi, FpsName(iv).c_str(), iv);
 
-    obs_properties_add_button(props, "activate", "Activate", OnActivate);
-    obs_properties_add_button(props, "video_config", "Configure video", OnVideoConfig);
-    obs_properties_add_bool(props, "deactivate_when_not_showing", "Deactivate when not showing");
+    obs_properties_add_button(props, keys::kActivate, "Activate", OnActivate);
+    obs_properties_add_button(props, keys::kVideoConfig, "Configure video", OnVideoConfig);
+    obs_properties_add_bool(props, keys::kDeactivateWhenNotShowing, "Deactivate when not showing");
     return props;
 }
 
@@ -260,7 +262,7 @@ obs_properties_t* Properties(void* data) {
 void RegisterCameraSource() {
     obs_source_info info;
     std::memset(&info, 0, sizeof(info));
-    info.id = "dshow_input";
+    info.id = keys::kDShowInputId;
     info.type = OBS_SOURCE_TYPE_INPUT;
     info.output_flags = OBS_SOURCE_ASYNC_VIDEO | OBS_SOURCE_DO_NOT_DUPLICATE;
     info.get_name = GetName;
@@ -275,4 +277,4 @@ void RegisterCameraSource() {
     obs_register_source(&info);
 }
 
-}  // namespace camcap
+}  // namespace ombrilo::capture_v4l2

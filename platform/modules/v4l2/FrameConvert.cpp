@@ -7,7 +7,7 @@ extern "C" {
 
 #include <cstring>
 
-namespace camcap {
+namespace ombrilo::capture_v4l2 {
 
 FrameConvert::FrameConvert() {}
 
@@ -141,4 +141,4 @@ bool FrameConvert::ToBgra(std::vector<uint8_t>& bgra, int& w, int& h) {
     return sws_scale(sws_, lastData_, lastLines_, 0, lastH_, dst, dstLines) == lastH_;
 }
 
-}  // namespace camcap
+}  // namespace ombrilo::capture_v4l2

@@ -12,7 +12,7 @@ struct AVFrame;
 struct AVPacket;
 struct SwsContext;
 
-namespace camcap {
+namespace ombrilo::capture_v4l2 {
 
 class FrameConvert {
 public:
@@ -41,4 +41,4 @@ private:
     int lastW_ = 0, lastH_ = 0;
 };
 
-}  // namespace camcap
+}  // namespace ombrilo::capture_v4l2

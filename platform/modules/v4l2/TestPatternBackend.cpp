@@ -13,7 +13,7 @@ extern "C" {
 #include <chrono>
 #include <thread>
 
-namespace camcap {
+namespace ombrilo::capture_v4l2 {
 
 namespace {
 
@@ -170,4 +170,4 @@ public:
 
 std::unique_ptr<CameraBackend> MakeTestPatternBackend() { return std::make_unique<TestPatternBackend>(); }
 
-}  // namespace camcap
+}  // namespace ombrilo::capture_v4l2

@@ -21,7 +21,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace camcap {
+namespace ombrilo::capture_v4l2 {
 
 namespace fs = std::filesystem;
 
@@ -333,4 +333,4 @@ public:
 
 std::unique_ptr<CameraBackend> MakeV4l2Backend() { return std::make_unique<V4l2Backend>(); }
 
-}  // namespace camcap
+}  // namespace ombrilo::capture_v4l2

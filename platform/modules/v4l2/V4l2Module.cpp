@@ -1,14 +1,17 @@
 #include <obs-module.h>
 
-namespace camcap {
-void RegisterCameraSource();
-}
-
 OBS_DECLARE_MODULE()
 
-MODULE_EXPORT const char* obs_module_description(void) { return "Cameras over V4L2"; }
+// Every source this module registers, in one list.
+namespace ombrilo::capture_v4l2 {
+void RegisterCameraSource();  // "dshow_input"
+}  // namespace ombrilo::capture_v4l2
 
-bool obs_module_load(void) {
-    camcap::RegisterCameraSource();
+extern "C" bool obs_module_load(void) {
+    ombrilo::capture_v4l2::RegisterCameraSource();
     return true;
 }
+
+extern "C" const char* obs_module_name(void) { return "capture-v4l2"; }
+
+extern "C" const char* obs_module_description(void) { return "Cameras over V4L2"; }

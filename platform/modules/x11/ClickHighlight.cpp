@@ -5,34 +5,36 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/modules/ModuleKeys.h"
+
 namespace ombrilo::capture_x11 {
 
 void SetHighlightDefaults(obs_data_t* s) {
-    obs_data_set_default_bool(s, "open_animate_lbutton", false);
-    obs_data_set_default_bool(s, "open_animate_rbutton", false);
-    obs_data_set_default_int(s, "color_animate_lbutton", 0x9F00FFFF);
-    obs_data_set_default_int(s, "color_animate_rbutton", 0x9F00FFFF);
-    obs_data_set_default_int(s, "animate_radiu", 20);
+    obs_data_set_default_bool(s, keys::kOpenAnimateLbutton, false);
+    obs_data_set_default_bool(s, keys::kOpenAnimateRbutton, false);
+    obs_data_set_default_int(s, keys::kColorAnimateLbutton, 0x9F00FFFF);
+    obs_data_set_default_int(s, keys::kColorAnimateRbutton, 0x9F00FFFF);
+    obs_data_set_default_int(s, keys::kAnimateRadiu, 20);
 }
 
 HighlightSettings ReadHighlightSettings(obs_data_t* s) {
     HighlightSettings h;
-    h.left = obs_data_get_bool(s, "open_animate_lbutton");
-    h.right = obs_data_get_bool(s, "open_animate_rbutton");
-    h.leftColor = static_cast<uint32_t>(obs_data_get_int(s, "color_animate_lbutton"));
-    h.rightColor = static_cast<uint32_t>(obs_data_get_int(s, "color_animate_rbutton"));
+    h.left = obs_data_get_bool(s, keys::kOpenAnimateLbutton);
+    h.right = obs_data_get_bool(s, keys::kOpenAnimateRbutton);
+    h.leftColor = static_cast<uint32_t>(obs_data_get_int(s, keys::kColorAnimateLbutton));
+    h.rightColor = static_cast<uint32_t>(obs_data_get_int(s, keys::kColorAnimateRbutton));
     // A huge radius would cost a full-frame blend per press; a screen is
     // never wider than this.
-    h.radius = static_cast<int>(std::clamp<long long>(obs_data_get_int(s, "animate_radiu"), 0, 4096));
+    h.radius = static_cast<int>(std::clamp<long long>(obs_data_get_int(s, keys::kAnimateRadiu), 0, 4096));
     return h;
 }
 
 void AddHighlightProperties(obs_properties_t* props) {
-    obs_properties_add_bool(props, "open_animate_lbutton", "Highlight left clicks");
-    obs_properties_add_color_alpha(props, "color_animate_lbutton", "Left click colour");
-    obs_properties_add_bool(props, "open_animate_rbutton", "Highlight right clicks");
-    obs_properties_add_color_alpha(props, "color_animate_rbutton", "Right click colour");
-    obs_properties_add_int(props, "animate_radiu", "Highlight radius", 1, 200, 1);
+    obs_properties_add_bool(props, keys::kOpenAnimateLbutton, "Highlight left clicks");
+    obs_properties_add_color_alpha(props, keys::kColorAnimateLbutton, "Left click colour");
+    obs_properties_add_bool(props, keys::kOpenAnimateRbutton, "Highlight right clicks");
+    obs_properties_add_color_alpha(props, keys::kColorAnimateRbutton, "Right click colour");
+    obs_properties_add_int(props, keys::kAnimateRadiu, "Highlight radius", 1, 200, 1);
 }
 
 void BlendDisc(uint8_t* frame, int width, int height, int stride, int cx, int cy, int radius, uint32_t color) {

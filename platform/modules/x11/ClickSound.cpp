@@ -2,7 +2,6 @@
 // button press anywhere on the screen, stamped with the time of the press.
 // Presses come from XInput2 raw events on the listener's own thread and
 // X connection; the sound is synthesised, so the module ships no data.
-#include "platform/modules/x11/SourceRegistry.h"
 #include "platform/x11/ClickListener.h"
 
 #include <obs-module.h>
@@ -10,6 +9,8 @@
 #include <cmath>
 #include <cstring>
 #include <vector>
+
+#include "platform/modules/ModuleKeys.h"
 
 namespace ombrilo::capture_x11 {
 
@@ -59,9 +60,11 @@ private:
     x11::ClickListener listener_;
 };
 
+}  // namespace
+
 void RegisterClickSound() {
     obs_source_info info = {};
-    info.id = "win32_click_sound";
+    info.id = keys::kWin32ClickSoundId;
     info.type = OBS_SOURCE_TYPE_INPUT;
     info.output_flags = OBS_SOURCE_AUDIO;
     info.icon_type = OBS_ICON_TYPE_AUDIO_INPUT;
@@ -71,8 +74,4 @@ void RegisterClickSound() {
     info.get_properties = [](void*) { return obs_properties_create(); };
     obs_register_source(&info);
 }
-
-SourceRegistrar registrar(&RegisterClickSound);
-
-}  // namespace
 }  // namespace ombrilo::capture_x11

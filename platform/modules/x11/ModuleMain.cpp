@@ -1,30 +1,18 @@
-#include "platform/modules/x11/SourceRegistry.h"
-
 #include <obs-module.h>
-
-#include <vector>
 
 OBS_DECLARE_MODULE()
 
+// Every source this module registers, in one list.
 namespace ombrilo::capture_x11 {
-
-namespace {
-std::vector<RegisterFn>& Registry() {
-    static std::vector<RegisterFn> fns;
-    return fns;
-}
-}  // namespace
-
-SourceRegistrar::SourceRegistrar(RegisterFn fn) { Registry().push_back(fn); }
-
-void RegisterAllSources() {
-    for (RegisterFn fn : Registry()) fn();
-}
-
+void RegisterMonitorCaptures();  // "monitor_capture" and "monitor_compatable_capture"
+void RegisterWindowCapture();
+void RegisterClickSound();
 }  // namespace ombrilo::capture_x11
 
 extern "C" bool obs_module_load(void) {
-    ombrilo::capture_x11::RegisterAllSources();
+    ombrilo::capture_x11::RegisterMonitorCaptures();
+    ombrilo::capture_x11::RegisterWindowCapture();
+    ombrilo::capture_x11::RegisterClickSound();
     return true;
 }
 

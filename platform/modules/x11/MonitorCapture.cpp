@@ -10,7 +10,6 @@
 
 #include "platform/modules/x11/CaptureWorker.h"
 #include "platform/modules/x11/ClickHighlight.h"
-#include "platform/modules/x11/SourceRegistry.h"
 #include "platform/x11/Pointer.h"
 #include "platform/x11/ScreenGrabber.h"
 #include "platform/x11/X11Display.h"
@@ -26,6 +25,8 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/modules/ModuleKeys.h"
+
 namespace ombrilo::capture_x11 {
 
 std::string MonitorListName(int index, const x11::MonitorInfo& m) {
@@ -37,8 +38,8 @@ std::string MonitorListName(int index, const x11::MonitorInfo& m) {
 
 namespace {
 
-constexpr const char* kShmId = "monitor_capture";
-constexpr const char* kPlainId = "monitor_compatable_capture";
+constexpr const char* kShmId = keys::kMonitorCaptureId;
+constexpr const char* kPlainId = keys::kMonitorCompatableCaptureId;
 // The capture thread re-reads the monitor layout this often.
 constexpr uint64_t kLayoutNs = 1'000'000'000;
 
@@ -73,11 +74,11 @@ public:
 
     void update(obs_data_t* s) {
         Settings next;
-        next.monitor = obs_data_get_int(s, "monitor");
-        next.cursor = obs_data_get_bool(s, "capture_cursor");
-        next.plain = plainId_ || obs_data_get_bool(s, "compatibility");
-        next.scaleWidth = static_cast<int>(std::clamp<long long>(obs_data_get_int(s, "scale_width"), 0, 16384));
-        next.scaleHeight = static_cast<int>(std::clamp<long long>(obs_data_get_int(s, "scale_height"), 0, 16384));
+        next.monitor = obs_data_get_int(s, keys::kMonitor);
+        next.cursor = obs_data_get_bool(s, keys::kCaptureCursor);
+        next.plain = plainId_ || obs_data_get_bool(s, keys::kCompatibility);
+        next.scaleWidth = static_cast<int>(std::clamp<long long>(obs_data_get_int(s, keys::kScaleWidth), 0, 16384));
+        next.scaleHeight = static_cast<int>(std::clamp<long long>(obs_data_get_int(s, keys::kScaleHeight), 0, 16384));
 
         bool monitorChanged;
         {
@@ -196,18 +197,18 @@ void Defaults(obs_data_t* s, bool plainId) {
     std::vector<x11::MonitorInfo> mons;
     if (dpy) mons = x11::ListMonitors(dpy.get());
     int primary = x11::PrimaryMonitorIndex(mons);
-    obs_data_set_default_int(s, "monitor", primary);
-    obs_data_set_default_bool(s, "capture_cursor", true);
+    obs_data_set_default_int(s, keys::kMonitor, primary);
+    obs_data_set_default_bool(s, keys::kCaptureCursor, true);
     SetHighlightDefaults(s);
-    obs_data_set_default_int(s, "scale_width", mons.empty() ? 0 : mons[primary].width);
-    obs_data_set_default_int(s, "scale_height", mons.empty() ? 0 : mons[primary].height);
-    if (!plainId) obs_data_set_default_bool(s, "compatibility", false);
+    obs_data_set_default_int(s, keys::kScaleWidth, mons.empty() ? 0 : mons[primary].width);
+    obs_data_set_default_int(s, keys::kScaleHeight, mons.empty() ? 0 : mons[primary].height);
+    if (!plainId) obs_data_set_default_bool(s, keys::kCompatibility, false);
 }
 
 obs_properties_t* Properties(bool plainId) {
     obs_properties_t* props = obs_properties_create();
     obs_property_t* list =
-        obs_properties_add_list(props, "monitor", "Monitor", OBS_COMBO_TYPE_LIST, OBS_COMBO_FORMAT_INT);
+        obs_properties_add_list(props, keys::kMonitor, "Monitor", OBS_COMBO_TYPE_LIST, OBS_COMBO_FORMAT_INT);
     x11::DisplayConnection dpy;
     if (dpy) {
         auto mons = x11::ListMonitors(dpy.get());
@@ -215,11 +216,11 @@ obs_properties_t* Properties(bool plainId) {
             obs_property_list_add_int(list, MonitorListName(static_cast<int>(i), mons[i]).c_str(),
                                       static_cast<long long>(i));
     }
-    obs_properties_add_bool(props, "capture_cursor", "Capture cursor");
+    obs_properties_add_bool(props, keys::kCaptureCursor, "Capture cursor");
     AddHighlightProperties(props);
-    obs_properties_add_int(props, "scale_width", "Width", 0, 16384, 1);
-    obs_properties_add_int(props, "scale_height", "Height", 0, 16384, 1);
-    if (!plainId) obs_properties_add_bool(props, "compatibility", "Compatibility mode (no shared memory)");
+    obs_properties_add_int(props, keys::kScaleWidth, "Width", 0, 16384, 1);
+    obs_properties_add_int(props, keys::kScaleHeight, "Height", 0, 16384, 1);
+    if (!plainId) obs_properties_add_bool(props, keys::kCompatibility, "Compatibility mode (no shared memory)");
     return props;
 }
 
@@ -249,12 +250,10 @@ void Register(const char* id, bool plain) {
     obs_register_source(&info);
 }
 
+}  // namespace
+
 void RegisterMonitorCaptures() {
     Register(kShmId, false);
     Register(kPlainId, true);
 }
-
-SourceRegistrar registrar(&RegisterMonitorCaptures);
-
-}  // namespace
 }  // namespace ombrilo::capture_x11

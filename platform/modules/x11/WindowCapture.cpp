@@ -7,7 +7,6 @@
 
 #include "platform/modules/x11/CaptureWorker.h"
 #include "platform/modules/x11/ClickHighlight.h"
-#include "platform/modules/x11/SourceRegistry.h"
 #include "platform/x11/Pointer.h"
 #include "platform/x11/Windows.h"
 #include "platform/x11/X11Display.h"
@@ -32,6 +31,8 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+
+#include "platform/modules/ModuleKeys.h"
 
 namespace ombrilo::capture_x11 {
 
@@ -205,11 +206,11 @@ public:
     void update(obs_data_t* s) {
         Settings next;
         // The engine widens the 32-bit handle without sign; XIDs fit in 32 bits.
-        next.id.host = static_cast<unsigned long>(obs_data_get_int(s, "window_host") & 0xffffffffLL);
-        next.id.title = obs_data_get_string(s, "window_title");
-        next.id.cls = obs_data_get_string(s, "window_class");
-        next.id.exe = obs_data_get_string(s, "window_exe");
-        next.cursor = obs_data_get_bool(s, "cursor");
+        next.id.host = static_cast<unsigned long>(obs_data_get_int(s, keys::kWindowHost) & 0xffffffffLL);
+        next.id.title = obs_data_get_string(s, keys::kWindowTitle);
+        next.id.cls = obs_data_get_string(s, keys::kWindowClass);
+        next.id.exe = obs_data_get_string(s, keys::kWindowExe);
+        next.cursor = obs_data_get_bool(s, keys::kCursor);
         {
             std::lock_guard<std::mutex> lock(lock_);
             bool identityChanged = next.id.host != settings_.id.host || next.id.title != settings_.id.title ||
@@ -311,18 +312,18 @@ private:
 };
 
 void Defaults(obs_data_t* s) {
-    obs_data_set_default_int(s, "window_host", 0);
-    obs_data_set_default_string(s, "window_title", "");
-    obs_data_set_default_string(s, "window_class", "");
-    obs_data_set_default_string(s, "window_exe", "");
-    obs_data_set_default_bool(s, "cursor", true);
+    obs_data_set_default_int(s, keys::kWindowHost, 0);
+    obs_data_set_default_string(s, keys::kWindowTitle, "");
+    obs_data_set_default_string(s, keys::kWindowClass, "");
+    obs_data_set_default_string(s, keys::kWindowExe, "");
+    obs_data_set_default_bool(s, keys::kCursor, true);
     SetHighlightDefaults(s);
 }
 
 obs_properties_t* Properties(void*) {
     obs_properties_t* props = obs_properties_create();
     obs_property_t* list =
-        obs_properties_add_list(props, "window", "Window", OBS_COMBO_TYPE_LIST, OBS_COMBO_FORMAT_STRING);
+        obs_properties_add_list(props, keys::kWindow, "Window", OBS_COMBO_TYPE_LIST, OBS_COMBO_FORMAT_STRING);
     x11::DisplayConnection conn;
     if (conn) {
         for (const auto& f : ListFacts(conn.get())) {
@@ -331,14 +332,16 @@ obs_properties_t* Properties(void*) {
             obs_property_list_add_string(list, name.c_str(), WindowListValue(f.title, f.cls, f.exe).c_str());
         }
     }
-    obs_properties_add_bool(props, "cursor", "Capture cursor");
+    obs_properties_add_bool(props, keys::kCursor, "Capture cursor");
     AddHighlightProperties(props);
     return props;
 }
 
+}  // namespace
+
 void RegisterWindowCapture() {
     obs_source_info info = {};
-    info.id = "window_capture";
+    info.id = keys::kWindowCaptureId;
     info.type = OBS_SOURCE_TYPE_INPUT;
     info.output_flags = OBS_SOURCE_VIDEO | OBS_SOURCE_CUSTOM_DRAW | OBS_SOURCE_SRGB;
     info.icon_type = OBS_ICON_TYPE_WINDOW_CAPTURE;
@@ -357,8 +360,4 @@ void RegisterWindowCapture() {
     info.get_properties = Properties;
     obs_register_source(&info);
 }
-
-SourceRegistrar registrar(&RegisterWindowCapture);
-
-}  // namespace
 }  // namespace ombrilo::capture_x11

@@ -30,9 +30,9 @@ extern char** environ;
 
 namespace fs = std::filesystem;
 using namespace ombrilo::testkit;
-using ombrilo::ffmpegout::test::Event;
-using ombrilo::ffmpegout::test::OutputHarness;
-using ombrilo::ffmpegout::test::RecordOptions;
+using ombrilo::capture_ffmpeg::test::Event;
+using ombrilo::capture_ffmpeg::test::OutputHarness;
+using ombrilo::capture_ffmpeg::test::RecordOptions;
 
 namespace {
 

@@ -9,7 +9,7 @@ extern "C" {
 #include <atomic>
 #include <chrono>
 
-namespace ombrilo::ffmpegout::test {
+namespace ombrilo::capture_ffmpeg::test {
 namespace {
 const char* const kSignals[] = {"starting", "start",      "pause",      "unpause",          "stop",
                                 "stopping", "deactivate", "ffdeactive", "successSubsection"};
@@ -171,4 +171,4 @@ bool OutputHarness::WaitForCount(const std::string& name, int count, int timeout
     });
 }
 
-}  // namespace ombrilo::ffmpegout::test
+}  // namespace ombrilo::capture_ffmpeg::test

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace ombrilo::ffmpegout::test {
+namespace ombrilo::capture_ffmpeg::test {
 
 struct Event {
     std::string name;
@@ -62,4 +62,4 @@ private:
     std::vector<Event> events_;
 };
 
-}  // namespace ombrilo::ffmpegout::test
+}  // namespace ombrilo::capture_ffmpeg::test

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <obs-data.h>
 
-using namespace ombrilo::ffmpegout;
+using namespace ombrilo::capture_ffmpeg;
 
 // Part names are what the recorded-file list and the user see.
 TEST(OutputSettings, PartPaths) {

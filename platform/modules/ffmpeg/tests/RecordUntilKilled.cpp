@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
     }
     obs_source_t* src = obs_source_create(kTestAvSourceId, "test-av", nullptr, nullptr);
     session.SetMainSource(src);
-    ombrilo::ffmpegout::test::OutputHarness h;
+    ombrilo::capture_ffmpeg::test::OutputHarness h;
     if (!h.Configure(argv[1]) || !obs_output_start(h.Output())) return 4;
     std::printf("recording\n");
     std::fflush(stdout);
