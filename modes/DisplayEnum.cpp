@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include <unistd.h>
+
 #include "common/FindCoreWindow.h"
 #include "common/StrConv.h"
 #include "engine/CaptureEngine.h"
@@ -57,6 +59,28 @@ void GetAudioDeviceMap(std::map<std::wstring, std::wstring>& out, bool output) {
         for (const auto& [name, id] : dev->GetDeviceList()) out[SStrFromUtf8(name)] = SStrFromUtf8(id);
     }
     engine->FreeSource(&source);
+}
+
+void EnumCaptureWindows(std::vector<CWindowInfo>& out) {
+    out.clear();
+    auto* dpy = ThreadXDisplay();
+    if (!dpy) return;
+    const long self = static_cast<long>(getpid());
+    std::vector<ombrilo::x11::XWindow> windows = ombrilo::x11::ListTopLevelWindows(dpy);
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+        XWnd w = *it;
+        bool local = ombrilo::x11::IsLocalClient(dpy, w);
+        long pid = local ? ombrilo::x11::GetWindowPid(dpy, w) : 0;
+        if (pid == self) continue;
+        if (!ombrilo::x11::IsCaptureCandidate(dpy, w)) continue;
+        CWindowInfo info;
+        info.hwnd = w;
+        info.processId = static_cast<uint32_t>(pid);
+        if (local) info.exePath = SStrFromUtf8(ombrilo::x11::GetWindowExePath(dpy, w));
+        info.className = SStrFromUtf8(ombrilo::x11::GetWindowClass(dpy, w).cls);
+        info.title = SStrFromUtf8(ombrilo::x11::GetWindowTitle(dpy, w));
+        out.push_back(info);
+    }
 }
 
 XWnd FindWindowOfSource(IRecSrcWindow* source) {

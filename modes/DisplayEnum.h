@@ -27,6 +27,18 @@ void GetMonitorRects(MonitorRectMap& out);
 // system-sound devices (output true), as the engine lists them.
 void GetAudioDeviceMap(std::map<std::wstring, std::wstring>& out, bool output);
 
+// One entry of the capture window list.
+struct CWindowInfo {
+    XWnd hwnd = 0;
+    uint32_t processId = 0;
+    std::wstring exePath;    // full path of the program, empty when unknown
+    std::wstring className;  // WM_CLASS class part
+    std::wstring title;
+};
+
+// The windows a user may record, topmost first, without this program's own.
+void EnumCaptureWindows(std::vector<CWindowInfo>& out);
+
 // The source's window when it still exists, else the window found again by
 // class, title and program; 0 for a null source or no match.
 XWnd FindWindowOfSource(IRecSrcWindow* source);

@@ -4,7 +4,10 @@
 
 #include <obs.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <map>
 #include <thread>
 
 #include "engine/IRecOutput.h"
@@ -347,6 +350,47 @@ TEST(VideoCanvas, ResizesOnceAndRefusesWhileAnOutputRuns) {
     // Afterwards the same request goes through.
     EXPECT_EQ(canvas->ResizeCanvas(640, 360), 1);
     CVideoCanvas::SetTipHandler(nullptr);
+}
+
+TEST(DisplayEnum, AudioDevicesIncludeTheNullSinkMonitor) {
+    std::map<std::wstring, std::wstring> outputs, inputs;
+    GetAudioDeviceMap(outputs, true);
+    GetAudioDeviceMap(inputs, false);
+    ASSERT_FALSE(outputs.empty());
+    ASSERT_FALSE(inputs.empty());
+    // The session's null sink is what the system sound records.
+    bool nullSink = false;
+    for (const auto& [name, id] : outputs) nullSink |= id.find(L"ombrilo_null") != std::wstring::npos;
+    EXPECT_TRUE(nullSink);
+}
+
+namespace {
+int Shell(const std::string& command) { return std::system(command.c_str()); }
+}  // namespace
+
+TEST(DisplayEnum, TwoMonitorsSideBySideMakeTheSplitScreenCanvas) {
+    // Two RandR monitors on the one Xvfb screen, as a two-screen desk (the
+    // left one takes over the screen output, so the whole-screen one goes).
+    ASSERT_EQ(Shell("xrandr --setmonitor ombrilo-left 640/169x720/190+0+0 screen >/dev/null 2>&1"), 0);
+    ASSERT_EQ(Shell("xrandr --setmonitor ombrilo-right 640/169x720/190+640+0 none >/dev/null 2>&1"), 0);
+    MonitorRectMap rects;
+    GetMonitorRects(rects);
+    std::vector<CRecRect> found;
+    for (const auto& [value, r] : rects) found.push_back(r);
+    EXPECT_EQ(found, (std::vector<CRecRect>{CRecRect(0, 640, 0, 720), CRecRect(640, 1280, 0, 720)}));
+
+    IModeBuilder* various = CModeBuilderFactory::Instance()->Create(kModeVarious);
+    EXPECT_EQ(various->ApplyMemo(nullptr), 1);
+    auto monitors = various->GetScene()->ListOfType(kRecSrcMonitor);
+    ASSERT_EQ(monitors.size(), 2u);
+    std::vector<float> xs;
+    for (IRecSrc* s : monitors) xs.push_back(various->GetScene()->GetItemInfo(s->GetName()).posX);
+    std::sort(xs.begin(), xs.end());
+    EXPECT_EQ(xs, (std::vector<float>{0, 640}));
+    EXPECT_EQ(various->GetCanvasSize(), std::make_pair(1280, 720));
+    CModeBuilderFactory::Instance()->Release(&various);
+    Shell("xrandr --delmonitor ombrilo-left >/dev/null 2>&1");
+    Shell("xrandr --delmonitor ombrilo-right >/dev/null 2>&1");
 }
 
 int main(int argc, char** argv) {

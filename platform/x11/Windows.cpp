@@ -162,6 +162,62 @@ std::string GetWindowExePath(Display* dpy, Window w) {
     return path;
 }
 
+namespace {
+bool ReadCardinal(Display* dpy, Window w, const char* name, unsigned long& value) {
+    std::vector<unsigned char> data;
+    unsigned long items = 0;
+    if (!ReadProperty(dpy, w, InternAtom(dpy, name), XA_CARDINAL, 32, data, items) || items < 1) return false;
+    value = *reinterpret_cast<const unsigned long*>(data.data()) & 0xFFFFFFFFul;
+    return true;
+}
+
+bool HasAtomIn(Display* dpy, Window w, const char* prop, const char* atom) {
+    std::vector<unsigned char> data;
+    unsigned long items = 0;
+    if (!ReadProperty(dpy, w, InternAtom(dpy, prop), XA_ATOM, 32, data, items)) return false;
+    const long* atoms = reinterpret_cast<const long*>(data.data());
+    Atom wanted = InternAtom(dpy, atom);
+    for (unsigned long i = 0; i < items; ++i)
+        if (static_cast<Atom>(atoms[i]) == wanted) return true;
+    return false;
+}
+}  // namespace
+
+bool IsCaptureCandidate(Display* dpy, Window w) {
+    if (!dpy || w == None) return false;
+    XWindowAttributes attrs;
+    {
+        ErrorTrap trap(dpy);
+        if (!XGetWindowAttributes(dpy, w, &attrs) || trap.failed()) return false;
+    }
+    if (attrs.map_state != IsViewable || attrs.override_redirect || attrs.width <= 0 || attrs.height <= 0) return false;
+    if (HasAtomIn(dpy, w, "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN")) return false;
+    unsigned long desktop = 0, current = 0;
+    if (ReadCardinal(dpy, w, "_NET_WM_DESKTOP", desktop) && desktop != 0xFFFFFFFFul &&
+        ReadCardinal(dpy, DefaultRootWindow(dpy), "_NET_CURRENT_DESKTOP", current) && desktop != current)
+        return false;
+    std::vector<unsigned char> data;
+    unsigned long items = 0;
+    if (ReadProperty(dpy, w, InternAtom(dpy, "_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, data, items) && items > 0) {
+        // The first type is the preferred one.
+        Atom type = static_cast<Atom>(*reinterpret_cast<const long*>(data.data()));
+        if (type != InternAtom(dpy, "_NET_WM_WINDOW_TYPE_NORMAL") &&
+            type != InternAtom(dpy, "_NET_WM_WINDOW_TYPE_DIALOG"))
+            return false;
+    }
+    return true;
+}
+
+bool IsLocalClient(Display* dpy, Window w) {
+    if (!dpy || w == None) return false;
+    std::vector<unsigned char> data;
+    unsigned long items = 0;
+    if (!ReadProperty(dpy, w, XA_WM_CLIENT_MACHINE, XA_STRING, 8, data, items) || items == 0) return true;
+    char host[256] = {};
+    if (gethostname(host, sizeof host - 1) != 0) return true;
+    return std::string(reinterpret_cast<const char*>(data.data()), items) == host;
+}
+
 std::string GetWindowExeName(Display* dpy, Window w) {
     std::string path = GetWindowExePath(dpy, w);
     size_t slash = path.rfind('/');

@@ -38,6 +38,15 @@ std::string GetWindowExePath(XDisplay* dpy, XWindow w);
 // The file name part of GetWindowExePath.
 std::string GetWindowExeName(XDisplay* dpy, XWindow w);
 
+// A window a user would pick to record: viewable, not hidden, on the
+// current desktop (or all desktops), a normal or dialog window (no type
+// counts as normal), not override-redirect, with a non-empty size.
+bool IsCaptureCandidate(XDisplay* dpy, XWindow w);
+
+// WM_CLIENT_MACHINE is absent or names this machine: only then do the
+// window's pid and program mean anything here.
+bool IsLocalClient(XDisplay* dpy, XWindow w);
+
 // The window's inside in root coordinates; false when the window is gone.
 bool GetWindowRect(XDisplay* dpy, XWindow w, WindowRect& out);
 
