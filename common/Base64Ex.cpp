@@ -1,5 +1,6 @@
 #include "common/Base64Ex.h"
 
+#include <QByteArray>
 #include <fstream>
 #include <iterator>
 
@@ -8,6 +9,8 @@
 
 namespace {
 
+// Decoding keeps its own table: groups of four only, CR/LF skipped, and a
+// character beyond the table is an error with its code in the text.
 const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 constexpr int kTableSize = 123;
 
@@ -22,31 +25,10 @@ const DecodeTable kTable;
 }  // namespace
 
 std::string CBase64Ex::EncodeRaw(const void* bytes, size_t count) {
-    auto p = static_cast<const unsigned char*>(bytes);
-    std::string out;
-    if (!p) return out;
-    out.reserve((count + 2) / 3 * 4);
-    size_t i = 0;
-    for (; i + 3 <= count; i += 3) {
-        unsigned b0 = p[i], b1 = p[i + 1], b2 = p[i + 2];
-        out.push_back(kAlphabet[b0 >> 2]);
-        out.push_back(kAlphabet[((b0 << 4) | (b1 >> 4)) & 63]);
-        out.push_back(kAlphabet[((b1 << 2) | (b2 >> 6)) & 63]);
-        out.push_back(kAlphabet[b2 & 63]);
-    }
-    if (count - i == 1) {
-        unsigned b0 = p[i];
-        out.push_back(kAlphabet[b0 >> 2]);
-        out.push_back(kAlphabet[(b0 & 3) << 4]);
-        out += "==";
-    } else if (count - i == 2) {
-        unsigned b0 = p[i], b1 = p[i + 1];
-        out.push_back(kAlphabet[b0 >> 2]);
-        out.push_back(kAlphabet[((b0 << 4) | (b1 >> 4)) & 63]);
-        out.push_back(kAlphabet[(b1 & 15) << 2]);
-        out += "=";
-    }
-    return out;
+    if (!bytes) return {};
+    return QByteArray::fromRawData(static_cast<const char*>(bytes), static_cast<qsizetype>(count))
+        .toBase64()
+        .toStdString();
 }
 
 std::wstring CBase64Ex::EncodeBytes(const void* bytes, size_t count) { return StrU82W(EncodeRaw(bytes, count)); }

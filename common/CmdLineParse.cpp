@@ -1,8 +1,8 @@
 #include "common/CmdLineParse.h"
 
-#include <boost/regex.hpp>
 #include <cwctype>
 #include <memory>
+#include <regex>
 #include <typeinfo>
 
 #include "common/StrConv.h"
@@ -28,17 +28,18 @@ bool CRegExT<Str>::Search(std::vector<std::vector<Str>>& results, const Str& pat
     results.clear();
     using Char = typename Str::value_type;
     try {
-        boost::basic_regex<Char> re(pat);
+        std::basic_regex<Char> re(pat);
         auto begin = txt.cbegin(), end = txt.cend();
-        boost::match_results<typename Str::const_iterator> m;
-        while (begin != end && boost::regex_search(begin, end, m, re)) {
+        std::match_results<typename Str::const_iterator> m;
+        while (begin != end && std::regex_search(begin, end, m, re)) {
             std::vector<Str> groups;
             for (size_t i = 0; i < m.size(); ++i) groups.push_back(m[i].matched ? Str(m[i].first, m[i].second) : Str());
             results.push_back(std::move(groups));
             // An empty match would find itself again: step one character on.
             begin = m[0].second == begin ? begin + 1 : m[0].second;
         }
-    } catch (const boost::regex_error& e) {
+    } catch (const std::regex_error& e) {
+        // The error texts keep their long-standing wording.
         FormatError(L"fetch boost::bad_expression %ls", ToWide(e.what()));
         return false;
     } catch (const std::bad_weak_ptr& e) {

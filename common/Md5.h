@@ -1,13 +1,16 @@
 #pragma once
-// MD5 digests (RFC 1321) of byte strings and files.
+// MD5 digests (RFC 1321) of byte strings and files, computed by Qt.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
+class QCryptographicHash;
+
 struct MD5Context {
-    uint32_t state[4];
-    uint64_t count;  // bytes added
-    unsigned char buffer[64];
+    MD5Context();
+    ~MD5Context();
+    std::unique_ptr<QCryptographicHash> hash;
 };
 
 void MD5Init(MD5Context* ctx);

@@ -10,6 +10,8 @@
 #include <mutex>
 #include <string_view>
 
+#include <QByteArray>
+
 #include "common/Log.h"
 
 namespace {
@@ -375,33 +377,24 @@ bool IsAlnum(unsigned char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c 
 }  // namespace
 
 std::string UrlEncode(const std::string& text, int mode) {
-    static const char kHex[] = "0123456789ABCDEF";
+    // Letters, digits and ". _ - *" stay; mode 1 also keeps "/ : ? & =" and
+    // escapes already in the text. Qt's unreserved set differs in '~' and '*'.
+    const QByteArray keep = mode == 1 ? "*/:?&=" : "*";
     std::string out;
-    out.reserve(text.size() * 3);
-    for (size_t i = 0; i < text.size(); ++i) {
-        auto c = static_cast<unsigned char>(text[i]);
-        if (c == ' ') {
-            out += "%20";
-            continue;
-        }
-        if (c == '+') {
-            out += "%2B";
-            continue;
-        }
-        if (mode == 1 && c == '%' && i + 2 < text.size() + 0 && IsHex(text[i + 1]) && IsHex(text[i + 2])) {
+    size_t from = 0;
+    auto flush = [&](size_t to) {
+        QByteArray run = QByteArray::fromRawData(text.data() + from, static_cast<qsizetype>(to - from));
+        out += run.toPercentEncoding(keep, "~").toStdString();
+    };
+    for (size_t i = 0; mode == 1 && i + 2 < text.size(); ++i) {
+        if (text[i] == '%' && IsHex(text[i + 1]) && IsHex(text[i + 2])) {
+            flush(i);
             out.append(text, i, 3);
+            from = i + 3;
             i += 2;
-            continue;
         }
-        if (IsAlnum(c) || c == '.' || c == '_' || c == '-' || c == '*' ||
-            (mode == 1 && (c == '/' || c == ':' || c == '?' || c == '&' || c == '='))) {
-            out.push_back(static_cast<char>(c));
-            continue;
-        }
-        out.push_back('%');
-        out.push_back(kHex[c >> 4]);
-        out.push_back(kHex[c & 15]);
     }
+    flush(text.size());
     return out;
 }
 
@@ -432,31 +425,8 @@ std::string UrlDecode(const std::string& text) {
     return out;
 }
 
-bool IsValidUtf8(const std::string& text) {
-    int expect = 0;
-    bool ascii = true;
-    for (unsigned char b : text) {
-        if (expect > 0) {
-            if ((b & 0xC0) != 0x80) return false;
-            --expect;
-            continue;
-        }
-        if (b < 0x80) continue;
-        ascii = false;
-        if (b <= 0xBF) return false;
-        if (b <= 0xDF)
-            expect = 1;
-        else if (b <= 0xEF)
-            expect = 2;
-        else if (b <= 0xF7)
-            expect = 3;
-        else if (b == 0xFC || b == 0xFD)
-            expect = 5;
-        else
-            expect = 4;
-    }
-    return expect == 0 && !ascii;
-}
+// Well-formed UTF-8 with at least one byte of 0x80 or above.
+bool IsValidUtf8(const std::string& text) { return !IsPlainOrBrokenUtf8(text); }
 
 std::string UrlDecodeToUtf8(const std::string& text) {
     std::string decoded = UrlDecode(text);

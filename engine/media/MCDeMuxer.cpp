@@ -51,20 +51,20 @@ FILE* OpenContextFile(AVFormatContext* ctx) {
 
 }  // namespace
 
-MCDeMuxerBase::MCDeMuxerBase(const std::atomic<bool>* ownerRunning) : ownerRunning_(ownerRunning) {}
+MCDeMuxerBase::MCDeMuxerBase(const std::atomic<bool>* ownerRunning) : m_ownerRunning(ownerRunning) {}
 
 MCDeMuxerBase::~MCDeMuxerBase() {
-    if (formatContext_) avformat_close_input(&formatContext_);
+    if (m_formatContext) avformat_close_input(&m_formatContext);
 }
 
 int MCDeMuxerBase::DeMuxerInterruptCallback(void* opaque) {
     auto* self = static_cast<MCDeMuxerBase*>(opaque);
     if (!self) return 0;
-    if (self->ownerRunning_ && !self->ownerRunning_->load()) return 1;
-    return self->abortRequested_.load() ? 1 : 0;
+    if (self->m_ownerRunning && !self->m_ownerRunning->load()) return 1;
+    return self->m_abortRequested.load() ? 1 : 0;
 }
 
-void MCDeMuxerBase::Abort() { abortRequested_ = true; }
+void MCDeMuxerBase::Abort() { m_abortRequested = true; }
 
 int MCDeMuxerBase::InitDeMuxer(const char* path, AVDictionary** options) {
     AVDictionary* opts = nullptr;
@@ -74,10 +74,10 @@ int MCDeMuxerBase::InitDeMuxer(const char* path, AVDictionary** options) {
     }
     if (!path) {
         av_dict_free(&opts);
-        errorInfo_.Set(AVERROR(EINVAL), kInitTag);
+        m_errorInfo.Set(AVERROR(EINVAL), kInitTag);
         return AVERROR(EINVAL);
     }
-    path_ = path;
+    m_path = path;
 
     auto newContext = [this]() {
         AVFormatContext* c = avformat_alloc_context();
@@ -91,7 +91,7 @@ int MCDeMuxerBase::InitDeMuxer(const char* path, AVDictionary** options) {
     AVFormatContext* ctx = newContext();
     if (!ctx) {
         av_dict_free(&opts);
-        errorInfo_.Set(AVERROR(ENOMEM), kInitTag);
+        m_errorInfo.Set(AVERROR(ENOMEM), kInitTag);
         return AVERROR(ENOMEM);
     }
     if (!av_dict_get(opts, "scan_all_pmts", nullptr, AV_DICT_MATCH_CASE))
@@ -101,7 +101,7 @@ int MCDeMuxerBase::InitDeMuxer(const char* path, AVDictionary** options) {
 
     int ret = 0;
     bool probe = true;
-    if (IsTransportStreamPath(path_)) {
+    if (IsTransportStreamPath(m_path)) {
         // The forced attempt works on a copy so the probing retry gets the same options.
         AVDictionary* forced = nullptr;
         av_dict_copy(&forced, opts, 0);
@@ -115,7 +115,7 @@ int MCDeMuxerBase::InitDeMuxer(const char* path, AVDictionary** options) {
             ctx = newContext();
             if (!ctx) {
                 av_dict_free(&opts);
-                errorInfo_.Set(AVERROR(ENOMEM), kInitTag);
+                m_errorInfo.Set(AVERROR(ENOMEM), kInitTag);
                 return AVERROR(ENOMEM);
             }
         }
@@ -134,75 +134,76 @@ int MCDeMuxerBase::InitDeMuxer(const char* path, AVDictionary** options) {
             else
                 avformat_free_context(ctx);
         }
-        errorInfo_.Set(ret, kInitTag);
+        m_errorInfo.Set(ret, kInitTag);
         return ret;
     }
 
     if (ctx->pb) ctx->pb->eof_reached = 0;
-    videoIndex_ = av_find_best_stream(ctx, AVMEDIA_TYPE_VIDEO, videoIndex_, -1, nullptr, 0);
-    audioIndex_ = av_find_best_stream(ctx, AVMEDIA_TYPE_AUDIO, audioIndex_, videoIndex_, nullptr, 0);
-    subtitleIndex_ = av_find_best_stream(ctx, AVMEDIA_TYPE_SUBTITLE, subtitleIndex_,
-                                         audioIndex_ >= 0 ? audioIndex_ : videoIndex_, nullptr, 0);
+    m_videoIndex = av_find_best_stream(ctx, AVMEDIA_TYPE_VIDEO, m_videoIndex, -1, nullptr, 0);
+    m_audioIndex = av_find_best_stream(ctx, AVMEDIA_TYPE_AUDIO, m_audioIndex, m_videoIndex, nullptr, 0);
+    m_subtitleIndex = av_find_best_stream(ctx, AVMEDIA_TYPE_SUBTITLE, m_subtitleIndex,
+                                          m_audioIndex >= 0 ? m_audioIndex : m_videoIndex, nullptr, 0);
 
     if (ctx->iformat && ctx->iformat->name) {
         if (auto fixer = MCFmtBugfixerFactory().Create(ctx->iformat->name)) fixer->Fix(ctx);
     }
 
-    if (formatContext_) avformat_close_input(&formatContext_);
-    formatContext_ = ctx;
+    if (m_formatContext) avformat_close_input(&m_formatContext);
+    m_formatContext = ctx;
     return 0;
 }
 
 int MCDeMuxerBase::GetStreamPacket(AVPacket* packet) {
     if (!packet) return AVERROR(EINVAL);
     av_packet_unref(packet);
-    if (!formatContext_) return 0;
-    int ret = av_read_frame(formatContext_, packet);
+    if (!m_formatContext) return 0;
+    int ret = av_read_frame(m_formatContext, packet);
     if (ret >= 0) {
         if (packet->pts == AV_NOPTS_VALUE) packet->pts = packet->dts;
         return ret;
     }
     if (ret == AVERROR_EOF || ret == AVERROR(EAGAIN))
-        errorInfo_.SetCode(ret);
+        m_errorInfo.SetCode(ret);
     else
-        errorInfo_.Set(ret, "MCDeMuxerBase::GetStreamPacket");
+        m_errorInfo.Set(ret, "MCDeMuxerBase::GetStreamPacket");
     return ret;
 }
 
 int MCDeMuxerBase::GetAttachedPic(AVPacket* packet) {
     if (!packet) return AVERROR(EINVAL);
     av_packet_unref(packet);
-    if (!formatContext_) return 0;
+    if (!m_formatContext) return 0;
     AVStream* source = nullptr;
-    if (videoIndex_ >= 0 && static_cast<unsigned>(videoIndex_) < formatContext_->nb_streams &&
-        (formatContext_->streams[videoIndex_]->disposition & AV_DISPOSITION_ATTACHED_PIC)) {
-        source = formatContext_->streams[videoIndex_];
+    if (m_videoIndex >= 0 && static_cast<unsigned>(m_videoIndex) < m_formatContext->nb_streams &&
+        (m_formatContext->streams[m_videoIndex]->disposition & AV_DISPOSITION_ATTACHED_PIC)) {
+        source = m_formatContext->streams[m_videoIndex];
     } else {
-        for (unsigned i = 0; i < formatContext_->nb_streams && !source; ++i)
-            if (formatContext_->streams[i]->disposition & AV_DISPOSITION_ATTACHED_PIC)
-                source = formatContext_->streams[i];
+        for (unsigned i = 0; i < m_formatContext->nb_streams && !source; ++i)
+            if (m_formatContext->streams[i]->disposition & AV_DISPOSITION_ATTACHED_PIC)
+                source = m_formatContext->streams[i];
     }
     if (!source) return 0;
     int ret = av_packet_ref(packet, &source->attached_pic);
-    if (ret < 0) errorInfo_.Set(ret, "MCDeMuxerBase::GetAttachedPic");
+    if (ret < 0) m_errorInfo.Set(ret, "MCDeMuxerBase::GetAttachedPic");
     return ret < 0 ? ret : 0;
 }
 
 void MCDeMuxerBase::DiscardStream(unsigned index) {
-    if (formatContext_ && index < formatContext_->nb_streams) formatContext_->streams[index]->discard = AVDISCARD_ALL;
+    if (m_formatContext && index < m_formatContext->nb_streams)
+        m_formatContext->streams[index]->discard = AVDISCARD_ALL;
 }
 
 int MCDeMuxerBase::SeekStream(int streamIndex, int64_t timestamp, bool fromStart) {
-    if (!formatContext_) {
-        errorInfo_.Set(AVERROR(EINVAL), "MCDeMuxerBase::SeekStream");
+    if (!m_formatContext) {
+        m_errorInfo.Set(AVERROR(EINVAL), "MCDeMuxerBase::SeekStream");
         return AVERROR(EINVAL);
     }
     int64_t target = timestamp;
-    const AVInputFormat* fmt = formatContext_->iformat;
+    const AVInputFormat* fmt = m_formatContext->iformat;
     if (fromStart && fmt && (fmt->flags & AVFMT_TS_DISCONT) && std::strcmp(fmt->name, "ogg") != 0)
-        target = formatContext_->start_time;
-    int ret = avformat_seek_file(formatContext_, streamIndex, INT64_MIN, target, INT64_MAX, AVSEEK_FLAG_BACKWARD);
-    if (ret != 0) errorInfo_.Set(ret, "MCDeMuxerBase::SeekStream");
+        target = m_formatContext->start_time;
+    int ret = avformat_seek_file(m_formatContext, streamIndex, INT64_MIN, target, INT64_MAX, AVSEEK_FLAG_BACKWARD);
+    if (ret != 0) m_errorInfo.Set(ret, "MCDeMuxerBase::SeekStream");
     return ret;
 }
 
@@ -286,11 +287,11 @@ bool MCswfFmtBugfixer::Fix(AVFormatContext* ctx) {
 }
 
 MCFmtBugfixerFactory::MCFmtBugfixerFactory() {
-    makers_["aac"] = [] { return std::unique_ptr<IFmtBugfixer>(new MCaacFmtBugfixer); };
-    makers_["swf"] = [] { return std::unique_ptr<IFmtBugfixer>(new MCswfFmtBugfixer); };
+    m_makers["aac"] = [] { return std::unique_ptr<IFmtBugfixer>(new MCaacFmtBugfixer); };
+    m_makers["swf"] = [] { return std::unique_ptr<IFmtBugfixer>(new MCswfFmtBugfixer); };
 }
 
 std::unique_ptr<IFmtBugfixer> MCFmtBugfixerFactory::Create(const std::string& formatName) const {
-    auto it = makers_.find(formatName);
-    return it == makers_.end() ? nullptr : it->second();
+    auto it = m_makers.find(formatName);
+    return it == m_makers.end() ? nullptr : it->second();
 }

@@ -32,25 +32,25 @@ public:
     virtual void DiscardStream(unsigned index);
     virtual int SeekStream(int streamIndex, int64_t timestamp, bool fromStart);
 
-    AVFormatContext* FormatContext() const { return formatContext_; }
-    int VideoIndex() const { return videoIndex_; }
-    int AudioIndex() const { return audioIndex_; }
-    int SubtitleIndex() const { return subtitleIndex_; }
-    const std::string& Path() const { return path_; }
-    const MCErrorInfo& ErrorInfo() const { return errorInfo_; }
+    AVFormatContext* FormatContext() const { return m_formatContext; }
+    int VideoIndex() const { return m_videoIndex; }
+    int AudioIndex() const { return m_audioIndex; }
+    int SubtitleIndex() const { return m_subtitleIndex; }
+    const std::string& Path() const { return m_path; }
+    const MCErrorInfo& ErrorInfo() const { return m_errorInfo; }
 
     // FFmpeg's interrupt callback; opaque is the demuxer.
     static int DeMuxerInterruptCallback(void* opaque);
 
 protected:
-    MCErrorInfo errorInfo_;
-    AVFormatContext* formatContext_ = nullptr;
-    int32_t videoIndex_ = -1;
-    int32_t audioIndex_ = -1;
-    int32_t subtitleIndex_ = -1;
-    std::string path_;
-    std::atomic<bool> abortRequested_{false};
-    const std::atomic<bool>* ownerRunning_ = nullptr;
+    MCErrorInfo m_errorInfo;
+    AVFormatContext* m_formatContext = nullptr;
+    int32_t m_videoIndex = -1;
+    int32_t m_audioIndex = -1;
+    int32_t m_subtitleIndex = -1;
+    std::string m_path;
+    std::atomic<bool> m_abortRequested{false};
+    const std::atomic<bool>* m_ownerRunning = nullptr;
 };
 
 // Corrects the durations of one input format after the stream info is read.
@@ -83,7 +83,7 @@ public:
     std::unique_ptr<IFmtBugfixer> Create(const std::string& formatName) const;
 
 private:
-    std::map<std::string, std::function<std::unique_ptr<IFmtBugfixer>()>> makers_;
+    std::map<std::string, std::function<std::unique_ptr<IFmtBugfixer>()>> m_makers;
 };
 
 // Offset of the first ADTS sync word in f, read from its start; the file's

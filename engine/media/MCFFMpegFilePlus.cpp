@@ -41,38 +41,38 @@ double StreamSeconds(const AVStream* st) {
 MCFFMpegFilePlus::~MCFFMpegFilePlus() { Close(); }
 
 void MCFFMpegFilePlus::Close() {
-    delete demuxer_;
-    demuxer_ = nullptr;
+    delete m_demuxer;
+    m_demuxer = nullptr;
 }
 
 AVStream* MCFFMpegFilePlus::StreamAt(int index) const {
-    if (!demuxer_ || index < 0) return nullptr;
-    AVFormatContext* ctx = demuxer_->FormatContext();
+    if (!m_demuxer || index < 0) return nullptr;
+    AVFormatContext* ctx = m_demuxer->FormatContext();
     if (!ctx || static_cast<unsigned>(index) >= ctx->nb_streams) return nullptr;
     return ctx->streams[index];
 }
 
-AVStream* MCFFMpegFilePlus::GetVideoStream() const { return demuxer_ ? StreamAt(demuxer_->VideoIndex()) : nullptr; }
-AVStream* MCFFMpegFilePlus::GetAudioStream() const { return demuxer_ ? StreamAt(demuxer_->AudioIndex()) : nullptr; }
+AVStream* MCFFMpegFilePlus::GetVideoStream() const { return m_demuxer ? StreamAt(m_demuxer->VideoIndex()) : nullptr; }
+AVStream* MCFFMpegFilePlus::GetAudioStream() const { return m_demuxer ? StreamAt(m_demuxer->AudioIndex()) : nullptr; }
 AVStream* MCFFMpegFilePlus::GetSubtitleStream() const {
-    return demuxer_ ? StreamAt(demuxer_->SubtitleIndex()) : nullptr;
+    return m_demuxer ? StreamAt(m_demuxer->SubtitleIndex()) : nullptr;
 }
 
 std::unique_ptr<MCMediaInfo> MCFFMpegFilePlus::Open(const char* utf8Path) {
     Close();
-    demuxer_ = new MCDeMuxerBase(&running_);
+    m_demuxer = new MCDeMuxerBase(&m_running);
     if (!utf8Path) return nullptr;
-    path_ = Utf8ToWide(utf8Path);
-    if (demuxer_->InitDeMuxer(utf8Path, nullptr) < 0) return nullptr;
+    m_path = Utf8ToWide(utf8Path);
+    if (m_demuxer->InitDeMuxer(utf8Path, nullptr) < 0) return nullptr;
     return Probe();
 }
 
 std::unique_ptr<MCMediaInfo> MCFFMpegFilePlus::Probe() {
     auto info = std::make_unique<MCMediaInfo>();
-    info->path = path_;
-    info->fileSize = GetFileSize(path_);
+    info->path = m_path;
+    info->fileSize = GetFileSize(m_path);
 
-    AVFormatContext* ctx = demuxer_->FormatContext();
+    AVFormatContext* ctx = m_demuxer->FormatContext();
     if (!ctx) return nullptr;
 
     info->duration = static_cast<double>(ctx->duration) / 1000000.0;
@@ -83,8 +83,8 @@ std::unique_ptr<MCMediaInfo> MCFFMpegFilePlus::Probe() {
     info->tags.SetFormatNames(fmtName);
     if (ctx->metadata) info->tags.AddTags(ctx->metadata);
 
-    const int chosenVideo = demuxer_->VideoIndex();
-    const int chosenAudio = demuxer_->AudioIndex();
+    const int chosenVideo = m_demuxer->VideoIndex();
+    const int chosenAudio = m_demuxer->AudioIndex();
 
     for (unsigned i = 0; i < ctx->nb_streams; ++i) {
         AVStream* st = ctx->streams[i];
@@ -155,16 +155,16 @@ std::unique_ptr<MCMediaInfo> MCFFMpegFilePlus::Probe() {
 
     // Repairs from MediaInfo where FFmpeg lacks a value or claims more than the whole file.
     if (info->audio.bitRate <= 0 || KbpsToBits(info->audio.bitRate) > ctx->bit_rate) {
-        double kbps = QueryMediaInfoAudioBitRate(path_);
+        double kbps = QueryMediaInfoAudioBitRate(m_path);
         if (kbps > 0) info->audio.bitRate = kbps;
         if (info->audio.bitRate < 0) info->audio.bitRate = 0;
     }
     if (info->video.bitRate <= 0 || info->video.bitRate * 1000 > ctx->bit_rate) {
-        info->video.bitRate = QueryMediaInfoVideoBitRate(path_);
+        info->video.bitRate = QueryMediaInfoVideoBitRate(m_path);
         if (info->video.bitRate <= 0) info->video.bitRate = ctx->bit_rate / 1000;
     }
     if (!(info->duration > 0)) {
-        double d = QueryMediaInfoDuration(path_);
+        double d = QueryMediaInfoDuration(m_path);
         info->duration = d;
         info->audio.duration = d;
         info->video.duration = d;

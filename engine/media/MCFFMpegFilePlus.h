@@ -110,21 +110,21 @@ public:
     std::unique_ptr<MCMediaInfo> Open(const char* utf8Path);
     void Close();
     // May be called from another thread to stop a long open.
-    void Interrupt() { running_ = false; }
-    void ResetInterrupt() { running_ = true; }
+    void Interrupt() { m_running = false; }
+    void ResetInterrupt() { m_running = true; }
 
     AVStream* GetVideoStream() const;
     AVStream* GetAudioStream() const;
     AVStream* GetSubtitleStream() const;
 
-    const MCDeMuxerBase* DeMuxer() const { return demuxer_; }
-    const std::wstring& Path() const { return path_; }
+    const MCDeMuxerBase* DeMuxer() const { return m_demuxer; }
+    const std::wstring& Path() const { return m_path; }
 
 private:
     std::unique_ptr<MCMediaInfo> Probe();
     AVStream* StreamAt(int index) const;
 
-    MCDeMuxerBase* demuxer_ = nullptr;
-    std::wstring path_;
-    std::atomic<bool> running_{true};
+    MCDeMuxerBase* m_demuxer = nullptr;
+    std::wstring m_path;
+    std::atomic<bool> m_running{true};
 };

@@ -113,103 +113,104 @@ void ApplyAudioRules(AVFormatContext* ctx, AVCodecParameters* par) {
 }  // namespace
 
 MCMuxerBase::~MCMuxerBase() {
-    if (!formatContext_) return;
-    if (formatContext_->oformat && !(formatContext_->oformat->flags & AVFMT_NOFILE)) avio_closep(&formatContext_->pb);
-    avformat_free_context(formatContext_);
+    if (!m_formatContext) return;
+    if (m_formatContext->oformat && !(m_formatContext->oformat->flags & AVFMT_NOFILE))
+        avio_closep(&m_formatContext->pb);
+    avformat_free_context(m_formatContext);
 }
 
 int MCMuxerBase::InitOutputFmt(const char* path, const char* formatName) {
     if (!path) {
-        errorInfo_.Set(AVERROR(EINVAL), "MCMuxerBase::InitOutputFmt");
+        m_errorInfo.Set(AVERROR(EINVAL), "MCMuxerBase::InitOutputFmt");
         return AVERROR(EINVAL);
     }
     AVFormatContext* ctx = nullptr;
     int ret = avformat_alloc_output_context2(&ctx, nullptr, formatName, path);
     if (ret < 0 || !ctx) {
         if (ret >= 0) ret = AVERROR_MUXER_NOT_FOUND;
-        errorInfo_.Set(ret, "MCMuxerBase::InitOutputFmt");
+        m_errorInfo.Set(ret, "MCMuxerBase::InitOutputFmt");
         return ret;
     }
-    if (formatContext_) avformat_free_context(formatContext_);
-    formatContext_ = ctx;
-    path_ = path;
+    if (m_formatContext) avformat_free_context(m_formatContext);
+    m_formatContext = ctx;
+    m_path = path;
     return 0;
 }
 
 int MCMuxerBase::AddStream(AVCodecParameters* parameters, AVRational* timeBase) {
-    if (!formatContext_ || !parameters || !timeBase) {
-        errorInfo_.Set(AVERROR(EINVAL), "MCMuxerBase::AddStream");
+    if (!m_formatContext || !parameters || !timeBase) {
+        m_errorInfo.Set(AVERROR(EINVAL), "MCMuxerBase::AddStream");
         return AVERROR(EINVAL);
     }
     const AVCodec* encoder = avcodec_find_encoder(parameters->codec_id);
-    AVStream* st = avformat_new_stream(formatContext_, encoder);
+    AVStream* st = avformat_new_stream(m_formatContext, encoder);
     if (!st) {
-        errorInfo_.Set(AVERROR(ENOMEM), "MCMuxerBase::AddStream");
+        m_errorInfo.Set(AVERROR(ENOMEM), "MCMuxerBase::AddStream");
         return AVERROR(ENOMEM);
     }
     const uint32_t tag = st->codecpar->codec_tag;
     int ret = avcodec_parameters_copy(st->codecpar, parameters);
     if (ret < 0) {
-        errorInfo_.Set(ret, "MCMuxerBase::AddStream");
+        m_errorInfo.Set(ret, "MCMuxerBase::AddStream");
         return ret;
     }
     st->codecpar->codec_tag = tag;  // let the container choose its own tag
     st->time_base = *timeBase;
     if (st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO)
-        ApplyVideoRules(formatContext_, st);
+        ApplyVideoRules(m_formatContext, st);
     else if (st->codecpar->codec_type == AVMEDIA_TYPE_AUDIO)
-        ApplyAudioRules(formatContext_, st->codecpar);
+        ApplyAudioRules(m_formatContext, st->codecpar);
     *timeBase = st->time_base;
     ret = avcodec_parameters_copy(parameters, st->codecpar);
     if (ret < 0) {
-        errorInfo_.Set(ret, "MCMuxerBase::AddStream");
+        m_errorInfo.Set(ret, "MCMuxerBase::AddStream");
         return ret;
     }
     return st->index;
 }
 
 int MCMuxerBase::WritePacket(AVPacket* packet) {
-    if (!formatContext_ || !packet) {
-        errorInfo_.Set(AVERROR(EINVAL), "MCMuxerBase::WritePacket");
+    if (!m_formatContext || !packet) {
+        m_errorInfo.Set(AVERROR(EINVAL), "MCMuxerBase::WritePacket");
         return AVERROR(EINVAL);
     }
     if (packet->size > 0x40000000) {
-        errorInfo_.Set(AVERROR(ENOSPC), "MCMuxerBase::WritePacket");
+        m_errorInfo.Set(AVERROR(ENOSPC), "MCMuxerBase::WritePacket");
         return AVERROR(ENOSPC);
     }
-    int ret = av_interleaved_write_frame(formatContext_, packet);
-    if (ret < 0) errorInfo_.Set(ret, "MCMuxerBase::WritePacket");
+    int ret = av_interleaved_write_frame(m_formatContext, packet);
+    if (ret < 0) m_errorInfo.Set(ret, "MCMuxerBase::WritePacket");
     return ret;
 }
 
 int MCMuxerBase::WriteHead(AVDictionary* options) {
-    if (!formatContext_) {
+    if (!m_formatContext) {
         av_dict_free(&options);
-        errorInfo_.Set(AVERROR(EINVAL), "MCMuxerBase::WriteHead");
+        m_errorInfo.Set(AVERROR(EINVAL), "MCMuxerBase::WriteHead");
         return AVERROR(EINVAL);
     }
-    if (OutputIs(formatContext_, "mp3")) av_dict_set(&options, "id3v2_version", "3", 0);
-    if (!(formatContext_->oformat->flags & AVFMT_NOFILE) && !formatContext_->pb) {
-        int ret = avio_open(&formatContext_->pb, path_.c_str(), AVIO_FLAG_WRITE);
+    if (OutputIs(m_formatContext, "mp3")) av_dict_set(&options, "id3v2_version", "3", 0);
+    if (!(m_formatContext->oformat->flags & AVFMT_NOFILE) && !m_formatContext->pb) {
+        int ret = avio_open(&m_formatContext->pb, m_path.c_str(), AVIO_FLAG_WRITE);
         if (ret < 0) {
             av_dict_free(&options);
-            errorInfo_.Set(ret, "MCMuxerBase::WriteHead");
+            m_errorInfo.Set(ret, "MCMuxerBase::WriteHead");
             return ret;
         }
     }
-    int ret = avformat_write_header(formatContext_, &options);
+    int ret = avformat_write_header(m_formatContext, &options);
     av_dict_free(&options);
-    if (ret < 0) errorInfo_.Set(ret, "MCMuxerBase::WriteHead");
+    if (ret < 0) m_errorInfo.Set(ret, "MCMuxerBase::WriteHead");
     return ret;
 }
 
 int MCMuxerBase::WriteTrailer() {
-    if (!formatContext_) {
-        errorInfo_.Set(AVERROR(EINVAL), "MCMuxerBase::WriteTrailer");
+    if (!m_formatContext) {
+        m_errorInfo.Set(AVERROR(EINVAL), "MCMuxerBase::WriteTrailer");
         return AVERROR(EINVAL);
     }
-    int ret = av_write_trailer(formatContext_);
-    if (ret < 0) errorInfo_.Set(ret, "MCMuxerBase::WriteTrailer");
+    int ret = av_write_trailer(m_formatContext);
+    if (ret < 0) m_errorInfo.Set(ret, "MCMuxerBase::WriteTrailer");
     return ret;
 }
 

@@ -38,13 +38,13 @@ public:
     virtual int WriteHead(AVDictionary* options);
     virtual int WriteTrailer();
 
-    AVFormatContext* FormatContext() const { return formatContext_; }
-    const MCErrorInfo& ErrorInfo() const { return errorInfo_; }
+    AVFormatContext* FormatContext() const { return m_formatContext; }
+    const MCErrorInfo& ErrorInfo() const { return m_errorInfo; }
 
 protected:
-    MCErrorInfo errorInfo_;
-    AVFormatContext* formatContext_ = nullptr;
-    std::string path_;
+    MCErrorInfo m_errorInfo;
+    AVFormatContext* m_formatContext = nullptr;
+    std::string m_path;
 };
 
 struct MCDefaultCodecs {

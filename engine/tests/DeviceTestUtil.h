@@ -136,42 +136,42 @@ protected:
 // A managed top-level window of one colour with a title, class and pid.
 class TestWindow {
 public:
-    TestWindow(Display* dpy, const std::string& title, unsigned long rgb, int w, int h) : dpy_(dpy) {
+    TestWindow(Display* dpy, const std::string& title, unsigned long rgb, int w, int h) : m_dpy(dpy) {
         XSetWindowAttributes a{};
         a.background_pixel = rgb;
         a.event_mask = StructureNotifyMask;
-        win_ = XCreateWindow(dpy, DefaultRootWindow(dpy), 30, 30, w, h, 0, CopyFromParent, InputOutput, CopyFromParent,
-                             CWBackPixel | CWEventMask, &a);
-        XStoreName(dpy, win_, title.c_str());
-        XChangeProperty(dpy, win_, XInternAtom(dpy, "_NET_WM_NAME", False), XInternAtom(dpy, "UTF8_STRING", False), 8,
+        m_win = XCreateWindow(dpy, DefaultRootWindow(dpy), 30, 30, w, h, 0, CopyFromParent, InputOutput, CopyFromParent,
+                              CWBackPixel | CWEventMask, &a);
+        XStoreName(dpy, m_win, title.c_str());
+        XChangeProperty(dpy, m_win, XInternAtom(dpy, "_NET_WM_NAME", False), XInternAtom(dpy, "UTF8_STRING", False), 8,
                         PropModeReplace, reinterpret_cast<const unsigned char*>(title.data()),
                         static_cast<int>(title.size()));
         const char cls[] = "OmbriloEngine\0OmbriloEngine";
-        XChangeProperty(dpy, win_, XA_WM_CLASS, XA_STRING, 8, PropModeReplace,
+        XChangeProperty(dpy, m_win, XA_WM_CLASS, XA_STRING, 8, PropModeReplace,
                         reinterpret_cast<const unsigned char*>(cls), sizeof cls);
         long pid = getpid();
-        XChangeProperty(dpy, win_, XInternAtom(dpy, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
+        XChangeProperty(dpy, m_win, XInternAtom(dpy, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
                         reinterpret_cast<unsigned char*>(&pid), 1);
-        XMapRaised(dpy, win_);
+        XMapRaised(dpy, m_win);
         XEvent ev;
-        do XWindowEvent(dpy, win_, StructureNotifyMask, &ev);
+        do XWindowEvent(dpy, m_win, StructureNotifyMask, &ev);
         while (ev.type != MapNotify);
         XSync(dpy, False);
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
     ~TestWindow() {
-        XDestroyWindow(dpy_, win_);
-        XSync(dpy_, False);
+        XDestroyWindow(m_dpy, m_win);
+        XSync(m_dpy, False);
     }
     void Origin(int& x, int& y) {
         Window child;
-        XTranslateCoordinates(dpy_, win_, DefaultRootWindow(dpy_), 0, 0, &x, &y, &child);
+        XTranslateCoordinates(m_dpy, m_win, DefaultRootWindow(m_dpy), 0, 0, &x, &y, &child);
     }
-    Window id() const { return win_; }
+    Window id() const { return m_win; }
 
 private:
-    Display* dpy_;
-    Window win_;
+    Display* m_dpy;
+    Window m_win;
 };
 
 bool AreaIs(const std::vector<uint8_t>& rgb, int frameW, int w, int h, unsigned long colour) {

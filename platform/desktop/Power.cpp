@@ -33,10 +33,10 @@ QDBusConnection Bus(const std::string& address) {
 }
 }  // namespace
 
-LogindPowerService::LogindPowerService(std::string busAddress) : address_(std::move(busAddress)) {}
+LogindPowerService::LogindPowerService(std::string busAddress) : m_address(std::move(busAddress)) {}
 
 int LogindPowerService::InhibitSleep(const std::string& who, const std::string& why) {
-    QDBusConnection bus = Bus(address_);
+    QDBusConnection bus = Bus(m_address);
     if (!bus.isConnected()) return -1;
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kManager, "Inhibit");
     call << QStringLiteral("sleep:idle") << QString::fromStdString(who) << QString::fromStdString(why)
@@ -50,7 +50,7 @@ int LogindPowerService::InhibitSleep(const std::string& who, const std::string& 
 }
 
 bool LogindPowerService::CallManager(const char* method, bool withInteractive, const std::string& arg) {
-    QDBusConnection bus = Bus(address_);
+    QDBusConnection bus = Bus(m_address);
     if (!bus.isConnected()) return false;
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kManager, method);
     if (!arg.empty()) call << QString::fromStdString(arg);

@@ -31,7 +31,7 @@ public:
 
 private:
     bool CallManager(const char* method, bool withInteractive, const std::string& arg = {});
-    std::string address_;
+    std::string m_address;
 };
 
 // The process-wide service: the logind one unless a test installed another.

@@ -6,26 +6,26 @@
 namespace ombrilo::desktop {
 
 ScreenSaverSuspend::ScreenSaverSuspend() {
-    dpy_ = XOpenDisplay(nullptr);
-    if (!dpy_) return;
+    m_dpy = XOpenDisplay(nullptr);
+    if (!m_dpy) return;
     int event = 0, error = 0, major = 0, minor = 0;
     // Suspension needs version 1.1 of the extension.
-    if (XScreenSaverQueryExtension(dpy_, &event, &error) && XScreenSaverQueryVersion(dpy_, &major, &minor) &&
+    if (XScreenSaverQueryExtension(m_dpy, &event, &error) && XScreenSaverQueryVersion(m_dpy, &major, &minor) &&
         (major > 1 || (major == 1 && minor >= 1))) {
-        XScreenSaverSuspend(dpy_, True);
-        XResetScreenSaver(dpy_);
-        XSync(dpy_, False);
-        active_ = true;
+        XScreenSaverSuspend(m_dpy, True);
+        XResetScreenSaver(m_dpy);
+        XSync(m_dpy, False);
+        m_active = true;
     }
 }
 
 ScreenSaverSuspend::~ScreenSaverSuspend() {
-    if (!dpy_) return;
-    if (active_) {
-        XScreenSaverSuspend(dpy_, False);
-        XSync(dpy_, False);
+    if (!m_dpy) return;
+    if (m_active) {
+        XScreenSaverSuspend(m_dpy, False);
+        XSync(m_dpy, False);
     }
-    XCloseDisplay(dpy_);
+    XCloseDisplay(m_dpy);
 }
 
 }  // namespace ombrilo::desktop

@@ -12,11 +12,11 @@ public:
     ScreenSaverSuspend(const ScreenSaverSuspend&) = delete;
     ScreenSaverSuspend& operator=(const ScreenSaverSuspend&) = delete;
 
-    bool Active() const { return active_; }
+    bool Active() const { return m_active; }
 
 private:
-    _XDisplay* dpy_ = nullptr;
-    bool active_ = false;
+    _XDisplay* m_dpy = nullptr;
+    bool m_active = false;
 };
 
 }  // namespace ombrilo::desktop

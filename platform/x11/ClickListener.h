@@ -33,12 +33,12 @@ public:
     bool Start(Callback callback, const std::string& display = {}, int events = kPresses);
     // Joins the thread; no callback runs after it returns.
     void Stop();
-    bool running() const { return thread_.joinable(); }
+    bool running() const { return m_thread.joinable(); }
 
 private:
     void run(void* dpy, Callback callback);
-    std::thread thread_;
-    int wakeFd_[2] = {-1, -1};
+    std::thread m_thread;
+    int m_wakeFd[2] = {-1, -1};
 };
 
 }  // namespace ombrilo::x11

@@ -18,51 +18,51 @@ struct ScreenGrabber::Shm {
     bool attached = false;
 };
 
-ScreenGrabber::ScreenGrabber(Display* dpy, Method wanted) : dpy_(dpy), method_(wanted) {
-    if (method_ == Method::Shm && (!dpy_ || !XShmQueryExtension(dpy_))) method_ = Method::GetImage;
+ScreenGrabber::ScreenGrabber(Display* dpy, Method wanted) : m_dpy(dpy), m_method(wanted) {
+    if (m_method == Method::Shm && (!m_dpy || !XShmQueryExtension(m_dpy))) m_method = Method::GetImage;
 }
 
 ScreenGrabber::~ScreenGrabber() { freeShmImage(); }
 
 void ScreenGrabber::freeShmImage() {
-    if (!shm_) return;
-    if (shm_->attached) {
-        ErrorTrap trap(dpy_);
-        XShmDetach(dpy_, &shm_->info);
+    if (!m_shm) return;
+    if (m_shm->attached) {
+        ErrorTrap trap(m_dpy);
+        XShmDetach(m_dpy, &m_shm->info);
     }
-    if (shm_->image) {
-        shm_->image->data = nullptr;  // the segment is not Xlib's to free
-        XDestroyImage(shm_->image);
+    if (m_shm->image) {
+        m_shm->image->data = nullptr;  // the segment is not Xlib's to free
+        XDestroyImage(m_shm->image);
     }
-    if (shm_->info.shmaddr && shm_->info.shmaddr != reinterpret_cast<char*>(-1)) shmdt(shm_->info.shmaddr);
-    delete shm_;
-    shm_ = nullptr;
+    if (m_shm->info.shmaddr && m_shm->info.shmaddr != reinterpret_cast<char*>(-1)) shmdt(m_shm->info.shmaddr);
+    delete m_shm;
+    m_shm = nullptr;
 }
 
 bool ScreenGrabber::ensureShmImage(int width, int height) {
-    if (shm_ && shm_->image && shm_->image->width == width && shm_->image->height == height) return true;
+    if (m_shm && m_shm->image && m_shm->image->width == width && m_shm->image->height == height) return true;
     freeShmImage();
-    int scr = DefaultScreen(dpy_);
-    shm_ = new Shm;
-    shm_->image = XShmCreateImage(dpy_, DefaultVisual(dpy_, scr), DefaultDepth(dpy_, scr), ZPixmap, nullptr,
-                                  &shm_->info, width, height);
-    if (!shm_->image) return false;
-    size_t size = static_cast<size_t>(shm_->image->bytes_per_line) * height;
-    shm_->info.shmid = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
-    if (shm_->info.shmid < 0) return false;
-    shm_->info.shmaddr = static_cast<char*>(shmat(shm_->info.shmid, nullptr, 0));
-    shm_->image->data = shm_->info.shmaddr;
-    shm_->info.readOnly = False;
-    bool ok = shm_->info.shmaddr != reinterpret_cast<char*>(-1);
+    int scr = DefaultScreen(m_dpy);
+    m_shm = new Shm;
+    m_shm->image = XShmCreateImage(m_dpy, DefaultVisual(m_dpy, scr), DefaultDepth(m_dpy, scr), ZPixmap, nullptr,
+                                   &m_shm->info, width, height);
+    if (!m_shm->image) return false;
+    size_t size = static_cast<size_t>(m_shm->image->bytes_per_line) * height;
+    m_shm->info.shmid = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
+    if (m_shm->info.shmid < 0) return false;
+    m_shm->info.shmaddr = static_cast<char*>(shmat(m_shm->info.shmid, nullptr, 0));
+    m_shm->image->data = m_shm->info.shmaddr;
+    m_shm->info.readOnly = False;
+    bool ok = m_shm->info.shmaddr != reinterpret_cast<char*>(-1);
     if (ok) {
-        ErrorTrap trap(dpy_);
-        XShmAttach(dpy_, &shm_->info);
+        ErrorTrap trap(m_dpy);
+        XShmAttach(m_dpy, &m_shm->info);
         ok = !trap.failed();
-        shm_->attached = ok;
+        m_shm->attached = ok;
     }
     // Marked for removal now, so the segment goes away with the last detach
     // even if we crash.
-    shmctl(shm_->info.shmid, IPC_RMID, nullptr);
+    shmctl(m_shm->info.shmid, IPC_RMID, nullptr);
     return ok;
 }
 
@@ -100,12 +100,12 @@ void ScreenGrabber::convert(void* ximage, uint8_t* dst, int dstStride) const {
 }
 
 bool ScreenGrabber::Grab(int x, int y, int width, int height, uint8_t* dst, int dstStride) {
-    if (!dpy_ || width <= 0 || height <= 0 || !dst || dstStride < width * 4) return false;
-    Window root = DefaultRootWindow(dpy_);
+    if (!m_dpy || width <= 0 || height <= 0 || !dst || dstStride < width * 4) return false;
+    Window root = DefaultRootWindow(m_dpy);
     Window r;
     int rx, ry;
     unsigned int rw, rh, bw, depth;
-    if (!XGetGeometry(dpy_, root, &r, &rx, &ry, &rw, &rh, &bw, &depth)) return false;
+    if (!XGetGeometry(m_dpy, root, &r, &rx, &ry, &rw, &rh, &bw, &depth)) return false;
 
     // Only the part inside the root window can be read; the rest stays black.
     int cx0 = std::max(x, 0), cy0 = std::max(y, 0);
@@ -121,26 +121,26 @@ bool ScreenGrabber::Grab(int x, int y, int width, int height, uint8_t* dst, int 
     const int cw = cx1 - cx0, ch = cy1 - cy0;
     uint8_t* out = dst + static_cast<ptrdiff_t>(cy0 - y) * dstStride + (cx0 - x) * 4;
 
-    if (method_ == Method::Shm) {
+    if (m_method == Method::Shm) {
         bool ok = ensureShmImage(cw, ch);
         if (ok) {
-            ErrorTrap trap(dpy_);
-            ok = XShmGetImage(dpy_, root, shm_->image, cx0, cy0, AllPlanes) && !trap.failed();
+            ErrorTrap trap(m_dpy);
+            ok = XShmGetImage(m_dpy, root, m_shm->image, cx0, cy0, AllPlanes) && !trap.failed();
         }
         if (ok) {
-            convert(shm_->image, out, dstStride);
+            convert(m_shm->image, out, dstStride);
             return true;
         }
         // The server refused shared memory (e.g. a remote display that
         // claims MIT-SHM): stay on the plain path from now on.
         freeShmImage();
-        method_ = Method::GetImage;
+        m_method = Method::GetImage;
     }
 
     XImage* img = nullptr;
     {
-        ErrorTrap trap(dpy_);
-        img = XGetImage(dpy_, root, cx0, cy0, cw, ch, AllPlanes, ZPixmap);
+        ErrorTrap trap(m_dpy);
+        img = XGetImage(m_dpy, root, cx0, cy0, cw, ch, AllPlanes, ZPixmap);
         if (trap.failed() && img) {
             XDestroyImage(img);
             img = nullptr;

@@ -19,7 +19,7 @@ public:
     ScreenGrabber(const ScreenGrabber&) = delete;
     ScreenGrabber& operator=(const ScreenGrabber&) = delete;
 
-    Method method() const { return method_; }
+    Method method() const { return m_method; }
 
     // Grabs the root rectangle (x, y, width, height) into dst, rows of
     // dstStride bytes, B G R A with alpha 255. Parts of the rectangle outside
@@ -32,10 +32,10 @@ private:
     void freeShmImage();
     void convert(void* ximage, uint8_t* dst, int dstStride) const;
 
-    XDisplay* dpy_;
-    Method method_;
+    XDisplay* m_dpy;
+    Method m_method;
     struct Shm;
-    Shm* shm_ = nullptr;
+    Shm* m_shm = nullptr;
 };
 
 }  // namespace ombrilo::x11

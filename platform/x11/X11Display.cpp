@@ -20,23 +20,23 @@ std::recursive_mutex& ConnectionLock() {
 
 DisplayConnection::DisplayConnection(const std::string& name) {
     std::lock_guard<std::recursive_mutex> guard(ConnectionLock());
-    dpy_ = XOpenDisplay(name.empty() ? nullptr : name.c_str());
-    if (!dpy_) return;
+    m_dpy = XOpenDisplay(name.empty() ? nullptr : name.c_str());
+    if (!m_dpy) return;
     // Every extension record this connection may use is made now, in this
     // turn, rather than on first use while another thread closes its own.
     int event = 0, error = 0, major = 2, minor = 2;
-    XShmQueryExtension(dpy_);
-    XFixesQueryExtension(dpy_, &event, &error);
-    XCompositeQueryExtension(dpy_, &event, &error);
-    XRRQueryExtension(dpy_, &event, &error);
+    XShmQueryExtension(m_dpy);
+    XFixesQueryExtension(m_dpy, &event, &error);
+    XCompositeQueryExtension(m_dpy, &event, &error);
+    XRRQueryExtension(m_dpy, &event, &error);
     int opcode = 0;
-    if (XQueryExtension(dpy_, "XInputExtension", &opcode, &event, &error)) XIQueryVersion(dpy_, &major, &minor);
+    if (XQueryExtension(m_dpy, "XInputExtension", &opcode, &event, &error)) XIQueryVersion(m_dpy, &major, &minor);
 }
 
 DisplayConnection::~DisplayConnection() {
-    if (dpy_) {
+    if (m_dpy) {
         std::lock_guard<std::recursive_mutex> guard(ConnectionLock());
-        XCloseDisplay(dpy_);
+        XCloseDisplay(m_dpy);
     }
 }
 
@@ -53,38 +53,38 @@ struct ErrorTrap::State {
         // Errors of another thread's connection may arrive while a trap
         // is being set up or taken down.
         std::lock_guard<std::recursive_mutex> lock(g_trapLock);
-        for (ErrorTrap* t = g_current; t; t = t->outer_) {
-            if (t->dpy_ == dpy) {
-                if (t->code_ == 0) t->code_ = ev->error_code;
+        for (ErrorTrap* t = g_current; t; t = t->m_outer) {
+            if (t->m_dpy == dpy) {
+                if (t->m_code == 0) t->m_code = ev->error_code;
                 return 0;
             }
         }
         // Another connection's error: behave as if we were not here.
         ErrorTrap* t = g_current;
-        while (t && t->outer_) t = t->outer_;
-        if (t && t->previous_) return reinterpret_cast<Handler>(t->previous_)(dpy, ev);
+        while (t && t->m_outer) t = t->m_outer;
+        if (t && t->m_previous) return reinterpret_cast<Handler>(t->m_previous)(dpy, ev);
         return 0;
     }
 };
 
-ErrorTrap::ErrorTrap(Display* dpy) : dpy_(dpy) {
+ErrorTrap::ErrorTrap(Display* dpy) : m_dpy(dpy) {
     g_trapLock.lock();
-    XSync(dpy_, False);
-    outer_ = g_current;
+    XSync(m_dpy, False);
+    m_outer = g_current;
     g_current = this;
-    previous_ = reinterpret_cast<void*>(XSetErrorHandler(&State::handler));
+    m_previous = reinterpret_cast<void*>(XSetErrorHandler(&State::handler));
 }
 
 ErrorTrap::~ErrorTrap() {
-    XSync(dpy_, False);
-    XSetErrorHandler(reinterpret_cast<Handler>(previous_));
-    g_current = outer_;
+    XSync(m_dpy, False);
+    XSetErrorHandler(reinterpret_cast<Handler>(m_previous));
+    g_current = m_outer;
     g_trapLock.unlock();
 }
 
 bool ErrorTrap::failed() {
-    XSync(dpy_, False);
-    return code_ != 0;
+    XSync(m_dpy, False);
+    return m_code != 0;
 }
 
 void* CurrentErrorHandler() {

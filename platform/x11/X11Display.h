@@ -25,11 +25,11 @@ public:
     DisplayConnection(const DisplayConnection&) = delete;
     DisplayConnection& operator=(const DisplayConnection&) = delete;
 
-    XDisplay* get() const { return dpy_; }
-    explicit operator bool() const { return dpy_ != nullptr; }
+    XDisplay* get() const { return m_dpy; }
+    explicit operator bool() const { return m_dpy != nullptr; }
 
 private:
-    XDisplay* dpy_ = nullptr;
+    XDisplay* m_dpy = nullptr;
 };
 
 // Catches X protocol errors raised on one display while it is alive, instead
@@ -45,15 +45,15 @@ public:
 
     // Syncs with the server and reports whether an error arrived so far.
     bool failed();
-    int errorCode() const { return code_; }
+    int errorCode() const { return m_code; }
 
     struct State;
 
 private:
-    XDisplay* dpy_;
-    int code_ = 0;
-    ErrorTrap* outer_ = nullptr;
-    void* previous_ = nullptr;  // the XErrorHandler installed before
+    XDisplay* m_dpy;
+    int m_code = 0;
+    ErrorTrap* m_outer = nullptr;
+    void* m_previous = nullptr;  // the XErrorHandler installed before
     friend struct State;
 };
 

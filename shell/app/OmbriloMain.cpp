@@ -9,6 +9,7 @@
 #include <string>
 
 #include "common/DataFolder.h"
+#include "common/Log.h"
 #include "common/MonitorInfo.h"
 #include "common/StrConv.h"
 #include "engine/CaptureEngine.h"
@@ -103,7 +104,7 @@ private:
 };
 
 int Fail(const std::string& text) {
-    std::fprintf(stderr, "ombrilo: %s\n", text.c_str());
+    ombrilo::LogLine(ombrilo::LogLevel::Error, "shell", text);
     MessageBox(0, Utf82W(text).c_str(), L"Ombrilo", MB_OK | MB_ICONERROR);
     return 1;
 }
@@ -121,7 +122,7 @@ void FitCanvas(const SysRect& monitor, CCoreVideoConfig& cfg) {
 
 int main(int argc, char** argv) {
     if (CheckSingleInstance()) {
-        std::fprintf(stderr, "ombrilo: Ombrilo is already running.\n");
+        ombrilo::LogLine(ombrilo::LogLevel::Error, "shell", "Ombrilo is already running.");
         return 1;
     }
     EnsureDataFolders();

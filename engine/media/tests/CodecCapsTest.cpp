@@ -97,17 +97,17 @@ TEST(CodecCaps, FindNearestFrameRate) {
 class StreamFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        ctx_ = avformat_alloc_context();
-        st_ = avformat_new_stream(ctx_, nullptr);
+        m_ctx = avformat_alloc_context();
+        m_st = avformat_new_stream(m_ctx, nullptr);
     }
-    void TearDown() override { avformat_free_context(ctx_); }
+    void TearDown() override { avformat_free_context(m_ctx); }
     void SetRotation(double ccwDegrees) {
         auto* m =
-            reinterpret_cast<int32_t*>(av_stream_new_side_data(st_, AV_PKT_DATA_DISPLAYMATRIX, 9 * sizeof(int32_t)));
+            reinterpret_cast<int32_t*>(av_stream_new_side_data(m_st, AV_PKT_DATA_DISPLAYMATRIX, 9 * sizeof(int32_t)));
         av_display_rotation_set(m, ccwDegrees);
     }
-    AVFormatContext* ctx_ = nullptr;
-    AVStream* st_ = nullptr;
+    AVFormatContext* m_ctx = nullptr;
+    AVStream* m_st = nullptr;
 };
 
 TEST_F(StreamFixture, GuessFrameRateAndFrameCount) {
@@ -119,8 +119,8 @@ TEST_F(StreamFixture, GuessFrameRateAndFrameCount) {
         {{0, 0}, {30, 1}, {30, 1}},  {{0, 1}, {1, 30}, {1, 30}},
     };
     for (const auto& c : cases) {
-        st_->r_frame_rate = c.real;
-        AVRational got = GuessFrameRate(st_, c.guess);
+        m_st->r_frame_rate = c.real;
+        AVRational got = GuessFrameRate(m_st, c.guess);
         EXPECT_EQ(got.num, c.want.num) << c.guess.num << "/" << c.guess.den << " real " << c.real.num;
         EXPECT_EQ(got.den, c.want.den) << c.guess.num << "/" << c.guess.den << " real " << c.real.num;
     }
@@ -132,19 +132,19 @@ TEST_F(StreamFixture, GuessFrameRateAndFrameCount) {
 }
 
 TEST_F(StreamFixture, RotationIsClockwise) {
-    EXPECT_EQ(GetStreamRotation(st_), 0.0);  // no display matrix
+    EXPECT_EQ(GetStreamRotation(m_st), 0.0);  // no display matrix
     // av_display_rotation_set takes clockwise degrees.
     const std::pair<double, double> cases[] = {{90, 90}, {-90, 270}, {180, 180}, {0, 0}, {45, 45}, {-0.5, -0.5}};
     for (const auto& [set, cw] : cases) {
         SetRotation(set);
-        EXPECT_NEAR(GetStreamRotation(st_), cw, 0.01) << set;  // 16.16 fixed point
+        EXPECT_NEAR(GetStreamRotation(m_st), cw, 0.01) << set;  // 16.16 fixed point
     }
     SetRotation(0);
-    std::fill_n(av_stream_get_side_data(st_, AV_PKT_DATA_DISPLAYMATRIX, nullptr), 9 * sizeof(int32_t), 0);
-    EXPECT_EQ(GetStreamRotation(st_), 0.0);  // all zero: no angle
-    EXPECT_FALSE(IsAttachedPicStream(st_));
-    st_->disposition |= AV_DISPOSITION_ATTACHED_PIC;
-    EXPECT_TRUE(IsAttachedPicStream(st_));
+    std::fill_n(av_stream_get_side_data(m_st, AV_PKT_DATA_DISPLAYMATRIX, nullptr), 9 * sizeof(int32_t), 0);
+    EXPECT_EQ(GetStreamRotation(m_st), 0.0);  // all zero: no angle
+    EXPECT_FALSE(IsAttachedPicStream(m_st));
+    m_st->disposition |= AV_DISPOSITION_ATTACHED_PIC;
+    EXPECT_TRUE(IsAttachedPicStream(m_st));
     EXPECT_FALSE(IsAttachedPicStream(nullptr));
 }
 

@@ -19,8 +19,8 @@ namespace {
 class DeMuxer : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        dir_ = MakeTempDir("demuxer");
-        ok_ =
+        m_dir = MakeTempDir("demuxer");
+        m_ok =
             Ffmpeg({"-f", "lavfi", "-i", "testsrc=size=160x120:rate=10", "-f", "lavfi", "-i", "sine", "-t", "1", "-c:v",
                     "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac", Path("clip.mp4")}) &&
             Ffmpeg({"-i", Path("clip.mp4"), "-c", "copy", "-f", "mpegts", Path("CLIP.M2TS")}) &&
@@ -51,8 +51,8 @@ protected:
                     "attached_pic",
                     Path("cover.mp3")});
     }
-    static void TearDownTestSuite() { fs::remove_all(dir_); }
-    static std::string Path(const std::string& name) { return (dir_ / name).string(); }
+    static void TearDownTestSuite() { fs::remove_all(m_dir); }
+    static std::string Path(const std::string& name) { return (m_dir / name).string(); }
 
     static int64_t AudioPackets(const std::string& p) {
         std::string out;
@@ -73,8 +73,8 @@ protected:
         return ctx;
     }
 
-    static inline fs::path dir_;
-    static inline bool ok_ = false;
+    static inline fs::path m_dir;
+    static inline bool m_ok = false;
 };
 
 TEST_F(DeMuxer, NullPathFailsWithInvalidArgument) {
@@ -88,7 +88,7 @@ TEST_F(DeMuxer, NullPathFailsWithInvalidArgument) {
 }
 
 TEST_F(DeMuxer, OptionsDefaultsAndCallerValues) {
-    ASSERT_TRUE(ok_);
+    ASSERT_TRUE(m_ok);
     MCDeMuxerBase plain;
     ASSERT_EQ(plain.InitDeMuxer(Path("clip.mp4").c_str(), nullptr), 0);
     EXPECT_EQ(plain.FormatContext()->probesize, 100000000);
@@ -105,7 +105,7 @@ TEST_F(DeMuxer, OptionsDefaultsAndCallerValues) {
 }
 
 TEST_F(DeMuxer, TransportStreamExtensionForcesTheTsDemuxer) {
-    ASSERT_TRUE(ok_);
+    ASSERT_TRUE(m_ok);
     MCDeMuxerBase d;
     ASSERT_EQ(d.InitDeMuxer(Path("CLIP.M2TS").c_str(), nullptr), 0);
     EXPECT_STREQ(d.FormatContext()->iformat->name, "mpegts");
@@ -114,7 +114,7 @@ TEST_F(DeMuxer, TransportStreamExtensionForcesTheTsDemuxer) {
 }
 
 TEST_F(DeMuxer, AbortStopsTheOpen) {
-    ASSERT_TRUE(ok_);
+    ASSERT_TRUE(m_ok);
     MCDeMuxerBase d;
     d.Abort();
     EXPECT_EQ(d.InitDeMuxer(Path("clip.mp4").c_str(), nullptr), AVERROR_EXIT);
@@ -122,7 +122,7 @@ TEST_F(DeMuxer, AbortStopsTheOpen) {
 }
 
 TEST_F(DeMuxer, PacketsSeekAndEndOfFile) {
-    ASSERT_TRUE(ok_);
+    ASSERT_TRUE(m_ok);
     AVPacket* pkt = av_packet_alloc();
     MCDeMuxerBase empty;
     EXPECT_EQ(empty.GetStreamPacket(pkt), 0);
@@ -153,7 +153,7 @@ TEST_F(DeMuxer, PacketsSeekAndEndOfFile) {
 }
 
 TEST_F(DeMuxer, CoverPicture) {
-    ASSERT_TRUE(ok_);
+    ASSERT_TRUE(m_ok);
     MCDeMuxerBase d;
     ASSERT_EQ(d.InitDeMuxer(Path("cover.mp3").c_str(), nullptr), 0);
     AVPacket* pkt = av_packet_alloc();
@@ -171,7 +171,7 @@ TEST_F(DeMuxer, CoverPicture) {
 }
 
 TEST_F(DeMuxer, AacFixerCountsFramesFromTheFirstSyncWord) {
-    ASSERT_TRUE(ok_);
+    ASSERT_TRUE(m_ok);
     const int64_t frames = AudioPackets(Path("48k.aac"));
     ASSERT_GT(frames, 60);
     // At 48000 Hz a frame lasts 21334 us (21333.3 rounded up).
@@ -180,8 +180,8 @@ TEST_F(DeMuxer, AacFixerCountsFramesFromTheFirstSyncWord) {
     EXPECT_EQ(d.FormatContext()->duration, frames * 21334);
 
     // Leading non-ADTS bytes (an ID3 tag) are skipped.
-    WriteBytes(dir_ / "id3.aac", std::string("ID3\x03\x00\x00\x00\x00\x00\x20", 10) + std::string(32, '\0') +
-                                     ReadBytes(dir_ / "48k.aac"));
+    WriteBytes(m_dir / "id3.aac", std::string("ID3\x03\x00\x00\x00\x00\x00\x20", 10) + std::string(32, '\0') +
+                                      ReadBytes(m_dir / "48k.aac"));
     AVFormatContext* ctx = AacContext(Path("id3.aac"));
     EXPECT_TRUE(MCaacFmtBugfixer().Fix(ctx));
     EXPECT_EQ(ctx->duration, frames * 21334);
@@ -190,7 +190,7 @@ TEST_F(DeMuxer, AacFixerCountsFramesFromTheFirstSyncWord) {
 }
 
 TEST_F(DeMuxer, AacFixerRefusesWhatItCannotWalk) {
-    ASSERT_TRUE(ok_);
+    ASSERT_TRUE(m_ok);
     const std::string header("\xFF\xF1\x50\x80\x00\x1F\xFC", 7);    // frame length 0
     const std::string shortLen("\xFF\xF1\x50\x80\x00\xDF\xFC", 7);  // frame length 6
     struct Case {
@@ -203,7 +203,7 @@ TEST_F(DeMuxer, AacFixerRefusesWhatItCannotWalk) {
         {"tiny.aac", "\xFF\xF1\x50"},
     };
     for (const auto& c : cases) {
-        WriteBytes(dir_ / c.name, c.bytes);
+        WriteBytes(m_dir / c.name, c.bytes);
         AVFormatContext* ctx = AacContext(Path(c.name));
         ctx->duration = 1234;
         EXPECT_FALSE(MCaacFmtBugfixer().Fix(ctx)) << c.name;
@@ -229,8 +229,8 @@ TEST_F(DeMuxer, FixerFactoryMatchesExactNames) {
 // Video streams whose four-character code FFmpeg does not know but names
 // H.264 or HEVC get that codec.
 TEST_F(DeMuxer, CodecTagRepair) {
-    ASSERT_TRUE(ok_);
-    const std::string avi = ReadBytes(dir_ / "fmp4.avi");
+    ASSERT_TRUE(m_ok);
+    const std::string avi = ReadBytes(m_dir / "fmp4.avi");
     struct Case {
         const char* tag;
         AVCodecID expected;
@@ -240,7 +240,7 @@ TEST_F(DeMuxer, CodecTagRepair) {
         for (size_t at = bytes.find("FMP4"); at != std::string::npos; at = bytes.find("FMP4", at))
             bytes.replace(at, 4, c.tag);
         const std::string name = std::string("tag-") + c.tag + ".avi";
-        WriteBytes(dir_ / name, bytes);
+        WriteBytes(m_dir / name, bytes);
         MCFFMpegFilePlus probe;
         auto info = probe.Open(Path(name).c_str());
         ASSERT_NE(info, nullptr) << c.tag;

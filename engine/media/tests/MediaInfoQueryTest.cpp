@@ -14,38 +14,38 @@ namespace {
 class MediaInfoQuery : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        dir_ = MakeTempDir("mediainfo");
-        clip_ = dir_ / "录像.mp4";
-        ok_ = Ffmpeg({"-f",   "lavfi", "-i",       "testsrc=size=320x240:rate=25",
-                      "-f",   "lavfi", "-i",       "sine=sample_rate=48000",
-                      "-t",   "3",     "-c:v",     "libx264",
-                      "-b:v", "300k",  "-pix_fmt", "yuv420p",
-                      "-c:a", "aac",   "-b:a",     "96k",
-                      clip_});
+        m_dir = MakeTempDir("mediainfo");
+        m_clip = m_dir / "录像.mp4";
+        m_ok = Ffmpeg({"-f",   "lavfi", "-i",       "testsrc=size=320x240:rate=25",
+                       "-f",   "lavfi", "-i",       "sine=sample_rate=48000",
+                       "-t",   "3",     "-c:v",     "libx264",
+                       "-b:v", "300k",  "-pix_fmt", "yuv420p",
+                       "-c:a", "aac",   "-b:a",     "96k",
+                       m_clip});
     }
-    static void TearDownTestSuite() { fs::remove_all(dir_); }
-    static inline fs::path dir_, clip_;
-    static inline bool ok_ = false;
+    static void TearDownTestSuite() { fs::remove_all(m_dir); }
+    static inline fs::path m_dir, m_clip;
+    static inline bool m_ok = false;
 };
 
 TEST_F(MediaInfoQuery, ReadsDurationAndBitRatesOfARealFile) {
-    ASSERT_TRUE(ok_);
+    ASSERT_TRUE(m_ok);
     ASSERT_TRUE(IsMediaInfoAvailable());
-    const std::wstring path = Utf8ToWide(clip_.string());  // non-ASCII name on purpose
+    const std::wstring path = Utf8ToWide(m_clip.string());  // non-ASCII name on purpose
     EXPECT_NEAR(QueryMediaInfoDuration(path), 3.0, 0.1);
-    EXPECT_NEAR(QueryMediaInfoDuration(clip_.string()), 3.0, 0.1);
+    EXPECT_NEAR(QueryMediaInfoDuration(m_clip.string()), 3.0, 0.1);
     const double audioKbps = QueryMediaInfoAudioBitRate(path);
     EXPECT_GT(audioKbps, 50);
     EXPECT_LT(audioKbps, 150);
     const int32_t videoKbps = QueryMediaInfoVideoBitRate(path);
     EXPECT_GT(videoKbps, 20);
     EXPECT_LT(videoKbps, 1000);
-    EXPECT_EQ(QueryMediaInfoDuration(Utf8ToWide((dir_ / "missing.mp4").string())), 0.0);
+    EXPECT_EQ(QueryMediaInfoDuration(Utf8ToWide((m_dir / "missing.mp4").string())), 0.0);
 }
 
 TEST_F(MediaInfoQuery, UnloadableLibraryGivesZeroAndDefaultComesBack) {
-    ASSERT_TRUE(ok_);
-    const std::wstring path = Utf8ToWide(clip_.string());
+    ASSERT_TRUE(m_ok);
+    const std::wstring path = Utf8ToWide(m_clip.string());
     SetMediaInfoLibrary("/nonexistent/libmediainfo.so.0");
     EXPECT_FALSE(IsMediaInfoAvailable());
     EXPECT_EQ(QueryMediaInfoText(path, 0, L"Duration/String3"), L"");
@@ -77,7 +77,7 @@ TEST_F(MediaInfoQuery, DamagedFileThatLoopsMediaInfosReaderEndsPromptly) {
         "65636b0000000061438001f5ffffff000044878d4c61766635001f43b6753430"
         "3a30302e3230303030303000001f43b675495054202a2a2a75349375");
     ASSERT_EQ(bytes.size(), 156u);
-    const fs::path file = dir_ / "loops.mkv";
+    const fs::path file = m_dir / "loops.mkv";
     WriteBytes(file, bytes);
     ASSERT_TRUE(IsMediaInfoAvailable());
     EXPECT_EQ(QueryMediaInfoDuration(Utf8ToWide(file.string())), 0.0);

@@ -64,9 +64,9 @@ TEST(MediaTags, DictionaryRoundTripInUtf8AndGbk) {
 
 class MuxerStreams : public ::testing::Test {
 protected:
-    void SetUp() override { dir_ = MakeTempDir("muxer"); }
-    void TearDown() override { fs::remove_all(dir_); }
-    std::string Path(const std::string& name) { return (dir_ / name).string(); }
+    void SetUp() override { m_dir = MakeTempDir("muxer"); }
+    void TearDown() override { fs::remove_all(m_dir); }
+    std::string Path(const std::string& name) { return (m_dir / name).string(); }
 
     static AVCodecParameters* Audio(AVCodecID id, int rate, int channels) {
         AVCodecParameters* p = avcodec_parameters_alloc();
@@ -84,7 +84,7 @@ protected:
         p->height = 64;
         return p;
     }
-    fs::path dir_;
+    fs::path m_dir;
 };
 
 TEST_F(MuxerStreams, ContainerRulesForNewStreams) {

@@ -86,9 +86,9 @@ public:
 
     FontSet& Fonts(const TextStyle& style) {
         auto key = std::make_tuple(style.face, style.bold, style.italic);
-        auto it = sets_.find(key);
-        if (it != sets_.end()) return it->second;
-        FontSet& set = sets_[key];
+        auto it = m_sets.find(key);
+        if (it != m_sets.end()) return it->second;
+        FontSet& set = m_sets[key];
         FcPattern* pat = FcPatternCreate();
         FcPatternAddString(pat, FC_FAMILY,
                            reinterpret_cast<const FcChar8*>(style.face.empty() ? "sans-serif" : style.face.c_str()));
@@ -127,7 +127,7 @@ public:
         FontSet::Entry* first = nullptr;
         for (FontSet::Entry& e : set.entries) {
             if (e.charset && !FcCharSetHasChar(e.charset, cp) && first) continue;
-            if (!e.face && FT_New_Face(ft_, e.file.c_str(), e.index, &e.face) != 0) {
+            if (!e.face && FT_New_Face(m_ft, e.file.c_str(), e.index, &e.face) != 0) {
                 e.face = nullptr;
                 continue;
             }
@@ -140,10 +140,10 @@ public:
 private:
     FontLibrary() {
         FcInit();
-        if (FT_Init_FreeType(&ft_) != 0) ft_ = nullptr;
+        if (FT_Init_FreeType(&m_ft) != 0) m_ft = nullptr;
     }
-    FT_Library ft_ = nullptr;
-    std::map<std::tuple<std::string, bool, bool>, FontSet> sets_;
+    FT_Library m_ft = nullptr;
+    std::map<std::tuple<std::string, bool, bool>, FontSet> m_sets;
 };
 
 struct Glyph {

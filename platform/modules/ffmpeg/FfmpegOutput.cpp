@@ -67,7 +67,7 @@ AVColorTransferCharacteristic TrcFor(video_colorspace cs) {
 
 }  // namespace
 
-FfmpegOutput::FfmpegOutput(obs_output_t* output) : output_(output) {
+FfmpegOutput::FfmpegOutput(obs_output_t* output) : m_output(output) {
     signal_handler_t* sh = obs_output_get_signal_handler(output);
     signal_handler_add(sh, "void ffdeactive(ptr output, string filename)");
     signal_handler_add(sh, "void successSubsection(ptr output, string filename)");
@@ -75,151 +75,151 @@ FfmpegOutput::FfmpegOutput(obs_output_t* output) : output_(output) {
 
 FfmpegOutput::~FfmpegOutput() {
     {
-        std::lock_guard<std::mutex> lock(m_);
+        std::lock_guard<std::mutex> lock(m_m);
         // libobs stops an active output before destroying it; this only guards
         // against a writer that is still running for any other reason.
-        if (!writerDone_) {
-            stopRequested_ = true;
-            force_ = true;
+        if (!m_writerDone) {
+            m_stopRequested = true;
+            m_force = true;
         }
     }
-    cv_.notify_all();
-    if (writer_.joinable()) writer_.join();
-    if (startingHooked_)
-        signal_handler_disconnect(obs_output_get_signal_handler(output_), "starting", OnStarting, this);
+    m_cv.notify_all();
+    if (m_writer.joinable()) m_writer.join();
+    if (m_startingHooked)
+        signal_handler_disconnect(obs_output_get_signal_handler(m_output), "starting", OnStarting, this);
     ClearQueues();
-    if (fifo_) av_audio_fifo_free(fifo_);
-    av_buffer_pool_uninit(&pool_);
+    if (m_fifo) av_audio_fifo_free(m_fifo);
+    av_buffer_pool_uninit(&m_pool);
 }
 
 void FfmpegOutput::ClearQueues() {
-    for (VideoItem& v : video_) av_frame_free(&v.frame);
-    video_.clear();
-    audio_.clear();
+    for (VideoItem& v : m_video) av_frame_free(&v.frame);
+    m_video.clear();
+    m_audio.clear();
 }
 
-uint64_t FfmpegOutput::CurrentBytes() const { return finishedBytes_ + static_cast<uint64_t>(file_.Bytes()); }
+uint64_t FfmpegOutput::CurrentBytes() const { return m_finishedBytes + static_cast<uint64_t>(m_file.Bytes()); }
 
 int64_t FfmpegOutput::PosOf(uint64_t ts) const {
-    const auto diff = static_cast<int64_t>(ts - base_);
-    return std::llround(static_cast<long double>(diff) * plan_.sampleRate / kNsPerSec);
+    const auto diff = static_cast<int64_t>(ts - m_base);
+    return std::llround(static_cast<long double>(diff) * m_plan.sampleRate / kNsPerSec);
 }
 
 bool FfmpegOutput::Start() {
-    if (writer_.joinable()) {
-        if (!writerDone_) {
-            obs_output_set_last_error(output_, "The previous recording is still being finished");
+    if (m_writer.joinable()) {
+        if (!m_writerDone) {
+            obs_output_set_last_error(m_output, "The previous recording is still being finished");
             return false;
         }
-        writer_.join();
+        m_writer.join();
     }
     {
-        std::lock_guard<std::mutex> lock(m_);
+        std::lock_guard<std::mutex> lock(m_m);
         ClearQueues();
-        stopRequested_ = force_ = abort_ = false;
-        stopTs_ = stopRequestedAt_ = 0;
-        videoSeen_ = false;
-        lastVideoRawTs_ = audioEndRawTs_ = audioEndTs_ = 0;
+        m_stopRequested = m_force = m_abort = false;
+        m_stopTs = m_stopRequestedAt = 0;
+        m_videoSeen = false;
+        m_lastVideoRawTs = m_audioEndRawTs = m_audioEndTs = 0;
     }
-    obs_output_set_last_error(output_, nullptr);
-    totalBytes_ = 0;
-    dropped_ = 0;
-    finishedBytes_ = 0;
-    part_ = 1;
-    haveBase_ = false;
-    videoProcessed_ = false;
-    lastPts_ = -1;
-    splitPending_ = false;
-    end_ = End::None;
-    cutPos_ = INT64_MAX;
-    fifoStartPos_ = audioNextPos_ = partAudioStart_ = 0;
-    if (fifo_) {
-        av_audio_fifo_free(fifo_);
-        fifo_ = nullptr;
+    obs_output_set_last_error(m_output, nullptr);
+    m_totalBytes = 0;
+    m_dropped = 0;
+    m_finishedBytes = 0;
+    m_part = 1;
+    m_haveBase = false;
+    m_videoProcessed = false;
+    m_lastPts = -1;
+    m_splitPending = false;
+    m_end = End::None;
+    m_cutPos = INT64_MAX;
+    m_fifoStartPos = m_audioNextPos = m_partAudioStart = 0;
+    if (m_fifo) {
+        av_audio_fifo_free(m_fifo);
+        m_fifo = nullptr;
     }
-    av_buffer_pool_uninit(&pool_);
+    av_buffer_pool_uninit(&m_pool);
 
-    obs_data_t* data = obs_output_get_settings(output_);
-    plan_ = MediaPlan{};
-    plan_.settings = ReadSettings(data);
+    obs_data_t* data = obs_output_get_settings(m_output);
+    m_plan = MediaPlan{};
+    m_plan.settings = ReadSettings(data);
     obs_data_release(data);
 
     obs_video_info ovi = {};
-    video_t* video = obs_output_video(output_);
+    video_t* video = obs_output_video(m_output);
     const video_output_info* vi = video ? video_output_get_info(video) : nullptr;
-    if (plan_.settings.needVideo && (!vi || !obs_get_video_info(&ovi))) {
-        obs_output_set_last_error(output_, "No video to record");
+    if (m_plan.settings.needVideo && (!vi || !obs_get_video_info(&ovi))) {
+        obs_output_set_last_error(m_output, "No video to record");
         return false;
     }
     obs_audio_info oai = {};
     const bool haveAudio = obs_get_audio_info(&oai);
     if (vi) {
-        const OutputSettings& s = plan_.settings;
+        const OutputSettings& s = m_plan.settings;
         const bool scaled = s.scaleWidth > 0 && s.scaleHeight > 0;
         // Scaling is libobs's; an odd size is cropped by one line, not scaled.
-        plan_.srcWidth = scaled ? EvenDown(s.scaleWidth) : static_cast<int>(vi->width);
-        plan_.srcHeight = scaled ? EvenDown(s.scaleHeight) : static_cast<int>(vi->height);
-        plan_.width = EvenDown(plan_.srcWidth);
-        plan_.height = EvenDown(plan_.srcHeight);
-        plan_.srcNv12Allowed = !scaled && vi->format == VIDEO_FORMAT_NV12;
-        plan_.timeBase = AVRational{static_cast<int>(vi->fps_den), static_cast<int>(vi->fps_num)};
-        frameNs_ = kNsPerSec * vi->fps_den / std::max<uint32_t>(1, vi->fps_num);
-        plan_.colorSpace = ColorSpaceFor(ovi.colorspace);
-        plan_.colorPrimaries = PrimariesFor(ovi.colorspace);
-        plan_.colorTrc = TrcFor(ovi.colorspace);
-        plan_.colorRange = ovi.range == VIDEO_RANGE_FULL ? AVCOL_RANGE_JPEG : AVCOL_RANGE_MPEG;
+        m_plan.srcWidth = scaled ? EvenDown(s.scaleWidth) : static_cast<int>(vi->width);
+        m_plan.srcHeight = scaled ? EvenDown(s.scaleHeight) : static_cast<int>(vi->height);
+        m_plan.width = EvenDown(m_plan.srcWidth);
+        m_plan.height = EvenDown(m_plan.srcHeight);
+        m_plan.srcNv12Allowed = !scaled && vi->format == VIDEO_FORMAT_NV12;
+        m_plan.timeBase = AVRational{static_cast<int>(vi->fps_den), static_cast<int>(vi->fps_num)};
+        m_frameNs = kNsPerSec * vi->fps_den / std::max<uint32_t>(1, vi->fps_num);
+        m_plan.colorSpace = ColorSpaceFor(ovi.colorspace);
+        m_plan.colorPrimaries = PrimariesFor(ovi.colorspace);
+        m_plan.colorTrc = TrcFor(ovi.colorspace);
+        m_plan.colorRange = ovi.range == VIDEO_RANGE_FULL ? AVCOL_RANGE_JPEG : AVCOL_RANGE_MPEG;
     }
     std::string error;
-    if (!PreparePlan(plan_, haveAudio ? static_cast<int>(oai.samples_per_sec) : 48000,
+    if (!PreparePlan(m_plan, haveAudio ? static_cast<int>(oai.samples_per_sec) : 48000,
                      haveAudio ? static_cast<int>(get_audio_channels(oai.speakers)) : 2, error)) {
-        obs_output_set_last_error(output_, error.c_str());
+        obs_output_set_last_error(m_output, error.c_str());
         return false;
     }
-    if (plan_.audio && !haveAudio) {
-        obs_output_set_last_error(output_, "No audio to record");
+    if (m_plan.audio && !haveAudio) {
+        obs_output_set_last_error(m_output, "No audio to record");
         return false;
     }
     // libobs delivers raw audio only once video has started, so an audio-only
     // recording still connects to video and ignores the frames.
-    const uint32_t flags = plan_.audio ? OBS_OUTPUT_AV : OBS_OUTPUT_VIDEO;
-    if (!obs_output_can_begin_data_capture(output_, flags)) {
-        obs_output_set_last_error(output_, "The output cannot capture now");
+    const uint32_t flags = m_plan.audio ? OBS_OUTPUT_AV : OBS_OUTPUT_VIDEO;
+    if (!obs_output_can_begin_data_capture(m_output, flags)) {
+        obs_output_set_last_error(m_output, "The output cannot capture now");
         return false;
     }
 
-    if (!file_.Open(plan_, plan_.settings.url)) {
-        obs_output_set_last_error(output_, file_.ErrorText().c_str());
+    if (!m_file.Open(m_plan, m_plan.settings.url)) {
+        obs_output_set_last_error(m_output, m_file.ErrorText().c_str());
         return false;
     }
-    totalBytes_ = file_.Bytes();
+    m_totalBytes = m_file.Bytes();
 
-    if (plan_.video) {
+    if (m_plan.video) {
         video_scale_info conv = {};
-        conv.format = plan_.srcFormat == AV_PIX_FMT_NV12 ? VIDEO_FORMAT_NV12 : VIDEO_FORMAT_I420;
-        conv.width = static_cast<uint32_t>(plan_.srcWidth);
-        conv.height = static_cast<uint32_t>(plan_.srcHeight);
+        conv.format = m_plan.srcFormat == AV_PIX_FMT_NV12 ? VIDEO_FORMAT_NV12 : VIDEO_FORMAT_I420;
+        conv.width = static_cast<uint32_t>(m_plan.srcWidth);
+        conv.height = static_cast<uint32_t>(m_plan.srcHeight);
         // The encoder may have settled on another matrix than the canvas uses.
-        conv.range = plan_.colorRange == AVCOL_RANGE_JPEG ? VIDEO_RANGE_FULL : VIDEO_RANGE_PARTIAL;
-        conv.colorspace = plan_.colorSpace == AVCOL_SPC_SMPTE170M                                 ? VIDEO_CS_601
-                          : plan_.colorSpace == AVCOL_SPC_BT709 && ovi.colorspace == VIDEO_CS_601 ? VIDEO_CS_709
-                                                                                                  : ovi.colorspace;
-        obs_output_set_video_conversion(output_, &conv);
-        poolFrameSize_ = av_image_get_buffer_size(plan_.srcFormat, plan_.srcWidth, plan_.srcHeight, 32);
-        pool_ = av_buffer_pool_init(static_cast<size_t>(poolFrameSize_), av_buffer_alloc);
+        conv.range = m_plan.colorRange == AVCOL_RANGE_JPEG ? VIDEO_RANGE_FULL : VIDEO_RANGE_PARTIAL;
+        conv.colorspace = m_plan.colorSpace == AVCOL_SPC_SMPTE170M                                 ? VIDEO_CS_601
+                          : m_plan.colorSpace == AVCOL_SPC_BT709 && ovi.colorspace == VIDEO_CS_601 ? VIDEO_CS_709
+                                                                                                   : ovi.colorspace;
+        obs_output_set_video_conversion(m_output, &conv);
+        m_poolFrameSize = av_image_get_buffer_size(m_plan.srcFormat, m_plan.srcWidth, m_plan.srcHeight, 32);
+        m_pool = av_buffer_pool_init(static_cast<size_t>(m_poolFrameSize), av_buffer_alloc);
         const uint32_t fps = std::max<uint32_t>(1, vi->fps_num / std::max<uint32_t>(1, vi->fps_den));
-        const size_t byMemory = (256u << 20) / static_cast<size_t>(std::max(1, poolFrameSize_));
-        maxQueuedFrames_ = std::clamp<size_t>(byMemory, fps / 2 + 1, 2 * fps);
+        const size_t byMemory = (256u << 20) / static_cast<size_t>(std::max(1, m_poolFrameSize));
+        m_maxQueuedFrames = std::clamp<size_t>(byMemory, fps / 2 + 1, 2 * fps);
     }
-    if (plan_.audio) {
+    if (m_plan.audio) {
         audio_convert_info conv = {};
-        conv.samples_per_sec = static_cast<uint32_t>(plan_.sampleRate);
-        conv.format = ObsAudioFormat(plan_.sampleFormat);
-        conv.speakers = SpeakersFor(plan_.channels);
-        obs_output_set_audio_conversion(output_, &conv);
-        const bool planar = av_sample_fmt_is_planar(plan_.sampleFormat);
-        audioPlanes_ = planar ? plan_.channels : 1;
-        audioBytesPerSample_ = av_get_bytes_per_sample(plan_.sampleFormat) * (planar ? 1 : plan_.channels);
-        fifo_ = av_audio_fifo_alloc(plan_.sampleFormat, plan_.channels, 4096);
+        conv.samples_per_sec = static_cast<uint32_t>(m_plan.sampleRate);
+        conv.format = ObsAudioFormat(m_plan.sampleFormat);
+        conv.speakers = SpeakersFor(m_plan.channels);
+        obs_output_set_audio_conversion(m_output, &conv);
+        const bool planar = av_sample_fmt_is_planar(m_plan.sampleFormat);
+        m_audioPlanes = planar ? m_plan.channels : 1;
+        m_audioBytesPerSample = av_get_bytes_per_sample(m_plan.sampleFormat) * (planar ? 1 : m_plan.channels);
+        m_fifo = av_audio_fifo_alloc(m_plan.sampleFormat, m_plan.channels, 4096);
     }
 
     // Capture begins in our own "starting" handler: libobs emits "starting"
@@ -227,23 +227,23 @@ bool FfmpegOutput::Start() {
     // begin_data_capture emits. It still runs inside obs_output_start, so a
     // stop that follows at once finds the output active. Connected at the
     // first start, it runs after the handlers the engine connected at creation.
-    if (!startingHooked_) {
-        signal_handler_connect(obs_output_get_signal_handler(output_), "starting", OnStarting, this);
-        startingHooked_ = true;
+    if (!m_startingHooked) {
+        signal_handler_connect(obs_output_get_signal_handler(m_output), "starting", OnStarting, this);
+        m_startingHooked = true;
     }
     {
-        std::lock_guard<std::mutex> lock(m_);
-        beginPending_ = true;
+        std::lock_guard<std::mutex> lock(m_m);
+        m_beginPending = true;
     }
-    captureFlags_ = flags;
+    m_captureFlags = flags;
     // libobs's threads read these copies; the plan belongs to the writer.
-    wantVideo_ = plan_.video;
-    srcFormat_ = plan_.srcFormat;
-    srcWidth_ = plan_.srcWidth;
-    srcHeight_ = plan_.srcHeight;
-    audioRate_ = plan_.sampleRate;
-    writerDone_ = false;
-    writer_ = std::thread(&FfmpegOutput::WriterMain, this);
+    m_wantVideo = m_plan.video;
+    m_srcFormat = m_plan.srcFormat;
+    m_srcWidth = m_plan.srcWidth;
+    m_srcHeight = m_plan.srcHeight;
+    m_audioRate = m_plan.sampleRate;
+    m_writerDone = false;
+    m_writer = std::thread(&FfmpegOutput::WriterMain, this);
     return true;
 }
 
@@ -251,156 +251,156 @@ void FfmpegOutput::OnStarting(void* data, calldata_t*) { static_cast<FfmpegOutpu
 
 void FfmpegOutput::BeginCapture() {
     {
-        std::lock_guard<std::mutex> lock(m_);
-        if (!beginPending_) return;
-        beginPending_ = false;
+        std::lock_guard<std::mutex> lock(m_m);
+        if (!m_beginPending) return;
+        m_beginPending = false;
         // The recording starts now: libobs also hands over a few frames rendered
         // earlier and, when its audio buffering has grown, up to about a second
         // of older audio.
-        beginTs_ = os_gettime_ns();
+        m_beginTs = os_gettime_ns();
     }
-    cv_.notify_all();
-    if (obs_output_begin_data_capture(output_, captureFlags_)) return;
+    m_cv.notify_all();
+    if (obs_output_begin_data_capture(m_output, m_captureFlags)) return;
     // Not expected once can_begin_data_capture agreed; reported as a stop.
     {
-        std::lock_guard<std::mutex> lock(m_);
-        abort_ = true;
+        std::lock_guard<std::mutex> lock(m_m);
+        m_abort = true;
     }
-    cv_.notify_all();
-    if (writer_.joinable() && writer_.get_id() != std::this_thread::get_id()) writer_.join();
-    file_.Discard();
-    totalBytes_ = 0;
-    obs_output_set_last_error(output_, "libobs refused to start capturing");
-    writerDone_ = true;
-    obs_output_signal_stop(output_, OBS_OUTPUT_ERROR);
+    m_cv.notify_all();
+    if (m_writer.joinable() && m_writer.get_id() != std::this_thread::get_id()) m_writer.join();
+    m_file.Discard();
+    m_totalBytes = 0;
+    obs_output_set_last_error(m_output, "libobs refused to start capturing");
+    m_writerDone = true;
+    obs_output_signal_stop(m_output, OBS_OUTPUT_ERROR);
 }
 
 void FfmpegOutput::Stop(uint64_t ts) {
     {
-        std::lock_guard<std::mutex> lock(m_);
-        if (writerDone_) return;
-        stopRequested_ = true;
-        stopRequestedAt_ = os_gettime_ns();
+        std::lock_guard<std::mutex> lock(m_m);
+        if (m_writerDone) return;
+        m_stopRequested = true;
+        m_stopRequestedAt = os_gettime_ns();
         if (ts == 0)
-            force_ = true;
+            m_force = true;
         else
-            stopTs_ = ts;
+            m_stopTs = ts;
     }
-    cv_.notify_all();
+    m_cv.notify_all();
 }
 
 void FfmpegOutput::RawVideo(video_data* frame) {
-    if (!wantVideo_) return;
-    const uint64_t offset = obs_output_get_pause_offset(output_);
+    if (!m_wantVideo) return;
+    const uint64_t offset = obs_output_get_pause_offset(m_output);
     AVFrame* f = av_frame_alloc();
     if (!f) return;
-    f->format = srcFormat_;
-    f->width = srcWidth_;
-    f->height = srcHeight_;
-    f->buf[0] = av_buffer_pool_get(pool_);
+    f->format = m_srcFormat;
+    f->width = m_srcWidth;
+    f->height = m_srcHeight;
+    f->buf[0] = av_buffer_pool_get(m_pool);
     if (!f->buf[0]) {
         av_frame_free(&f);
-        ++dropped_;
+        ++m_dropped;
         return;
     }
-    av_image_fill_arrays(f->data, f->linesize, f->buf[0]->data, srcFormat_, srcWidth_, srcHeight_, 32);
+    av_image_fill_arrays(f->data, f->linesize, f->buf[0]->data, m_srcFormat, m_srcWidth, m_srcHeight, 32);
     const uint8_t* src[4] = {frame->data[0], frame->data[1], frame->data[2], frame->data[3]};
     const int srcLines[4] = {static_cast<int>(frame->linesize[0]), static_cast<int>(frame->linesize[1]),
                              static_cast<int>(frame->linesize[2]), static_cast<int>(frame->linesize[3])};
-    av_image_copy(f->data, f->linesize, src, srcLines, srcFormat_, srcWidth_, srcHeight_);
+    av_image_copy(f->data, f->linesize, src, srcLines, m_srcFormat, m_srcWidth, m_srcHeight);
 
     {
-        std::lock_guard<std::mutex> lock(m_);
-        lastVideoRawTs_ = frame->timestamp;
-        videoSeen_ = true;
-        if ((stopRequested_ && frame->timestamp >= stopTs_) || writerDone_) {
+        std::lock_guard<std::mutex> lock(m_m);
+        m_lastVideoRawTs = frame->timestamp;
+        m_videoSeen = true;
+        if ((m_stopRequested && frame->timestamp >= m_stopTs) || m_writerDone) {
             av_frame_free(&f);
-        } else if (video_.size() >= maxQueuedFrames_) {
+        } else if (m_video.size() >= m_maxQueuedFrames) {
             // The writer is behind: drop rather than grow without bound.
             av_frame_free(&f);
-            ++dropped_;
+            ++m_dropped;
         } else {
-            video_.push_back(VideoItem{f, frame->timestamp, frame->timestamp - offset});
+            m_video.push_back(VideoItem{f, frame->timestamp, frame->timestamp - offset});
         }
     }
-    cv_.notify_one();
+    m_cv.notify_one();
 }
 
 void FfmpegOutput::RawAudio(audio_data* frames) {
-    const uint64_t offset = obs_output_get_pause_offset(output_);
+    const uint64_t offset = obs_output_get_pause_offset(m_output);
     AudioItem item;
     item.frames = frames->frames;
     item.rawTs = frames->timestamp;
     item.ts = frames->timestamp - offset;
-    const size_t planeBytes = static_cast<size_t>(frames->frames) * audioBytesPerSample_;
-    item.data.resize(planeBytes * audioPlanes_);
-    for (int p = 0; p < audioPlanes_; ++p) {
+    const size_t planeBytes = static_cast<size_t>(frames->frames) * m_audioBytesPerSample;
+    item.data.resize(planeBytes * m_audioPlanes);
+    for (int p = 0; p < m_audioPlanes; ++p) {
         if (frames->data[p]) std::memcpy(item.data.data() + p * planeBytes, frames->data[p], planeBytes);
     }
-    const uint64_t dur = static_cast<uint64_t>(frames->frames) * kNsPerSec / static_cast<uint64_t>(audioRate_);
+    const uint64_t dur = static_cast<uint64_t>(frames->frames) * kNsPerSec / static_cast<uint64_t>(m_audioRate);
     {
-        std::lock_guard<std::mutex> lock(m_);
-        audioEndRawTs_ = item.rawTs + dur;
-        audioEndTs_ = item.ts + dur;
-        if (writerDone_) return;
-        if (audio_.size() >= kMaxAudioBlocks) audio_.pop_front();
-        audio_.push_back(std::move(item));
+        std::lock_guard<std::mutex> lock(m_m);
+        m_audioEndRawTs = item.rawTs + dur;
+        m_audioEndTs = item.ts + dur;
+        if (m_writerDone) return;
+        if (m_audio.size() >= kMaxAudioBlocks) m_audio.pop_front();
+        m_audio.push_back(std::move(item));
     }
-    cv_.notify_one();
+    m_cv.notify_one();
 }
 
 bool FfmpegOutput::StopReached() const {
-    const bool videoDone = !plan_.video || (videoSeen_ && lastVideoRawTs_ >= stopTs_ && video_.empty());
-    const bool audioDone = !plan_.audio || (audioEndRawTs_ >= stopTs_ && audio_.empty());
+    const bool videoDone = !m_plan.video || (m_videoSeen && m_lastVideoRawTs >= m_stopTs && m_video.empty());
+    const bool audioDone = !m_plan.audio || (m_audioEndRawTs >= m_stopTs && m_audio.empty());
     return videoDone && audioDone;
 }
 
 bool FfmpegOutput::NextItem(std::unique_lock<std::mutex>&, VideoItem& v, AudioItem& a, bool& isVideo) {
     bool draining = false;
-    if (stopRequested_) {
-        while (!video_.empty() && video_.front().rawTs >= stopTs_) {
-            av_frame_free(&video_.front().frame);
-            video_.pop_front();
+    if (m_stopRequested) {
+        while (!m_video.empty() && m_video.front().rawTs >= m_stopTs) {
+            av_frame_free(&m_video.front().frame);
+            m_video.pop_front();
         }
-        while (!audio_.empty() && audio_.front().rawTs >= stopTs_) audio_.pop_front();
-        draining = StopReached() || os_gettime_ns() - stopRequestedAt_ > kStopWaitNs;
+        while (!m_audio.empty() && m_audio.front().rawTs >= m_stopTs) m_audio.pop_front();
+        draining = StopReached() || os_gettime_ns() - m_stopRequestedAt > kStopWaitNs;
     }
-    if (!haveBase_) {
+    if (!m_haveBase) {
         // The recording starts when capture began. libobs also hands over a few
         // frames rendered before that, and, once its audio buffering has grown,
         // older audio: both are left out. Audio that starts late is placed by its
         // timestamps (silence before it), so it stays in sync.
-        if (plan_.video) {
-            while (!video_.empty() && video_.front().ts < beginTs_) {
-                av_frame_free(&video_.front().frame);
-                video_.pop_front();
+        if (m_plan.video) {
+            while (!m_video.empty() && m_video.front().ts < m_beginTs) {
+                av_frame_free(&m_video.front().frame);
+                m_video.pop_front();
             }
-            if (!video_.empty()) {
-                base_ = partStartTs_ = video_.front().ts;
-                haveBase_ = true;
+            if (!m_video.empty()) {
+                m_base = m_partStartTs = m_video.front().ts;
+                m_haveBase = true;
             } else if (draining) {
-                base_ = partStartTs_ = beginTs_;
-                haveBase_ = true;
+                m_base = m_partStartTs = m_beginTs;
+                m_haveBase = true;
             } else {
                 return false;
             }
         } else {
-            base_ = partStartTs_ = beginTs_;
-            haveBase_ = true;
+            m_base = m_partStartTs = m_beginTs;
+            m_haveBase = true;
         }
     }
-    const bool hv = !video_.empty();
-    const bool ha = !audio_.empty();
+    const bool hv = !m_video.empty();
+    const bool ha = !m_audio.empty();
     if (!hv && !ha) return false;
 
     bool takeVideo;
-    if (plan_.video && plan_.audio) {
+    if (m_plan.video && m_plan.audio) {
         if (hv && ha) {
-            takeVideo = video_.front().ts <= audio_.front().ts;
+            takeVideo = m_video.front().ts <= m_audio.front().ts;
         } else if (hv) {
             // A frame waits until the audio before it is in, so a split lands
             // between the right samples; unless audio has stalled.
-            takeVideo = draining || audioEndTs_ >= video_.front().ts || video_.size() >= maxQueuedFrames_ / 2;
+            takeVideo = draining || m_audioEndTs >= m_video.front().ts || m_video.size() >= m_maxQueuedFrames / 2;
             if (!takeVideo) return false;
         } else {
             takeVideo = false;
@@ -410,48 +410,48 @@ bool FfmpegOutput::NextItem(std::unique_lock<std::mutex>&, VideoItem& v, AudioIt
     }
 
     if (takeVideo) {
-        v = video_.front();
-        video_.pop_front();
+        v = m_video.front();
+        m_video.pop_front();
         isVideo = true;
     } else {
-        a = std::move(audio_.front());
-        audio_.pop_front();
+        a = std::move(m_audio.front());
+        m_audio.pop_front();
         isVideo = false;
-        if (stopRequested_ && !force_) {
+        if (m_stopRequested && !m_force) {
             // The block that spans the stop time keeps only what came before it.
-            const uint64_t end = a.rawTs + static_cast<uint64_t>(a.frames) * kNsPerSec / plan_.sampleRate;
-            if (end > stopTs_) a.frames = static_cast<uint32_t>((stopTs_ - a.rawTs) * plan_.sampleRate / kNsPerSec);
+            const uint64_t end = a.rawTs + static_cast<uint64_t>(a.frames) * kNsPerSec / m_plan.sampleRate;
+            if (end > m_stopTs) a.frames = static_cast<uint32_t>((m_stopTs - a.rawTs) * m_plan.sampleRate / kNsPerSec);
         }
     }
     return true;
 }
 
 void FfmpegOutput::WriterMain() {
-    std::unique_lock<std::mutex> lock(m_);
+    std::unique_lock<std::mutex> lock(m_m);
     // Should libobs ever not emit "starting", capture begins from here.
-    if (!cv_.wait_for(lock, std::chrono::seconds(1), [&] { return !beginPending_ || abort_; })) {
+    if (!m_cv.wait_for(lock, std::chrono::seconds(1), [&] { return !m_beginPending || m_abort; })) {
         lock.unlock();
         BeginCapture();
         lock.lock();
     }
     for (;;) {
-        if (abort_) {
+        if (m_abort) {
             ClearQueues();
             return;
         }
-        if (force_) {
-            end_ = End::Force;
+        if (m_force) {
+            m_end = End::Force;
             break;
         }
         VideoItem v;
         AudioItem a;
         bool isVideo = false;
         if (!NextItem(lock, v, a, isVideo)) {
-            if (stopRequested_ && (StopReached() || os_gettime_ns() - stopRequestedAt_ > kStopWaitNs)) {
-                end_ = End::Stop;
+            if (m_stopRequested && (StopReached() || os_gettime_ns() - m_stopRequestedAt > kStopWaitNs)) {
+                m_end = End::Stop;
                 break;
             }
-            cv_.wait_for(lock, std::chrono::milliseconds(50));
+            m_cv.wait_for(lock, std::chrono::milliseconds(50));
             continue;
         }
         lock.unlock();
@@ -459,107 +459,107 @@ void FfmpegOutput::WriterMain() {
         if (v.frame) av_frame_free(&v.frame);
         lock.lock();
         if (!ok) {
-            end_ = End::Error;
+            m_end = End::Error;
             break;
         }
-        if (end_ == End::Limit) break;
+        if (m_end == End::Limit) break;
     }
     ClearQueues();
     lock.unlock();
 
     // Finish the last file as on any stop; a forced stop still writes the
     // trailer so what was recorded plays.
-    bool ok = end_ != End::Error;
+    bool ok = m_end != End::Error;
     bool empty = false;
-    if (file_.Opened()) {
-        if (plan_.audio && ok) ok = EncodeAudio(std::min(cutPos_, audioNextPos_), true);
-        if (ok && file_.FramesSent() == 0) {
+    if (m_file.Opened()) {
+        if (m_plan.audio && ok) ok = EncodeAudio(std::min(m_cutPos, m_audioNextPos), true);
+        if (ok && m_file.FramesSent() == 0) {
             // Stopped before anything was recorded: some containers cannot even be
             // read without a packet, so no empty file is left or announced.
-            file_.Discard();
+            m_file.Discard();
             empty = true;
         } else {
-            ok = file_.Finish() && ok;
-            finishedBytes_ += static_cast<uint64_t>(file_.Bytes());
+            ok = m_file.Finish() && ok;
+            m_finishedBytes += static_cast<uint64_t>(m_file.Bytes());
         }
     }
-    totalBytes_ = finishedBytes_;
+    m_totalBytes = m_finishedBytes;
 
-    const std::string path = file_.Path();
+    const std::string path = m_file.Path();
     if (empty) {
-        writerDone_ = true;
-        obs_output_end_data_capture(output_);
-    } else if (ok && file_.ErrorCode() == 0) {
+        m_writerDone = true;
+        obs_output_end_data_capture(m_output);
+    } else if (ok && m_file.ErrorCode() == 0) {
         Emit(keys::kSignalFfDeactive, path);
-        writerDone_ = true;
-        obs_output_end_data_capture(output_);
+        m_writerDone = true;
+        obs_output_end_data_capture(m_output);
     } else {
-        const int code = file_.ErrorCode() ? file_.ErrorCode() : OBS_OUTPUT_ERROR;
-        const std::string text = file_.ErrorText().empty() ? "Recording failed" : file_.ErrorText();
+        const int code = m_file.ErrorCode() ? m_file.ErrorCode() : OBS_OUTPUT_ERROR;
+        const std::string text = m_file.ErrorText().empty() ? "Recording failed" : m_file.ErrorText();
         // What was written before the failure is kept and listed.
-        if (file_.WrotePackets()) Emit(keys::kSignalFfDeactive, path);
-        obs_output_set_last_error(output_, text.c_str());
-        writerDone_ = true;
-        obs_output_signal_stop(output_, code);
+        if (m_file.WrotePackets()) Emit(keys::kSignalFfDeactive, path);
+        obs_output_set_last_error(m_output, text.c_str());
+        m_writerDone = true;
+        obs_output_signal_stop(m_output, code);
     }
 }
 
 bool FfmpegOutput::ProcessVideo(VideoItem& item) {
-    const OutputSettings& s = plan_.settings;
-    if (!haveBase_) {
-        haveBase_ = true;
-        base_ = partStartTs_ = std::max(item.ts, beginTs_);
+    const OutputSettings& s = m_plan.settings;
+    if (!m_haveBase) {
+        m_haveBase = true;
+        m_base = m_partStartTs = std::max(item.ts, m_beginTs);
     }
-    if (item.ts < partStartTs_) return true;
-    if (s.limitDurationMs > 0 && item.ts - base_ >= static_cast<uint64_t>(s.limitDurationMs) * 1000000ULL) {
-        end_ = End::Limit;
-        cutPos_ = PosOf(item.ts);
+    if (item.ts < m_partStartTs) return true;
+    if (s.limitDurationMs > 0 && item.ts - m_base >= static_cast<uint64_t>(s.limitDurationMs) * 1000000ULL) {
+        m_end = End::Limit;
+        m_cutPos = PosOf(item.ts);
         return true;
     }
-    if (splitPending_ || (s.subsectionDurationMs > 0 &&
-                          item.ts - partStartTs_ >= static_cast<uint64_t>(s.subsectionDurationMs) * 1000000ULL)) {
+    if (m_splitPending || (s.subsectionDurationMs > 0 &&
+                           item.ts - m_partStartTs >= static_cast<uint64_t>(s.subsectionDurationMs) * 1000000ULL)) {
         if (!SplitAt(item.ts)) return false;
     }
-    const long double sec = static_cast<long double>(item.ts - partStartTs_) / kNsPerSec;
-    const int64_t pts = std::llround(sec * plan_.timeBase.den / plan_.timeBase.num);
-    if (pts <= lastPts_) return true;  // a second frame for the same slot
+    const long double sec = static_cast<long double>(item.ts - m_partStartTs) / kNsPerSec;
+    const int64_t pts = std::llround(sec * m_plan.timeBase.den / m_plan.timeBase.num);
+    if (pts <= m_lastPts) return true;  // a second frame for the same slot
     item.frame->pts = pts;
-    if (!file_.WriteVideo(item.frame)) return false;
-    lastPts_ = pts;
-    lastVideoTs_ = item.ts;
-    videoProcessed_ = true;
+    if (!m_file.WriteVideo(item.frame)) return false;
+    m_lastPts = pts;
+    m_lastVideoTs = item.ts;
+    m_videoProcessed = true;
     // Audio up to the middle of this frame can no longer move to a later part.
-    if (plan_.audio && !EncodeAudio(PosOf(item.ts + frameNs_ / 2), false)) return false;
-    totalBytes_ = CurrentBytes();
+    if (m_plan.audio && !EncodeAudio(PosOf(item.ts + m_frameNs / 2), false)) return false;
+    m_totalBytes = CurrentBytes();
 
-    if (s.subsectionFileSizeMiB > 0 && file_.Bytes() >= s.subsectionFileSizeMiB * 1048576) splitPending_ = true;
+    if (s.subsectionFileSizeMiB > 0 && m_file.Bytes() >= s.subsectionFileSizeMiB * 1048576) m_splitPending = true;
     if (s.limitFileSizeMiB > 0 && CurrentBytes() >= static_cast<uint64_t>(s.limitFileSizeMiB) * 1048576ULL) {
-        end_ = End::Limit;
-        cutPos_ = PosOf(item.ts + frameNs_);
+        m_end = End::Limit;
+        m_cutPos = PosOf(item.ts + m_frameNs);
     }
     return true;
 }
 
 bool FfmpegOutput::ProcessAudio(AudioItem& item) {
-    const OutputSettings& s = plan_.settings;
-    if (!haveBase_) {
-        if (plan_.video) return true;  // before the first frame there is nothing to sync to
-        haveBase_ = true;
-        base_ = partStartTs_ = std::max(item.ts, beginTs_);
+    const OutputSettings& s = m_plan.settings;
+    if (!m_haveBase) {
+        if (m_plan.video) return true;  // before the first frame there is nothing to sync to
+        m_haveBase = true;
+        m_base = m_partStartTs = std::max(item.ts, m_beginTs);
     }
-    const int rate = plan_.sampleRate;
-    if (!plan_.video) {
+    const int rate = m_plan.sampleRate;
+    if (!m_plan.video) {
         // Audio-only recordings split and stop at block boundaries.
         if (s.limitDurationMs > 0) {
             const int64_t limitPos = s.limitDurationMs * rate / 1000;
-            if (audioNextPos_ >= limitPos) {
-                end_ = End::Limit;
-                cutPos_ = limitPos;
+            if (m_audioNextPos >= limitPos) {
+                m_end = End::Limit;
+                m_cutPos = limitPos;
                 return true;
             }
         }
-        if (splitPending_ ||
-            (s.subsectionDurationMs > 0 && audioNextPos_ - partAudioStart_ >= s.subsectionDurationMs * rate / 1000)) {
+        if (m_splitPending ||
+            (s.subsectionDurationMs > 0 && m_audioNextPos - m_partAudioStart >= s.subsectionDurationMs * rate / 1000)) {
             if (!SplitAt(item.ts)) return false;
         }
     }
@@ -567,21 +567,21 @@ bool FfmpegOutput::ProcessAudio(AudioItem& item) {
     const int64_t pos = PosOf(item.ts);
     int64_t skip = 0;
     const int64_t tolerance = rate / 1000;  // libobs's own rounding stays inside this
-    const int64_t delta = pos - audioNextPos_;
+    const int64_t delta = pos - m_audioNextPos;
     if (delta > tolerance) {
         // A hole in the audio: fill it so that later samples keep their time.
-        std::vector<uint8_t> silence(static_cast<size_t>(std::min<int64_t>(delta, rate)) * audioBytesPerSample_ *
-                                     audioPlanes_);
+        std::vector<uint8_t> silence(static_cast<size_t>(std::min<int64_t>(delta, rate)) * m_audioBytesPerSample *
+                                     m_audioPlanes);
         int64_t left = delta;
         while (left > 0) {
             const int n = static_cast<int>(std::min<int64_t>(left, rate));
-            std::vector<void*> planes(audioPlanes_);
-            for (int p = 0; p < audioPlanes_; ++p)
-                planes[p] = silence.data() + static_cast<size_t>(p) * n * audioBytesPerSample_;
-            av_samples_set_silence(reinterpret_cast<uint8_t**>(planes.data()), 0, n, plan_.channels,
-                                   plan_.sampleFormat);
-            if (av_audio_fifo_write(fifo_, planes.data(), n) < n) return false;
-            audioNextPos_ += n;
+            std::vector<void*> planes(m_audioPlanes);
+            for (int p = 0; p < m_audioPlanes; ++p)
+                planes[p] = silence.data() + static_cast<size_t>(p) * n * m_audioBytesPerSample;
+            av_samples_set_silence(reinterpret_cast<uint8_t**>(planes.data()), 0, n, m_plan.channels,
+                                   m_plan.sampleFormat);
+            if (av_audio_fifo_write(m_fifo, planes.data(), n) < n) return false;
+            m_audioNextPos += n;
             left -= n;
         }
     } else if (delta < -tolerance) {
@@ -589,36 +589,36 @@ bool FfmpegOutput::ProcessAudio(AudioItem& item) {
     }
     if (skip < item.frames) {
         const int n = static_cast<int>(item.frames - skip);
-        const size_t planeBytes = static_cast<size_t>(item.frames) * audioBytesPerSample_;
-        std::vector<void*> planes(audioPlanes_);
-        for (int p = 0; p < audioPlanes_; ++p)
-            planes[p] = item.data.data() + p * planeBytes + static_cast<size_t>(skip) * audioBytesPerSample_;
-        if (av_audio_fifo_write(fifo_, planes.data(), n) < n) return false;
-        audioNextPos_ += n;
+        const size_t planeBytes = static_cast<size_t>(item.frames) * m_audioBytesPerSample;
+        std::vector<void*> planes(m_audioPlanes);
+        for (int p = 0; p < m_audioPlanes; ++p)
+            planes[p] = item.data.data() + p * planeBytes + static_cast<size_t>(skip) * m_audioBytesPerSample;
+        if (av_audio_fifo_write(m_fifo, planes.data(), n) < n) return false;
+        m_audioNextPos += n;
     }
 
     int64_t horizon = INT64_MAX;
-    if (plan_.video) horizon = videoProcessed_ ? PosOf(lastVideoTs_ + frameNs_ / 2) : partAudioStart_;
+    if (m_plan.video) horizon = m_videoProcessed ? PosOf(m_lastVideoTs + m_frameNs / 2) : m_partAudioStart;
     if (!EncodeAudio(horizon, false)) return false;
-    totalBytes_ = CurrentBytes();
+    m_totalBytes = CurrentBytes();
 
-    if (!plan_.video) {
-        if (s.subsectionFileSizeMiB > 0 && file_.Bytes() >= s.subsectionFileSizeMiB * 1048576) splitPending_ = true;
+    if (!m_plan.video) {
+        if (s.subsectionFileSizeMiB > 0 && m_file.Bytes() >= s.subsectionFileSizeMiB * 1048576) m_splitPending = true;
         if (s.limitFileSizeMiB > 0 && CurrentBytes() >= static_cast<uint64_t>(s.limitFileSizeMiB) * 1048576ULL) {
-            end_ = End::Limit;
-            cutPos_ = audioNextPos_;
+            m_end = End::Limit;
+            m_cutPos = m_audioNextPos;
         }
     }
     return true;
 }
 
 bool FfmpegOutput::EncodeAudio(int64_t untilPos, bool final) {
-    const int frameSize = file_.AudioFrameSize();
+    const int frameSize = m_file.AudioFrameSize();
     const bool smallLast =
-        plan_.audioCodec->capabilities & (AV_CODEC_CAP_SMALL_LAST_FRAME | AV_CODEC_CAP_VARIABLE_FRAME_SIZE);
+        m_plan.audioCodec->capabilities & (AV_CODEC_CAP_SMALL_LAST_FRAME | AV_CODEC_CAP_VARIABLE_FRAME_SIZE);
     for (;;) {
-        const int64_t end = std::min<int64_t>(fifoStartPos_ + av_audio_fifo_size(fifo_), untilPos);
-        const int64_t avail = end - fifoStartPos_;
+        const int64_t end = std::min<int64_t>(m_fifoStartPos + av_audio_fifo_size(m_fifo), untilPos);
+        const int64_t avail = end - m_fifoStartPos;
         int n;
         if (avail >= frameSize)
             n = frameSize;
@@ -628,19 +628,19 @@ bool FfmpegOutput::EncodeAudio(int64_t untilPos, bool final) {
             break;
         AVFrame* f = av_frame_alloc();
         if (!f) return false;
-        f->format = plan_.sampleFormat;
-        f->sample_rate = plan_.sampleRate;
-        av_channel_layout_default(&f->ch_layout, plan_.channels);
+        f->format = m_plan.sampleFormat;
+        f->sample_rate = m_plan.sampleRate;
+        av_channel_layout_default(&f->ch_layout, m_plan.channels);
         f->nb_samples = (n < frameSize && !smallLast) ? frameSize : n;
         if (av_frame_get_buffer(f, 0) < 0) {
             av_frame_free(&f);
             return false;
         }
-        if (f->nb_samples > n) av_samples_set_silence(f->data, 0, f->nb_samples, plan_.channels, plan_.sampleFormat);
-        av_audio_fifo_read(fifo_, reinterpret_cast<void**>(f->data), n);
-        f->pts = fifoStartPos_ - partAudioStart_;
-        fifoStartPos_ += n;
-        const bool ok = file_.WriteAudio(f);
+        if (f->nb_samples > n) av_samples_set_silence(f->data, 0, f->nb_samples, m_plan.channels, m_plan.sampleFormat);
+        av_audio_fifo_read(m_fifo, reinterpret_cast<void**>(f->data), n);
+        f->pts = m_fifoStartPos - m_partAudioStart;
+        m_fifoStartPos += n;
+        const bool ok = m_file.WriteAudio(f);
         av_frame_free(&f);
         if (!ok) return false;
     }
@@ -648,35 +648,35 @@ bool FfmpegOutput::EncodeAudio(int64_t untilPos, bool final) {
 }
 
 bool FfmpegOutput::SplitAt(uint64_t ts) {
-    const int64_t cut = plan_.video ? PosOf(ts) : audioNextPos_;
-    if (plan_.audio && !EncodeAudio(cut, true)) return false;
+    const int64_t cut = m_plan.video ? PosOf(ts) : m_audioNextPos;
+    if (m_plan.audio && !EncodeAudio(cut, true)) return false;
     if (!FinishPart()) return false;
-    ++part_;
-    if (!file_.Open(plan_, PartPath(plan_.settings, part_))) return false;
-    partStartTs_ = ts;
-    lastPts_ = -1;
-    splitPending_ = false;
-    partAudioStart_ = std::max(cut, fifoStartPos_);
-    totalBytes_ = CurrentBytes();
+    ++m_part;
+    if (!m_file.Open(m_plan, PartPath(m_plan.settings, m_part))) return false;
+    m_partStartTs = ts;
+    m_lastPts = -1;
+    m_splitPending = false;
+    m_partAudioStart = std::max(cut, m_fifoStartPos);
+    m_totalBytes = CurrentBytes();
     return true;
 }
 
 bool FfmpegOutput::FinishPart() {
-    const bool ok = file_.Finish();
-    finishedBytes_ += static_cast<uint64_t>(file_.Bytes());
-    totalBytes_ = finishedBytes_;
+    const bool ok = m_file.Finish();
+    m_finishedBytes += static_cast<uint64_t>(m_file.Bytes());
+    m_totalBytes = m_finishedBytes;
     if (!ok) return false;
-    Emit(keys::kSignalSuccessSubsection, file_.Path());
-    Emit(keys::kSignalFfDeactive, file_.Path());
+    Emit(keys::kSignalSuccessSubsection, m_file.Path());
+    Emit(keys::kSignalFfDeactive, m_file.Path());
     return true;
 }
 
 void FfmpegOutput::Emit(const char* signal, const std::string& file) {
     calldata_t cd;
     calldata_init(&cd);
-    calldata_set_ptr(&cd, "output", output_);
+    calldata_set_ptr(&cd, "output", m_output);
     calldata_set_string(&cd, "filename", file.c_str());
-    signal_handler_signal(obs_output_get_signal_handler(output_), signal, &cd);
+    signal_handler_signal(obs_output_get_signal_handler(m_output), signal, &cd);
     calldata_free(&cd);
 }
 

@@ -33,8 +33,8 @@ public:
     void Stop(uint64_t ts);
     void RawVideo(video_data* frame);
     void RawAudio(audio_data* frames);
-    uint64_t TotalBytes() const { return totalBytes_.load(); }
-    int DroppedFrames() const { return dropped_.load(); }
+    uint64_t TotalBytes() const { return m_totalBytes.load(); }
+    int DroppedFrames() const { return m_dropped.load(); }
 
 private:
     struct VideoItem {
@@ -66,59 +66,59 @@ private:
     int64_t PosOf(uint64_t ts) const;
     uint64_t CurrentBytes() const;
 
-    obs_output_t* output_;
+    obs_output_t* m_output;
 
     // Shared between libobs's threads and the writer.
-    std::mutex m_;
-    std::condition_variable cv_;
-    std::deque<VideoItem> video_;
-    std::deque<AudioItem> audio_;
-    bool stopRequested_ = false;
-    bool force_ = false;
-    bool abort_ = false;
-    bool beginPending_ = false;
-    bool startingHooked_ = false;
-    uint32_t captureFlags_ = 0;
-    uint64_t beginTs_ = 0;
-    uint64_t stopTs_ = 0;
-    uint64_t stopRequestedAt_ = 0;
-    bool videoSeen_ = false;
-    uint64_t lastVideoRawTs_ = 0;
-    uint64_t audioEndRawTs_ = 0;  // end of the last audio block received
-    uint64_t audioEndTs_ = 0;
-    size_t maxQueuedFrames_ = 60;
-    std::thread writer_;
-    std::atomic<bool> writerDone_{true};
-    std::atomic<uint64_t> totalBytes_{0};
-    std::atomic<int> dropped_{0};
-    AVBufferPool* pool_ = nullptr;
-    int poolFrameSize_ = 0;
-    int audioBytesPerSample_ = 0;
-    int audioPlanes_ = 1;
-    bool wantVideo_ = false;
-    AVPixelFormat srcFormat_ = AV_PIX_FMT_NONE;
-    int srcWidth_ = 0, srcHeight_ = 0;
-    int audioRate_ = 48000;
+    std::mutex m_m;
+    std::condition_variable m_cv;
+    std::deque<VideoItem> m_video;
+    std::deque<AudioItem> m_audio;
+    bool m_stopRequested = false;
+    bool m_force = false;
+    bool m_abort = false;
+    bool m_beginPending = false;
+    bool m_startingHooked = false;
+    uint32_t m_captureFlags = 0;
+    uint64_t m_beginTs = 0;
+    uint64_t m_stopTs = 0;
+    uint64_t m_stopRequestedAt = 0;
+    bool m_videoSeen = false;
+    uint64_t m_lastVideoRawTs = 0;
+    uint64_t m_audioEndRawTs = 0;  // end of the last audio block received
+    uint64_t m_audioEndTs = 0;
+    size_t m_maxQueuedFrames = 60;
+    std::thread m_writer;
+    std::atomic<bool> m_writerDone{true};
+    std::atomic<uint64_t> m_totalBytes{0};
+    std::atomic<int> m_dropped{0};
+    AVBufferPool* m_pool = nullptr;
+    int m_poolFrameSize = 0;
+    int m_audioBytesPerSample = 0;
+    int m_audioPlanes = 1;
+    bool m_wantVideo = false;
+    AVPixelFormat m_srcFormat = AV_PIX_FMT_NONE;
+    int m_srcWidth = 0, m_srcHeight = 0;
+    int m_audioRate = 48000;
 
     // Writer thread only.
-    MediaPlan plan_;
-    MediaFile file_;
-    int part_ = 1;
-    uint64_t finishedBytes_ = 0;
-    bool haveBase_ = false;
-    uint64_t base_ = 0;
-    uint64_t partStartTs_ = 0;
-    uint64_t frameNs_ = 33333333;
-    uint64_t lastVideoTs_ = 0;
-    bool videoProcessed_ = false;
-    int64_t lastPts_ = -1;
-    bool splitPending_ = false;
-    End end_ = End::None;
-    int64_t cutPos_ = INT64_MAX;  // audio ends here when a limit stops the recording
-    AVAudioFifo* fifo_ = nullptr;
-    int64_t fifoStartPos_ = 0;  // timeline position of the fifo's first sample
-    int64_t audioNextPos_ = 0;  // position of the next sample to append
-    int64_t partAudioStart_ = 0;
+    MediaPlan m_plan;
+    MediaFile m_file;
+    int m_part = 1;
+    uint64_t m_finishedBytes = 0;
+    bool m_haveBase = false;
+    uint64_t m_base = 0;
+    uint64_t m_partStartTs = 0;
+    uint64_t m_frameNs = 33333333;
+    uint64_t m_lastVideoTs = 0;
+    bool m_videoProcessed = false;
+    int64_t m_lastPts = -1;
+    bool m_splitPending = false;
+    End m_end = End::None;
+    int64_t m_cutPos = INT64_MAX;  // audio ends here when a limit stops the recording
+    AVAudioFifo* m_fifo = nullptr;
+    int64_t m_fifoStartPos = 0;  // timeline position of the fifo's first sample
+    int64_t m_audioNextPos = 0;  // position of the next sample to append
+    int64_t m_partAudioStart = 0;
 };
 
 }  // namespace ombrilo::capture_ffmpeg

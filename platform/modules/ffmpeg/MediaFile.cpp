@@ -176,19 +176,19 @@ bool PreparePlan(MediaPlan& plan, int obsSampleRate, int obsChannels, std::strin
 MediaFile::~MediaFile() { Close(); }
 
 bool MediaFile::Fail(int obsCode, const std::string& text, int averr) {
-    if (errorCode_ == 0) {
-        errorCode_ = obsCode;
-        errorText_ = averr ? text + ": " + AvErrorText(averr) : text;
+    if (m_errorCode == 0) {
+        m_errorCode = obsCode;
+        m_errorText = averr ? text + ": " + AvErrorText(averr) : text;
     }
     return false;
 }
 
 bool MediaFile::CheckIo(int ret, const char* what) {
-    if (ret >= 0 && oc_->pb && oc_->pb->error < 0) ret = oc_->pb->error;
+    if (ret >= 0 && m_oc->pb && m_oc->pb->error < 0) ret = m_oc->pb->error;
     if (ret >= 0) return true;
     if (ret == AVERROR(ENOSPC) || ret == AVERROR(EDQUOT))
-        return Fail(OBS_OUTPUT_NO_SPACE, "Disk full while writing " + path_, ret);
-    return Fail(CodeForIoError(ret), std::string(what) + " " + path_, ret);
+        return Fail(OBS_OUTPUT_NO_SPACE, "Disk full while writing " + m_path, ret);
+    return Fail(CodeForIoError(ret), std::string(what) + " " + m_path, ret);
 }
 
 bool MediaFile::OpenVideo(MediaPlan& plan) {
@@ -281,51 +281,51 @@ bool MediaFile::OpenVideo(MediaPlan& plan) {
             avcodec_free_context(&ctx);
             continue;
         }
-        vctx_ = ctx;
+        m_vctx = ctx;
         plan.videoCodec = codec;
         plan.encFormat = encFormat;
         plan.srcFormat =
             (encFormat == AV_PIX_FMT_NV12 || encFormat == AV_PIX_FMT_YUV420P) ? encFormat : AV_PIX_FMT_YUV420P;
         break;
     }
-    if (!vctx_) return Fail(OBS_OUTPUT_ENCODE_ERROR, "Cannot open a video encoder: " + tried);
+    if (!m_vctx) return Fail(OBS_OUTPUT_ENCODE_ERROR, "Cannot open a video encoder: " + tried);
 
     if (plan.encFormat == AV_PIX_FMT_PAL8) {
         if (!OpenPaletteFilter(plan)) return false;
     } else if (plan.srcFormat != plan.encFormat) {
-        sws_ = sws_getContext(plan.width, plan.height, plan.srcFormat, plan.width, plan.height, plan.encFormat,
-                              SWS_BICUBIC, nullptr, nullptr, nullptr);
-        if (!sws_) return Fail(OBS_OUTPUT_ERROR, "Cannot convert video for the encoder");
+        m_sws = sws_getContext(plan.width, plan.height, plan.srcFormat, plan.width, plan.height, plan.encFormat,
+                               SWS_BICUBIC, nullptr, nullptr, nullptr);
+        if (!m_sws) return Fail(OBS_OUTPUT_ERROR, "Cannot convert video for the encoder");
         const int srcCs = plan.colorSpace == AVCOL_SPC_BT709 ? SWS_CS_ITU709 : SWS_CS_ITU601;
-        sws_setColorspaceDetails(sws_, sws_getCoefficients(srcCs), plan.colorRange == AVCOL_RANGE_JPEG,
+        sws_setColorspaceDetails(m_sws, sws_getCoefficients(srcCs), plan.colorRange == AVCOL_RANGE_JPEG,
                                  sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
-        conv_ = av_frame_alloc();
-        conv_->format = plan.encFormat;
-        conv_->width = plan.width;
-        conv_->height = plan.height;
-        if (!conv_ || av_frame_get_buffer(conv_, 0) < 0) return Fail(OBS_OUTPUT_ERROR, "Out of memory");
+        m_conv = av_frame_alloc();
+        m_conv->format = plan.encFormat;
+        m_conv->width = plan.width;
+        m_conv->height = plan.height;
+        if (!m_conv || av_frame_get_buffer(m_conv, 0) < 0) return Fail(OBS_OUTPUT_ERROR, "Out of memory");
     }
 
-    vst_ = avformat_new_stream(oc_, nullptr);
-    if (!vst_ || avcodec_parameters_from_context(vst_->codecpar, vctx_) < 0)
+    m_vst = avformat_new_stream(m_oc, nullptr);
+    if (!m_vst || avcodec_parameters_from_context(m_vst->codecpar, m_vctx) < 0)
         return Fail(OBS_OUTPUT_ERROR, "Cannot add the video stream");
-    vst_->time_base = vctx_->time_base;
-    vst_->avg_frame_rate = vctx_->framerate;
+    m_vst->time_base = m_vctx->time_base;
+    m_vst->avg_frame_rate = m_vctx->framerate;
     return true;
 }
 
 // palettegen/paletteuse per frame: far truer colours than a fixed 3-3-2
 // palette, at a cost that only GIF recordings pay.
 bool MediaFile::OpenPaletteFilter(const MediaPlan& plan) {
-    graph_ = avfilter_graph_alloc();
-    if (!graph_) return Fail(OBS_OUTPUT_ERROR, "Out of memory");
+    m_graph = avfilter_graph_alloc();
+    if (!m_graph) return Fail(OBS_OUTPUT_ERROR, "Out of memory");
     char args[256];
     std::snprintf(args, sizeof(args), "video_size=%dx%d:pix_fmt=%d:time_base=%d/%d:pixel_aspect=1/1", plan.width,
                   plan.height, static_cast<int>(plan.srcFormat), plan.timeBase.num, plan.timeBase.den);
-    int ret = avfilter_graph_create_filter(&bufferSrc_, avfilter_get_by_name("buffer"), "in", args, nullptr, graph_);
+    int ret = avfilter_graph_create_filter(&m_bufferSrc, avfilter_get_by_name("buffer"), "in", args, nullptr, m_graph);
     if (ret >= 0)
-        ret = avfilter_graph_create_filter(&bufferSink_, avfilter_get_by_name("buffersink"), "out", nullptr, nullptr,
-                                           graph_);
+        ret = avfilter_graph_create_filter(&m_bufferSink, avfilter_get_by_name("buffersink"), "out", nullptr, nullptr,
+                                           m_graph);
     if (ret < 0) return Fail(OBS_OUTPUT_ERROR, "Cannot set up the GIF palette filter", ret);
 
     AVFilterInOut* outputs = avfilter_inout_alloc();
@@ -336,30 +336,30 @@ bool MediaFile::OpenPaletteFilter(const MediaPlan& plan) {
         return Fail(OBS_OUTPUT_ERROR, "Out of memory");
     }
     outputs->name = av_strdup("in");
-    outputs->filter_ctx = bufferSrc_;
+    outputs->filter_ctx = m_bufferSrc;
     inputs->name = av_strdup("out");
-    inputs->filter_ctx = bufferSink_;
+    inputs->filter_ctx = m_bufferSink;
     const char* desc =
         "split[a][b];[a]palettegen=stats_mode=single[p];[b][p]paletteuse=new=1:dither=bayer:bayer_scale=3,format=pal8";
-    ret = avfilter_graph_parse_ptr(graph_, desc, &inputs, &outputs, nullptr);
+    ret = avfilter_graph_parse_ptr(m_graph, desc, &inputs, &outputs, nullptr);
     avfilter_inout_free(&outputs);
     avfilter_inout_free(&inputs);
-    if (ret >= 0) ret = avfilter_graph_config(graph_, nullptr);
+    if (ret >= 0) ret = avfilter_graph_config(m_graph, nullptr);
     if (ret < 0) return Fail(OBS_OUTPUT_ERROR, "Cannot set up the GIF palette filter", ret);
-    filtered_ = av_frame_alloc();
-    return filtered_ != nullptr || Fail(OBS_OUTPUT_ERROR, "Out of memory");
+    m_filtered = av_frame_alloc();
+    return m_filtered != nullptr || Fail(OBS_OUTPUT_ERROR, "Out of memory");
 }
 
 bool MediaFile::DrainFilter() {
     for (;;) {
-        const int ret = av_buffersink_get_frame(bufferSink_, filtered_);
+        const int ret = av_buffersink_get_frame(m_bufferSink, m_filtered);
         if (ret == AVERROR(EAGAIN) || ret == AVERROR_EOF) return true;
         if (ret < 0) return Fail(OBS_OUTPUT_ENCODE_ERROR, "GIF palette filter failed", ret);
-        filtered_->pict_type = AV_PICTURE_TYPE_NONE;
-        const int sent = avcodec_send_frame(vctx_, filtered_);
-        av_frame_unref(filtered_);
+        m_filtered->pict_type = AV_PICTURE_TYPE_NONE;
+        const int sent = avcodec_send_frame(m_vctx, m_filtered);
+        av_frame_unref(m_filtered);
         if (sent < 0) return Fail(OBS_OUTPUT_ENCODE_ERROR, "Video encoding failed", sent);
-        if (!Drain(vctx_, vst_)) return false;
+        if (!Drain(m_vctx, m_vst)) return false;
     }
 }
 
@@ -367,7 +367,7 @@ bool MediaFile::OpenAudio(MediaPlan& plan) {
     const OutputSettings& s = plan.settings;
     AVCodecContext* ctx = avcodec_alloc_context3(plan.audioCodec);
     if (!ctx) return Fail(OBS_OUTPUT_ERROR, "Out of memory");
-    actx_ = ctx;
+    m_actx = ctx;
     ctx->sample_fmt = plan.sampleFormat;
     ctx->sample_rate = plan.sampleRate;
     av_channel_layout_default(&ctx->ch_layout, plan.channels);
@@ -384,12 +384,12 @@ bool MediaFile::OpenAudio(MediaPlan& plan) {
         return Fail(OBS_OUTPUT_ENCODE_ERROR, std::string("Cannot open the audio encoder ") + plan.audioCodec->name,
                     ret);
     const bool variable = plan.audioCodec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE;
-    audioFrameSize_ = ctx->frame_size > 0 && !variable ? ctx->frame_size : 1024;
+    m_audioFrameSize = ctx->frame_size > 0 && !variable ? ctx->frame_size : 1024;
 
-    ast_ = avformat_new_stream(oc_, nullptr);
-    if (!ast_ || avcodec_parameters_from_context(ast_->codecpar, ctx) < 0)
+    m_ast = avformat_new_stream(m_oc, nullptr);
+    if (!m_ast || avcodec_parameters_from_context(m_ast->codecpar, ctx) < 0)
         return Fail(OBS_OUTPUT_ERROR, "Cannot add the audio stream");
-    ast_->time_base = ctx->time_base;
+    m_ast->time_base = ctx->time_base;
     return true;
 }
 
@@ -401,27 +401,27 @@ bool MediaFile::Open(MediaPlan& plan, const std::string& path) {
 
 bool MediaFile::OpenFile(MediaPlan& plan, const std::string& path) {
     Close();
-    path_ = path;
-    errorCode_ = 0;
-    errorText_.clear();
-    packets_ = 0;
-    framesSent_ = 0;
-    bytes_ = 0;
-    muxedBytes_ = 0;
-    headerBytes_ = 0;
+    m_path = path;
+    m_errorCode = 0;
+    m_errorText.clear();
+    m_packets = 0;
+    m_framesSent = 0;
+    m_bytes = 0;
+    m_muxedBytes = 0;
+    m_headerBytes = 0;
 
-    int ret = avformat_alloc_output_context2(&oc_, plan.format, nullptr, path.c_str());
-    if (ret < 0 || !oc_)
+    int ret = avformat_alloc_output_context2(&m_oc, plan.format, nullptr, path.c_str());
+    if (ret < 0 || !m_oc)
         return Fail(OBS_OUTPUT_ERROR, "Cannot set up the " + std::string(plan.format->name) + " muxer", ret);
     if (plan.video && !OpenVideo(plan)) return false;
     if (plan.audio && !OpenAudio(plan)) return false;
 
     if (!(plan.format->flags & AVFMT_NOFILE)) {
         std::error_code ec;
-        createdFile_ = !std::filesystem::exists(path, ec);
-        ret = avio_open(&oc_->pb, path.c_str(), AVIO_FLAG_WRITE);
+        m_createdFile = !std::filesystem::exists(path, ec);
+        ret = avio_open(&m_oc->pb, path.c_str(), AVIO_FLAG_WRITE);
         if (ret < 0) {
-            createdFile_ = false;
+            m_createdFile = false;
             const int code =
                 (ret == AVERROR(ENOSPC) || ret == AVERROR(EDQUOT)) ? OBS_OUTPUT_NO_SPACE : OBS_OUTPUT_BAD_PATH;
             return Fail(code, "Cannot create " + path, ret);
@@ -429,7 +429,7 @@ bool MediaFile::OpenFile(MediaPlan& plan, const std::string& path) {
     }
     // Bytes reach the file as they are muxed: the size shown is real and a
     // crash keeps what was recorded.
-    oc_->flush_packets = 1;
+    m_oc->flush_packets = 1;
     AVDictionary* opts = nullptr;
     if (IsMovFamily(plan.format)) {
         // Fragments of about a second keep a killed recording playable.
@@ -438,87 +438,87 @@ bool MediaFile::OpenFile(MediaPlan& plan, const std::string& path) {
     } else if (std::strcmp(plan.format->name, "matroska") == 0) {
         av_dict_set(&opts, "cluster_time_limit", "1000", 0);  // the same for Matroska
     }
-    ret = avformat_write_header(oc_, &opts);
+    ret = avformat_write_header(m_oc, &opts);
     av_dict_free(&opts);
     if (ret < 0) return CheckIo(ret, "Cannot write the header of");
-    headerWritten_ = true;
-    pkt_ = av_packet_alloc();
-    headerBytes_ = oc_->pb ? avio_tell(oc_->pb) : 0;
+    m_headerWritten = true;
+    m_pkt = av_packet_alloc();
+    m_headerBytes = m_oc->pb ? avio_tell(m_oc->pb) : 0;
     UpdateBytes();
-    return pkt_ != nullptr || Fail(OBS_OUTPUT_ERROR, "Out of memory");
+    return m_pkt != nullptr || Fail(OBS_OUTPUT_ERROR, "Out of memory");
 }
 
 void MediaFile::UpdateBytes() {
     // Muxers hold back a fragment or cluster in memory; counting what was
     // handed to the muxer keeps the size (and the split and limit checks)
     // close to what the file will hold.
-    if (oc_ && oc_->pb) bytes_ = std::max<int64_t>({bytes_, avio_tell(oc_->pb), headerBytes_ + muxedBytes_});
+    if (m_oc && m_oc->pb) m_bytes = std::max<int64_t>({m_bytes, avio_tell(m_oc->pb), m_headerBytes + m_muxedBytes});
 }
 
 bool MediaFile::Drain(AVCodecContext* ctx, AVStream* st) {
     for (;;) {
-        int ret = avcodec_receive_packet(ctx, pkt_);
+        int ret = avcodec_receive_packet(ctx, m_pkt);
         if (ret == AVERROR(EAGAIN) || ret == AVERROR_EOF) return true;
         if (ret < 0) return Fail(OBS_OUTPUT_ENCODE_ERROR, "Encoding failed", ret);
-        av_packet_rescale_ts(pkt_, ctx->time_base, st->time_base);
-        pkt_->stream_index = st->index;
-        muxedBytes_ += pkt_->size;
-        ret = av_interleaved_write_frame(oc_, pkt_);
-        av_packet_unref(pkt_);
+        av_packet_rescale_ts(m_pkt, ctx->time_base, st->time_base);
+        m_pkt->stream_index = st->index;
+        m_muxedBytes += m_pkt->size;
+        ret = av_interleaved_write_frame(m_oc, m_pkt);
+        av_packet_unref(m_pkt);
         if (!CheckIo(ret, "Cannot write to")) return false;
-        ++packets_;
+        ++m_packets;
         UpdateBytes();
     }
 }
 
 bool MediaFile::WriteVideo(AVFrame* frame) {
-    if (!vctx_ || errorCode_) return false;
+    if (!m_vctx || m_errorCode) return false;
     AVFrame* in = frame;
-    if (graph_) {
-        frame->width = vctx_->width;
-        frame->height = vctx_->height;
-        frame->colorspace = vctx_->colorspace;
-        frame->color_range = vctx_->color_range;
-        const int ret = av_buffersrc_add_frame_flags(bufferSrc_, frame, AV_BUFFERSRC_FLAG_KEEP_REF);
+    if (m_graph) {
+        frame->width = m_vctx->width;
+        frame->height = m_vctx->height;
+        frame->colorspace = m_vctx->colorspace;
+        frame->color_range = m_vctx->color_range;
+        const int ret = av_buffersrc_add_frame_flags(m_bufferSrc, frame, AV_BUFFERSRC_FLAG_KEEP_REF);
         if (ret < 0) return Fail(OBS_OUTPUT_ENCODE_ERROR, "GIF palette filter failed", ret);
-        ++framesSent_;
+        ++m_framesSent;
         return DrainFilter();
     }
-    if (sws_) {
-        if (av_frame_make_writable(conv_) < 0) return Fail(OBS_OUTPUT_ERROR, "Out of memory");
-        sws_scale(sws_, frame->data, frame->linesize, 0, vctx_->height, conv_->data, conv_->linesize);
-        conv_->pts = frame->pts;
-        in = conv_;
+    if (m_sws) {
+        if (av_frame_make_writable(m_conv) < 0) return Fail(OBS_OUTPUT_ERROR, "Out of memory");
+        sws_scale(m_sws, frame->data, frame->linesize, 0, m_vctx->height, m_conv->data, m_conv->linesize);
+        m_conv->pts = frame->pts;
+        in = m_conv;
     } else {
         // Odd libobs sizes are cropped to the even encoder size.
-        frame->width = vctx_->width;
-        frame->height = vctx_->height;
+        frame->width = m_vctx->width;
+        frame->height = m_vctx->height;
     }
-    const int ret = avcodec_send_frame(vctx_, in);
+    const int ret = avcodec_send_frame(m_vctx, in);
     if (ret < 0) return Fail(OBS_OUTPUT_ENCODE_ERROR, "Video encoding failed", ret);
-    ++framesSent_;
-    return Drain(vctx_, vst_);
+    ++m_framesSent;
+    return Drain(m_vctx, m_vst);
 }
 
 bool MediaFile::WriteAudio(AVFrame* frame) {
-    if (!actx_ || errorCode_) return false;
-    const int ret = avcodec_send_frame(actx_, frame);
+    if (!m_actx || m_errorCode) return false;
+    const int ret = avcodec_send_frame(m_actx, frame);
     if (ret < 0) return Fail(OBS_OUTPUT_ENCODE_ERROR, "Audio encoding failed", ret);
-    ++framesSent_;
-    return Drain(actx_, ast_);
+    ++m_framesSent;
+    return Drain(m_actx, m_ast);
 }
 
 bool MediaFile::Finish() {
-    if (!oc_) return false;
-    bool ok = errorCode_ == 0;
-    if (headerWritten_ && ok) {
-        if (graph_ && av_buffersrc_add_frame(bufferSrc_, nullptr) >= 0) ok = DrainFilter() && ok;
-        if (vctx_ && ok && avcodec_send_frame(vctx_, nullptr) >= 0) ok = Drain(vctx_, vst_) && ok;
-        if (actx_ && ok && avcodec_send_frame(actx_, nullptr) >= 0) ok = Drain(actx_, ast_) && ok;
+    if (!m_oc) return false;
+    bool ok = m_errorCode == 0;
+    if (m_headerWritten && ok) {
+        if (m_graph && av_buffersrc_add_frame(m_bufferSrc, nullptr) >= 0) ok = DrainFilter() && ok;
+        if (m_vctx && ok && avcodec_send_frame(m_vctx, nullptr) >= 0) ok = Drain(m_vctx, m_vst) && ok;
+        if (m_actx && ok && avcodec_send_frame(m_actx, nullptr) >= 0) ok = Drain(m_actx, m_ast) && ok;
     }
-    if (headerWritten_) {
+    if (m_headerWritten) {
         // Even after a failed write the trailer is tried: it may still fit.
-        const int ret = av_write_trailer(oc_);
+        const int ret = av_write_trailer(m_oc);
         if (!CheckIo(ret, "Cannot finish")) ok = false;
     }
     Close();
@@ -526,38 +526,38 @@ bool MediaFile::Finish() {
 }
 
 void MediaFile::Discard() {
-    headerWritten_ = false;  // nothing of it is worth keeping: Close removes it
+    m_headerWritten = false;  // nothing of it is worth keeping: Close removes it
     Close();
 }
 
 void MediaFile::Close() {
-    if (oc_ && oc_->pb) {
-        avio_flush(oc_->pb);
-        const int64_t size = avio_size(oc_->pb);
+    if (m_oc && m_oc->pb) {
+        avio_flush(m_oc->pb);
+        const int64_t size = avio_size(m_oc->pb);
         if (size >= 0)
-            bytes_ = size;  // the real size replaces the estimate
+            m_bytes = size;  // the real size replaces the estimate
         else
             UpdateBytes();
     }
-    if (oc_ && !(oc_->oformat->flags & AVFMT_NOFILE)) avio_closep(&oc_->pb);
-    if (oc_ && !headerWritten_ && createdFile_) {
+    if (m_oc && !(m_oc->oformat->flags & AVFMT_NOFILE)) avio_closep(&m_oc->pb);
+    if (m_oc && !m_headerWritten && m_createdFile) {
         std::error_code ec;
-        std::filesystem::remove(path_, ec);  // our own broken file, never a user's
+        std::filesystem::remove(m_path, ec);  // our own broken file, never a user's
     }
-    avformat_free_context(oc_);
-    oc_ = nullptr;
-    avcodec_free_context(&vctx_);
-    avcodec_free_context(&actx_);
-    vst_ = ast_ = nullptr;
-    sws_freeContext(sws_);
-    sws_ = nullptr;
-    avfilter_graph_free(&graph_);
-    bufferSrc_ = bufferSink_ = nullptr;
-    av_frame_free(&filtered_);
-    av_frame_free(&conv_);
-    av_packet_free(&pkt_);
-    headerWritten_ = false;
-    createdFile_ = false;
+    avformat_free_context(m_oc);
+    m_oc = nullptr;
+    avcodec_free_context(&m_vctx);
+    avcodec_free_context(&m_actx);
+    m_vst = m_ast = nullptr;
+    sws_freeContext(m_sws);
+    m_sws = nullptr;
+    avfilter_graph_free(&m_graph);
+    m_bufferSrc = m_bufferSink = nullptr;
+    av_frame_free(&m_filtered);
+    av_frame_free(&m_conv);
+    av_packet_free(&m_pkt);
+    m_headerWritten = false;
+    m_createdFile = false;
 }
 
 }  // namespace ombrilo::capture_ffmpeg

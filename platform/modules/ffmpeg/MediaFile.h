@@ -73,7 +73,7 @@ public:
     // frame: plan.sampleFormat, AudioFrameSize() samples (fewer at the end),
     // pts in 1/sampleRate.
     bool WriteAudio(AVFrame* frame);
-    int AudioFrameSize() const { return audioFrameSize_; }
+    int AudioFrameSize() const { return m_audioFrameSize; }
 
     // Flushes the encoders and writes the trailer. False if anything failed;
     // the file is closed either way.
@@ -83,14 +83,14 @@ public:
     // Closes and removes the file if this object created it (failed start).
     void Discard();
 
-    const std::string& Path() const { return path_; }
-    int64_t Bytes() const { return bytes_; }
-    bool Opened() const { return oc_ != nullptr; }
-    bool WrotePackets() const { return packets_ > 0; }
-    int64_t FramesSent() const { return framesSent_; }
+    const std::string& Path() const { return m_path; }
+    int64_t Bytes() const { return m_bytes; }
+    bool Opened() const { return m_oc != nullptr; }
+    bool WrotePackets() const { return m_packets > 0; }
+    int64_t FramesSent() const { return m_framesSent; }
     // The libobs stop code of the last failure and its text.
-    int ErrorCode() const { return errorCode_; }
-    const std::string& ErrorText() const { return errorText_; }
+    int ErrorCode() const { return m_errorCode; }
+    const std::string& ErrorText() const { return m_errorText; }
 
 private:
     bool OpenFile(MediaPlan& plan, const std::string& path);
@@ -103,29 +103,29 @@ private:
     bool CheckIo(int ret, const char* what);
     void UpdateBytes();
 
-    std::string path_;
-    AVFormatContext* oc_ = nullptr;
-    AVCodecContext* vctx_ = nullptr;
-    AVCodecContext* actx_ = nullptr;
-    AVStream* vst_ = nullptr;
-    AVStream* ast_ = nullptr;
-    SwsContext* sws_ = nullptr;
-    AVFrame* conv_ = nullptr;
-    AVFilterGraph* graph_ = nullptr;
-    AVFilterContext* bufferSrc_ = nullptr;
-    AVFilterContext* bufferSink_ = nullptr;
-    AVFrame* filtered_ = nullptr;
-    AVPacket* pkt_ = nullptr;
-    int audioFrameSize_ = 1024;
-    bool headerWritten_ = false;
-    bool createdFile_ = false;
-    int64_t packets_ = 0;
-    int64_t framesSent_ = 0;
-    int64_t bytes_ = 0;
-    int64_t muxedBytes_ = 0;
-    int64_t headerBytes_ = 0;
-    int errorCode_ = 0;
-    std::string errorText_;
+    std::string m_path;
+    AVFormatContext* m_oc = nullptr;
+    AVCodecContext* m_vctx = nullptr;
+    AVCodecContext* m_actx = nullptr;
+    AVStream* m_vst = nullptr;
+    AVStream* m_ast = nullptr;
+    SwsContext* m_sws = nullptr;
+    AVFrame* m_conv = nullptr;
+    AVFilterGraph* m_graph = nullptr;
+    AVFilterContext* m_bufferSrc = nullptr;
+    AVFilterContext* m_bufferSink = nullptr;
+    AVFrame* m_filtered = nullptr;
+    AVPacket* m_pkt = nullptr;
+    int m_audioFrameSize = 1024;
+    bool m_headerWritten = false;
+    bool m_createdFile = false;
+    int64_t m_packets = 0;
+    int64_t m_framesSent = 0;
+    int64_t m_bytes = 0;
+    int64_t m_muxedBytes = 0;
+    int64_t m_headerBytes = 0;
+    int m_errorCode = 0;
+    std::string m_errorText;
 };
 
 // libobs's name for an FFmpeg sample format; AUDIO_FORMAT_UNKNOWN if none.

@@ -19,18 +19,18 @@ constexpr uint64_t kAheadNs = 3000000000ull;
 
 }  // namespace
 
-PulseCapture::PulseCapture(obs_source_t* source, Kind kind, obs_data_t* settings) : source_(source), kind_(kind) {
-    ml_ = pa_mainloop_new();
+PulseCapture::PulseCapture(obs_source_t* source, Kind kind, obs_data_t* settings) : m_source(source), m_kind(kind) {
+    m_ml = pa_mainloop_new();
     Update(settings);
-    reconfigure_ = false;
-    thread_ = std::thread([this] { Run(); });
+    m_reconfigure = false;
+    m_thread = std::thread([this] { Run(); });
 }
 
 PulseCapture::~PulseCapture() {
-    stop_ = true;
-    if (ml_) pa_mainloop_wakeup(ml_);
-    if (thread_.joinable()) thread_.join();
-    if (ml_) pa_mainloop_free(ml_);
+    m_stop = true;
+    if (m_ml) pa_mainloop_wakeup(m_ml);
+    if (m_thread.joinable()) m_thread.join();
+    if (m_ml) pa_mainloop_free(m_ml);
 }
 
 void PulseCapture::Update(obs_data_t* settings) {
@@ -38,95 +38,95 @@ void PulseCapture::Update(obs_data_t* settings) {
     if (id.empty()) id = "default";
     bool timing = obs_data_get_bool(settings, keys::kUseDeviceTiming);
     {
-        std::lock_guard<std::mutex> g(configLock_);
+        std::lock_guard<std::mutex> g(m_configLock);
         // libobs hands over the full settings on every single-key write:
         // reopen the stream only when something of ours changed.
-        if (id == deviceId_ && timing == deviceTiming_) return;
-        deviceId_ = id;
-        deviceTiming_ = timing;
+        if (id == m_deviceId && timing == m_deviceTiming) return;
+        m_deviceId = id;
+        m_deviceTiming = timing;
     }
-    reconfigure_ = true;
-    if (ml_) pa_mainloop_wakeup(ml_);
+    m_reconfigure = true;
+    if (m_ml) pa_mainloop_wakeup(m_ml);
 }
 
 void PulseCapture::Run() {
-    os_set_thread_name(kind_ == Kind::Input ? "pulse-input" : "pulse-output");
-    if (!ml_) return;
-    while (!stop_) {
+    os_set_thread_name(m_kind == Kind::Input ? "pulse-input" : "pulse-output");
+    if (!m_ml) return;
+    while (!m_stop) {
         uint64_t now = os_gettime_ns();
-        if (!ctx_ && now >= retryAt_) Connect();
+        if (!m_ctx && now >= m_retryAt) Connect();
 
-        if (ctx_) {
-            pa_context_state_t s = pa_context_get_state(ctx_);
+        if (m_ctx) {
+            pa_context_state_t s = pa_context_get_state(m_ctx);
             if (!PA_CONTEXT_IS_GOOD(s)) {
                 // Server gone or restarted: start over after a pause.
                 Disconnect();
-                retryAt_ = now + kRetryNs;
+                m_retryAt = now + kRetryNs;
             } else if (s == PA_CONTEXT_READY) {
-                if (reconfigure_.exchange(false)) {
+                if (m_reconfigure.exchange(false)) {
                     DropStream();
-                    streamRetryAt_ = 0;
+                    m_streamRetryAt = 0;
                 }
-                if (!haveServerInfo_ && !serverInfoPending_) RequestServerInfo();
-                if (stream_ && !PA_STREAM_IS_GOOD(pa_stream_get_state(stream_))) {
+                if (!m_haveServerInfo && !m_serverInfoPending) RequestServerInfo();
+                if (m_stream && !PA_STREAM_IS_GOOD(pa_stream_get_state(m_stream))) {
                     DropStream();
-                    streamRetryAt_ = now + kRetryNs;
+                    m_streamRetryAt = now + kRetryNs;
                 }
-                if (!stream_ && haveServerInfo_ && now >= streamRetryAt_) StartStream();
+                if (!m_stream && m_haveServerInfo && now >= m_streamRetryAt) StartStream();
             }
         }
 
-        if (pa_mainloop_prepare(ml_, 100 * 1000) < 0) break;
-        if (pa_mainloop_poll(ml_) < 0) break;
-        if (pa_mainloop_dispatch(ml_) < 0) break;
+        if (pa_mainloop_prepare(m_ml, 100 * 1000) < 0) break;
+        if (pa_mainloop_poll(m_ml) < 0) break;
+        if (pa_mainloop_dispatch(m_ml) < 0) break;
     }
     Disconnect();
 }
 
 void PulseCapture::Connect() {
-    ctx_ =
-        pa_context_new(pa_mainloop_get_api(ml_), kind_ == Kind::Input ? "ombrilo-microphone" : "ombrilo-system-sound");
-    if (!ctx_) {
-        retryAt_ = os_gettime_ns() + kRetryNs;
+    m_ctx = pa_context_new(pa_mainloop_get_api(m_ml),
+                           m_kind == Kind::Input ? "ombrilo-microphone" : "ombrilo-system-sound");
+    if (!m_ctx) {
+        m_retryAt = os_gettime_ns() + kRetryNs;
         return;
     }
-    haveServerInfo_ = false;
-    serverInfoPending_ = false;
-    pa_context_set_state_callback(ctx_, OnContextState, this);
-    pa_context_set_subscribe_callback(ctx_, OnSubscribe, this);
-    if (pa_context_connect(ctx_, nullptr, PA_CONTEXT_NOFAIL, nullptr) < 0) {
+    m_haveServerInfo = false;
+    m_serverInfoPending = false;
+    pa_context_set_state_callback(m_ctx, OnContextState, this);
+    pa_context_set_subscribe_callback(m_ctx, OnSubscribe, this);
+    if (pa_context_connect(m_ctx, nullptr, PA_CONTEXT_NOFAIL, nullptr) < 0) {
         Disconnect();
-        retryAt_ = os_gettime_ns() + kRetryNs;
+        m_retryAt = os_gettime_ns() + kRetryNs;
     }
 }
 
 void PulseCapture::Disconnect() {
     DropStream();
-    if (ctx_) {
-        pa_context_set_state_callback(ctx_, nullptr, nullptr);
-        pa_context_set_subscribe_callback(ctx_, nullptr, nullptr);
-        pa_context_disconnect(ctx_);
-        pa_context_unref(ctx_);
-        ctx_ = nullptr;
+    if (m_ctx) {
+        pa_context_set_state_callback(m_ctx, nullptr, nullptr);
+        pa_context_set_subscribe_callback(m_ctx, nullptr, nullptr);
+        pa_context_disconnect(m_ctx);
+        pa_context_unref(m_ctx);
+        m_ctx = nullptr;
     }
-    haveServerInfo_ = false;
-    serverInfoPending_ = false;
+    m_haveServerInfo = false;
+    m_serverInfoPending = false;
 }
 
 void PulseCapture::DropStream() {
-    if (!stream_) return;
-    pa_stream_set_state_callback(stream_, nullptr, nullptr);
-    pa_stream_set_read_callback(stream_, nullptr, nullptr);
-    pa_stream_disconnect(stream_);
-    pa_stream_unref(stream_);
-    stream_ = nullptr;
-    recording_.clear();
+    if (!m_stream) return;
+    pa_stream_set_state_callback(m_stream, nullptr, nullptr);
+    pa_stream_set_read_callback(m_stream, nullptr, nullptr);
+    pa_stream_disconnect(m_stream);
+    pa_stream_unref(m_stream);
+    m_stream = nullptr;
+    m_recording.clear();
 }
 
 void PulseCapture::RequestServerInfo() {
-    pa_operation* op = pa_context_get_server_info(ctx_, OnServerInfo, this);
+    pa_operation* op = pa_context_get_server_info(m_ctx, OnServerInfo, this);
     if (op) {
-        serverInfoPending_ = true;
+        m_serverInfoPending = true;
         pa_operation_unref(op);
     }
 }
@@ -134,25 +134,25 @@ void PulseCapture::RequestServerInfo() {
 void PulseCapture::StartStream() {
     std::string id;
     {
-        std::lock_guard<std::mutex> g(configLock_);
-        id = deviceId_;
-        useTiming_ = deviceTiming_;
+        std::lock_guard<std::mutex> g(m_configLock);
+        id = m_deviceId;
+        m_useTiming = m_deviceTiming;
     }
-    std::string dev = RecordSourceFor(kind_, id, defaultSource_, defaultSink_);
+    std::string dev = RecordSourceFor(m_kind, id, m_defaultSource, m_defaultSink);
     if (dev.empty()) {
-        streamRetryAt_ = os_gettime_ns() + kRetryNs;
+        m_streamRetryAt = os_gettime_ns() + kRetryNs;
         return;
     }
     pa_sample_spec format{PA_SAMPLE_FLOAT32LE, kRate, kChannels};
     pa_channel_map map;
     pa_channel_map_init_stereo(&map);
-    stream_ = pa_stream_new(ctx_, kind_ == Kind::Input ? "Microphone" : "System sound", &format, &map);
-    if (!stream_) {
-        streamRetryAt_ = os_gettime_ns() + kRetryNs;
+    m_stream = pa_stream_new(m_ctx, m_kind == Kind::Input ? "Microphone" : "System sound", &format, &map);
+    if (!m_stream) {
+        m_streamRetryAt = os_gettime_ns() + kRetryNs;
         return;
     }
-    pa_stream_set_state_callback(stream_, OnStreamState, this);
-    pa_stream_set_read_callback(stream_, OnStreamRead, this);
+    pa_stream_set_state_callback(m_stream, OnStreamState, this);
+    pa_stream_set_read_callback(m_stream, OnStreamRead, this);
     pa_buffer_attr attr;
     attr.maxlength = (uint32_t)-1;
     attr.tlength = (uint32_t)-1;
@@ -161,13 +161,13 @@ void PulseCapture::StartStream() {
     attr.fragsize = (uint32_t)pa_usec_to_bytes(20 * 1000, &format);
     auto flags = (pa_stream_flags_t)(PA_STREAM_ADJUST_LATENCY | PA_STREAM_AUTO_TIMING_UPDATE |
                                      PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_DONT_MOVE);
-    if (pa_stream_connect_record(stream_, dev.c_str(), &attr, flags) < 0) {
+    if (pa_stream_connect_record(m_stream, dev.c_str(), &attr, flags) < 0) {
         DropStream();
-        streamRetryAt_ = os_gettime_ns() + kRetryNs;
+        m_streamRetryAt = os_gettime_ns() + kRetryNs;
         return;
     }
-    recording_ = dev;
-    framesSent_ = 0;
+    m_recording = dev;
+    m_framesSent = 0;
 }
 
 void PulseCapture::Push(const uint8_t* data, uint32_t frames) {
@@ -176,20 +176,20 @@ void PulseCapture::Push(const uint8_t* data, uint32_t frames) {
     // would put most of it further in the past than libobs buffers.
     uint64_t now = os_gettime_ns();
     uint64_t latency = 0;
-    if (useTiming_) {
+    if (m_useTiming) {
         pa_usec_t lat = 0;
         int neg = 0;
-        if (pa_stream_get_latency(stream_, &lat, &neg) == 0 && !neg) latency = lat * 1000ull;
+        if (pa_stream_get_latency(m_stream, &lat, &neg) == 0 && !neg) latency = lat * 1000ull;
     }
-    uint64_t ts = anchorNs_ + framesSent_ * 1000000000ull / kRate;
+    uint64_t ts = m_anchorNs + m_framesSent * 1000000000ull / kRate;
     uint64_t dur = (uint64_t)frames * 1000000000ull / kRate;
     uint64_t captured = now > dur + latency ? now - dur - latency : 0;
     // Re-anchor on the first block, after a gap in delivery (lost frames,
     // a stalled server) and when the device runs far ahead of the clock.
-    if (framesSent_ == 0 || ts + kBehindNs < captured || ts > now + kAheadNs) {
-        anchorNs_ = now > latency ? now - latency : 0;
-        framesSent_ = 0;
-        ts = anchorNs_;
+    if (m_framesSent == 0 || ts + kBehindNs < captured || ts > now + kAheadNs) {
+        m_anchorNs = now > latency ? now - latency : 0;
+        m_framesSent = 0;
+        ts = m_anchorNs;
     }
     obs_source_audio audio;
     std::memset(&audio, 0, sizeof(audio));
@@ -199,8 +199,8 @@ void PulseCapture::Push(const uint8_t* data, uint32_t frames) {
     audio.format = AUDIO_FORMAT_FLOAT;
     audio.samples_per_sec = kRate;
     audio.timestamp = ts;
-    obs_source_output_audio(source_, &audio);
-    framesSent_ += frames;
+    obs_source_output_audio(m_source, &audio);
+    m_framesSent += frames;
 }
 
 void PulseCapture::OnContextState(pa_context* c, void* ud) {
@@ -221,30 +221,30 @@ void PulseCapture::OnSubscribe(pa_context* c, pa_subscription_event_type_t t, ui
     // A new default device, or a device (re)appearing, may change what we
     // should record from; ask again and compare in OnServerInfo.
     if (facility == PA_SUBSCRIPTION_EVENT_SERVER || type == PA_SUBSCRIPTION_EVENT_NEW) {
-        if (!self->serverInfoPending_) self->RequestServerInfo();
+        if (!self->m_serverInfoPending) self->RequestServerInfo();
     }
 }
 
 void PulseCapture::OnServerInfo(pa_context*, const pa_server_info* info, void* ud) {
     auto* self = static_cast<PulseCapture*>(ud);
-    self->serverInfoPending_ = false;
+    self->m_serverInfoPending = false;
     if (!info) return;
-    self->defaultSource_ = info->default_source_name ? info->default_source_name : "";
-    self->defaultSink_ = info->default_sink_name ? info->default_sink_name : "";
-    self->haveServerInfo_ = true;
-    if (!self->stream_) {
-        self->streamRetryAt_ = 0;  // a device may have appeared: try now
+    self->m_defaultSource = info->default_source_name ? info->default_source_name : "";
+    self->m_defaultSink = info->default_sink_name ? info->default_sink_name : "";
+    self->m_haveServerInfo = true;
+    if (!self->m_stream) {
+        self->m_streamRetryAt = 0;  // a device may have appeared: try now
         return;
     }
     std::string id;
     {
-        std::lock_guard<std::mutex> g(self->configLock_);
-        id = self->deviceId_;
+        std::lock_guard<std::mutex> g(self->m_configLock);
+        id = self->m_deviceId;
     }
-    std::string want = RecordSourceFor(self->kind_, id, self->defaultSource_, self->defaultSink_);
-    if (want != self->recording_) {
+    std::string want = RecordSourceFor(self->m_kind, id, self->m_defaultSource, self->m_defaultSink);
+    if (want != self->m_recording) {
         self->DropStream();
-        self->streamRetryAt_ = 0;
+        self->m_streamRetryAt = 0;
     }
 }
 

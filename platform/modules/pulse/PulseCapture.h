@@ -38,30 +38,30 @@ private:
     static void OnStreamState(pa_stream* s, void* ud);
     static void OnStreamRead(pa_stream* s, size_t nbytes, void* ud);
 
-    obs_source_t* source_;
-    Kind kind_;
+    obs_source_t* m_source;
+    Kind m_kind;
 
-    std::mutex configLock_;
-    std::string deviceId_;
-    bool deviceTiming_ = false;
+    std::mutex m_configLock;
+    std::string m_deviceId;
+    bool m_deviceTiming = false;
 
-    std::atomic<bool> stop_{false};
-    std::atomic<bool> reconfigure_{false};
-    std::thread thread_;
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_reconfigure{false};
+    std::thread m_thread;
 
     // Owned by the capture thread only.
-    pa_mainloop* ml_ = nullptr;
-    pa_context* ctx_ = nullptr;
-    pa_stream* stream_ = nullptr;
-    std::string defaultSource_, defaultSink_;
-    bool haveServerInfo_ = false;
-    bool serverInfoPending_ = false;
-    std::string recording_;    // server source the stream records from
-    bool useTiming_ = false;   // device timing of the current stream
-    uint64_t anchorNs_ = 0;    // time stamp of the stream's first frame
-    uint64_t framesSent_ = 0;  // frames since the anchor
-    uint64_t retryAt_ = 0;     // os_gettime_ns() of the next connect attempt
-    uint64_t streamRetryAt_ = 0;
+    pa_mainloop* m_ml = nullptr;
+    pa_context* m_ctx = nullptr;
+    pa_stream* m_stream = nullptr;
+    std::string m_defaultSource, m_defaultSink;
+    bool m_haveServerInfo = false;
+    bool m_serverInfoPending = false;
+    std::string m_recording;    // server source the stream records from
+    bool m_useTiming = false;   // device timing of the current stream
+    uint64_t m_anchorNs = 0;    // time stamp of the stream's first frame
+    uint64_t m_framesSent = 0;  // frames since the anchor
+    uint64_t m_retryAt = 0;     // os_gettime_ns() of the next connect attempt
+    uint64_t m_streamRetryAt = 0;
 };
 
 }  // namespace ombrilo::capture_pulse

@@ -56,23 +56,23 @@ std::string ObsTestSession::DefaultModuleDir() {
 #endif
 }
 
-ObsTestSession::ObsTestSession(const ObsTestConfig& config) : config_(config) {
-    if (config_.moduleDir.empty()) config_.moduleDir = DefaultModuleDir();
-    if (!config_.outputWidth) config_.outputWidth = config_.width;
-    if (!config_.outputHeight) config_.outputHeight = config_.height;
-    ok_ = Start();
+ObsTestSession::ObsTestSession(const ObsTestConfig& config) : m_config(config) {
+    if (m_config.moduleDir.empty()) m_config.moduleDir = DefaultModuleDir();
+    if (!m_config.outputWidth) m_config.outputWidth = m_config.width;
+    if (!m_config.outputHeight) m_config.outputHeight = m_config.height;
+    m_ok = Start();
 }
 
 bool ObsTestSession::Start() {
     base_set_log_handler(LogHandler, nullptr);
     const char* dpy = std::getenv("DISPLAY");
     if (!dpy || !*dpy) {
-        error_ = "no DISPLAY";
+        m_error = "no DISPLAY";
         return false;
     }
-    display_ = XOpenDisplay(nullptr);
-    if (!display_) {
-        error_ = std::string("cannot open display ") + dpy;
+    m_display = XOpenDisplay(nullptr);
+    if (!m_display) {
+        m_error = std::string("cannot open display ") + dpy;
         return false;
     }
 
@@ -83,12 +83,12 @@ bool ObsTestSession::Start() {
 
     obs_video_info ovi = {};
     ovi.graphics_module = "libobs-opengl";
-    ovi.fps_num = config_.fps;
+    ovi.fps_num = m_config.fps;
     ovi.fps_den = 1;
-    ovi.base_width = config_.width;
-    ovi.base_height = config_.height;
-    ovi.output_width = config_.outputWidth;
-    ovi.output_height = config_.outputHeight;
+    ovi.base_width = m_config.width;
+    ovi.base_height = m_config.height;
+    ovi.output_width = m_config.outputWidth;
+    ovi.output_height = m_config.outputHeight;
     ovi.output_format = VIDEO_FORMAT_NV12;
     ovi.adapter = 0;
     ovi.gpu_conversion = true;
@@ -106,38 +106,38 @@ bool ObsTestSession::Start() {
     const Attempt attempts[] = {{OBS_NIX_PLATFORM_X11_EGL, "EGL"}, {OBS_NIX_PLATFORM_X11_GLX, "GLX"}};
 #pragma GCC diagnostic pop
     int rc = OBS_VIDEO_FAIL;
-    xErrorHandler_ = ombrilo::x11::CurrentErrorHandler();
+    m_xErrorHandler = ombrilo::x11::CurrentErrorHandler();
     for (const Attempt& a : attempts) {
         obs_set_nix_platform(a.type);
-        obs_set_nix_platform_display(display_);
+        obs_set_nix_platform_display(m_display);
         if (!obs_startup("en-US", cfg.c_str(), nullptr)) {
-            error_ = "obs_startup failed";
+            m_error = "obs_startup failed";
             return false;
         }
-        started_ = true;
+        m_started = true;
         rc = obs_reset_video(&ovi);
         if (rc == OBS_VIDEO_SUCCESS) {
-            platform_ = a.name;
+            m_platform = a.name;
             break;
         }
         obs_shutdown();
-        ombrilo::x11::RestoreErrorHandler(xErrorHandler_);
-        started_ = false;
+        ombrilo::x11::RestoreErrorHandler(m_xErrorHandler);
+        m_started = false;
     }
     if (rc != OBS_VIDEO_SUCCESS) {
-        error_ = "obs_reset_video failed with " + std::to_string(rc);
+        m_error = "obs_reset_video failed with " + std::to_string(rc);
         return false;
     }
 
     obs_audio_info oai = {};
-    oai.samples_per_sec = config_.sampleRate;
-    oai.speakers = config_.channels == 1 ? SPEAKERS_MONO : SPEAKERS_STEREO;
+    oai.samples_per_sec = m_config.sampleRate;
+    oai.speakers = m_config.channels == 1 ? SPEAKERS_MONO : SPEAKERS_STEREO;
     if (!obs_reset_audio(&oai)) {
-        error_ = "obs_reset_audio failed";
+        m_error = "obs_reset_audio failed";
         return false;
     }
 
-    if (config_.registerTestSources) RegisterTestSources();
+    if (m_config.registerTestSources) RegisterTestSources();
     if (!LoadModules()) return false;
     obs_post_load_modules();
     obs_add_main_render_callback(OnMainRender, nullptr);
@@ -145,17 +145,17 @@ bool ObsTestSession::Start() {
 }
 
 bool ObsTestSession::LoadModules() {
-    for (const std::string& name : config_.modules) {
-        const std::string bin = config_.moduleDir + "/" + name + ".so";
-        const std::string data = config_.moduleDir + "/" + name;
+    for (const std::string& name : m_config.modules) {
+        const std::string bin = m_config.moduleDir + "/" + name + ".so";
+        const std::string data = m_config.moduleDir + "/" + name;
         obs_module_t* module = nullptr;
         const int rc = obs_open_module(&module, bin.c_str(), data.c_str());
         if (rc != MODULE_SUCCESS) {
-            error_ = "cannot open module " + bin + " (code " + std::to_string(rc) + ")";
+            m_error = "cannot open module " + bin + " (code " + std::to_string(rc) + ")";
             return false;
         }
         if (!obs_init_module(module)) {
-            error_ = "module " + name + " failed to load";
+            m_error = "module " + name + " failed to load";
             return false;
         }
     }
@@ -163,13 +163,13 @@ bool ObsTestSession::LoadModules() {
 }
 
 ObsTestSession::~ObsTestSession() {
-    if (started_) {
+    if (m_started) {
         obs_remove_main_render_callback(OnMainRender, nullptr);
         obs_set_output_source(0, nullptr);
         obs_shutdown();
-        ombrilo::x11::RestoreErrorHandler(xErrorHandler_);
+        ombrilo::x11::RestoreErrorHandler(m_xErrorHandler);
     }
-    if (display_) XCloseDisplay(static_cast<Display*>(display_));
+    if (m_display) XCloseDisplay(static_cast<Display*>(m_display));
     base_set_log_handler(nullptr, nullptr);
 }
 
@@ -219,11 +219,11 @@ bool RenderToRgba(obs_source_t* source, uint32_t w, uint32_t h, std::vector<uint
 }
 
 bool ObsTestSession::ReadFrame(obs_source_t* source, std::vector<uint8_t>& rgba, uint32_t& width, uint32_t& height) {
-    if (!ok_) return false;
+    if (!m_ok) return false;
     uint32_t w = width, h = height;
     if (!w || !h) {
-        w = source ? obs_source_get_width(source) : config_.width;
-        h = source ? obs_source_get_height(source) : config_.height;
+        w = source ? obs_source_get_width(source) : m_config.width;
+        h = source ? obs_source_get_height(source) : m_config.height;
     }
     if (!w || !h) return false;
 

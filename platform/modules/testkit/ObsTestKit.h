@@ -42,11 +42,11 @@ public:
     ObsTestSession& operator=(const ObsTestSession&) = delete;
 
     // False when libobs, its graphics or audio, or a named module failed.
-    bool Ok() const { return ok_; }
-    const std::string& Error() const { return error_; }
+    bool Ok() const { return m_ok; }
+    const std::string& Error() const { return m_error; }
     // "EGL" or "GLX": the X11 graphics platform that worked.
-    const std::string& GraphicsPlatform() const { return platform_; }
-    const ObsTestConfig& Config() const { return config_; }
+    const std::string& GraphicsPlatform() const { return m_platform; }
+    const ObsTestConfig& Config() const { return m_config; }
 
     // Shows a source on output channel 0 (the main mix); nullptr clears it.
     void SetMainSource(obs_source_t* source);
@@ -64,13 +64,13 @@ private:
     bool Start();
     bool LoadModules();
 
-    ObsTestConfig config_;
-    bool ok_ = false;
-    bool started_ = false;
-    void* xErrorHandler_ = nullptr;  // found at start; the graphics module replaces it
-    std::string error_;
-    std::string platform_;
-    void* display_ = nullptr;
+    ObsTestConfig m_config;
+    bool m_ok = false;
+    bool m_started = false;
+    void* m_xErrorHandler = nullptr;  // found at start; the graphics module replaces it
+    std::string m_error;
+    std::string m_platform;
+    void* m_display = nullptr;
 };
 
 // Renders a source (or, when null, the main canvas) at w x h into RGBA bytes.

@@ -42,14 +42,14 @@ Config ReadConfig(obs_data_t* s) {
 
 class CameraSource {
 public:
-    CameraSource(obs_source_t* src, obs_data_t* settings) : src_(src) {
+    CameraSource(obs_source_t* src, obs_data_t* settings) : m_src(src) {
         // A new source starts closed whatever stored settings say.
         obs_data_set_bool(settings, keys::kActive, false);
         Update(settings);
     }
     ~CameraSource() {
-        std::lock_guard<std::mutex> g(lock_);
-        stream_.reset();
+        std::lock_guard<std::mutex> g(m_lock);
+        m_stream.reset();
     }
 
     // libobs runs update later, on its video thread, for video sources; a
@@ -57,83 +57,85 @@ public:
     // old configuration, so it applies the current settings itself first.
     void Update(obs_data_t* settings) {
         {
-            std::lock_guard<std::mutex> g(sinkLock_);
-            sink_ = reinterpret_cast<rec_frame_sink*>((uintptr_t)obs_data_get_int(settings, keys::kTransportImageData));
+            std::lock_guard<std::mutex> g(m_sinkLock);
+            m_sink =
+                reinterpret_cast<rec_frame_sink*>((uintptr_t)obs_data_get_int(settings, keys::kTransportImageData));
         }
-        std::lock_guard<std::mutex> g(lock_);
+        std::lock_guard<std::mutex> g(m_lock);
         Config c = ReadConfig(settings);
-        bool changed = !(c == cfg_);
-        bool deviceChanged = c.device != cfg_.device || c.resolution != cfg_.resolution || c.resType != cfg_.resType ||
-                             c.interval != cfg_.interval;
-        cfg_ = c;
+        bool changed = !(c == m_cfg);
+        bool deviceChanged = c.device != m_cfg.device || c.resolution != m_cfg.resolution ||
+                             c.resType != m_cfg.resType || c.interval != m_cfg.interval;
+        m_cfg = c;
         // "active" belongs to the module: a whole-settings copy must not fake it.
-        if (obs_data_get_bool(settings, keys::kActive) != active_) obs_data_set_bool(settings, keys::kActive, active_);
+        if (obs_data_get_bool(settings, keys::kActive) != m_active)
+            obs_data_set_bool(settings, keys::kActive, m_active);
         if (!changed) return;
-        if (deviceChanged) stream_.reset();
+        if (deviceChanged) m_stream.reset();
         ApplyLocked();
     }
 
     void Show(bool showing) {
-        std::lock_guard<std::mutex> g(lock_);
-        showing_ = showing;
+        std::lock_guard<std::mutex> g(m_lock);
+        m_showing = showing;
         ApplyLocked();
     }
 
     bool ToggleActive() {
-        obs_data_t* current = obs_source_get_settings(src_);
+        obs_data_t* current = obs_source_get_settings(m_src);
         Update(current);
         obs_data_release(current);
         bool now;
         {
-            std::lock_guard<std::mutex> g(lock_);
-            active_ = !active_;
+            std::lock_guard<std::mutex> g(m_lock);
+            m_active = !m_active;
             ApplyLocked();
             // A device that cannot be opened is not active.
-            if (active_ && !stream_ && ShouldRunLocked()) active_ = false;
-            now = active_;
+            if (m_active && !m_stream && ShouldRunLocked()) m_active = false;
+            now = m_active;
         }
-        obs_data_t* s = obs_source_get_settings(src_);
+        obs_data_t* s = obs_source_get_settings(m_src);
         obs_data_set_bool(s, keys::kActive, now);
         obs_data_release(s);
         return now;
     }
 
-    obs_source_t* Source() const { return src_; }
+    obs_source_t* Source() const { return m_src; }
 
 private:
-    bool ShouldRunLocked() const { return active_ && !(cfg_.deactivateHidden && !showing_); }
+    bool ShouldRunLocked() const { return m_active && !(m_cfg.deactivateHidden && !m_showing); }
 
     void ApplyLocked() {
-        bool run = ShouldRunLocked() && !cfg_.device.empty();
+        bool run = ShouldRunLocked() && !m_cfg.device.empty();
         if (!run) {
-            if (stream_) {
-                stream_.reset();
-                obs_source_output_video(src_, nullptr);  // no stale picture while closed
+            if (m_stream) {
+                m_stream.reset();
+                obs_source_output_video(m_src, nullptr);  // no stale picture while closed
             }
             return;
         }
-        if (stream_) return;
+        if (m_stream) return;
         StreamParams p;
         if (!PickParams(p)) {
-            blog(LOG_WARNING, "camera: no usable format on %s", cfg_.device.c_str());
+            blog(LOG_WARNING, "camera: no usable format on %s", m_cfg.device.c_str());
             return;
         }
         std::string err;
         auto conv = std::make_shared<FrameConvert>();
-        stream_ = Backend().Open(
-            cfg_.device, p, [this, conv](const Frame& f) { OnFrame(*conv, f); }, &err);
-        if (!stream_) blog(LOG_WARNING, "camera: %s", err.c_str());
+        m_stream = Backend().Open(
+            m_cfg.device, p, [this, conv](const Frame& f) { OnFrame(*conv, f); }, &err);
+        if (!m_stream) blog(LOG_WARNING, "camera: %s", err.c_str());
     }
 
     bool PickParams(StreamParams& p) {
-        auto formats = Backend().ListFormats(cfg_.device);
+        auto formats = Backend().ListFormats(m_cfg.device);
         uint32_t w, h;
-        if (cfg_.resType == 1 && ParseResolution(cfg_.resolution, w, h) &&
-            ChooseParams(formats, w, h, cfg_.interval, p))
+        if (m_cfg.resType == 1 && ParseResolution(m_cfg.resolution, w, h) &&
+            ChooseParams(formats, w, h, m_cfg.interval, p))
             return true;
         // Device default, or a custom choice the device does not offer.
         StreamParams d;
-        if (Backend().DefaultParams(cfg_.device, d)) {
+        if (Backend().DefaultParams(m_cfg.device, d)) {
             if (Offers(formats, d)) {
                 p = d;
                 return true;
@@ -149,25 +151,25 @@ private:
     void OnFrame(FrameConvert& conv, const Frame& f) {
         obs_source_frame out;
         if (!conv.ToObs(f, out)) return;
-        obs_source_output_video(src_, &out);
-        std::lock_guard<std::mutex> g(sinkLock_);
-        if (sink_ && sink_->push) {
+        obs_source_output_video(m_src, &out);
+        std::lock_guard<std::mutex> g(m_sinkLock);
+        if (m_sink && m_sink->push) {
             int w, h;
-            if (conv.ToBgra(bgra_, w, h)) sink_->push(sink_->ctx, bgra_.data(), w, h, w * 4, f.timestampNs);
+            if (conv.ToBgra(m_bgra, w, h)) m_sink->push(m_sink->ctx, m_bgra.data(), w, h, w * 4, f.timestampNs);
         }
     }
 
-    obs_source_t* src_;
-    std::mutex lock_;  // config, activation and the stream
-    Config cfg_;
-    bool active_ = false;
-    bool showing_ = false;
-    std::unique_ptr<CameraStream> stream_;
-    // Separate lock: the capture thread takes it while lock_ may be held by a
+    obs_source_t* m_src;
+    std::mutex m_lock;  // config, activation and the stream
+    Config m_cfg;
+    bool m_active = false;
+    bool m_showing = false;
+    std::unique_ptr<CameraStream> m_stream;
+    // Separate lock: the capture thread takes it while m_lock may be held by a
     // caller waiting for that thread to stop.
-    std::mutex sinkLock_;
-    rec_frame_sink* sink_ = nullptr;
-    std::vector<uint8_t> bgra_;
+    std::mutex m_sinkLock;
+    rec_frame_sink* m_sink = nullptr;
+    std::vector<uint8_t> m_bgra;
 };
 
 std::string FpsName(int64_t interval) {

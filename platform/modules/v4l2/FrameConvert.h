@@ -29,16 +29,16 @@ public:
     bool ToBgra(std::vector<uint8_t>& bgra, int& w, int& h);
 
 private:
-    AVCodecContext* dec_ = nullptr;
-    AVFrame* decoded_ = nullptr;
-    AVPacket* pkt_ = nullptr;
-    SwsContext* sws_ = nullptr;
+    AVCodecContext* m_dec = nullptr;
+    AVFrame* m_decoded = nullptr;
+    AVPacket* m_pkt = nullptr;
+    SwsContext* m_sws = nullptr;
     // Source of the last accepted frame, for ToBgra.
-    int lastFormat_ = -1;  // AVPixelFormat
-    bool lastFull_ = false;
-    const uint8_t* lastData_[4] = {};
-    int lastLines_[4] = {};
-    int lastW_ = 0, lastH_ = 0;
+    int m_lastFormat = -1;  // AVPixelFormat
+    bool m_lastFull = false;
+    const uint8_t* m_lastData[4] = {};
+    int m_lastLines[4] = {};
+    int m_lastW = 0, m_lastH = 0;
 };
 
 }  // namespace ombrilo::capture_v4l2

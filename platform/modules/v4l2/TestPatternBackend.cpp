@@ -89,41 +89,41 @@ std::vector<uint8_t> MakeMjpeg(uint32_t w, uint32_t h) {
 
 class PatternStream : public CameraStream {
 public:
-    PatternStream(StreamParams p, FrameCallback cb) : params_(p), cb_(std::move(cb)) {
-        data_ = p.fourcc == kMJPG ? MakeMjpeg(p.width, p.height) : MakeYuyv(p.width, p.height);
+    PatternStream(StreamParams p, FrameCallback cb) : m_params(p), m_cb(std::move(cb)) {
+        m_data = p.fourcc == kMJPG ? MakeMjpeg(p.width, p.height) : MakeYuyv(p.width, p.height);
     }
     bool Start() {
-        if (data_.empty()) return false;
-        thread_ = std::thread([this] { Loop(); });
+        if (m_data.empty()) return false;
+        m_thread = std::thread([this] { Loop(); });
         return true;
     }
     ~PatternStream() override {
-        stop_ = true;
-        if (thread_.joinable()) thread_.join();
+        m_stop = true;
+        if (m_thread.joinable()) m_thread.join();
     }
-    StreamParams Params() const override { return params_; }
+    StreamParams Params() const override { return m_params; }
 
 private:
     void Loop() {
-        auto period = std::chrono::nanoseconds(params_.interval * 100);
+        auto period = std::chrono::nanoseconds(m_params.interval * 100);
         auto next = std::chrono::steady_clock::now();
-        while (!stop_) {
-            Frame f{params_.fourcc, params_.width, params_.height, params_.fourcc == kYUYV ? params_.width * 2 : 0,
-                    data_.data(),   data_.size(),  os_gettime_ns()};
-            cb_(f);
+        while (!m_stop) {
+            Frame f{m_params.fourcc, m_params.width, m_params.height, m_params.fourcc == kYUYV ? m_params.width * 2 : 0,
+                    m_data.data(),   m_data.size(),  os_gettime_ns()};
+            m_cb(f);
             next += period;
             // Sleep in short steps so that closing never waits a whole frame.
-            while (!stop_ && std::chrono::steady_clock::now() < next)
+            while (!m_stop && std::chrono::steady_clock::now() < next)
                 std::this_thread::sleep_for(std::min<std::chrono::nanoseconds>(next - std::chrono::steady_clock::now(),
                                                                                std::chrono::milliseconds(10)));
         }
     }
 
-    StreamParams params_;
-    FrameCallback cb_;
-    std::vector<uint8_t> data_;
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
+    StreamParams m_params;
+    FrameCallback m_cb;
+    std::vector<uint8_t> m_data;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
 };
 
 class TestPatternBackend : public CameraBackend {

@@ -86,17 +86,17 @@ std::vector<int64_t> Intervals(int fd, uint32_t fourcc, uint32_t w, uint32_t h) 
 
 class V4l2Stream : public CameraStream {
 public:
-    V4l2Stream(int fd, StreamParams p, FrameCallback cb) : fd_(fd), params_(p), cb_(std::move(cb)) {}
+    V4l2Stream(int fd, StreamParams p, FrameCallback cb) : m_fd(fd), m_params(p), m_cb(std::move(cb)) {}
     ~V4l2Stream() override {
-        stop_ = true;
-        if (thread_.joinable()) thread_.join();
+        m_stop = true;
+        if (m_thread.joinable()) m_thread.join();
         v4l2_buf_type type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-        Xioctl(fd_, VIDIOC_STREAMOFF, &type);
-        for (auto& b : bufs_)
+        Xioctl(m_fd, VIDIOC_STREAMOFF, &type);
+        for (auto& b : m_bufs)
             if (b.ptr != MAP_FAILED) munmap(b.ptr, b.len);
-        close(fd_);
+        close(m_fd);
     }
-    StreamParams Params() const override { return params_; }
+    StreamParams Params() const override { return m_params; }
 
     bool Start(std::string* error) {
         v4l2_requestbuffers req;
@@ -104,7 +104,7 @@ public:
         req.count = 4;
         req.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
         req.memory = V4L2_MEMORY_MMAP;
-        if (Xioctl(fd_, VIDIOC_REQBUFS, &req) < 0 || req.count < 2) {
+        if (Xioctl(m_fd, VIDIOC_REQBUFS, &req) < 0 || req.count < 2) {
             if (error) *error = "VIDIOC_REQBUFS failed";
             return false;
         }
@@ -114,15 +114,15 @@ public:
             b.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
             b.memory = V4L2_MEMORY_MMAP;
             b.index = i;
-            if (Xioctl(fd_, VIDIOC_QUERYBUF, &b) < 0) return Fail(error, "VIDIOC_QUERYBUF failed");
-            void* ptr = mmap(nullptr, b.length, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, b.m.offset);
-            bufs_.push_back({ptr, b.length});
+            if (Xioctl(m_fd, VIDIOC_QUERYBUF, &b) < 0) return Fail(error, "VIDIOC_QUERYBUF failed");
+            void* ptr = mmap(nullptr, b.length, PROT_READ | PROT_WRITE, MAP_SHARED, m_fd, b.m.offset);
+            m_bufs.push_back({ptr, b.length});
             if (ptr == MAP_FAILED) return Fail(error, "mmap failed");
-            if (Xioctl(fd_, VIDIOC_QBUF, &b) < 0) return Fail(error, "VIDIOC_QBUF failed");
+            if (Xioctl(m_fd, VIDIOC_QBUF, &b) < 0) return Fail(error, "VIDIOC_QBUF failed");
         }
         v4l2_buf_type type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-        if (Xioctl(fd_, VIDIOC_STREAMON, &type) < 0) return Fail(error, "VIDIOC_STREAMON failed");
-        thread_ = std::thread([this] { Loop(); });
+        if (Xioctl(m_fd, VIDIOC_STREAMON, &type) < 0) return Fail(error, "VIDIOC_STREAMON failed");
+        m_thread = std::thread([this] { Loop(); });
         return true;
     }
 
@@ -137,8 +137,8 @@ private:
     }
 
     void Loop() {
-        while (!stop_) {
-            pollfd pfd{fd_, POLLIN, 0};
+        while (!m_stop) {
+            pollfd pfd{m_fd, POLLIN, 0};
             int r = poll(&pfd, 1, 100);
             if (r < 0 && errno != EINTR) break;
             if (r <= 0) continue;
@@ -147,39 +147,39 @@ private:
             std::memset(&b, 0, sizeof(b));
             b.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
             b.memory = V4L2_MEMORY_MMAP;
-            if (Xioctl(fd_, VIDIOC_DQBUF, &b) < 0) {
+            if (Xioctl(m_fd, VIDIOC_DQBUF, &b) < 0) {
                 if (errno == EAGAIN) continue;
                 break;
             }
-            if (b.index < bufs_.size() && !(b.flags & V4L2_BUF_FLAG_ERROR) && b.bytesused > 0) {
+            if (b.index < m_bufs.size() && !(b.flags & V4L2_BUF_FLAG_ERROR) && b.bytesused > 0) {
                 uint64_t ts = os_gettime_ns();
                 if ((b.flags & V4L2_BUF_FLAG_TIMESTAMP_MASK) == V4L2_BUF_FLAG_TIMESTAMP_MONOTONIC) {
                     uint64_t t = (uint64_t)b.timestamp.tv_sec * 1000000000ull + (uint64_t)b.timestamp.tv_usec * 1000ull;
                     if (t && t <= ts) ts = t;
                 }
-                Frame f{params_.fourcc,
-                        params_.width,
-                        params_.height,
-                        stride_,
-                        static_cast<const uint8_t*>(bufs_[b.index].ptr),
-                        std::min<size_t>(b.bytesused, bufs_[b.index].len),
+                Frame f{m_params.fourcc,
+                        m_params.width,
+                        m_params.height,
+                        m_stride,
+                        static_cast<const uint8_t*>(m_bufs[b.index].ptr),
+                        std::min<size_t>(b.bytesused, m_bufs[b.index].len),
                         ts};
-                cb_(f);
+                m_cb(f);
             }
-            Xioctl(fd_, VIDIOC_QBUF, &b);
+            Xioctl(m_fd, VIDIOC_QBUF, &b);
         }
     }
 
 public:
-    uint32_t stride_ = 0;
+    uint32_t m_stride = 0;
 
 private:
-    int fd_;
-    StreamParams params_;
-    FrameCallback cb_;
-    std::vector<Buf> bufs_;
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
+    int m_fd;
+    StreamParams m_params;
+    FrameCallback m_cb;
+    std::vector<Buf> m_bufs;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
 };
 
 class V4l2Backend : public CameraBackend {
@@ -232,17 +232,17 @@ public:
             if (fcc != kYUYV && fcc != kNV12 && fcc != kMJPG) continue;
             FormatInfo fi;
             fi.fourcc = fcc;
-            v4l2_frmsizeenum fs_;
-            std::memset(&fs_, 0, sizeof(fs_));
-            fs_.pixel_format = fcc;
-            for (fs_.index = 0; Xioctl(fd, VIDIOC_ENUM_FRAMESIZES, &fs_) == 0; ++fs_.index) {
-                if (fs_.type == V4L2_FRMSIZE_TYPE_DISCRETE) {
-                    FrameSize s{fs_.discrete.width, fs_.discrete.height,
-                                Intervals(fd, fcc, fs_.discrete.width, fs_.discrete.height)};
+            v4l2_frmsizeenum m_fs;
+            std::memset(&m_fs, 0, sizeof(m_fs));
+            m_fs.pixel_format = fcc;
+            for (m_fs.index = 0; Xioctl(fd, VIDIOC_ENUM_FRAMESIZES, &m_fs) == 0; ++m_fs.index) {
+                if (m_fs.type == V4L2_FRMSIZE_TYPE_DISCRETE) {
+                    FrameSize s{m_fs.discrete.width, m_fs.discrete.height,
+                                Intervals(fd, fcc, m_fs.discrete.width, m_fs.discrete.height)};
                     if (!s.intervals.empty()) fi.sizes.push_back(std::move(s));
                 } else {
                     // Stepwise sizes: offer the common ones inside the range.
-                    const auto& sw = fs_.stepwise;
+                    const auto& sw = m_fs.stepwise;
                     static const uint32_t common[][2] = {{320, 240}, {640, 360},  {640, 480},
                                                          {800, 600}, {1280, 720}, {1920, 1080}};
                     for (const auto& c : common) {
@@ -322,7 +322,7 @@ public:
                                parm.parm.capture.timeperframe.denominator;
         }
         auto s = std::make_unique<V4l2Stream>(fd, got, std::move(cb));
-        s->stride_ =
+        s->m_stride =
             fmt.fmt.pix.bytesperline ? fmt.fmt.pix.bytesperline : (got.fourcc == kYUYV ? got.width * 2 : got.width);
         if (!s->Start(error)) return nullptr;  // destructor closes fd
         return s;

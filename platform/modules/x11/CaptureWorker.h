@@ -29,28 +29,28 @@ protected:
     // Last in the capture's constructor: the thread uses its members.
     template <class Run>
     void StartThread(Run run) {
-        thread_ = std::thread(run);
+        m_thread = std::thread(run);
     }
 
     // First in the capture's destructor, for the same reason.
     void StopThread() {
         {
-            std::lock_guard<std::mutex> lock(lock_);
-            stop_ = true;
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_stop = true;
         }
-        wake_.notify_all();
-        if (thread_.joinable()) thread_.join();
+        m_wake.notify_all();
+        if (m_thread.joinable()) m_thread.join();
         obs_enter_graphics();
-        frames_.Destroy();
+        m_frames.Destroy();
         obs_leave_graphics();
     }
 
     // Graphics side: a render wakes a capture thread that went idle.
     void NoteRender() {
-        if (lastRenderNs_.exchange(os_gettime_ns()) + kIdleNs < os_gettime_ns()) wake_.notify_all();
+        if (m_lastRenderNs.exchange(os_gettime_ns()) + kIdleNs < os_gettime_ns()) m_wake.notify_all();
     }
 
-    bool Idle() const { return lastRenderNs_.load() + kIdleNs < os_gettime_ns(); }
+    bool Idle() const { return m_lastRenderNs.load() + kIdleNs < os_gettime_ns(); }
 
     // libobs's frame interval; 30 fps while its video is not set up.
     static uint64_t FrameIntervalNs() {
@@ -69,18 +69,18 @@ protected:
             next = now;
             return;
         }
-        std::unique_lock<std::mutex> lock(lock_);
-        wake_.wait_for(lock, std::chrono::nanoseconds(next - now), [&] { return stop_ || wakeEarly(); });
+        std::unique_lock<std::mutex> lock(m_lock);
+        m_wake.wait_for(lock, std::chrono::nanoseconds(next - now), [&] { return m_stop || wakeEarly(); });
     }
 
-    std::mutex lock_;  // stop_ and the capture's own settings
-    std::condition_variable wake_;
-    bool stop_ = false;
-    FrameTexture frames_;
+    std::mutex m_lock;  // m_stop and the capture's own settings
+    std::condition_variable m_wake;
+    bool m_stop = false;
+    FrameTexture m_frames;
 
 private:
-    std::atomic<uint64_t> lastRenderNs_{0};
-    std::thread thread_;
+    std::atomic<uint64_t> m_lastRenderNs{0};
+    std::thread m_thread;
 };
 
 }  // namespace ombrilo::capture_x11

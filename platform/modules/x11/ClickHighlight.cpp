@@ -56,40 +56,41 @@ void BlendDisc(uint8_t* frame, int width, int height, int stride, int cx, int cy
     }
 }
 
-ClickHighlight::~ClickHighlight() { listener_.Stop(); }
+ClickHighlight::~ClickHighlight() { m_listener.Stop(); }
 
 void ClickHighlight::Update(const HighlightSettings& settings) {
     bool wanted = settings.left || settings.right;
     {
-        std::lock_guard<std::mutex> lock(lock_);
-        settings_ = settings;
-        if (!wanted) clicks_.clear();
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_settings = settings;
+        if (!wanted) m_clicks.clear();
     }
-    if (wanted && !listener_.running())
-        listener_.Start([this](const x11::Click& c) { OnClick(c); });
-    else if (!wanted && listener_.running())
-        listener_.Stop();
+    if (wanted && !m_listener.running())
+        m_listener.Start([this](const x11::Click& c) { OnClick(c); });
+    else if (!wanted && m_listener.running())
+        m_listener.Stop();
 }
 
 void ClickHighlight::OnClick(const x11::Click& click) {
-    std::lock_guard<std::mutex> lock(lock_);
-    if ((click.button == 1 && settings_.left) || (click.button == 3 && settings_.right)) {
-        clicks_.push_back(click);
+    std::lock_guard<std::mutex> lock(m_lock);
+    if ((click.button == 1 && m_settings.left) || (click.button == 3 && m_settings.right)) {
+        m_clicks.push_back(click);
         // Only the last few can still be visible.
-        while (clicks_.size() > 32) clicks_.pop_front();
+        while (m_clicks.size() > 32) m_clicks.pop_front();
     }
 }
 
 void ClickHighlight::Draw(uint8_t* frame, int width, int height, int stride, int originX, int originY, uint64_t nowNs,
                           double scale) {
-    std::lock_guard<std::mutex> lock(lock_);
-    while (!clicks_.empty() && clicks_.front().timeNs + kShowNs < nowNs) clicks_.pop_front();
-    for (const x11::Click& c : clicks_) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    while (!m_clicks.empty() && m_clicks.front().timeNs + kShowNs < nowNs) m_clicks.pop_front();
+    for (const x11::Click& c : m_clicks) {
         if (c.timeNs > nowNs) continue;
-        uint32_t color = c.button == 1 ? settings_.leftColor : settings_.rightColor;
+        uint32_t color = c.button == 1 ? m_settings.leftColor : m_settings.rightColor;
         int cx = static_cast<int>(std::lround((c.x - originX) * scale));
         int cy = static_cast<int>(std::lround((c.y - originY) * scale));
-        BlendDisc(frame, width, height, stride, cx, cy, static_cast<int>(std::lround(settings_.radius * scale)), color);
+        BlendDisc(frame, width, height, stride, cx, cy, static_cast<int>(std::lround(m_settings.radius * scale)),
+                  color);
     }
 }
 

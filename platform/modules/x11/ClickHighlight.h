@@ -47,10 +47,10 @@ public:
     void OnClick(const x11::Click& click);
 
 private:
-    std::mutex lock_;
-    HighlightSettings settings_;
-    std::deque<x11::Click> clicks_;
-    x11::ClickListener listener_;
+    std::mutex m_lock;
+    HighlightSettings m_settings;
+    std::deque<x11::Click> m_clicks;
+    x11::ClickListener m_listener;
 };
 
 }  // namespace ombrilo::capture_x11

@@ -34,11 +34,11 @@ std::vector<float> MakeClick() {
 
 class ClickSound {
 public:
-    explicit ClickSound(obs_source_t* source) : source_(source), pcm_(MakeClick()) {
-        if (!listener_.Start([this](const x11::Click& c) { OnClick(c); }))
+    explicit ClickSound(obs_source_t* source) : m_source(source), m_pcm(MakeClick()) {
+        if (!m_listener.Start([this](const x11::Click& c) { OnClick(c); }))
             blog(LOG_WARNING, "click sound: no XInput2 on the display, clicks stay silent");
     }
-    ~ClickSound() { listener_.Stop(); }
+    ~ClickSound() { m_listener.Stop(); }
 
 private:
     void OnClick(const x11::Click& c) {
@@ -46,18 +46,18 @@ private:
         if (c.button < 1 || c.button > 3) return;
         obs_source_audio audio;
         std::memset(&audio, 0, sizeof(audio));
-        audio.data[0] = reinterpret_cast<const uint8_t*>(pcm_.data());
-        audio.frames = static_cast<uint32_t>(pcm_.size() / 2);
+        audio.data[0] = reinterpret_cast<const uint8_t*>(m_pcm.data());
+        audio.frames = static_cast<uint32_t>(m_pcm.size() / 2);
         audio.speakers = SPEAKERS_STEREO;
         audio.format = AUDIO_FORMAT_FLOAT;
         audio.samples_per_sec = kRate;
         audio.timestamp = c.timeNs;
-        obs_source_output_audio(source_, &audio);
+        obs_source_output_audio(m_source, &audio);
     }
 
-    obs_source_t* source_;
-    std::vector<float> pcm_;
-    x11::ClickListener listener_;
+    obs_source_t* m_source;
+    std::vector<float> m_pcm;
+    x11::ClickListener m_listener;
 };
 
 }  // namespace

@@ -7,7 +7,7 @@
 namespace ombrilo::capture_x11 {
 
 uint8_t* FrameTexture::BeginWrite(int width, int height) {
-    Buffer& b = buffers_[back_];
+    Buffer& b = m_buffers[m_back];
     b.width = width;
     b.height = height;
     b.data.resize(static_cast<size_t>(width) * height * 4);
@@ -15,38 +15,38 @@ uint8_t* FrameTexture::BeginWrite(int width, int height) {
 }
 
 void FrameTexture::EndWrite() {
-    std::lock_guard<std::mutex> lock(lock_);
-    std::swap(back_, ready_);
-    fresh_ = true;
+    std::lock_guard<std::mutex> lock(m_lock);
+    std::swap(m_back, m_ready);
+    m_fresh = true;
 }
 
 gs_texture_t* FrameTexture::Texture() {
     {
-        std::lock_guard<std::mutex> lock(lock_);
-        if (fresh_) {
-            std::swap(ready_, front_);
-            fresh_ = false;
+        std::lock_guard<std::mutex> lock(m_lock);
+        if (m_fresh) {
+            std::swap(m_ready, m_front);
+            m_fresh = false;
         } else {
-            return tex_;
+            return m_tex;
         }
     }
-    // front_ is only touched by this thread between swaps.
-    const Buffer& b = buffers_[front_];
-    if (b.width <= 0 || b.height <= 0) return tex_;
-    if (!tex_ || texWidth_ != b.width || texHeight_ != b.height) {
-        if (tex_) gs_texture_destroy(tex_);
-        tex_ = gs_texture_create(b.width, b.height, GS_BGRA, 1, nullptr, GS_DYNAMIC);
-        texWidth_ = tex_ ? b.width : 0;
-        texHeight_ = tex_ ? b.height : 0;
+    // m_front is only touched by this thread between swaps.
+    const Buffer& b = m_buffers[m_front];
+    if (b.width <= 0 || b.height <= 0) return m_tex;
+    if (!m_tex || m_texWidth != b.width || m_texHeight != b.height) {
+        if (m_tex) gs_texture_destroy(m_tex);
+        m_tex = gs_texture_create(b.width, b.height, GS_BGRA, 1, nullptr, GS_DYNAMIC);
+        m_texWidth = m_tex ? b.width : 0;
+        m_texHeight = m_tex ? b.height : 0;
     }
-    if (tex_) gs_texture_set_image(tex_, b.data.data(), b.width * 4, false);
-    return tex_;
+    if (m_tex) gs_texture_set_image(m_tex, b.data.data(), b.width * 4, false);
+    return m_tex;
 }
 
 void FrameTexture::Destroy() {
-    if (tex_) gs_texture_destroy(tex_);
-    tex_ = nullptr;
-    texWidth_ = texHeight_ = 0;
+    if (m_tex) gs_texture_destroy(m_tex);
+    m_tex = nullptr;
+    m_texWidth = m_texHeight = 0;
 }
 
 void DrawTextureScaled(gs_texture_t* tex, uint32_t width, uint32_t height) {

@@ -20,8 +20,8 @@ public:
     // Graphics side, inside the graphics context: uploads the newest frame
     // when there is one and returns the texture (null before the first).
     gs_texture_t* Texture();
-    int width() const { return texWidth_; }
-    int height() const { return texHeight_; }
+    int width() const { return m_texWidth; }
+    int height() const { return m_texHeight; }
     // Inside the graphics context.
     void Destroy();
 
@@ -30,12 +30,12 @@ private:
         std::vector<uint8_t> data;
         int width = 0, height = 0;
     };
-    Buffer buffers_[3];
-    int back_ = 0, ready_ = 1, front_ = 2;  // indexes into buffers_
-    bool fresh_ = false;
-    std::mutex lock_;  // guards the three indexes and fresh_
-    gs_texture_t* tex_ = nullptr;
-    int texWidth_ = 0, texHeight_ = 0;
+    Buffer m_buffers[3];
+    int m_back = 0, m_ready = 1, m_front = 2;  // indexes into m_buffers
+    bool m_fresh = false;
+    std::mutex m_lock;  // guards the three indexes and m_fresh
+    gs_texture_t* m_tex = nullptr;
+    int m_texWidth = 0, m_texHeight = 0;
 };
 
 // Draws a texture stretched to width x height with libobs's default effect,

@@ -66,7 +66,7 @@ struct Settings {
 
 class MonitorCapture : private CaptureWorker {
 public:
-    MonitorCapture(obs_source_t* source, bool plainId) : source_(source), plainId_(plainId) {
+    MonitorCapture(obs_source_t* source, bool plainId) : m_source(source), m_plainId(plainId) {
         StartThread([this] { run(); });
     }
 
@@ -76,15 +76,15 @@ public:
         Settings next;
         next.monitor = obs_data_get_int(s, keys::kMonitor);
         next.cursor = obs_data_get_bool(s, keys::kCaptureCursor);
-        next.plain = plainId_ || obs_data_get_bool(s, keys::kCompatibility);
+        next.plain = m_plainId || obs_data_get_bool(s, keys::kCompatibility);
         next.scaleWidth = static_cast<int>(std::clamp<long long>(obs_data_get_int(s, keys::kScaleWidth), 0, 16384));
         next.scaleHeight = static_cast<int>(std::clamp<long long>(obs_data_get_int(s, keys::kScaleHeight), 0, 16384));
 
         bool monitorChanged;
         {
-            std::lock_guard<std::mutex> lock(lock_);
-            monitorChanged = !haveRect_ || next.monitor != settings_.monitor;
-            settings_ = next;
+            std::lock_guard<std::mutex> lock(m_lock);
+            monitorChanged = !m_haveRect || next.monitor != m_settings.monitor;
+            m_settings = next;
         }
         // The engine asks for the size right after choosing a monitor, so
         // the rectangle is looked up here and not left to the capture thread.
@@ -92,28 +92,28 @@ public:
             x11::DisplayConnection dpy;
             Rect r;
             if (dpy && PickMonitor(x11::ListMonitors(dpy.get()), next.monitor, r)) {
-                std::lock_guard<std::mutex> lock(lock_);
-                rect_ = r;
-                haveRect_ = true;
+                std::lock_guard<std::mutex> lock(m_lock);
+                m_rect = r;
+                m_haveRect = true;
             }
         }
-        highlight_.Update(ReadHighlightSettings(s));
-        wake_.notify_all();
+        m_highlight.Update(ReadHighlightSettings(s));
+        m_wake.notify_all();
     }
 
     uint32_t width() {
-        std::lock_guard<std::mutex> lock(lock_);
-        return static_cast<uint32_t>(settings_.scaleWidth > 0 ? settings_.scaleWidth : rect_.width);
+        std::lock_guard<std::mutex> lock(m_lock);
+        return static_cast<uint32_t>(m_settings.scaleWidth > 0 ? m_settings.scaleWidth : m_rect.width);
     }
 
     uint32_t height() {
-        std::lock_guard<std::mutex> lock(lock_);
-        return static_cast<uint32_t>(settings_.scaleHeight > 0 ? settings_.scaleHeight : rect_.height);
+        std::lock_guard<std::mutex> lock(m_lock);
+        return static_cast<uint32_t>(m_settings.scaleHeight > 0 ? m_settings.scaleHeight : m_rect.height);
     }
 
     void render() {
         NoteRender();
-        DrawTextureScaled(frames_.Texture(), width(), height());
+        DrawTextureScaled(m_frames.Texture(), width(), height());
     }
 
 private:
@@ -121,7 +121,7 @@ private:
         os_set_thread_name("monitor-capture");
         x11::DisplayConnection dpy;
         if (!dpy) {
-            blog(LOG_WARNING, "%s: cannot open the X display", obs_source_get_name(source_));
+            blog(LOG_WARNING, "%s: cannot open the X display", obs_source_get_name(m_source));
             return;
         }
         std::unique_ptr<x11::ScreenGrabber> grabber;
@@ -136,16 +136,16 @@ private:
             Settings s;
             Rect rect;
             {
-                std::unique_lock<std::mutex> lock(lock_);
-                if (stop_) break;
+                std::unique_lock<std::mutex> lock(m_lock);
+                if (m_stop) break;
                 // Nobody looks: wait until a render or an update wakes us.
                 if (Idle()) {
-                    wake_.wait_for(lock, std::chrono::milliseconds(200));
+                    m_wake.wait_for(lock, std::chrono::milliseconds(200));
                     next = os_gettime_ns();
                     continue;
                 }
-                s = settings_;
-                rect = rect_;
+                s = m_settings;
+                rect = m_rect;
             }
 
             uint64_t now = os_gettime_ns();
@@ -153,10 +153,10 @@ private:
                 lastLayoutNs = now;
                 Rect fresh;
                 if (PickMonitor(x11::ListMonitors(dpy.get()), s.monitor, fresh)) {
-                    std::lock_guard<std::mutex> lock(lock_);
-                    if (s.monitor == settings_.monitor) {
-                        rect_ = fresh;
-                        haveRect_ = true;
+                    std::lock_guard<std::mutex> lock(m_lock);
+                    if (s.monitor == m_settings.monitor) {
+                        m_rect = fresh;
+                        m_haveRect = true;
                     }
                     rect = fresh;
                 }
@@ -169,13 +169,13 @@ private:
             }
 
             if (rect.width > 0 && rect.height > 0) {
-                uint8_t* buf = frames_.BeginWrite(rect.width, rect.height);
+                uint8_t* buf = m_frames.BeginWrite(rect.width, rect.height);
                 const int stride = rect.width * 4;
                 if (grabber->Grab(rect.x, rect.y, rect.width, rect.height, buf, stride)) {
                     if (s.cursor && x11::GetCursorImage(dpy.get(), cursor))
                         x11::DrawCursor(cursor, buf, rect.width, rect.height, stride, rect.x, rect.y);
-                    highlight_.Draw(buf, rect.width, rect.height, stride, rect.x, rect.y, os_gettime_ns());
-                    frames_.EndWrite();
+                    m_highlight.Draw(buf, rect.width, rect.height, stride, rect.x, rect.y, os_gettime_ns());
+                    m_frames.EndWrite();
                 }
             }
 
@@ -183,13 +183,13 @@ private:
         }
     }
 
-    obs_source_t* source_;
-    const bool plainId_;
-    // Under lock_.
-    Settings settings_;
-    Rect rect_;
-    bool haveRect_ = false;
-    ClickHighlight highlight_;
+    obs_source_t* m_source;
+    const bool m_plainId;
+    // Under m_lock.
+    Settings m_settings;
+    Rect m_rect;
+    bool m_haveRect = false;
+    ClickHighlight m_highlight;
 };
 
 void Defaults(obs_data_t* s, bool plainId) {

@@ -62,11 +62,11 @@ class WindowGrabber {
 public:
     // Sets up every extension record of the connection; the caller holds
     // x11::ConnectionLock().
-    explicit WindowGrabber(Display* dpy) : dpy_(dpy) {
-        useShm_ = XShmQueryExtension(dpy_);
+    explicit WindowGrabber(Display* dpy) : m_dpy(dpy) {
+        m_useShm = XShmQueryExtension(m_dpy);
         int event = 0, error = 0;
-        XCompositeQueryExtension(dpy_, &event, &error);
-        XFixesQueryExtension(dpy_, &event, &error);
+        XCompositeQueryExtension(m_dpy, &event, &error);
+        XFixesQueryExtension(m_dpy, &event, &error);
     }
     ~WindowGrabber() {
         Release();
@@ -75,36 +75,36 @@ public:
 
     // Redirects the window (once) so that its contents are kept off screen.
     void Target(Window w) {
-        if (w == window_) return;
+        if (w == m_window) return;
         Release();
-        window_ = w;
+        m_window = w;
         if (!w) return;
-        x11::ErrorTrap trap(dpy_);
-        XCompositeRedirectWindow(dpy_, w, CompositeRedirectAutomatic);
-        redirected_ = !trap.failed();
+        x11::ErrorTrap trap(m_dpy);
+        XCompositeRedirectWindow(m_dpy, w, CompositeRedirectAutomatic);
+        m_redirected = !trap.failed();
     }
-    Window window() const { return window_; }
+    Window window() const { return m_window; }
 
     // False when the window is gone or not viewable (no new frame then).
     bool Grab(std::vector<uint8_t>& out, int& width, int& height) {
-        if (!window_ || !redirected_) return false;
+        if (!m_window || !m_redirected) return false;
         XWindowAttributes attr;
         {
-            x11::ErrorTrap trap(dpy_);
-            if (!XGetWindowAttributes(dpy_, window_, &attr) || trap.failed()) return false;
+            x11::ErrorTrap trap(m_dpy);
+            if (!XGetWindowAttributes(m_dpy, m_window, &attr) || trap.failed()) return false;
         }
         if (attr.map_state != IsViewable || attr.width <= 0 || attr.height <= 0) return false;
-        x11::ErrorTrap trap(dpy_);
-        Pixmap pix = XCompositeNameWindowPixmap(dpy_, window_);
+        x11::ErrorTrap trap(m_dpy);
+        Pixmap pix = XCompositeNameWindowPixmap(m_dpy, m_window);
         if (trap.failed() || !pix) return false;
         bool ok = false;
         XImage* img = nullptr;
-        if (useShm_ && EnsureShm(attr.visual, attr.depth, attr.width, attr.height)) {
-            if (XShmGetImage(dpy_, pix, shmImage_, 0, 0, AllPlanes) && !trap.failed()) img = shmImage_;
+        if (m_useShm && EnsureShm(attr.visual, attr.depth, attr.width, attr.height)) {
+            if (XShmGetImage(m_dpy, pix, m_shmImage, 0, 0, AllPlanes) && !trap.failed()) img = m_shmImage;
         }
         XImage* plain = nullptr;
         if (!img) {
-            plain = XGetImage(dpy_, pix, 0, 0, attr.width, attr.height, AllPlanes, ZPixmap);
+            plain = XGetImage(m_dpy, pix, 0, 0, attr.width, attr.height, AllPlanes, ZPixmap);
             if (trap.failed() && plain) {
                 XDestroyImage(plain);
                 plain = nullptr;
@@ -125,69 +125,69 @@ public:
             ok = true;
         }
         if (plain) XDestroyImage(plain);
-        XFreePixmap(dpy_, pix);
+        XFreePixmap(m_dpy, pix);
         return ok;
     }
 
 private:
     void Release() {
-        if (window_ && redirected_) {
-            x11::ErrorTrap trap(dpy_);  // the window may be gone already
-            XCompositeUnredirectWindow(dpy_, window_, CompositeRedirectAutomatic);
+        if (m_window && m_redirected) {
+            x11::ErrorTrap trap(m_dpy);  // the window may be gone already
+            XCompositeUnredirectWindow(m_dpy, m_window, CompositeRedirectAutomatic);
         }
-        window_ = 0;
-        redirected_ = false;
+        m_window = 0;
+        m_redirected = false;
     }
 
     bool EnsureShm(Visual* visual, int depth, int w, int h) {
-        if (shmImage_ && shmW_ == w && shmH_ == h && shmDepth_ == depth) return true;
+        if (m_shmImage && m_shmW == w && m_shmH == h && m_shmDepth == depth) return true;
         FreeShm();
-        shmImage_ = XShmCreateImage(dpy_, visual, depth, ZPixmap, nullptr, &shm_, w, h);
-        if (!shmImage_) return useShm_ = false;
-        shm_.shmid = shmget(IPC_PRIVATE, static_cast<size_t>(shmImage_->bytes_per_line) * h, IPC_CREAT | 0600);
-        if (shm_.shmid < 0) {
+        m_shmImage = XShmCreateImage(m_dpy, visual, depth, ZPixmap, nullptr, &m_shm, w, h);
+        if (!m_shmImage) return m_useShm = false;
+        m_shm.shmid = shmget(IPC_PRIVATE, static_cast<size_t>(m_shmImage->bytes_per_line) * h, IPC_CREAT | 0600);
+        if (m_shm.shmid < 0) {
             FreeShm();
-            return useShm_ = false;
+            return m_useShm = false;
         }
-        shm_.shmaddr = shmImage_->data = static_cast<char*>(shmat(shm_.shmid, nullptr, 0));
-        shm_.readOnly = False;
-        x11::ErrorTrap trap(dpy_);
-        bool attached = shm_.shmaddr != reinterpret_cast<char*>(-1) && XShmAttach(dpy_, &shm_) && !trap.failed();
+        m_shm.shmaddr = m_shmImage->data = static_cast<char*>(shmat(m_shm.shmid, nullptr, 0));
+        m_shm.readOnly = False;
+        x11::ErrorTrap trap(m_dpy);
+        bool attached = m_shm.shmaddr != reinterpret_cast<char*>(-1) && XShmAttach(m_dpy, &m_shm) && !trap.failed();
         // Marked for removal now, so a crash never leaks the segment.
-        shmctl(shm_.shmid, IPC_RMID, nullptr);
+        shmctl(m_shm.shmid, IPC_RMID, nullptr);
         if (!attached) {
             FreeShm();
-            return useShm_ = false;
+            return m_useShm = false;
         }
-        attached_ = true;
-        shmW_ = w;
-        shmH_ = h;
-        shmDepth_ = depth;
+        m_attached = true;
+        m_shmW = w;
+        m_shmH = h;
+        m_shmDepth = depth;
         return true;
     }
 
     void FreeShm() {
-        if (!shmImage_) return;
-        if (attached_) {
-            XShmDetach(dpy_, &shm_);
-            XSync(dpy_, False);
+        if (!m_shmImage) return;
+        if (m_attached) {
+            XShmDetach(m_dpy, &m_shm);
+            XSync(m_dpy, False);
         }
-        if (shm_.shmaddr && shm_.shmaddr != reinterpret_cast<char*>(-1)) shmdt(shm_.shmaddr);
-        shmImage_->data = nullptr;
-        XDestroyImage(shmImage_);
-        shmImage_ = nullptr;
-        attached_ = false;
-        std::memset(&shm_, 0, sizeof(shm_));
+        if (m_shm.shmaddr && m_shm.shmaddr != reinterpret_cast<char*>(-1)) shmdt(m_shm.shmaddr);
+        m_shmImage->data = nullptr;
+        XDestroyImage(m_shmImage);
+        m_shmImage = nullptr;
+        m_attached = false;
+        std::memset(&m_shm, 0, sizeof(m_shm));
     }
 
-    Display* dpy_;
-    Window window_ = 0;
-    bool redirected_ = false;
-    bool useShm_ = false;
-    XShmSegmentInfo shm_{};
-    XImage* shmImage_ = nullptr;
-    bool attached_ = false;
-    int shmW_ = 0, shmH_ = 0, shmDepth_ = 0;
+    Display* m_dpy;
+    Window m_window = 0;
+    bool m_redirected = false;
+    bool m_useShm = false;
+    XShmSegmentInfo m_shm{};
+    XImage* m_shmImage = nullptr;
+    bool m_attached = false;
+    int m_shmW = 0, m_shmH = 0, m_shmDepth = 0;
 };
 
 struct Settings {
@@ -197,7 +197,7 @@ struct Settings {
 
 class WindowCapture : private CaptureWorker {
 public:
-    explicit WindowCapture(obs_source_t* source) : source_(source) {
+    explicit WindowCapture(obs_source_t* source) : m_source(source) {
         StartThread([this] { run(); });
     }
 
@@ -212,22 +212,22 @@ public:
         next.id.exe = obs_data_get_string(s, keys::kWindowExe);
         next.cursor = obs_data_get_bool(s, keys::kCursor);
         {
-            std::lock_guard<std::mutex> lock(lock_);
-            bool identityChanged = next.id.host != settings_.id.host || next.id.title != settings_.id.title ||
-                                   next.id.cls != settings_.id.cls || next.id.exe != settings_.id.exe;
-            settings_ = next;
-            if (identityChanged) research_ = true;
+            std::lock_guard<std::mutex> lock(m_lock);
+            bool identityChanged = next.id.host != m_settings.id.host || next.id.title != m_settings.id.title ||
+                                   next.id.cls != m_settings.id.cls || next.id.exe != m_settings.id.exe;
+            m_settings = next;
+            if (identityChanged) m_research = true;
         }
-        highlight_.Update(ReadHighlightSettings(s));
-        wake_.notify_all();
+        m_highlight.Update(ReadHighlightSettings(s));
+        m_wake.notify_all();
     }
 
-    uint32_t width() const { return width_.load(); }
-    uint32_t height() const { return height_.load(); }
+    uint32_t width() const { return m_width.load(); }
+    uint32_t height() const { return m_height.load(); }
 
     void render() {
         NoteRender();
-        gs_texture_t* tex = frames_.Texture();
+        gs_texture_t* tex = m_frames.Texture();
         if (tex) DrawTextureScaled(tex, width(), height());
     }
 
@@ -243,7 +243,7 @@ private:
             if (*conn) grabberOwner = std::make_unique<WindowGrabber>(conn->get());
         }
         if (!grabberOwner) {
-            blog(LOG_WARNING, "%s: cannot open the X display", obs_source_get_name(source_));
+            blog(LOG_WARNING, "%s: cannot open the X display", obs_source_get_name(m_source));
             std::lock_guard<std::recursive_mutex> guard(x11::ConnectionLock());
             conn.reset();
             return;
@@ -261,16 +261,16 @@ private:
             Settings s;
             bool research;
             {
-                std::unique_lock<std::mutex> lock(lock_);
-                if (stop_) break;
-                if (Idle() && !research_) {
-                    wake_.wait_for(lock, std::chrono::milliseconds(200));
+                std::unique_lock<std::mutex> lock(m_lock);
+                if (m_stop) break;
+                if (Idle() && !m_research) {
+                    m_wake.wait_for(lock, std::chrono::milliseconds(200));
                     next = os_gettime_ns();
                     continue;
                 }
-                s = settings_;
-                research = research_;
-                research_ = false;
+                s = m_settings;
+                research = m_research;
+                m_research = false;
             }
 
             uint64_t now = os_gettime_ns();
@@ -287,28 +287,28 @@ private:
                 if (x11::GetWindowRect(dpy, grabber.window(), rect)) {
                     if (s.cursor && x11::GetCursorImage(dpy, cursor))
                         x11::DrawCursor(cursor, image.data(), w, h, stride, rect.x, rect.y);
-                    highlight_.Draw(image.data(), w, h, stride, rect.x, rect.y, os_gettime_ns());
+                    m_highlight.Draw(image.data(), w, h, stride, rect.x, rect.y, os_gettime_ns());
                 }
-                uint8_t* buf = frames_.BeginWrite(w, h);
+                uint8_t* buf = m_frames.BeginWrite(w, h);
                 std::memcpy(buf, image.data(), image.size());
-                frames_.EndWrite();
-                width_ = static_cast<uint32_t>(w);
-                height_ = static_cast<uint32_t>(h);
+                m_frames.EndWrite();
+                m_width = static_cast<uint32_t>(w);
+                m_height = static_cast<uint32_t>(h);
             }
 
-            WaitForNextFrame(next, interval, [this] { return research_; });
+            WaitForNextFrame(next, interval, [this] { return m_research; });
         }
         std::lock_guard<std::recursive_mutex> guard(x11::ConnectionLock());
         grabberOwner.reset();
         conn.reset();
     }
 
-    obs_source_t* source_;
-    // Under lock_.
-    Settings settings_;
-    bool research_ = true;
-    std::atomic<uint32_t> width_{0}, height_{0};  // last captured size, kept while the window is away
-    ClickHighlight highlight_;
+    obs_source_t* m_source;
+    // Under m_lock.
+    Settings m_settings;
+    bool m_research = true;
+    std::atomic<uint32_t> m_width{0}, m_height{0};  // last captured size, kept while the window is away
+    ClickHighlight m_highlight;
 };
 
 void Defaults(obs_data_t* s) {

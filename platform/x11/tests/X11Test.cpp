@@ -39,53 +39,53 @@ bool WaitFor(Pred pred, int ms = 3000) {
 class TestWindow {
 public:
     TestWindow(Display* dpy, int x, int y, int w, int h, unsigned long rgb, const char* cls, const char* title)
-        : dpy_(dpy) {
+        : m_dpy(dpy) {
         XSetWindowAttributes a{};
         a.background_pixel = rgb;
-        win_ = XCreateWindow(dpy, DefaultRootWindow(dpy), x, y, w, h, 0, CopyFromParent, InputOutput, CopyFromParent,
-                             CWBackPixel, &a);
+        m_win = XCreateWindow(dpy, DefaultRootWindow(dpy), x, y, w, h, 0, CopyFromParent, InputOutput, CopyFromParent,
+                              CWBackPixel, &a);
         XClassHint hint{const_cast<char*>("ombrilo-test"), const_cast<char*>(cls)};
-        XSetClassHint(dpy, win_, &hint);
-        XChangeProperty(dpy, win_, InternAtom(dpy, "_NET_WM_NAME"), InternAtom(dpy, "UTF8_STRING"), 8, PropModeReplace,
+        XSetClassHint(dpy, m_win, &hint);
+        XChangeProperty(dpy, m_win, InternAtom(dpy, "_NET_WM_NAME"), InternAtom(dpy, "UTF8_STRING"), 8, PropModeReplace,
                         reinterpret_cast<const unsigned char*>(title), strlen(title));
         long pid = getpid();
-        XChangeProperty(dpy, win_, InternAtom(dpy, "_NET_WM_PID"), XA_CARDINAL, 32, PropModeReplace,
+        XChangeProperty(dpy, m_win, InternAtom(dpy, "_NET_WM_PID"), XA_CARDINAL, 32, PropModeReplace,
                         reinterpret_cast<unsigned char*>(&pid), 1);
         // Ask the window manager to keep our position and skip decorations.
         XSizeHints sh{};
         sh.flags = USPosition | PPosition;
         sh.x = x;
         sh.y = y;
-        XSetWMNormalHints(dpy, win_, &sh);
+        XSetWMNormalHints(dpy, m_win, &sh);
         struct {
             unsigned long flags, functions, decorations;
             long input_mode;
             unsigned long status;
         } motif{2, 0, 0, 0, 0};
         Atom mh = InternAtom(dpy, "_MOTIF_WM_HINTS");
-        XChangeProperty(dpy, win_, mh, mh, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&motif), 5);
-        XMapRaised(dpy, win_);
+        XChangeProperty(dpy, m_win, mh, mh, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&motif), 5);
+        XMapRaised(dpy, m_win);
         XSync(dpy, False);
     }
     ~TestWindow() {
-        if (win_) test::DestroyManagedWindow(dpy_, win_);
+        if (m_win) test::DestroyManagedWindow(m_dpy, m_win);
     }
-    Window id() const { return win_; }
+    Window id() const { return m_win; }
     void destroy() {
-        test::DestroyManagedWindow(dpy_, win_);
-        win_ = None;
+        test::DestroyManagedWindow(m_dpy, m_win);
+        m_win = None;
     }
 
 private:
-    Display* dpy_;
-    Window win_;
+    Display* m_dpy;
+    Window m_win;
 };
 
 class X11Test : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(conn_) << "no X display"; }
-    Display* dpy() const { return conn_.get(); }
-    DisplayConnection conn_;
+    void SetUp() override { ASSERT_TRUE(m_conn) << "no X display"; }
+    Display* dpy() const { return m_conn.get(); }
+    DisplayConnection m_conn;
 };
 
 uint32_t PixelAt(const std::vector<uint8_t>& buf, int w, int x, int y) {

@@ -72,23 +72,23 @@ protected:
         ObsTestConfig cfg;
         cfg.modules = {"capture-basic"};
         cfg.registerTestSources = false;
-        session_ = new ObsTestSession(cfg);
+        m_session = new ObsTestSession(cfg);
     }
     static void TearDownTestSuite() {
-        delete session_;
-        session_ = nullptr;
+        delete m_session;
+        m_session = nullptr;
     }
-    void SetUp() override { ASSERT_TRUE(session_->Ok()) << session_->Error(); }
+    void SetUp() override { ASSERT_TRUE(m_session->Ok()) << m_session->Error(); }
     void TearDown() override {
-        session_->SetMainSource(nullptr);
-        for (obs_source_t* s : sources_) obs_source_release(s);
-        sources_.clear();
+        m_session->SetMainSource(nullptr);
+        for (obs_source_t* s : m_sources) obs_source_release(s);
+        m_sources.clear();
     }
 
     obs_source_t* Create(const char* id) {
         obs_source_t* s =
-            obs_source_create(id, (std::string(id) + std::to_string(sources_.size())).c_str(), nullptr, nullptr);
-        if (s) sources_.push_back(s);
+            obs_source_create(id, (std::string(id) + std::to_string(m_sources.size())).c_str(), nullptr, nullptr);
+        if (s) m_sources.push_back(s);
         return s;
     }
     // One key per update like the engine; video sources apply it on the next
@@ -99,7 +99,7 @@ protected:
         fill(d);
         obs_source_update(s, d);
         obs_data_release(d);
-        session_->WaitFrames(2);
+        m_session->WaitFrames(2);
     }
     static void SetInt(obs_source_t* s, const char* k, long long v) {
         Set(s, [&](obs_data_t* d) { obs_data_set_int(d, k, v); });
@@ -117,10 +117,10 @@ protected:
         return {obs_source_get_width(s), obs_source_get_height(s)};
     }
 
-    static ObsTestSession* session_;
-    std::vector<obs_source_t*> sources_;
+    static ObsTestSession* m_session;
+    std::vector<obs_source_t*> m_sources;
 };
-ObsTestSession* BasicSourcesTest::session_ = nullptr;
+ObsTestSession* BasicSourcesTest::m_session = nullptr;
 
 }  // namespace
 
@@ -142,7 +142,7 @@ TEST_F(BasicSourcesTest, ColourSourcesComposeInAScene) {
     obs_sceneitem_t* item = obs_scene_add(scene, top);
     vec2 pos{40.0f, 20.0f};
     obs_sceneitem_set_pos(item, &pos);
-    session_->SetMainSource(obs_scene_get_source(scene));
+    m_session->SetMainSource(obs_scene_get_source(scene));
 
     struct Case {
         const char* what;
@@ -151,10 +151,10 @@ TEST_F(BasicSourcesTest, ColourSourcesComposeInAScene) {
     for (const Case& c : {Case{"opaque", 0xFF20E0F0}, Case{"transparent", 0x0020E0F0}, Case{"half", 0x8020E0F0}}) {
         SCOPED_TRACE(c.what);
         SetInt(top, "color", c.topColor);
-        ASSERT_TRUE(session_->WaitFrames(3));
+        ASSERT_TRUE(m_session->WaitFrames(3));
         std::vector<uint8_t> img;
         uint32_t w = 0, h = 0;
-        ASSERT_TRUE(session_->ReadFrame(nullptr, img, w, h));
+        ASSERT_TRUE(m_session->ReadFrame(nullptr, img, w, h));
         const uint32_t inside = PixelAt(img, w, 90, 45), outside = PixelAt(img, w, 200, 120);
         EXPECT_TRUE(ColorNear(outside, 0xFFC04010, 3)) << std::hex << outside;
         EXPECT_TRUE(ColorNear(PixelAt(img, w, 39, 19), 0xFFC04010, 3)) << "item placed at (40,20)";
@@ -171,7 +171,7 @@ TEST_F(BasicSourcesTest, ColourSourcesComposeInAScene) {
             }
         }
     }
-    session_->SetMainSource(nullptr);
+    m_session->SetMainSource(nullptr);
     obs_scene_release(scene);
 }
 
@@ -187,22 +187,22 @@ TEST_F(BasicSourcesTest, ImageSourceShowsAPngAtItsSize) {
     EXPECT_EQ(Size(s), std::make_pair(0u, 0u));
     SetString(s, "file", png.string());
     EXPECT_EQ(Size(s), std::make_pair(200u, 100u));
-    session_->SetMainSource(s);
-    ASSERT_TRUE(session_->WaitFrames(3));
+    m_session->SetMainSource(s);
+    ASSERT_TRUE(m_session->WaitFrames(3));
     std::vector<uint8_t> img;
     uint32_t w = 0, h = 0;
-    ASSERT_TRUE(session_->ReadFrame(s, img, w, h));
+    ASSERT_TRUE(m_session->ReadFrame(s, img, w, h));
     ASSERT_EQ(w, 200u);
     EXPECT_TRUE(ColorNear(PixelAt(img, w, 150, 80), 0xFFE0A030, 3)) << std::hex << PixelAt(img, w, 150, 80);
 
     // Unload while hidden keeps the size; showing it again draws it.
     SetBool(s, "unload", true);
-    session_->SetMainSource(nullptr);
-    ASSERT_TRUE(session_->WaitFrames(3));
+    m_session->SetMainSource(nullptr);
+    ASSERT_TRUE(m_session->WaitFrames(3));
     EXPECT_EQ(Size(s), std::make_pair(200u, 100u));
-    session_->SetMainSource(s);
-    ASSERT_TRUE(session_->WaitFrames(3));
-    ASSERT_TRUE(session_->ReadFrame(s, img, w, h));
+    m_session->SetMainSource(s);
+    ASSERT_TRUE(m_session->WaitFrames(3));
+    ASSERT_TRUE(m_session->ReadFrame(s, img, w, h));
     EXPECT_TRUE(ColorNear(PixelAt(img, w, 10, 10), 0xFFE0A030, 3)) << std::hex << PixelAt(img, w, 10, 10);
 
     // A file that cannot be read gives no size and no crash.
@@ -248,11 +248,11 @@ TEST_F(BasicSourcesTest, TextSourceSizeFollowsTextAndFont) {
     SetString(s, "text", "██");
     SetInt(s, "color", 0x000000FF);  // red, no alpha byte
     SetInt(s, "bk_color", 0xFF00FF00);
-    session_->SetMainSource(s);
-    ASSERT_TRUE(session_->WaitFrames(3));
+    m_session->SetMainSource(s);
+    ASSERT_TRUE(m_session->WaitFrames(3));
     std::vector<uint8_t> img;
     uint32_t w = 0, h = 0;
-    ASSERT_TRUE(session_->ReadFrame(s, img, w, h));
+    ASSERT_TRUE(m_session->ReadFrame(s, img, w, h));
     EXPECT_TRUE(ColorNear(PixelAt(img, w, 0, 0), 0xFF00FF00, 3)) << std::hex << PixelAt(img, w, 0, 0);
     EXPECT_TRUE(ColorNear(PixelAt(img, w, w / 4, h / 2), 0xFF0000FF, 3)) << std::hex << PixelAt(img, w, w / 4, h / 2);
 }
@@ -305,11 +305,11 @@ TEST_F(BasicSourcesTest, TextWrapsAtTheCanvasWidthAndHasNoBoxWithoutBackground) 
     EXPECT_GE(wrapped.second, 2 * line.second);
 
     // bk_color alpha 0 (the default): the box around the glyphs stays clear.
-    session_->SetMainSource(s);
-    ASSERT_TRUE(session_->WaitFrames(3));
+    m_session->SetMainSource(s);
+    ASSERT_TRUE(m_session->WaitFrames(3));
     std::vector<uint8_t> img;
     uint32_t w = 0, h = 0;
-    ASSERT_TRUE(session_->ReadFrame(s, img, w, h));
+    ASSERT_TRUE(m_session->ReadFrame(s, img, w, h));
     EXPECT_EQ(PixelAt(img, w, w - 1, h - 1) >> 24, 0u);
 }
 
@@ -326,13 +326,13 @@ TEST_F(BasicSourcesTest, AnimatedGifAdvancesItsFrames) {
     ASSERT_NE(s, nullptr);
     SetString(s, "file", gif.string());
     EXPECT_EQ(Size(s), std::make_pair(40u, 30u));
-    session_->SetMainSource(s);
+    m_session->SetMainSource(s);
     bool sawRed = false, sawBlue = false;
     for (int i = 0; i < 40 && !(sawRed && sawBlue); ++i) {
-        session_->WaitFrames(2);
+        m_session->WaitFrames(2);
         std::vector<uint8_t> img;
         uint32_t w = 0, h = 0;
-        ASSERT_TRUE(session_->ReadFrame(s, img, w, h));
+        ASSERT_TRUE(m_session->ReadFrame(s, img, w, h));
         uint32_t p = PixelAt(img, w, 20, 15);
         sawRed |= ColorNear(p, 0xFF0000FF, 8);
         sawBlue |= ColorNear(p, 0xFFFF0000, 8);

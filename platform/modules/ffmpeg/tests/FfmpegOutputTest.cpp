@@ -78,46 +78,46 @@ protected:
         cfg.height = 180;
         cfg.fps = 30;
         cfg.modules = {"capture-ffmpeg"};
-        session_ = new ObsTestSession(cfg);
-        if (!session_->Ok()) return;
+        m_session = new ObsTestSession(cfg);
+        if (!m_session->Ok()) return;
         obs_data_t* s = obs_data_create();
         obs_data_set_int(s, "color", kColor);
-        source_ = obs_source_create(kTestAvSourceId, "test-av", s, nullptr);
+        m_source = obs_source_create(kTestAvSourceId, "test-av", s, nullptr);
         obs_data_release(s);
-        session_->SetMainSource(source_);
-        session_->WaitFrames(5);
+        m_session->SetMainSource(m_source);
+        m_session->WaitFrames(5);
     }
     static void TearDownTestSuite() {
-        if (source_) {
-            session_->SetMainSource(nullptr);
-            obs_source_release(source_);
-            source_ = nullptr;
+        if (m_source) {
+            m_session->SetMainSource(nullptr);
+            obs_source_release(m_source);
+            m_source = nullptr;
         }
-        delete session_;
-        session_ = nullptr;
+        delete m_session;
+        m_session = nullptr;
     }
     void SetUp() override {
-        ASSERT_TRUE(session_->Ok()) << session_->Error();
+        ASSERT_TRUE(m_session->Ok()) << m_session->Error();
         char tmpl[] = "/tmp/ffout-XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
+        m_dir = tmpl;
         SetPattern(0);
     }
     void TearDown() override {
         std::error_code ec;
         if (std::getenv("OMBRILO_KEEP_TEST_FILES")) {
-            std::printf("kept %s\n", dir_.c_str());
-        } else if (!dir_.empty()) {
-            fs::remove_all(dir_, ec);
+            std::printf("kept %s\n", m_dir.c_str());
+        } else if (!m_dir.empty()) {
+            fs::remove_all(m_dir, ec);
         }
     }
     static void SetPattern(int pattern) {
         obs_data_t* s = obs_data_create();
         obs_data_set_int(s, "pattern", pattern);
-        obs_source_update(source_, s);
+        obs_source_update(m_source, s);
         obs_data_release(s);
     }
-    std::string Path(const std::string& name) const { return (fs::path(dir_) / name).string(); }
+    std::string Path(const std::string& name) const { return (fs::path(m_dir) / name).string(); }
 
     // Starts, records for ms, stops and waits until libobs has let go.
     static void Record(OutputHarness& h, int ms) {
@@ -133,13 +133,13 @@ protected:
         ASSERT_TRUE(h.WaitFor("stop")) << "no stop signal";
     }
 
-    static ObsTestSession* session_;
-    static obs_source_t* source_;
-    std::string dir_;
+    static ObsTestSession* m_session;
+    static obs_source_t* m_source;
+    std::string m_dir;
 };
 
-ObsTestSession* FfmpegOutputTest::session_ = nullptr;
-obs_source_t* FfmpegOutputTest::source_ = nullptr;
+ObsTestSession* FfmpegOutputTest::m_session = nullptr;
+obs_source_t* FfmpegOutputTest::m_source = nullptr;
 
 TEST_F(FfmpegOutputTest, RecordsMp4WithSignalsInOrderAndExactByteCount) {
     OutputHarness h;
@@ -293,7 +293,7 @@ TEST_P(FfmpegOutputSplitTest, SplitsIntoNamedPlayablePartsWithSignals) {
     OutputHarness h;
     RecordOptions o;
     o.needVideo = c.needVideo;
-    o.subsectionDir = dir_;
+    o.subsectionDir = m_dir;
     o.subsectionName = "20261216-120000";
     if (c.durationMs) o.subsectionDurationMs = c.durationMs;
     o.subsectionFileSizeMiB = c.sizeMiB;
@@ -560,7 +560,7 @@ TEST_F(FfmpegOutputTest, PictureSizeFollowsCanvasOrScale) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(resetVideo(c.canvasW, c.canvasH));
-        session_->WaitFrames(3);
+        m_session->WaitFrames(3);
         OutputHarness h;
         RecordOptions o;
         o.scaleWidth = c.scaleW;

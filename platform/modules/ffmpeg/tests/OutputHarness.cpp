@@ -18,29 +18,29 @@ std::atomic<int> g_counter{0};
 
 OutputHarness::OutputHarness() {
     const std::string name = "ffmpeg_output" + std::to_string(g_counter++);
-    output_ = obs_output_create("ffmpeg_output", name.c_str(), nullptr, nullptr);
-    if (!output_) return;
-    obs_output_set_mixers(output_, 1);
+    m_output = obs_output_create("ffmpeg_output", name.c_str(), nullptr, nullptr);
+    if (!m_output) return;
+    obs_output_set_mixers(m_output, 1);
     Set("gop_size", 20LL);
-    signal_handler_t* sh = obs_output_get_signal_handler(output_);
+    signal_handler_t* sh = obs_output_get_signal_handler(m_output);
     for (const char* s : kSignals) {
         auto* c = new Conn{this, s};
-        conns_.push_back(c);
+        m_conns.push_back(c);
         signal_handler_connect(sh, s, OnSignal, c);
     }
 }
 
 OutputHarness::~OutputHarness() {
-    if (output_) {
-        if (obs_output_active(output_)) {
-            obs_output_force_stop(output_);
+    if (m_output) {
+        if (obs_output_active(m_output)) {
+            obs_output_force_stop(m_output);
             WaitFor("deactivate", 10000);
         }
-        signal_handler_t* sh = obs_output_get_signal_handler(output_);
-        for (Conn* c : conns_) signal_handler_disconnect(sh, c->name.c_str(), OnSignal, c);
-        obs_output_release(output_);
+        signal_handler_t* sh = obs_output_get_signal_handler(m_output);
+        for (Conn* c : m_conns) signal_handler_disconnect(sh, c->name.c_str(), OnSignal, c);
+        obs_output_release(m_output);
     }
-    for (Conn* c : conns_) delete c;
+    for (Conn* c : m_conns) delete c;
 }
 
 void OutputHarness::OnSignal(void* param, calldata_t* cd) {
@@ -54,28 +54,28 @@ void OutputHarness::OnSignal(void* param, calldata_t* cd) {
     s = nullptr;
     if (calldata_get_string(cd, "last_error", &s) && s) e.lastError = s;
     {
-        std::lock_guard<std::mutex> lock(c->self->m_);
-        c->self->events_.push_back(e);
+        std::lock_guard<std::mutex> lock(c->self->m_m);
+        c->self->m_events.push_back(e);
     }
-    c->self->cv_.notify_all();
+    c->self->m_cv.notify_all();
 }
 
 void OutputHarness::Set(const char* key, long long v) {
     obs_data_t* d = obs_data_create();
     obs_data_set_int(d, key, v);
-    obs_output_update(output_, d);
+    obs_output_update(m_output, d);
     obs_data_release(d);
 }
 void OutputHarness::Set(const char* key, bool v) {
     obs_data_t* d = obs_data_create();
     obs_data_set_bool(d, key, v);
-    obs_output_update(output_, d);
+    obs_output_update(m_output, d);
     obs_data_release(d);
 }
 void OutputHarness::Set(const char* key, const std::string& v) {
     obs_data_t* d = obs_data_create();
     obs_data_set_string(d, key, v.c_str());
-    obs_output_update(output_, d);
+    obs_output_update(m_output, d);
     obs_data_release(d);
 }
 
@@ -154,8 +154,8 @@ bool OutputHarness::Configure(const std::string& url, const RecordOptions& o) {
 }
 
 std::vector<Event> OutputHarness::Events() {
-    std::lock_guard<std::mutex> lock(m_);
-    return events_;
+    std::lock_guard<std::mutex> lock(m_m);
+    return m_events;
 }
 
 std::vector<std::string> OutputHarness::Names() {
@@ -165,9 +165,9 @@ std::vector<std::string> OutputHarness::Names() {
 }
 
 bool OutputHarness::WaitForCount(const std::string& name, int count, int timeoutMs) {
-    std::unique_lock<std::mutex> lock(m_);
-    return cv_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
-        return std::count_if(events_.begin(), events_.end(), [&](const Event& e) { return e.name == name; }) >= count;
+    std::unique_lock<std::mutex> lock(m_m);
+    return m_cv.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
+        return std::count_if(m_events.begin(), m_events.end(), [&](const Event& e) { return e.name == name; }) >= count;
     });
 }
 

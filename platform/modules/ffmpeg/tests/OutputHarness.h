@@ -36,7 +36,7 @@ class OutputHarness {
 public:
     OutputHarness();
     ~OutputHarness();
-    obs_output_t* Output() const { return output_; }
+    obs_output_t* Output() const { return m_output; }
 
     void Set(const char* key, long long v);
     void Set(const char* key, bool v);
@@ -55,11 +55,11 @@ private:
         OutputHarness* self;
         std::string name;
     };
-    obs_output_t* output_ = nullptr;
-    std::vector<Conn*> conns_;
-    std::mutex m_;
-    std::condition_variable cv_;
-    std::vector<Event> events_;
+    obs_output_t* m_output = nullptr;
+    std::vector<Conn*> m_conns;
+    std::mutex m_m;
+    std::condition_variable m_cv;
+    std::vector<Event> m_events;
 };
 
 }  // namespace ombrilo::capture_ffmpeg::test

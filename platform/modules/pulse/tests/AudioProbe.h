@@ -17,34 +17,34 @@ public:
     ~MixCollector() { obs_remove_raw_audio_callback(0, &MixCollector::OnAudio, this); }
 
     void Clear() {
-        std::lock_guard<std::mutex> g(m_);
-        samples_.clear();
-        firstTs_ = 0;
+        std::lock_guard<std::mutex> g(m_m);
+        m_samples.clear();
+        m_firstTs = 0;
     }
     // Time stamp (os_gettime_ns clock) of the first sample of the last Collect.
     uint64_t FirstTimestamp() {
-        std::lock_guard<std::mutex> g(m_);
-        return firstTs_;
+        std::lock_guard<std::mutex> g(m_m);
+        return m_firstTs;
     }
     // Channel 0 of the mix gathered for `ms` from now.
     std::vector<float> Collect(int ms) {
         Clear();
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-        std::lock_guard<std::mutex> g(m_);
-        return samples_;
+        std::lock_guard<std::mutex> g(m_m);
+        return m_samples;
     }
 
 private:
     static void OnAudio(void* param, size_t, audio_data* data) {
         auto* self = static_cast<MixCollector*>(param);
         const float* ch0 = reinterpret_cast<const float*>(data->data[0]);
-        std::lock_guard<std::mutex> g(self->m_);
-        if (self->samples_.empty()) self->firstTs_ = data->timestamp;
-        if (ch0) self->samples_.insert(self->samples_.end(), ch0, ch0 + data->frames);
+        std::lock_guard<std::mutex> g(self->m_m);
+        if (self->m_samples.empty()) self->m_firstTs = data->timestamp;
+        if (ch0) self->m_samples.insert(self->m_samples.end(), ch0, ch0 + data->frames);
     }
-    std::mutex m_;
-    std::vector<float> samples_;
-    uint64_t firstTs_ = 0;
+    std::mutex m_m;
+    std::vector<float> m_samples;
+    uint64_t m_firstTs = 0;
 };
 
 inline double Rms(const std::vector<float>& s, size_t from = 0, size_t to = SIZE_MAX) {

@@ -28,21 +28,21 @@ constexpr int kRate = 48000;
 class PrivateServer {
 public:
     PrivateServer() {
-        dir_ = fs::path(std::getenv("XDG_RUNTIME_DIR")) / "private-pulse";
-        fs::create_directories(dir_ / "runtime");
-        fs::permissions(dir_ / "runtime", fs::perms::owner_all);
-        socket_ = (dir_ / "native").string();
-        std::ofstream(dir_ / "server.pa")
-            << "load-module module-native-protocol-unix auth-anonymous=1 socket=" << socket_ << "\n"
+        m_dir = fs::path(std::getenv("XDG_RUNTIME_DIR")) / "private-pulse";
+        fs::create_directories(m_dir / "runtime");
+        fs::permissions(m_dir / "runtime", fs::perms::owner_all);
+        m_socket = (m_dir / "native").string();
+        std::ofstream(m_dir / "server.pa")
+            << "load-module module-native-protocol-unix auth-anonymous=1 socket=" << m_socket << "\n"
             << "load-module module-sine-source source_name=private_sine frequency=550 rate=48000\n"
             << "set-default-source private_sine\n";
     }
     ~PrivateServer() { Stop(); }
-    std::string Address() const { return "unix:" + socket_; }
+    std::string Address() const { return "unix:" + m_socket; }
 
     bool Start() {
-        std::string pa = (dir_ / "server.pa").string();
-        std::string runtime = "XDG_RUNTIME_DIR=" + (dir_ / "runtime").string();
+        std::string pa = (m_dir / "server.pa").string();
+        std::string runtime = "XDG_RUNTIME_DIR=" + (m_dir / "runtime").string();
         std::vector<std::string> args = {"pulseaudio",
                                          "-n",
                                          "-F",
@@ -66,7 +66,7 @@ public:
         std::vector<char*> envp;
         for (auto& e : env) envp.push_back(e.data());
         envp.push_back(nullptr);
-        if (posix_spawnp(&pid_, "pulseaudio", nullptr, nullptr, argv.data(), envp.data()) != 0) return false;
+        if (posix_spawnp(&m_pid, "pulseaudio", nullptr, nullptr, argv.data(), envp.data()) != 0) return false;
         std::string probe = "PULSE_SERVER=" + Address() + " pactl info >/dev/null 2>&1";
         for (int i = 0; i < 100; ++i) {
             if (std::system(probe.c_str()) == 0) return true;
@@ -75,16 +75,16 @@ public:
         return false;
     }
     void Stop() {
-        if (pid_ <= 0) return;
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
-        pid_ = -1;
+        if (m_pid <= 0) return;
+        kill(m_pid, SIGTERM);
+        waitpid(m_pid, nullptr, 0);
+        m_pid = -1;
     }
 
 private:
-    fs::path dir_;
-    std::string socket_;
-    pid_t pid_ = -1;
+    fs::path m_dir;
+    std::string m_socket;
+    pid_t m_pid = -1;
 };
 
 double WaitForTone(audiotest::MixCollector& mix, double hz, double tol, int timeoutMs) {

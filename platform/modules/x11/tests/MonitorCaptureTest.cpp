@@ -25,44 +25,44 @@ protected:
         ObsTestConfig cfg;
         cfg.modules = {"capture-x11"};
         cfg.registerTestSources = false;
-        session_ = new ObsTestSession(cfg);
+        m_session = new ObsTestSession(cfg);
     }
     static void TearDownTestSuite() {
-        delete session_;
-        session_ = nullptr;
+        delete m_session;
+        m_session = nullptr;
     }
     void SetUp() override {
-        ASSERT_TRUE(session_->Ok()) << session_->Error();
+        ASSERT_TRUE(m_session->Ok()) << m_session->Error();
         // The screen in a known colour: a full-screen window that keeps
         // clicks from the window manager (whose root menu would pop up).
-        dpy_ = XOpenDisplay(nullptr);
-        ASSERT_NE(dpy_, nullptr);
+        m_dpy = XOpenDisplay(nullptr);
+        ASSERT_NE(m_dpy, nullptr);
         XSetWindowAttributes a{};
         a.background_pixel = 0x3060C0;
         a.override_redirect = True;
         a.do_not_propagate_mask = ButtonPressMask | ButtonReleaseMask;
-        backdrop_ = XCreateWindow(dpy_, DefaultRootWindow(dpy_), 0, 0, 1280, 720, 0, CopyFromParent, InputOutput,
-                                  CopyFromParent, CWBackPixel | CWOverrideRedirect | CWDontPropagate, &a);
-        XMapRaised(dpy_, backdrop_);
-        XSync(dpy_, False);
+        m_backdrop = XCreateWindow(m_dpy, DefaultRootWindow(m_dpy), 0, 0, 1280, 720, 0, CopyFromParent, InputOutput,
+                                   CopyFromParent, CWBackPixel | CWOverrideRedirect | CWDontPropagate, &a);
+        XMapRaised(m_dpy, m_backdrop);
+        XSync(m_dpy, False);
         Shell("xdotool mousemove 1270 710");
     }
     void TearDown() override {
-        session_->SetMainSource(nullptr);
-        for (obs_source_t* s : sources_) obs_source_release(s);
-        sources_.clear();
-        if (dpy_) XCloseDisplay(dpy_);
+        m_session->SetMainSource(nullptr);
+        for (obs_source_t* s : m_sources) obs_source_release(s);
+        m_sources.clear();
+        if (m_dpy) XCloseDisplay(m_dpy);
     }
     void Paint(unsigned long rgb) {
-        XSetWindowBackground(dpy_, backdrop_, rgb);
-        XClearWindow(dpy_, backdrop_);
-        XSync(dpy_, False);
+        XSetWindowBackground(m_dpy, m_backdrop, rgb);
+        XClearWindow(m_dpy, m_backdrop);
+        XSync(m_dpy, False);
     }
 
     obs_source_t* Create(const char* id) {
         obs_source_t* s =
-            obs_source_create(id, (std::string(id) + std::to_string(sources_.size())).c_str(), nullptr, nullptr);
-        if (s) sources_.push_back(s);
+            obs_source_create(id, (std::string(id) + std::to_string(m_sources.size())).c_str(), nullptr, nullptr);
+        if (s) m_sources.push_back(s);
         return s;
     }
     // One key per update, as the engine writes them. libobs applies updates
@@ -72,29 +72,29 @@ protected:
         obs_data_set_int(d, key, v);
         obs_source_update(s, d);
         obs_data_release(d);
-        session_->WaitFrames(2);
+        m_session->WaitFrames(2);
     }
     static void SetBool(obs_source_t* s, const char* key, bool v) {
         obs_data_t* d = obs_data_create();
         obs_data_set_bool(d, key, v);
         obs_source_update(s, d);
         obs_data_release(d);
-        session_->WaitFrames(2);
+        m_session->WaitFrames(2);
     }
     // Shows the source and reads it back at its own size once it has frames.
     bool Capture(obs_source_t* s, std::vector<uint8_t>& img, uint32_t& w, uint32_t& h) {
-        session_->SetMainSource(s);
-        if (!session_->WaitFrames(8)) return false;
+        m_session->SetMainSource(s);
+        if (!m_session->WaitFrames(8)) return false;
         w = h = 0;
-        return session_->ReadFrame(s, img, w, h);
+        return m_session->ReadFrame(s, img, w, h);
     }
 
-    static ObsTestSession* session_;
-    std::vector<obs_source_t*> sources_;
-    Display* dpy_ = nullptr;
-    Window backdrop_ = 0;
+    static ObsTestSession* m_session;
+    std::vector<obs_source_t*> m_sources;
+    Display* m_dpy = nullptr;
+    Window m_backdrop = 0;
 };
-ObsTestSession* MonitorCaptureTest::session_ = nullptr;
+ObsTestSession* MonitorCaptureTest::m_session = nullptr;
 
 // What the engine does with a list entry name: text after the first colon,
 // spaces dropped, cut at the at-sign, atoi on both sides of the x.
@@ -213,7 +213,7 @@ TEST_F(MonitorCaptureTest, CapturesRootColourWithBothMethodsAndScales) {
         ASSERT_TRUE(Capture(s, img, w, h));
         EXPECT_TRUE(ColorNear(PixelAt(img, w, 40, 40), 0xFF40A010, 3)) << std::hex << PixelAt(img, w, 40, 40);
         Paint(0x3060C0);
-        session_->SetMainSource(nullptr);
+        m_session->SetMainSource(nullptr);
     }
 }
 
@@ -221,7 +221,7 @@ TEST_F(MonitorCaptureTest, CapturesTheChosenMonitorOnly) {
     Shell("xrandr --setmonitor Left 640/100x720/90+0+0 screen");
     Shell("xrandr --setmonitor Right 640/100x720/90+640+0 none");
     // A window in another colour over the right monitor.
-    Display* dpy = dpy_;
+    Display* dpy = m_dpy;
     XSetWindowAttributes a{};
     a.background_pixel = 0xE0B020;
     a.override_redirect = True;
@@ -285,8 +285,8 @@ TEST_F(MonitorCaptureTest, HighlightsEnabledClicksForAWhile) {
     SetInt(s, "color_animate_lbutton", 0xFF0000FF);  // opaque red
     SetInt(s, "color_animate_rbutton", 0xFF00FF00);  // opaque green
     SetBool(s, "open_animate_lbutton", true);
-    session_->SetMainSource(s);
-    ASSERT_TRUE(session_->WaitFrames(5));
+    m_session->SetMainSource(s);
+    ASSERT_TRUE(m_session->WaitFrames(5));
 
     struct Case {
         const char* what;
@@ -306,7 +306,7 @@ TEST_F(MonitorCaptureTest, HighlightsEnabledClicksForAWhile) {
         std::this_thread::sleep_for(std::chrono::milliseconds(120));
         std::vector<uint8_t> img;
         uint32_t w = 0, h = 0;
-        ASSERT_TRUE(session_->ReadFrame(s, img, w, h));
+        ASSERT_TRUE(m_session->ReadFrame(s, img, w, h));
         uint32_t near = PixelAt(img, w, 615, 300), far = PixelAt(img, w, 640, 300);
         if (c.expected)
             EXPECT_TRUE(ColorNear(near, c.expected, 3)) << std::hex << near;
@@ -316,7 +316,7 @@ TEST_F(MonitorCaptureTest, HighlightsEnabledClicksForAWhile) {
 
         // Gone after the highlight time.
         std::this_thread::sleep_for(std::chrono::milliseconds(700));
-        ASSERT_TRUE(session_->ReadFrame(s, img, w, h));
+        ASSERT_TRUE(m_session->ReadFrame(s, img, w, h));
         EXPECT_TRUE(ColorNear(PixelAt(img, w, 615, 300), 0xFFC06030, 3)) << std::hex << PixelAt(img, w, 615, 300);
     }
 }

@@ -46,57 +46,57 @@ const auto* g_env = ::testing::AddGlobalTestEnvironment(new Env);
 class TestWindow {
 public:
     TestWindow(Display* dpy, const std::string& title, const std::string& cls, unsigned long rgb, int w, int h)
-        : dpy_(dpy) {
+        : m_dpy(dpy) {
         XSetWindowAttributes a{};
         a.background_pixel = rgb;
         a.event_mask = StructureNotifyMask;
-        win_ = XCreateWindow(dpy, DefaultRootWindow(dpy), 40, 40, w, h, 0, CopyFromParent, InputOutput, CopyFromParent,
-                             CWBackPixel | CWEventMask, &a);
-        XStoreName(dpy, win_, title.c_str());
-        XChangeProperty(dpy, win_, XInternAtom(dpy, "_NET_WM_NAME", False), XInternAtom(dpy, "UTF8_STRING", False), 8,
+        m_win = XCreateWindow(dpy, DefaultRootWindow(dpy), 40, 40, w, h, 0, CopyFromParent, InputOutput, CopyFromParent,
+                              CWBackPixel | CWEventMask, &a);
+        XStoreName(dpy, m_win, title.c_str());
+        XChangeProperty(dpy, m_win, XInternAtom(dpy, "_NET_WM_NAME", False), XInternAtom(dpy, "UTF8_STRING", False), 8,
                         PropModeReplace, reinterpret_cast<const unsigned char*>(title.data()),
                         static_cast<int>(title.size()));
         std::string res = cls + '\0' + cls + '\0';
-        XChangeProperty(dpy, win_, XA_WM_CLASS, XA_STRING, 8, PropModeReplace,
+        XChangeProperty(dpy, m_win, XA_WM_CLASS, XA_STRING, 8, PropModeReplace,
                         reinterpret_cast<const unsigned char*>(res.data()), static_cast<int>(res.size()));
         long pid = getpid();
-        XChangeProperty(dpy, win_, XInternAtom(dpy, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
+        XChangeProperty(dpy, m_win, XInternAtom(dpy, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
                         reinterpret_cast<unsigned char*>(&pid), 1);
         Map();
     }
     ~TestWindow() {
-        XDestroyWindow(dpy_, win_);
-        XSync(dpy_, False);
+        XDestroyWindow(m_dpy, m_win);
+        XSync(m_dpy, False);
     }
     void Map() {
-        XMapRaised(dpy_, win_);
+        XMapRaised(m_dpy, m_win);
         WaitFor(MapNotify);
     }
     void Unmap() {
-        XUnmapWindow(dpy_, win_);
+        XUnmapWindow(m_dpy, m_win);
         WaitFor(UnmapNotify);
     }
     // The inside of the window in root coordinates.
     void Rect(int& x, int& y, int& w, int& h) {
         XWindowAttributes attr;
-        XGetWindowAttributes(dpy_, win_, &attr);
+        XGetWindowAttributes(m_dpy, m_win, &attr);
         Window child;
-        XTranslateCoordinates(dpy_, win_, DefaultRootWindow(dpy_), 0, 0, &x, &y, &child);
+        XTranslateCoordinates(m_dpy, m_win, DefaultRootWindow(m_dpy), 0, 0, &x, &y, &child);
         w = attr.width;
         h = attr.height;
     }
-    Window id() const { return win_; }
+    Window id() const { return m_win; }
 
 private:
     void WaitFor(int type) {
         XEvent ev;
-        do XWindowEvent(dpy_, win_, StructureNotifyMask, &ev);
+        do XWindowEvent(m_dpy, m_win, StructureNotifyMask, &ev);
         while (ev.type != type);
-        XSync(dpy_, False);
+        XSync(m_dpy, False);
         std::this_thread::sleep_for(std::chrono::milliseconds(200));  // let the window manager settle
     }
-    Display* dpy_;
-    Window win_ = 0;
+    Display* m_dpy;
+    Window m_win = 0;
 };
 
 void SetString(obs_source_t* s, const char* key, const std::string& v) {
@@ -133,15 +133,15 @@ class X11Sources : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(g_session && g_session->Ok()) << (g_session ? g_session->Error() : "");
-        dpy_ = XOpenDisplay(nullptr);
-        ASSERT_NE(dpy_, nullptr);
+        m_dpy = XOpenDisplay(nullptr);
+        ASSERT_NE(m_dpy, nullptr);
         std::system("xdotool mousemove 1270 710");  // pointer off the windows under test
     }
     void TearDown() override {
         g_session->SetMainSource(nullptr);
-        if (dpy_) XCloseDisplay(dpy_);
+        if (m_dpy) XCloseDisplay(m_dpy);
     }
-    Display* dpy_ = nullptr;
+    Display* m_dpy = nullptr;
 };
 
 }  // namespace
@@ -174,7 +174,7 @@ TEST(WindowIdentity, MatchingOrder) {
 
 TEST_F(X11Sources, CoveredWindowIsCapturedAndFoundAgainWhenRecreated) {
     const unsigned long red = 0xD02020, blue = 0x2040E0, green = 0x20B040;
-    auto target = std::make_unique<TestWindow>(dpy_, "Ombrilo target window", "OmbriloTarget", red, 200, 120);
+    auto target = std::make_unique<TestWindow>(m_dpy, "Ombrilo target window", "OmbriloTarget", red, 200, 120);
     int x, y, w, h;
     target->Rect(x, y, w, h);
     ASSERT_EQ(w, 200);
@@ -183,12 +183,12 @@ TEST_F(X11Sources, CoveredWindowIsCapturedAndFoundAgainWhenRecreated) {
     XSetWindowAttributes a{};
     a.background_pixel = blue;
     a.override_redirect = True;
-    Window cover = XCreateWindow(dpy_, DefaultRootWindow(dpy_), x + w / 2, y - 10, w, h + 20, 0, CopyFromParent,
+    Window cover = XCreateWindow(m_dpy, DefaultRootWindow(m_dpy), x + w / 2, y - 10, w, h + 20, 0, CopyFromParent,
                                  InputOutput, CopyFromParent, CWBackPixel | CWOverrideRedirect, &a);
-    XMapRaised(dpy_, cover);
-    XSync(dpy_, False);
+    XMapRaised(m_dpy, cover);
+    XSync(m_dpy, False);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    XImage* screen = XGetImage(dpy_, DefaultRootWindow(dpy_), x + w * 3 / 4, y + h / 2, 1, 1, AllPlanes, ZPixmap);
+    XImage* screen = XGetImage(m_dpy, DefaultRootWindow(m_dpy), x + w * 3 / 4, y + h / 2, 1, 1, AllPlanes, ZPixmap);
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(XGetPixel(screen, 0, 0) & 0xFFFFFF, blue) << "the cover is really on screen";
     XDestroyImage(screen);
@@ -209,19 +209,19 @@ TEST_F(X11Sources, CoveredWindowIsCapturedAndFoundAgainWhenRecreated) {
     // Destroyed and recreated (new XID, new colour, new size): found again.
     Window oldId = target->id();
     target.reset();
-    target = std::make_unique<TestWindow>(dpy_, "Ombrilo target window", "OmbriloTarget", green, 160, 100);
+    target = std::make_unique<TestWindow>(m_dpy, "Ombrilo target window", "OmbriloTarget", green, 160, 100);
     EXPECT_NE(target->id(), oldId);
     EXPECT_TRUE(WaitForColour(src, green, 160, 100));
 
     g_session->SetMainSource(nullptr);
     obs_source_remove(src);
     obs_source_release(src);
-    XDestroyWindow(dpy_, cover);
-    XSync(dpy_, False);
+    XDestroyWindow(m_dpy, cover);
+    XSync(m_dpy, False);
 }
 
 TEST_F(X11Sources, WindowListNamesAndIdentifiesWindows) {
-    TestWindow win(dpy_, "List: me #1", "OmbriloList", 0x808080, 120, 80);
+    TestWindow win(m_dpy, "List: me #1", "OmbriloList", 0x808080, 120, 80);
     obs_source_t* src = obs_source_create("window_capture", "window-list", nullptr, nullptr);
     obs_properties_t* props = obs_source_properties(src);
     obs_property_t* list = obs_properties_get(props, "window");
