@@ -1,7 +1,7 @@
 #include "uikit/Controls.h"
 
 #include "platform/soui/SApp.h"
-#include "uikit/CtrlPart.h"
+#include "uikit/SCtrlPart.h"
 #include "uikit/SAnimateImgWndEx.h"
 #include "uikit/SCalendarExOVS.h"
 #include "uikit/SCtrlEditEx.h"

@@ -1,7 +1,7 @@
 #include "uikit/DlgBaseCore.h"
 
 #include "platform/soui/SApp.h"
-#include "uikit/MgrTooltip.h"
+#include "uikit/SMgrTooltip.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -3,7 +3,7 @@
 // stack: non-zero when a colour was chosen, 0 when cancelled or closed by the
 // stack (the colour then stays).
 #include "platform/soui/SCommonDialogs.h"
-#include "uikit/DlgRecall.h"
+#include "uikit/IDlgRecall.h"
 
 #include <array>
 

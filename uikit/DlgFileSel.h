@@ -4,7 +4,7 @@
 // cancelled or closed by the stack. Constructed for one use (a second run
 // opens where the last choice was).
 #include "platform/soui/SCommonDialogs.h"
-#include "uikit/DlgRecall.h"
+#include "uikit/IDlgRecall.h"
 
 #include <string>
 #include <utility>

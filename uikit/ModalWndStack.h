@@ -1,7 +1,7 @@
 #pragma once
 // The open modal dialogs (oldest first) and the long-lived top-level windows
 // that are locked while any of them is open. Main thread only.
-#include "uikit/DlgRecall.h"
+#include "uikit/IDlgRecall.h"
 
 #include <vector>
 

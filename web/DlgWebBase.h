@@ -6,7 +6,7 @@
 // load result through OnLoadResult.
 #include <string>
 
-#include "uikit/DlgBase.h"
+#include "uikit/SDlgBase.h"
 #include "web/IWebView.h"
 
 namespace SOUI {

@@ -16,7 +16,7 @@
 #include "common/StrConv.h"
 #include "platform/soui/SApp.h"
 #include "platform/soui/SHostWnd.h"
-#include "uikit/DlgTipChina.h"
+#include "uikit/SDlgTipChina.h"
 #include "web/AccountModule.h"
 
 namespace ombrilo::web {

@@ -73,7 +73,9 @@ HWND SHostWnd::CreateEx(HWND owner, DWORD style, DWORD exStyle, int x, int y, in
         Qt::WindowFlags f = Qt::Window | Qt::FramelessWindowHint;
         if (m_toolWindow || !m_appWnd || (exStyle & WS_EX_TOOLWINDOW)) f = Qt::Tool | Qt::FramelessWindowHint;
         if (exStyle & WS_EX_TOPMOST) f |= Qt::WindowStaysOnTopHint;
-        if (exStyle & WS_EX_TRANSPARENT) f |= Qt::WindowTransparentForInput;
+        // Mouse-through also keeps the window manager's frame away: the frame
+        // would take the clicks the window lets through.
+        if (exStyle & WS_EX_TRANSPARENT) f |= Qt::WindowTransparentForInput | Qt::X11BypassWindowManagerHint;
         m_widget->setWindowFlags(f);
         if (exStyle & WS_EX_NOACTIVATE) m_widget->setAttribute(Qt::WA_ShowWithoutActivating);
         // Translucency needs a compositor; without one the window stays opaque.
@@ -410,7 +412,10 @@ void SHostWnd::ModifyExStyle(DWORD remove, DWORD add) {
     DWORD nw = (m_exStyle & ~remove) | add;
     if (m_widget && !m_widget->parentWidget() && ((nw ^ m_exStyle) & WS_EX_TRANSPARENT)) {
         bool vis = m_widget->isVisible();
-        m_widget->setWindowFlag(Qt::WindowTransparentForInput, (nw & WS_EX_TRANSPARENT) != 0);
+        Qt::WindowFlags f = m_widget->windowFlags();
+        f.setFlag(Qt::WindowTransparentForInput, (nw & WS_EX_TRANSPARENT) != 0);
+        f.setFlag(Qt::X11BypassWindowManagerHint, (nw & WS_EX_TRANSPARENT) != 0);
+        m_widget->setWindowFlags(f);
         if (vis) m_widget->show();
     }
     bool topChanged = ((nw ^ m_exStyle) & WS_EX_TOPMOST) != 0;

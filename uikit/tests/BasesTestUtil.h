@@ -7,7 +7,7 @@
 
 #include <cstdio>
 
-namespace uikittest {
+namespace ombrilo::uikit::test {
 
 using kittest::Pump;
 using kittest::SendMouse;
@@ -31,4 +31,4 @@ inline bool ShowPlainWindow(SOUI::SHostWnd& host, int x, int y, int w, int h) {
     return WaitFor([&] { return host.GetHostWidget()->isVisible(); });
 }
 
-}  // namespace uikittest
+}  // namespace ombrilo::uikit::test

@@ -1,4 +1,4 @@
-#include "uikit/CtrlPart.h"
+#include "uikit/SCtrlPart.h"
 #include "uikit/tests/BasesTestUtil.h"
 
 #include <gtest/gtest.h>
@@ -55,7 +55,7 @@ public:
 
 TEST(CtrlPart, SrcWithAndWithoutTypeMissingAndEmpty) {
     MainHost host;
-    ASSERT_NE(uikittest::CreateFromXml(host, kMain), 0u);
+    ASSERT_NE(ombrilo::uikit::test::CreateFromXml(host, kMain), 0u);
     auto* cap = host.FindChildByName2<SCtrlPart>(L"blod_caption");
     auto* bar = host.FindChildByName2<SCtrlPart>(L"blod_recordbar");
     ASSERT_TRUE(cap && bar);
@@ -82,7 +82,7 @@ TEST(CtrlPart, SrcWithAndWithoutTypeMissingAndEmpty) {
 
 TEST(CtrlPart, MessagesReachTheHandlerAndUserResultsReturn) {
     MainHost host;
-    ASSERT_NE(uikittest::CreateFromXml(host, kMain), 0u);
+    ASSERT_NE(ombrilo::uikit::test::CreateFromXml(host, kMain), 0u);
     auto* cap = host.FindChildByName2<SCtrlPart>(L"blod_caption");
     // Without a handler the part only routes to the caption: nothing handled.
     BOOL handled = TRUE;
@@ -111,16 +111,16 @@ TEST(CtrlPart, MessagesReachTheHandlerAndUserResultsReturn) {
 
 TEST(CtrlPart, DraggingAnEmptyAreaOfAPartMovesTheWindow) {
     MainHost host;
-    ASSERT_NE(uikittest::CreateFromXml(host, kMain, WS_VISIBLE), 0u);
+    ASSERT_NE(ombrilo::uikit::test::CreateFromXml(host, kMain, WS_VISIBLE), 0u);
     QWidget* w = host.GetHostWidget();
     w->move(50, 60);
     auto* bar = host.FindChildByName2<SCtrlPart>(L"blod_recordbar");
     // Over the file-size label (which takes no mouse) the part is the caption.
     SWindow* label = bar->FindChildByName(L"txt_file_size");
     QPoint p = label->mapTo(bar, QPoint(5, 5));
-    uikittest::SendMouse(bar, QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
-    uikittest::SendMouse(bar, QEvent::MouseMove, p + QPoint(40, 25), Qt::NoButton, Qt::LeftButton);
-    uikittest::SendMouse(bar, QEvent::MouseButtonRelease, p + QPoint(40, 25), Qt::LeftButton, Qt::NoButton);
+    ombrilo::uikit::test::SendMouse(bar, QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
+    ombrilo::uikit::test::SendMouse(bar, QEvent::MouseMove, p + QPoint(40, 25), Qt::NoButton, Qt::LeftButton);
+    ombrilo::uikit::test::SendMouse(bar, QEvent::MouseButtonRelease, p + QPoint(40, 25), Qt::LeftButton, Qt::NoButton);
     EXPECT_EQ(w->pos(), QPoint(90, 85));
     host.DestroyWindow();
 }

@@ -2,10 +2,10 @@
 // locked top windows, the mask, focus, the hand-over to the main thread,
 // theme styles and the display-change rule.
 #include "common/MgrMainThreadTask.h"
-#include "uikit/CtrlPart.h"
-#include "uikit/DlgBase.h"
-#include "uikit/DlgBaseWnd.h"
-#include "uikit/DlgTipChina.h"
+#include "uikit/SCtrlPart.h"
+#include "uikit/SDlgBase.h"
+#include "uikit/SDlgBaseWnd.h"
+#include "uikit/SDlgTipChina.h"
 #include "uikit/ModalWndStack.h"
 #include "uikit/ThemeName.h"
 #include "uikit/tests/BasesTestUtil.h"
@@ -21,7 +21,7 @@
 #include <vector>
 
 using namespace SOUI;
-using uikittest::WaitFor;
+using ombrilo::uikit::test::WaitFor;
 
 namespace {
 
@@ -51,7 +51,7 @@ bool Activate(HWND h) {
 struct BasesTest : ::testing::Test {
     void SetUp() override {
         CModalWndStack::DestroyInstance();
-        ASSERT_NE(uikittest::CreateFromXml(main, kMainXml, WS_VISIBLE), 0u);
+        ASSERT_NE(ombrilo::uikit::test::CreateFromXml(main, kMainXml, WS_VISIBLE), 0u);
         main.GetHostWidget()->move(200, 150);
         CMainThreadDispatcher::Instance().SetWindow(main.m_hWnd);
         main.SendMessage(WM_INITDIALOG);
@@ -108,7 +108,7 @@ TEST_F(BasesTest, CloseAllFromAWorkerEndsTheInnerDialogFirstAndUnlocksTheTopWind
 
 TEST_F(BasesTest, TheMaskFollowsTheOwnerAndAnOwnerWithoutFocusIsNotActivated) {
     SHostWnd other;
-    ASSERT_TRUE(uikittest::ShowPlainWindow(other, 900, 400, 150, 100));
+    ASSERT_TRUE(ombrilo::uikit::test::ShowPlainWindow(other, 900, 400, 150, 100));
     ASSERT_TRUE(Activate(other.m_hWnd));
     SDlgTipChina a(L"A", L"OK", L"");
     a.AddLine(L"follow the owner");
@@ -125,7 +125,7 @@ TEST_F(BasesTest, TheMaskFollowsTheOwnerAndAnOwnerWithoutFocusIsNotActivated) {
     EXPECT_EQ(a.DoModal(main.m_hWnd), 100);
     EXPECT_FALSE(before == after);
     EXPECT_EQ(after, expected);
-    uikittest::Pump(300);
+    ombrilo::uikit::test::Pump(300);
     EXPECT_NE(QApplication::activeWindow(), Top(main.m_hWnd));
     other.DestroyWindow();
 }
@@ -171,7 +171,7 @@ TEST_F(BasesTest, TheWindowIgnoresHandOversItDoesNotServe) {
     int ownerId = owner->GetId();
     delete owner;
     int afterDelete = runs;
-    uikittest::Pump(200);
+    ombrilo::uikit::test::Pump(200);
     EXPECT_EQ(runs, afterDelete);
     main.SendMessage(WM_MAINTHREAD_TASK, WPARAM(ownerId), 12345);
     EXPECT_EQ(runs, afterDelete);
@@ -179,7 +179,7 @@ TEST_F(BasesTest, TheWindowIgnoresHandOversItDoesNotServe) {
     // Another modeless window than the registered one takes 0x7933 without
     // effect and without passing it on.
     MainWnd second;
-    ASSERT_NE(uikittest::CreateFromXml(second, kMainXml), 0u);
+    ASSERT_NE(ombrilo::uikit::test::CreateFromXml(second, kMainXml), 0u);
     auto* part2 = second.FindChildByName2<SCtrlPart>(L"blod_recordbar");
     Counter h2(&second, part2);
     part2->AttachHandler(&h2);
@@ -254,7 +254,7 @@ TEST_F(BasesTest, DisplayChangeGrowsAShortWindowToItsMinimumWithinTheScreen) {
     };
     for (const Row& r : rows) {
         MinWnd w;
-        ASSERT_NE(uikittest::CreateFromXml(w, R"(<SOUI width="10" height="10"><root/></SOUI>)"), 0u);
+        ASSERT_NE(ombrilo::uikit::test::CreateFromXml(w, R"(<SOUI width="10" height="10"><root/></SOUI>)"), 0u);
         w.SetMin(r.minSize.cx, r.minSize.cy);
         w.MoveWindow(40, 50, r.start.cx, r.start.cy);
         EXPECT_EQ(w.SendMessage(WM_DISPLAYCHANGE, 32, MAKELPARAM(r.screen.cx, r.screen.cy)), 0);
@@ -270,6 +270,56 @@ TEST_F(BasesTest, ADialogWhoseWindowIsDestroyedLeavesTheStack) {
     dlg.DoModal(main.m_hWnd);
     EXPECT_TRUE(CModalWndStack::Instance()->IsEmpty());
     EXPECT_TRUE(main.IsWindowEnabled());
+}
+
+TEST_F(BasesTest, MaskRectangleFollowsTheOwnersAnswerAndLayeredStyle) {
+    // An owner that answers 0x497 with its margins and corners.
+    class Answering : public SHostWnd {
+    public:
+        DlgMaskInfo answer;
+        bool answers = false;
+        BOOL ProcessWindowMessage(HWND, UINT m, WPARAM wp, LPARAM lp, LRESULT& r, DWORD) override {
+            if (m != WM_DLG_MASK_INFO || !answers) return FALSE;
+            *reinterpret_cast<DlgMaskInfo*>(lp) = answer;
+            *reinterpret_cast<bool*>(wp) = true;
+            r = 0;
+            return TRUE;
+        }
+    };
+    struct Row {
+        bool layered, answers, margins;
+        CRect grow;  // left, top, right, bottom beyond the owner
+        int cornerX, cornerY;
+    };
+    const Row rows[] = {
+        {false, false, false, {7, 7, 7, 7}, -1, -1},  // plain owner: 7 px all round
+        {true, false, false, {0, 0, 0, 0}, -1, -1},   // layered owner: exact
+        {false, true, false, {0, 0, 0, 0}, 8, 6},     // answered without margins: exact, corners passed on
+        {true, true, true, {3, 4, 5, 6}, 10, 10},     // answered margins win
+    };
+    for (const Row& r : rows) {
+        Answering owner;
+        SStringW xml;
+        xml.Format(L"<SOUI width=\"300\" height=\"200\" translucent=\"%d\"><root colorBkgnd=\"#FFFFFF\"/></SOUI>",
+                   r.layered ? 1 : 0);
+        std::string x8 = W2Utf8(xml);
+        ASSERT_NE(ombrilo::uikit::test::CreateFromXml(owner, x8.c_str()), 0u);
+        owner.MoveWindow(100, 100, 300, 200);
+        owner.answers = r.answers;
+        owner.answer.cornerX = r.cornerX;
+        owner.answer.cornerY = r.cornerY;
+        owner.answer.hasMargins = r.margins;
+        owner.answer.marginLeft = r.grow.left;
+        owner.answer.marginTop = r.grow.top;
+        owner.answer.marginRight = r.grow.right;
+        owner.answer.marginBottom = r.grow.bottom;
+        int cx = 0, cy = 0;
+        CRect rc = SDlgBase::GetMaskRect(owner.m_hWnd, cx, cy);
+        EXPECT_EQ(rc, CRect(100 - r.grow.left, 100 - r.grow.top, 400 + r.grow.right, 300 + r.grow.bottom));
+        EXPECT_EQ(cx, r.cornerX);
+        EXPECT_EQ(cy, r.cornerY);
+        owner.DestroyWindow();
+    }
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The hover pop-up closes on a release outside it, observed from the X
 // server's raw events, without taking the click from the window under it.
-#include "uikit/DlgHoverBase.h"
+#include "uikit/SDlgHoverBase.h"
 #include "uikit/tests/BasesTestUtil.h"
 
 #include <QApplication>
@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 using namespace SOUI;
-using uikittest::WaitFor;
+using ombrilo::uikit::test::WaitFor;
 
 namespace {
 
@@ -32,7 +32,7 @@ public:
 
 TEST(HoverPopup, ReleasesOutsideCloseItWith1WhileTheClickStillReachesTheOtherWindow) {
     SHostWnd other;
-    ASSERT_TRUE(uikittest::ShowPlainWindow(other, 1000, 500, 200, 150));
+    ASSERT_TRUE(ombrilo::uikit::test::ShowPlainWindow(other, 1000, 500, 200, 150));
     Presses presses(other.GetHostWidget());
     qApp->installEventFilter(&presses);
 
@@ -50,12 +50,12 @@ TEST(HoverPopup, ReleasesOutsideCloseItWith1WhileTheClickStillReachesTheOtherWin
             pop.GetHostWidget()->move(100, 100);
             // A release inside does not close it.
             Xdotool({"mousemove", "120", "120", "click", "1"});
-            uikittest::Pump(300);
+            ombrilo::uikit::test::Pump(300);
             stillOpen = pop.IsWindowVisible() != FALSE;
             Xdotool({"mousemove", "1100", "550"});
             if (row.pressOnly) {
                 Xdotool({"mousedown", row.button});
-                uikittest::Pump(400);
+                ombrilo::uikit::test::Pump(400);
                 Xdotool({"mouseup", row.button});  // released after the pop-up has gone
                 pop.CloseDialog();
             } else {

@@ -33,7 +33,7 @@ struct StackTest : ::testing::Test {
     void TearDown() override { CModalWndStack::DestroyInstance(); }
     HWND NewTop(bool visible = true) {
         auto h = std::make_unique<SHostWnd>();
-        HWND w = uikittest::CreateFromXml(*h, kTop, visible ? WS_VISIBLE : 0);
+        HWND w = ombrilo::uikit::test::CreateFromXml(*h, kTop, visible ? WS_VISIBLE : 0);
         tops.push_back(std::move(h));
         return w;
     }
@@ -106,7 +106,7 @@ TEST_F(StackTest, TopOwnerIsTheNewestVisibleDialogThenTopWindowThenTheDesktop) {
     s->AddTopWnd(hidden);
     EXPECT_EQ(s->GetTopOwner(), second);
     ShowWindow(second, SW_MINIMIZE);
-    ASSERT_TRUE(uikittest::WaitFor([&] { return IsIconic(second) != FALSE; }));
+    ASSERT_TRUE(ombrilo::uikit::test::WaitFor([&] { return IsIconic(second) != FALSE; }));
     EXPECT_EQ(s->GetTopOwner(), first);
     std::vector<std::string> log;
     FakeDlg dlg("d", &log, NewTop()), hiddenDlg("h", &log, NewTop(false));

@@ -1,6 +1,6 @@
 // The message box and the toast, on the program's own layouts.
-#include "uikit/DlgTipChina.h"
-#include "uikit/DlgToast.h"
+#include "uikit/SDlgTipChina.h"
+#include "uikit/SDlgToast.h"
 #include "uikit/ModalWndStack.h"
 #include "uikit/tests/BasesTestUtil.h"
 
@@ -13,7 +13,7 @@
 #include <vector>
 
 using namespace SOUI;
-using uikittest::WaitFor;
+using ombrilo::uikit::test::WaitFor;
 
 namespace {
 
@@ -120,7 +120,7 @@ TEST(TipDialog, ShortOrEmptyTipsKeepTheirMinimumWidthAndShowOnlyGivenButtons) {
 
 TEST(TipDialog, CentredOnItsOwnerWithTranslatedTexts) {
     SHostWnd owner;
-    ASSERT_TRUE(uikittest::ShowPlainWindow(owner, 100, 80, 500, 400));
+    ASSERT_TRUE(ombrilo::uikit::test::ShowPlainWindow(owner, 100, 80, 500, 400));
     // Texts given at run time are translated like the layout's own.
     TipProbe tip(L"提示", L"确定", L"");
     tip.AddLine(L"centred");
@@ -178,7 +178,7 @@ TEST(Toast, FadesOverTheLastFifthThenHidesAndANewNoticeStartsAgain) {
 TEST(Toast, AnEmptyTextShowsOnlyTheImageCentredOnTheTopWindow) {
     CModalWndStack::DestroyInstance();
     SHostWnd top;
-    ASSERT_TRUE(uikittest::ShowPlainWindow(top, 300, 200, 600, 300));
+    ASSERT_TRUE(ombrilo::uikit::test::ShowPlainWindow(top, 300, 200, 600, 300));
     CModalWndStack::Instance()->AddTopWnd(top.m_hWnd);
     ToastProbe toast;
     toast.Show(L"", L"gs_icon_success");  // creates its window on first use

@@ -1,7 +1,7 @@
 // The common tooltip: delay, placement below the cursor, kept on the
 // monitor, hidden by clicks and by leaving the element.
-#include "uikit/MgrTooltip.h"
-#include "uikit/TooltipCmn.h"
+#include "uikit/SMgrTooltip.h"
+#include "uikit/STooltipCmn.h"
 #include "uikit/tests/BasesTestUtil.h"
 
 #include <QGuiApplication>
@@ -9,13 +9,15 @@
 #include <gtest/gtest.h>
 
 using namespace SOUI;
-using uikittest::WaitFor;
+using ombrilo::uikit::test::WaitFor;
 
 namespace {
 
 struct TooltipTest : ::testing::Test {
     void SetUp() override {
-        ASSERT_NE(uikittest::CreateFromXml(host, R"(<SOUI width="1280" height="720"><root/></SOUI>)", WS_VISIBLE), 0u);
+        ASSERT_NE(
+            ombrilo::uikit::test::CreateFromXml(host, R"(<SOUI width="1280" height="720"><root/></SOUI>)", WS_VISIBLE),
+            0u);
         host.GetHostWidget()->move(0, 0);
         WaitFor([&] { return host.GetHostWidget()->isVisible(); });
         tip = dynamic_cast<STooltipCmn*>(mgr.GetCommonTip());
@@ -46,9 +48,9 @@ TEST_F(TooltipTest, ShowsAfterTheMouseRestsBelowTheCursorAndHidesAfterItsTime) {
     tip->m_displayTime = 400;
     mgr.SetTip(TIPID{5, 0}, CRect(100, 100, 300, 200), L"Start recording", 100);
     Move(150, 120);
-    uikittest::Pump(600);
+    ombrilo::uikit::test::Pump(600);
     Move(160, 130);  // a move restarts the wait
-    uikittest::Pump(600);
+    ombrilo::uikit::test::Pump(600);
     EXPECT_FALSE(tip->IsWindowVisible());
     ASSERT_TRUE(WaitFor([&] { return tip->IsWindowVisible() != FALSE; }, 2000));
     CRect rc = tip->GetWindowRect();
@@ -59,7 +61,7 @@ TEST_F(TooltipTest, ShowsAfterTheMouseRestsBelowTheCursorAndHidesAfterItsTime) {
     ASSERT_TRUE(WaitFor([&] { return !tip->IsWindowVisible(); }, 1500));
     EXPECT_TRUE(tip->GetTipText().empty());
     Move(161, 131);
-    uikittest::Pump(500);
+    ombrilo::uikit::test::Pump(500);
     EXPECT_FALSE(tip->IsWindowVisible());
 }
 

@@ -183,4 +183,55 @@ TEST(KitX11, ScreenshotOfATestWindowShowsTheLayout) {
     host.DestroyWindow();
 }
 
+// Presses that reach any widget of one window.
+class PressCounter : public QObject {
+public:
+    explicit PressCounter(QWidget* w) : window(w) {}
+    QWidget* window;
+    int count = 0;
+    bool eventFilter(QObject* o, QEvent* e) override {
+        auto* w = qobject_cast<QWidget*>(o);
+        if (e->type() == QEvent::MouseButtonPress && w && w->window() == window) ++count;
+        return false;
+    }
+};
+
+TEST(KitX11, MouseThroughLetsClicksFallToTheWindowBelowAndBack) {
+    const char* xml = R"(<SOUI width="200" height="150"><root colorBkgnd="#336699"/></SOUI>)";
+    SHostWnd below, above;
+    ASSERT_NE(CreateFromXml(below, xml, WS_VISIBLE), 0u);
+    ASSERT_NE(CreateFromXml(above, xml, WS_VISIBLE), 0u);
+    for (SHostWnd* h : {&below, &above}) {
+        h->GetHostWidget()->move(300, 250);
+        ASSERT_TRUE(kittest::WaitFor([&] { return ScreenOrigin(*h) == QPoint(300, 250); }));
+    }
+    above.SetForegroundWindow();
+    PressCounter onBelow(below.GetHostWidget()), onAbove(above.GetHostWidget());
+    qApp->installEventFilter(&onBelow);
+    qApp->installEventFilter(&onAbove);
+    auto click = [] { return std::system("xdotool mousemove 400 320 click 1") == 0; };
+    struct Step {
+        bool through;
+        bool belowGetsIt;
+    };
+    for (Step step : {Step{false, false}, Step{true, true}, Step{false, false}}) {
+        above.ModifyExStyle(step.through ? 0 : WS_EX_TRANSPARENT, step.through ? WS_EX_TRANSPARENT : 0);
+        // Changing the flag re-creates the native window; it is shown again.
+        ASSERT_TRUE(kittest::WaitFor([&] { return above.IsWindowVisible() != FALSE; }));
+        EXPECT_EQ((above.GetExStyle() & WS_EX_TRANSPARENT) != 0, step.through);
+        above.SetForegroundWindow();  // the re-made window comes back on top
+        kittest::Pump(500);
+        int b = onBelow.count, a = onAbove.count;
+        ASSERT_TRUE(click());
+        SCOPED_TRACE(step.through ? "mouse-through" : "normal");
+        EXPECT_TRUE(kittest::WaitFor([&] { return onBelow.count + onAbove.count > a + b; }, 2000));
+        EXPECT_EQ(onBelow.count > b, step.belowGetsIt);
+        EXPECT_EQ(onAbove.count > a, !step.belowGetsIt);
+    }
+    qApp->removeEventFilter(&onBelow);
+    qApp->removeEventFilter(&onAbove);
+    above.DestroyWindow();
+    below.DestroyWindow();
+}
+
 }  // namespace

@@ -2,7 +2,7 @@
 // A modal pop-up that closes as soon as a mouse button is released anywhere
 // outside it, even over another program's window. The clicks are observed,
 // never taken: the other window still gets them.
-#include "uikit/DlgBase.h"
+#include "uikit/SDlgBase.h"
 
 class SDlgHoverBase : public SOUI::SDlgBase {
 public:

@@ -1,4 +1,4 @@
-#include "uikit/DlgTipChina.h"
+#include "uikit/SDlgTipChina.h"
 
 #include "platform/soui/SApp.h"
 #include "uikit/ThemeName.h"

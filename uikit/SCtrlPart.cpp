@@ -1,22 +1,8 @@
-#include "uikit/CtrlPart.h"
-
-#include <QMouseEvent>
+#include "uikit/SCtrlPart.h"
 
 #include <pugixml.hpp>
 
 namespace SOUI {
-
-void SCaptionEx::mousePressEvent(QMouseEvent* e) {
-    if (e->button() == Qt::LeftButton)
-        m_lastCursor = CPoint(int(e->globalPosition().x()), int(e->globalPosition().y()));
-    SCaption::mousePressEvent(e);
-}
-void SCaptionEx::mouseMoveEvent(QMouseEvent* e) {
-    if (m_dragging) m_lastCursor = CPoint(int(e->globalPosition().x()), int(e->globalPosition().y()));
-    SCaption::mouseMoveEvent(e);
-}
-void SCaptionEx::mouseReleaseEvent(QMouseEvent* e) { SCaption::mouseReleaseEvent(e); }
-void SCaptionEx::mouseDoubleClickEvent(QMouseEvent* e) { SCaption::mouseDoubleClickEvent(e); }
 
 SWindow* ISCtrlPartHandler::FindChildByName(const SStringW& name, int depth) const {
     return m_part ? m_part->FindChildByName(name, depth) : nullptr;

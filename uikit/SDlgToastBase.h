@@ -1,7 +1,7 @@
 #pragma once
 // Timing of a transient notice: shown for a while, fading out over the last
 // fifth (only where a compositor can show it), then hidden.
-#include "uikit/DlgBaseWnd.h"
+#include "uikit/SDlgBaseWnd.h"
 
 class SDlgToastBase : public SOUI::SDlgBaseWnd {
 public:

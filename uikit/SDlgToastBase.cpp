@@ -1,4 +1,4 @@
-#include "uikit/DlgToastBase.h"
+#include "uikit/SDlgToastBase.h"
 
 #include "platform/soui/SApp.h"
 

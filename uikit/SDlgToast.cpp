@@ -1,4 +1,4 @@
-#include "uikit/DlgToast.h"
+#include "uikit/SDlgToast.h"
 
 #include "uikit/ModalWndStack.h"
 #include "uikit/ThemeName.h"

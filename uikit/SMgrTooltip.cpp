@@ -1,6 +1,6 @@
-#include "uikit/MgrTooltip.h"
+#include "uikit/SMgrTooltip.h"
 
-#include "uikit/TooltipCmn.h"
+#include "uikit/STooltipCmn.h"
 
 namespace SOUI {
 

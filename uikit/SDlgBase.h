@@ -3,7 +3,7 @@
 // dimming mask over the owner, the per-dialog theme style, the program's own
 // tooltip and forwarding of messages to listener elements.
 #include "uikit/DlgBaseCore.h"
-#include "uikit/DlgRecall.h"
+#include "uikit/IDlgRecall.h"
 
 #include <memory>
 

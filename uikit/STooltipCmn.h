@@ -2,7 +2,7 @@
 // The common tooltip window: shown 300 ms after the mouse rests over an
 // element with a tip, 24 px below the cursor, kept on the monitor, hidden
 // after 5 s, on a click or when the mouse leaves the element.
-#include "uikit/DlgBaseWnd.h"
+#include "uikit/SDlgBaseWnd.h"
 
 namespace SOUI {
 

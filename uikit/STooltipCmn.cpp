@@ -1,4 +1,4 @@
-#include "uikit/TooltipCmn.h"
+#include "uikit/STooltipCmn.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -1,4 +1,4 @@
-#include "uikit/DlgBaseWnd.h"
+#include "uikit/SDlgBaseWnd.h"
 
 #include "common/MgrMainThreadTask.h"
 #include "uikit/ThemeName.h"

@@ -1,4 +1,4 @@
-#include "uikit/DlgBase.h"
+#include "uikit/SDlgBase.h"
 
 #include "platform/soui/SApp.h"
 #include "uikit/ModalWndStack.h"

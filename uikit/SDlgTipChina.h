@@ -2,7 +2,7 @@
 // The program's message box: a title, an optional image, text lines and up
 // to two buttons. Results: 1 strong button, 2 normal button, 8 close, 100
 // when the modal-window stack closed it.
-#include "uikit/DlgBase.h"
+#include "uikit/SDlgBase.h"
 
 #include <functional>
 #include <vector>

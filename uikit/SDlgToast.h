@@ -1,7 +1,7 @@
 #pragma once
 // The one toast of the program: an image and text lines centred over the
 // top window for a second.
-#include "uikit/DlgToastBase.h"
+#include "uikit/SDlgToastBase.h"
 
 #include <vector>
 

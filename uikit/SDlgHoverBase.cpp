@@ -1,4 +1,4 @@
-#include "uikit/DlgHoverBase.h"
+#include "uikit/SDlgHoverBase.h"
 
 #include "platform/x11/ClickListener.h"
 
