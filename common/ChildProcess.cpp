@@ -1,5 +1,7 @@
 #include "common/ChildProcess.h"
 
+#include "common/DataFolder.h"
+
 #include "common/StrConv.h"
 
 #include <fcntl.h>
@@ -165,9 +167,9 @@ std::string CNamedPipe::SocketPath(const std::wstring& name) {
     size_t cut = base.find_last_of(L"\\/");
     if (cut != std::wstring::npos) base = base.substr(cut + 1);
     if (base.empty() || base == L"." || base == L"..") return {};
-    const char* dir = std::getenv("XDG_RUNTIME_DIR");
-    if (!dir || !*dir) return {};
-    std::string path = std::string(dir) + "/" + StrW2U8(base);
+    std::string dir = XdgRuntimeFolder();
+    if (dir.empty()) return {};
+    std::string path = dir + "/" + StrW2U8(base);
     if (path.size() >= sizeof(sockaddr_un{}.sun_path)) return {};
     return path;
 }

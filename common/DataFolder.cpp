@@ -55,6 +55,11 @@ std::string XdgBaseFolder(XdgKind kind) {
     return home.empty() ? std::string() : home + fallback;
 }
 
+std::string XdgRuntimeFolder() {
+    std::string v = StrW2U8(StripSlash(Env("XDG_RUNTIME_DIR")));
+    return !v.empty() && v[0] == '/' ? v : std::string();
+}
+
 namespace {
 std::wstring ProgramFolderOf(XdgKind kind) {
     std::string base = XdgBaseFolder(kind);
@@ -149,9 +154,8 @@ void EnsureDataFolders() {
 std::wstring GetInstanceLockPath() {
     // The runtime folder is private to the user's session; without one, the
     // data folder keeps the lock.
-    std::wstring runtime = Env("XDG_RUNTIME_DIR");
-    if (!runtime.empty() && runtime[0] == L'/' && IsDirectoryPath(runtime))
-        return StripSlash(runtime) + L"/Ombrilo.lock";
+    std::wstring runtime = StrU82W(XdgRuntimeFolder());
+    if (!runtime.empty() && IsDirectoryPath(runtime)) return runtime + L"/Ombrilo.lock";
     return GetDataFolder() + L"Ombrilo.lock";
 }
 

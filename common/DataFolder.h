@@ -14,6 +14,9 @@ enum class XdgKind { Config, Data, Cache, State };
 // The base folder of a kind ("~/.config" ...), no trailing '/'; empty when
 // neither the variable nor $HOME is usable.
 std::string XdgBaseFolder(XdgKind kind);
+// $XDG_RUNTIME_DIR (sockets, locks) when it is an absolute path, no trailing
+// '/'; empty otherwise (it has no default).
+std::string XdgRuntimeFolder();
 // The program's folder of each kind; each ends with '/'; empty when its
 // base folder is unknown (no variable and no $HOME). The log is in state.
 std::wstring GetConfigFolder();

@@ -86,6 +86,13 @@ TEST_F(DataFolder, BaseFoldersFallBackToHome) {
         setenv(c.var, "/x/y/", 1);
         EXPECT_EQ(XdgBaseFolder(c.kind), "/x/y") << c.var;
     }
+    // The runtime folder has no default: only an absolute variable counts.
+    setenv("XDG_RUNTIME_DIR", "/run/user/7/", 1);
+    EXPECT_EQ(XdgRuntimeFolder(), "/run/user/7");
+    setenv("XDG_RUNTIME_DIR", "run/user/7", 1);
+    EXPECT_EQ(XdgRuntimeFolder(), "");
+    unsetenv("XDG_RUNTIME_DIR");
+    EXPECT_EQ(XdgRuntimeFolder(), "");
 }
 
 TEST_F(DataFolder, VideosFolderFromEnvironmentOrUserDirs) {
