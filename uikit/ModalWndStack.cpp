@@ -77,3 +77,10 @@ HWND CModalWndStack::GetTopOwner() const {
         if (ShownNormally(*r)) return *r;
     return GetDesktopWindow();
 }
+
+void CModalWndStack::MakeDialogsTopmost() {
+    for (auto r = m_dialogs.rbegin(); r != m_dialogs.rend(); ++r)
+        if (HWND h = (*r)->GetHwnd())
+            if (auto* host = dynamic_cast<SOUI::SHostWnd*>(SOUI::handles::Lookup(h)))
+                host->ModifyExStyle(0, SOUI::WS_EX_TOPMOST);
+}

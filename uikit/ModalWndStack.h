@@ -28,6 +28,8 @@ public:
     // The newest visible, not minimised dialog, else the newest such top
     // window, else the desktop.
     SOUI::HWND GetTopOwner() const;
+    // Every open dialog, newest first, is kept above other windows.
+    void MakeDialogsTopmost();
 
 private:
     std::vector<IDlgRecall*> m_dialogs;

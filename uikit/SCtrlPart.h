@@ -40,6 +40,8 @@ public:
     // Stores the handler (not owned) and sends the part WM_INITDIALOG, which
     // reaches the handler's OnInit.
     void AttachHandler(ISCtrlPartHandler* handler);
+    // The part forgets its handler (before the handler goes).
+    void DetachHandler() { m_handler = nullptr; }
     ISCtrlPartHandler* GetHandler() const { return m_handler; }
     const SStringW& GetSrc() const { return m_src; }
     BOOL ProcessSwndMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& lResult) override;

@@ -378,6 +378,16 @@ QImage Draw(const QString& group, const QString& n) {
         return Bar(Has(n, "VERT") ? QSize(8, 100) : QSize(100, 8), kAccent, Has(n, "VERT"));
     if (Has(n, "switch_empty")) return Bar(QSize(36, 20), kLight);
     if (Has(n, "switch_full")) return Bar(QSize(36, 20), kAccent);
+    if (n == "btn_switch") {
+        QImage img(QSize(20, 20), QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::transparent);
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(QColor(0, 0, 0, 40), 1));
+        p.setBrush(Qt::white);
+        p.drawEllipse(QRectF(2, 2, 16, 16));
+        return img;
+    }
     if (Has(n, "SHADOW")) return Panel(QSize(40, 40), Qt::white, QColor(), Has(n, "ROUND") ? 8 : 0, 8);
     if (Has(n, "menu") && n.startsWith("bg", Qt::CaseInsensitive))
         return Panel(QSize(30, 30), QColor(0xF2, 0xF2, 0xF2), kLight, Has(n, "round") ? 6 : 0);

@@ -1,0 +1,239 @@
+#include "shell/AppStartup.h"
+
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QSocketNotifier>
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "common/DataFolder.h"
+#include "common/Log.h"
+#include "common/StrConv.h"
+#include "common/SysHibernateDisable.h"
+#include "common/WindowHelpers.h"
+#include "core/BllMain.h"
+#include "core/DxgiAdapterList.h"
+#include "core/ProductInfo.h"
+#include "engine/CaptureEngine.h"
+#include "shell/D3dRuntimeCheck.h"
+#include "shell/LoadingPipeServer.h"
+#include "shell/RealwndMgr.h"
+#include "shell/SDlgMain.h"
+#include "shell/ShellContext.h"
+#include "shell/SingleInstance.h"
+#include "shell/SrvProduct.h"
+#include "shell/UiResources.h"
+#include "uikit/Controls.h"
+#include "uikit/ModalWndStack.h"
+#include "uikit/SDlgTipChina.h"
+#include "uikit/SDlgToast.h"
+#include "web/AccountModule.h"
+
+using namespace SOUI;
+
+namespace ombrilo::shell {
+
+namespace {
+
+std::atomic<int> g_powerAction{0};
+int g_signalPipe[2] = {-1, -1};
+
+constexpr const char* kVersion = "4.0.1";
+
+void OnSignal(int sig) {
+    const char c = char(sig);
+    if (g_signalPipe[1] >= 0) (void)write(g_signalPipe[1], &c, 1);
+}
+
+SStringW Tr(const wchar_t* text) { return SApplication::getSingleton().tr(text, L"text"); }
+
+// A tip owned by the desktop with one or two lines; its result.
+int DesktopTip(const SStringW& line1, const SStringW& line2, const SStringW& ok, const SStringW& no) {
+    SDlgTipChina tip(Tr(L"提示"), ok, no);
+    tip.AddLine(line1);
+    if (!line2.empty()) tip.AddLine(line2);
+    return tip.DoModal(GetDesktopWindow());
+}
+
+// Hibernation through the login manager; false when it refused.
+bool Hibernate() {
+    QDBusMessage call = QDBusMessage::createMethodCall("org.freedesktop.login1", "/org/freedesktop/login1",
+                                                       "org.freedesktop.login1.Manager", "Hibernate");
+    call << false;
+    const QDBusMessage reply = QDBusConnection::systemBus().call(call, QDBus::Block, 10000);
+    return reply.type() == QDBusMessage::ReplyMessage;
+}
+
+void RunPowerAction() {
+    switch (g_powerAction.load()) {
+        case 1:
+            if (!Hibernate()) LogLine(LogLevel::Warning, "shell", "the system refused to hibernate");
+            break;
+        case 2:
+            if (!ExitWindowsAction(1, true)) LogLine(LogLevel::Warning, "shell", "the system refused to shut down");
+            break;
+        default: break;
+    }
+}
+
+void PrintHelp() {
+    std::printf(
+        "Usage: ombrilo [--help] [--version]\n"
+        "Records the screen, a window, a camera and sound of an X11 session.\n"
+        "  --help     show this text\n"
+        "  --version  show the version\n");
+}
+
+// Start-up steps 16: the engine with the saved video settings.
+void StartEngine(CFileSetting* setting) {
+    CCaptureEngine* engine = CCaptureEngine::Instance();
+    CCoreVideoConfig* cfg = engine->GetVideoConfig();
+    if (setting) {
+        cfg->fpsNum = setting->video_fps > 0 ? setting->video_fps : 25;
+        cfg->adapter = setting->compat_gpuIndex >= 0 ? setting->compat_gpuIndex : 0;
+    }
+    cfg->baseWidth = 1000;
+    cfg->baseHeight = 600;
+    engine->Init(0, true, true);
+}
+
+}  // namespace
+
+void SetPowerAction(int action) { g_powerAction.store(action); }
+int GetPowerAction() { return g_powerAction.load(); }
+
+int RunProgram(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0) {
+            PrintHelp();
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("ombrilo %s\n", kVersion);
+            return 0;
+        }
+    }
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) {
+        std::fprintf(stderr, "ombrilo: needs an X11 display (DISPLAY is not set).\n");
+        return 1;
+    }
+    // libobs and Qt share one GL context family.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "xcb", 1);
+
+    // Step 1: the account module gets its configuration.
+    CAccountModule::Instance()->Init(std::wstring(), CSrvProduct::GetProductIniPath());
+
+    // Steps 6-11: the kit, the program's controls, resources and language.
+    SApplication app(argc, argv, L"ClsOmbrilo");
+    uikit::RegisterControls(app);
+    SetupUiResources(app);
+    InstallLanguage(L"lang", L"en", L"en", L"LANGGLOBAL");
+    auto globals = LoadGlobalUiDefinitions(kProgramResIndex, GetThemeName());
+
+    // Step 12: graphics work here (first run only).
+    {
+        CD3dRuntimeCheck check;
+        if (check.Run() == kStartEnd) return 0;
+    }
+    // Step 13: one instance.
+    CSingleInstance instance;
+    instance.SetActivateHandler([] {
+        SDlgMain* main = SDlgMain::Instance();
+        if (main->m_hWnd) {
+            main->ShowWindow(SW_SHOWNORMAL);
+            ActivateExistingWindow(XWnd(main->GetNativeWindowId()));
+        }
+    });
+    if (!instance.Acquire()) return 0;
+
+    // Step 14: a graphics adapter.
+    {
+        CDxgiAdapterList adapters;
+        if (adapters.GetCount() == 0)
+            DesktopTip(L"检测到系统未安装显卡驱动程序!",
+                       L"请确保显卡驱动能够正常使用，否则无法正常使用本软件的录屏功能。", Tr(L"确定"), Tr(L"取消"));
+    }
+    EnsureDataFolders();
+
+    // Step 16: the engine.
+    CBllMain* bll = CBllMain::Instance();
+    StartEngine(bll->GetSetting());
+    int startResult = kStartGoOn;
+    if (auto* core = static_cast<CObsCore*>(CCaptureEngine::Instance()->core))
+        if (!core->GetLastError().empty() &&
+            DesktopTip(Tr(Utf82W(core->GetLastError()).c_str()), SStringW(), Tr(L"联系客服"), SStringW()) == 1)
+            startResult = kStartCustomerService;
+
+    // Steps 18-19.
+    CRealwndMgr realWnds;
+    app.SetRealWndHandler(&realWnds);
+    SDlgToast::Instance()->CreateHidden();
+
+    // Step 20: the splash.
+    LaunchLoadingHelper(L"loading_uires");
+
+    // Step 21: the business object and the main window.
+    ShellContext& ctx = Context();
+    ctx.setting = bll->GetSetting();
+    SDlgMain* main = SDlgMain::Instance();
+    ctx.confirmClose = [main] { main->CloseToExit(); };
+    if (!main->Create()) {
+        LogLine(LogLevel::Error, "shell", "the main window could not be created");
+        return 1;
+    }
+    main->UpdateView(ctx.modeList, ctx.setting);
+
+    // Step 22.
+    if (startResult == kStartCustomerService)
+        if (IAccountWebPage* page = CAccountModule::Instance()->GetWebPage())
+            page->OpenPage(kProductTitle, L"pc_button", 0, CAccountModule::Instance()->GetHost());
+
+    // SIGTERM, SIGINT and the end of the session end the program like its
+    // exit command.
+    std::unique_ptr<QSocketNotifier> sigNotifier;
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) == 0) {
+        sigNotifier = std::make_unique<QSocketNotifier>(g_signalPipe[0], QSocketNotifier::Read);
+        QObject::connect(sigNotifier.get(), &QSocketNotifier::activated, [main] {
+            char c = 0;
+            (void)read(g_signalPipe[0], &c, 1);
+            if (main->m_hWnd) main->PostMessage(WM_COMMAND, kCmdExit, 0);
+        });
+        struct sigaction sa {};
+        sa.sa_handler = OnSignal;
+        sigemptyset(&sa.sa_mask);
+        sigaction(SIGTERM, &sa, nullptr);
+        sigaction(SIGINT, &sa, nullptr);
+        sigaction(SIGHUP, &sa, nullptr);
+    }
+
+    // Step 23.
+    main->ShowWindow(SW_SHOWNA);
+    const int rc = app.Run(main->m_hWnd);
+
+    // Shut-down.
+    signal(SIGTERM, SIG_DFL);
+    signal(SIGINT, SIG_DFL);
+    signal(SIGHUP, SIG_DFL);
+    sigNotifier.reset();
+    SDlgToast::DestroyInstance();
+    SDlgMain::DestroyInstance();
+    ctx = ShellContext();
+    CCaptureEngine::Instance()->Shutdown();
+    CModalWndStack::DestroyInstance();
+    app.SetRealWndHandler(nullptr);
+    globals.reset();
+    RunPowerAction();
+    return rc;
+}
+
+}  // namespace ombrilo::shell
