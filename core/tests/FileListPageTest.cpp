@@ -6,12 +6,9 @@
 #include <QTest>
 #include <QTimer>
 
-#include "common/kit/KitAdapters.h"
 #include "core/tests/FileListTestUtil.h"
 #include "platform/soui/soui.h"
 #include "platform/soui/tests/KitTestUtil.h"
-#include "shell/UiResources.h"
-#include "uikit/Controls.h"
 #include "uikit/SCtrlEditEx.h"
 #include "uikit/SMCListViewEx2.h"
 
@@ -250,16 +247,4 @@ TEST(FilePage, MenuDeleteConfirmsKeepsTheChoiceAndEmptiesThePage) {
     EXPECT_TRUE(page.lv->IsVisible());
     ASSERT_TRUE(kittest::WaitFor([&] { return page.NameShown(0) == L"new"; }, kWaitMs));
     remembered = false;
-}
-
-int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
-    SOUI::SApplication app(argc, argv, L"ClsOmbrilo");
-    ombrilo::uikit::RegisterControls(app);
-    ombrilo::shell::SetupUiResources(app);
-    auto globals =
-        ombrilo::shell::LoadGlobalUiDefinitions(ombrilo::shell::kProgramResIndex, ombrilo::shell::GetThemeName());
-    ombrilo::shell::InstallLanguage(L"lang", L"en", L"en", L"LANGGLOBAL");
-    InstallKitWndMessagePort();
-    return RUN_ALL_TESTS();
 }
