@@ -10,33 +10,13 @@
 #include "common/StrConv.h"
 #include "common/tests/TestDir.h"
 #include "modes/IModeBuilder.h"
+#include "scheduler/tests/TimerTestUtil.h"
 #include "scheduler/MgrRecTimer.h"
 
 using namespace ombrilo::scheduler;
+using namespace ombrilo::scheduler::test;
 
 namespace {
-
-constexpr int64_t kMin = 60'000;
-constexpr int64_t kHour = 60 * kMin;
-
-SYSTEMTIME At(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
-    SYSTEMTIME st;
-    st.wYear = uint16_t(y);
-    st.wMonth = uint16_t(mo);
-    st.wDay = uint16_t(d);
-    st.wHour = uint16_t(h);
-    st.wMinute = uint16_t(mi);
-    st.wSecond = uint16_t(s);
-    return st;
-}
-
-CTimerDate Window(const SYSTEMTIME& start, int64_t duration, int32_t kind = CTimerDate::kOnce) {
-    CTimerDate w;
-    w.m_repeatKind = kind;
-    w.m_start = start;
-    w.m_duration = duration;
-    return w;
-}
 
 CDataTimerRec Rec(const std::wstring& name, const CTimerDate& date, int modeType = 0) {
     CDataTimerRec r;
@@ -47,17 +27,11 @@ CDataTimerRec Rec(const std::wstring& name, const CTimerDate& date, int modeType
     return r;
 }
 
-bool SameStart(const SYSTEMTIME& a, const SYSTEMTIME& b) {
-    return a.wYear == b.wYear && a.wMonth == b.wMonth && a.wDay == b.wDay && a.wHour == b.wHour &&
-           a.wMinute == b.wMinute && a.wSecond == b.wSecond;
-}
-
 class ManagerTest : public TempDirTest {
 protected:
     void SetUp() override {
         TempDirTest::SetUp();
-        setenv("TZ", "Europe/Berlin", 1);
-        tzset();
+        UseBerlinTime();
         now = LocalTimeToMs(At(2025, 6, 10, 9, 0));
     }
     TimerClock Clock() {

@@ -10,37 +10,17 @@
 #include <thread>
 
 #include "common/CappedSemaphore.h"
+#include "scheduler/tests/TimerTestUtil.h"
 #include "scheduler/TimerTaskMgr.h"
 
 using namespace ombrilo::scheduler;
+using namespace ombrilo::scheduler::test;
 using namespace std::chrono_literals;
 
 namespace {
-
-constexpr int64_t kMin = 60'000;
-constexpr int64_t kHour = 60 * kMin;
 constexpr int64_t kDay = 24 * kHour;
 // Passes are driven by hand; the loop itself would wake once an hour.
 constexpr int64_t kIdle = kHour;
-
-SYSTEMTIME At(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
-    SYSTEMTIME st;
-    st.wYear = uint16_t(y);
-    st.wMonth = uint16_t(mo);
-    st.wDay = uint16_t(d);
-    st.wHour = uint16_t(h);
-    st.wMinute = uint16_t(mi);
-    st.wSecond = uint16_t(s);
-    return st;
-}
-
-CTimerDate Window(const SYSTEMTIME& start, int64_t duration, int32_t kind = CTimerDate::kOnce) {
-    CTimerDate w;
-    w.m_repeatKind = kind;
-    w.m_start = start;
-    w.m_duration = duration;
-    return w;
-}
 
 struct FakeClock {
     std::atomic<int64_t> ms{0};
@@ -78,16 +58,10 @@ bool WaitUntil(const std::function<bool()>& pred, std::chrono::milliseconds limi
     return true;
 }
 
-bool SameStart(const SYSTEMTIME& a, const SYSTEMTIME& b) {
-    return a.wYear == b.wYear && a.wMonth == b.wMonth && a.wDay == b.wDay && a.wHour == b.wHour &&
-           a.wMinute == b.wMinute && a.wSecond == b.wSecond;
-}
-
 class ScheduleTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("TZ", "Europe/Berlin", 1);
-        tzset();
+        UseBerlinTime();
         clock.Set(At(2025, 6, 10, 9, 0));
     }
     FakeClock clock;
