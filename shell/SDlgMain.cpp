@@ -7,6 +7,7 @@
 #include "core/ModeList.h"
 #include "engine/IRecOutput.h"
 #include "modes/IModeBuilder.h"
+#include "shell/EventMute.h"
 #include "shell/SPartCaption.h"
 #include "shell/ShellContext.h"
 #include "uikit/ModalWndStack.h"
@@ -307,9 +308,8 @@ BOOL SDlgMain::OnEvent(EventArgs* e) {
         auto* combo = static_cast<SComboBoxEx*>(e->sender);
         const int next = int(combo->GetItemData(ev->nNewSel)), prev = int(combo->GetItemData(ev->nOldSel));
         if (Ctx().switchMode && Ctx().switchMode(next, prev) == 102) {
-            combo->GetEventSet()->setMutedState(true);
+            ombrilo::shell::EventMute mute(combo);
             combo->SetCurSel(ev->nOldSel);
-            combo->GetEventSet()->setMutedState(false);
         }
         return TRUE;
     } else if (id == EVT_CB_SELCHANGE && name == L"cbb_audioIn") {

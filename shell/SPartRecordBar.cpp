@@ -8,6 +8,7 @@
 #include "engine/IRecOutput.h"
 #include "modes/IModeBuilder.h"
 #include "modes/OutRecallOfNormal.h"
+#include "shell/EventMute.h"
 #include "shell/ShellContext.h"
 #include "uikit/STimerWnd.h"
 
@@ -18,15 +19,6 @@ namespace SOUI {
 
 namespace {
 // Events of one element muted while the bar sets it.
-struct MuteEvents {
-    SWindow* w;
-    explicit MuteEvents(SWindow* wnd) : w(wnd) {
-        if (w) w->GetEventSet()->setMutedState(true);
-    }
-    ~MuteEvents() {
-        if (w) w->GetEventSet()->setMutedState(false);
-    }
-};
 
 void Show(SWindow* w, bool show) {
     if (w) w->SetVisible(show ? TRUE : FALSE);
@@ -125,11 +117,11 @@ bool SPartRecordBar::OnTick(EventArgs* e) {
 void SPartRecordBar::ShowVolumes(float mic, float sys) {
     const int micPos = int(std::lround(mic * 100)), sysPos = int(std::lround(sys * 100));
     if (m_sliderMic && m_sliderMic->GetValue() != micPos) {
-        MuteEvents mute(m_sliderMic);
+        ombrilo::shell::EventMute mute(m_sliderMic);
         m_sliderMic->SetValue(micPos);
     }
     if (m_sliderSys && m_sliderSys->GetValue() != sysPos) {
-        MuteEvents mute(m_sliderSys);
+        ombrilo::shell::EventMute mute(m_sliderSys);
         m_sliderSys->SetValue(sysPos);
     }
     if (m_btnMic) m_btnMic->SetAttribute(L"skin", micPos > 0 ? L"md_btn_microphone_normal" : L"md_btn_microphone_mute");

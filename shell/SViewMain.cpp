@@ -13,6 +13,7 @@
 #include "modes/IModeBuilder.h"
 #include "modes/SceneLookup.h"
 #include "platform/x11/WindowActions.h"
+#include "shell/EventMute.h"
 #include "shell/RealwndMgr.h"
 #include "shell/SPartBottom.h"
 #include "shell/SPartCaption.h"
@@ -32,16 +33,6 @@ namespace {
 constexpr const wchar_t* kModeWebcam = L"Webcam";
 constexpr const wchar_t* kModeWebcamContainer = L"Container for the webcam window";
 constexpr uintptr_t kTimerWindowMode = 33;
-
-struct Mute {
-    SWindow* w;
-    explicit Mute(SWindow* wnd) : w(wnd) {
-        if (w) w->GetEventSet()->setMutedState(true);
-    }
-    ~Mute() {
-        if (w) w->GetEventSet()->setMutedState(false);
-    }
-};
 
 void ShowWnd(SWindow* w, bool show) {
     if (w) w->SetVisible(show ? TRUE : FALSE);
@@ -130,7 +121,7 @@ bool SViewMain::SelectComboItemByData(SComboBoxEx* combo, intptr_t data) {
 
 void SViewMain::FillModeCombo(CFileSetting* setting) {
     if (!m_cbbMode) return;
-    Mute mute(m_cbbMode);
+    ombrilo::shell::EventMute mute(m_cbbMode);
     if (m_cbbMode->GetCount() == 0) {
         m_cbbMode->InsertItem(-1, m_cbbMode->tr(L"全屏"), 0, kTileFullscreen);
         m_cbbMode->InsertItem(-1, m_cbbMode->tr(L"自定义区域"), 1, kTileCrop);
@@ -146,7 +137,7 @@ void SViewMain::FillModeCombo(CFileSetting* setting) {
 
 void SViewMain::FillAudioCombo(CFileSetting* setting) {
     if (!m_cbbAudioIn) return;
-    Mute mute(m_cbbAudioIn);
+    ombrilo::shell::EventMute mute(m_cbbAudioIn);
     m_cbbAudioIn->ResetContent();
     m_cbbAudioIn->InsertItem(-1, m_cbbAudioIn->tr(L"麦克风和系统声音"), 0, 3);
     m_cbbAudioIn->InsertItem(-1, m_cbbAudioIn->tr(L"仅麦克风"), 1, 2);
@@ -180,7 +171,7 @@ void SViewMain::FillCameraCombos(CModeList* modes, IModeBuilder* builder) {
         if (!combo) continue;
         const bool disabled = combo->IsDisabled() != FALSE;
         if (combo->GetCount() == 0 || disabled != loading) {
-            Mute mute(combo);
+            ombrilo::shell::EventMute mute(combo);
             combo->ResetContent();
             if (loading) {
                 combo->InsertItem(-1, L"Loading...", 0, 0);
@@ -192,7 +183,7 @@ void SViewMain::FillCameraCombos(CModeList* modes, IModeBuilder* builder) {
                 if (combo == m_cbbDshowNormal) combo->InsertItem(-1, L"Close", 0, -1);
             }
         }
-        Mute mute(combo);
+        ombrilo::shell::EventMute mute(combo);
         if (loading || devices.empty()) {
             combo->SetCurSel(0);
             Enable(combo, false);
@@ -228,7 +219,7 @@ void SViewMain::FillCameraCombos(CModeList* modes, IModeBuilder* builder) {
 
 void SViewMain::FillResolutionCombo(CModeList* modes, IModeBuilder* builder) {
     if (!m_cbbDshowResolution || !builder || builder->GetModeType() != kModeDshow) return;
-    Mute mute(m_cbbDshowResolution);
+    ombrilo::shell::EventMute mute(m_cbbDshowResolution);
     m_cbbDshowResolution->ResetContent();
     CCameraDevMgr::DeviceMap devices;
     const bool loading = CCameraDevMgr::Instance()->GetDeviceList(devices) == 1;
@@ -252,7 +243,7 @@ void SViewMain::FillResolutionCombo(CModeList* modes, IModeBuilder* builder) {
 
 void SViewMain::FillMonitorCombo(CModeList* modes) {
     if (!m_cbbMonitor) return;
-    Mute mute(m_cbbMonitor);
+    ombrilo::shell::EventMute mute(m_cbbMonitor);
     if (m_cbbMonitor->GetCount() == 0) {
         MonitorRectMap monitors;
         GetMonitorRects(monitors);
@@ -299,7 +290,7 @@ void SViewMain::UpdateView(CModeList* modes, CFileSetting* setting) {
         m_muteSwitches = true;
         auto set = [](SCtrlSwitch* s, bool on) {
             if (!s) return;
-            Mute mute(s);
+            ombrilo::shell::EventMute mute(s);
             s->SetChecked(on);
         };
         set(m_sliderAutoStop, setting->auto_stop_enable != 0);
