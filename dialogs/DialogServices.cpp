@@ -5,6 +5,7 @@
 #include "dialogs/SettingHotkeys.h"
 #include "engine/IRecOutput.h"
 #include "modes/IModeBuilder.h"
+#include "uikit/SDlgToast.h"
 
 namespace ombrilo::dialogs {
 
@@ -28,7 +29,9 @@ void DialogServices::RegisterHotkeys(bool on, int32_t lastId) const {
 void DialogServices::CheckSplitAndStop(int32_t* justTicked) const {
     if (checkSplitAndStop) return checkSplitAndStop(justTicked);
     CFileSetting* s = CBllMain::Instance()->GetSetting();
-    if (s->subsection_open && s->auto_stop_enable && justTicked) *justTicked = 0;
+    if (!s->subsection_open || !s->auto_stop_enable || !justTicked) return;
+    *justTicked = 0;
+    SDlgToast::Instance()->Show(L"\"Auto Split\" and \"Auto stop recording\" cannot be used simultaneously", L"");
 }
 
 }  // namespace ombrilo::dialogs

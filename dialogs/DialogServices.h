@@ -5,6 +5,7 @@
 // the plain behaviour noted beside it.
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "platform/soui/SouiTypes.h"
 
@@ -21,7 +22,7 @@ struct DialogServices {
     std::function<void(bool on, int32_t lastId)> registerHotkeys;
     SOUI::HWND hotkeyWindow = 0;
     // Refuses a split together with an auto stop: resets *justTicked to 0 and
-    // tells the user. Default: that rule without a message.
+    // tells the user. Default: that rule and the program's toast.
     std::function<void(int32_t* justTicked)> checkSplitAndStop;
     // The keystroke overlay's own switch; default: not shown, not kept.
     std::function<bool()> getKeyboardEnable;
@@ -29,6 +30,13 @@ struct DialogServices {
     // The keystroke options and the watermark list; default: nothing opens.
     std::function<void()> showKeyboardOptions;
     std::function<void()> editWatermarks;
+
+    // Opens a page of the maker's site by its path ("/support/310.html"); the
+    // site's address belongs to the web layer. Default: nothing opens.
+    std::function<void(const std::wstring& path)> openSitePage;
+    // The scheduled-recording failure log: its last text in this run, and its
+    // file. Defaults: no text; the data folder's "timer-log.txt".
+    std::function<std::wstring()> timerLogLastText;
 
     static DialogServices& Get();
 
