@@ -5,6 +5,7 @@
 #include "common/StrConv.h"
 #include "core/BllMain.h"
 #include "dialogs/DialogServices.h"
+#include "dialogs/MutedEvents.h"
 #include "dialogs/RectaskFields.h"
 #include "platform/desktop/FileManager.h"
 #include "platform/soui/SApp.h"
@@ -13,22 +14,13 @@
 #include "uikit/SCtrlEditEx.h"
 
 using namespace SOUI;
+using Muted = ombrilo::dialogs::MutedEvents;
 using ombrilo::dialogs::DialogServices;
 using ombrilo::dialogs::RectaskFields;
 
 namespace {
 
 const wchar_t* const kPageButtons[3] = {L"btn_page_subsection", L"btn_page_autoStop", L"btn_page_timer"};
-
-struct Muted {
-    explicit Muted(SWindow* w) : w(w) {
-        if (w) w->GetEventSet()->setMutedState(true);
-    }
-    ~Muted() {
-        if (w) w->GetEventSet()->setMutedState(false);
-    }
-    SWindow* w;
-};
 
 void Check(SWindow* w, bool on) {
     if (!w) return;
@@ -138,7 +130,7 @@ void SDlgOptionRectask::UpdateTaskPage() {
 
 void SDlgOptionRectask::UpdatePage() {
     if (!m_setting) return;
-    bool recording = DialogServices::Get().IsRecording();
+    bool recording = DialogServices::IsRecording();
     for (SWindow* b : m_pageButtons)
         if (b) b->SetCheck(FALSE);
     if (m_page >= 0 && m_page < 3 && m_pageButtons[m_page]) m_pageButtons[m_page]->SetCheck(TRUE);
@@ -153,14 +145,14 @@ void SDlgOptionRectask::OnCheck(SWindow* w) {
     bool on = w->IsChecked();
     if (w == m_chkSubsection) {
         m_setting->subsection_open = on ? 1 : 0;
-        DialogServices::Get().CheckSplitAndStop(&m_setting->subsection_open);
+        CBllMain::Instance()->CheckSplitAndStop(m_setting->subsection_open);
     } else if (w == m_radioSubsectionDuration) {
         m_setting->subsection_type = 1;
     } else if (w == m_radioSubsectionSize) {
         m_setting->subsection_type = 2;
     } else if (w == m_chkAutoStop) {
         m_setting->auto_stop_enable = on ? 1 : 0;
-        DialogServices::Get().CheckSplitAndStop(&m_setting->auto_stop_enable);
+        CBllMain::Instance()->CheckSplitAndStop(m_setting->auto_stop_enable);
     } else if (w == m_radioAutoStopDuration) {
         m_setting->auto_stop_type = 1;
     } else if (w == m_radioAutoStopSize) {

@@ -14,7 +14,7 @@
 #include "platform/soui/STabCtrl.h"
 #include "uikit/ModalWndStack.h"
 #include "uikit/SCtrlEditEx.h"
-#include "uikit/SDlgToast.h"
+#include "core/tests/BllMainTestUtil.h"
 #include "uikit/tests/BasesTestUtil.h"
 
 using namespace SOUI;
@@ -26,12 +26,14 @@ namespace {
 struct RectaskDialogTest : ::testing::Test {
     void SetUp() override {
         CBllMain::Release();
+        CBllMain::SetUI(&ui);
         setting = CBllMain::Instance()->GetSetting();
     }
     void TearDown() override {
         DialogServices::Get().timerLogLastText = nullptr;
         CModalWndStack::DestroyInstance();
         CBllMain::Release();
+        CBllMain::SetUI(nullptr);
     }
 
     // The body runs inside the modal loop; a watchdog ends a dialog that hangs.
@@ -54,6 +56,7 @@ struct RectaskDialogTest : ::testing::Test {
         return dlg.DoModal(0);
     }
 
+    ombrilo::core::test::UiDouble ui;
     CFileSetting* setting = nullptr;
 };
 
@@ -114,10 +117,8 @@ TEST_F(RectaskDialogTest, SplitIsRefusedWhileAutoStopIsOnAndPagesSwitch) {
         kittest::Click(split);
         EXPECT_EQ(setting->subsection_open, 0);
         EXPECT_FALSE(split->IsChecked());
-        EXPECT_TRUE(WaitFor([] {
-            return SDlgToast::Instance()->GetHostWidget() && SDlgToast::Instance()->GetHostWidget()->isVisible();
-        }));
-        EXPECT_EQ(SDlgToast::Instance()->GetLines().size(), 1u);
+        ASSERT_EQ(ui.toasts.size(), 1u);
+        EXPECT_NE(ui.toasts[0].find(L"cannot be used simultaneously"), std::wstring::npos);
 
         kittest::Click(dlg.FindChildByName(L"btn_page_autoStop"));
         EXPECT_EQ(dlg.GetPage(), 1);
@@ -132,7 +133,6 @@ TEST_F(RectaskDialogTest, SplitIsRefusedWhileAutoStopIsOnAndPagesSwitch) {
         EXPECT_EQ(setting->subsection_open, 1);
         EXPECT_FALSE(dlg.FindChildByName(L"wnd_subsection_duration")->IsDisabled());
     });
-    SDlgToast::DestroyInstance();
 }
 
 TEST_F(RectaskDialogTest, LogLinkIsHighlightedAfterAFailure) {
