@@ -2,12 +2,12 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
 #include "dialogs/SDlgMagnifier.h"
 #include "uikit/SCtrlMagnifier.h"
 #include "uikit/tests/BasesTestUtil.h"
-
-// Xlib last: its macros clash with Qt's names.
-#include <X11/Xlib.h>
 
 using namespace SOUI;
 using ombrilo::uikit::test::WaitFor;
@@ -15,11 +15,8 @@ using ombrilo::uikit::test::WaitFor;
 namespace {
 
 void WarpPointer(int x, int y) {
-    Display* dpy = XOpenDisplay(nullptr);
-    ASSERT_TRUE(dpy);
-    XWarpPointer(dpy, None, DefaultRootWindow(dpy), 0, 0, 0, 0, x, y);
-    XSync(dpy, False);
-    XCloseDisplay(dpy);
+    std::string cmd = "xdotool mousemove " + std::to_string(x) + " " + std::to_string(y);
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
 }
 
 TEST(Magnifier, PlacementFlipsAtTheBounds) {
