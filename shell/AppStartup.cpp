@@ -20,7 +20,7 @@
 #include "common/SysHibernateDisable.h"
 #include "common/WindowHelpers.h"
 #include "core/BllMain.h"
-#include "core/DxgiAdapterList.h"
+#include "modes/DxgiAdapterList.h"
 #include "core/ProductInfo.h"
 #include "engine/CaptureEngine.h"
 #include "shell/D3dRuntimeCheck.h"
