@@ -3,9 +3,11 @@
 // a missing ads library leaves the program running without ads.
 #include <gtest/gtest.h>
 
+#include <pugixml.hpp>
 #include <thread>
 
 #include "common/CopyData.h"
+#include "common/kit/KitAdapters.h"
 #include "platform/soui/soui.h"
 #include "platform/soui/tests/KitTestUtil.h"
 #include "web/AdvertiseUI.h"
@@ -56,7 +58,7 @@ class AdHost : public SHostWnd {
 public:
     std::vector<std::wstring> scripts;
     BOOL ProcessWindowMessage(HWND, UINT m, WPARAM, LPARAM lp, LRESULT& result, DWORD) override {
-        if (m != WM_COPYDATA) return FALSE;
+        if (m != ::WM_COPYDATA) return FALSE;
         const CopyDataCmd* cmd = CopyDataCmdFromMessage(lp);
         if (!cmd || cmd->command != COPYDATA_CMD_AD_SCRIPT || !cmd->script) return FALSE;
         scripts.emplace_back(cmd->script);
@@ -71,6 +73,7 @@ struct ClickListener : IBLLAdvertiseUI {
 };
 
 TEST(AdvertiseUI, ClicksAndStatusesTravelBetweenPageManagerAndHost) {
+    InstallKitWndMessagePort();  // copy-data goes through the kit's windows
     RecordingMgr mgr;
     g_mgr = &mgr;
     g_released = 0;
@@ -119,7 +122,7 @@ TEST(AdvertiseUI, ClicksAndStatusesTravelBetweenPageManagerAndHost) {
 TEST(AdvertiseUI, AMissingLibraryOrEntryPointMeansNoAdsButNoExit) {
     AdvertiseModule partial = kTestModule;
     partial.releaseBLLAdvertiseMgrDLL2 = nullptr;
-    for (const AdvertiseModule* module : {static_cast<const AdvertiseModule*>(nullptr), &partial}) {
+    for (const AdvertiseModule* module : std::vector<const AdvertiseModule*>{nullptr, &partial}) {
         CBLLAdvertiseUI bridge(module);
         EXPECT_EQ(bridge.GetMgr(), nullptr);
         BindingView view;
