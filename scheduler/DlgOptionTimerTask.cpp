@@ -32,11 +32,16 @@ SDlgOptionTimerTask::TipFn& TipHandler() {
     return tip;
 }
 
-std::wstring Tr(const wchar_t* text) {
+}  // namespace
+
+// Texts set at run time pass the translator in the dialog's context, as the
+// layout's own do.
+std::wstring SDlgOptionTimerTask::Tr(const wchar_t* text) const {
     SApplication* app = SApplication::getSingletonPtr();
-    return app ? std::wstring(app->tr(text, L"text").c_str()) : std::wstring(text);
+    return app ? std::wstring(app->tr(text, GetTrCtx()).c_str()) : std::wstring(text);
 }
 
+namespace {
 bool SameWallClock(const SYSTEMTIME& a, const SYSTEMTIME& b) {
     return a.wYear == b.wYear && a.wMonth == b.wMonth && a.wDay == b.wDay && a.wHour == b.wHour &&
            a.wMinute == b.wMinute && a.wSecond == b.wSecond && a.wMilliseconds == b.wMilliseconds;

@@ -76,6 +76,7 @@ public:
 
 protected:
     void OnInitDialog();
+    std::wstring Tr(const wchar_t* text) const;
     void Tip(const std::vector<std::wstring>& lines);
     int ReadField(SOUI::SWindow* edit) const;
     void WriteDuration(int totalSeconds);
