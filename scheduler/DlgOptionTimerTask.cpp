@@ -89,13 +89,7 @@ int SDlgOptionTimerTask::StepDurationSeconds(int hours, int minutes, int seconds
 bool SDlgOptionTimerTask::DurationFieldValid(int value, bool hours) { return value >= 0 && value <= (hours ? 24 : 60); }
 
 int64_t SDlgOptionTimerTask::WallClockSeconds(const SYSTEMTIME& st) {
-    std::tm t{};
-    t.tm_year = int(st.wYear) - 1900;
-    t.tm_mon = int(st.wMonth) - 1;
-    t.tm_mday = st.wDay;
-    t.tm_hour = st.wHour;
-    t.tm_min = st.wMinute;
-    t.tm_sec = st.wSecond;
+    std::tm t = SystemTimeToTm(st);
     return int64_t(timegm(&t));
 }
 
