@@ -20,7 +20,9 @@ class SPartRecordBar;
 
 namespace ombrilo::core {
 
-class IBllMainUI {
+// The region dialog, its frame, the window picker, the window watcher and the
+// screenshot flash come through the modes' dialog interface.
+class IBllMainUI : public IModeDialogs {
 public:
     virtual ~IBllMainUI() = default;
 
@@ -66,14 +68,6 @@ public:
     virtual bool RunCountdown(SOUI::HWND owner, int monitor) = 0;
     // The tip before a window recording; 1 when confirmed.
     virtual int RunWindowTip() = 0;
-    // The region dialog, its frame, the window picker, the window watcher and
-    // the screenshot flash, as the modes ask for them (modes/ModeRecordHost.h).
-    virtual void ShowMainWindow(bool show) = 0;
-    virtual int RunRegionDialog(IRecTask* scene, CRegionChoice& choice) = 0;
-    virtual SOUI::HWND ShowRegionFrame(bool show, int monitor, const CRecRect& insets) = 0;
-    virtual int RunWindowPicker(IRecTask* scene, CWindowInfo& chosen) = 0;
-    virtual SOUI::HWND WatchWindow(bool start, IRecSrcWindow* source) = 0;
-    virtual void Flash(const CRecRect& area) = 0;
     // The recording has ended: the loading window hidden, the elapsed time of
     // the record bar and the floating ball back to 0, the paint tool hidden
     // and cleared.

@@ -67,26 +67,11 @@ struct CModeRecordSettings {
     bool windowTip = true;           // window_tip_size_change_enable
 };
 
-class IModeRecordHost {
+// The windows of the recording dialogs and the shell that the modes open:
+// the region dialog and its frame, the window picker and watcher, the flash.
+class IModeDialogs {
 public:
-    virtual ~IModeRecordHost() = default;
-    virtual CModeRecordSettings GetRecordSettings() = 0;
-    // The recording controller's configuration of a new source.
-    virtual int ConfigureSource(IRecSrc* source) = 0;
-    // A tip dialog over the top owner; the pressed button (1 OK, 2 cancel),
-    // 100 when closed by the modal stack.
-    virtual int ShowTip(const std::wstring& title, const std::wstring& line, const std::wstring& ok,
-                        const std::wstring& cancel) = 0;
-    virtual void MinimizeMainWindow() = 0;
-    // Raises the main window and lays its busy overlay over it.
-    virtual void ShowSaving(const std::wstring& text) = 0;
-    // The floating ball follows the recording (show, force).
-    virtual void UpdateFlow(bool show, bool force) = 0;
-    // The countdown before a recording, owned by owner (0: shown on the
-    // monitor instead). False when it was closed before the count ended.
-    virtual bool RunCountdown(SOUI::HWND owner, int monitor) = 0;
-    // The tip before a window recording; 1 when confirmed.
-    virtual int RunWindowTip() = 0;
+    virtual ~IModeDialogs() = default;
     // The main window hidden (false) or shown again (true) around the region
     // dialog.
     virtual void ShowMainWindow(bool show) = 0;
@@ -104,6 +89,27 @@ public:
     virtual SOUI::HWND WatchWindow(bool start, IRecSrcWindow* source) = 0;
     // The screenshot flash over a desktop rectangle.
     virtual void Flash(const CRecRect& area) = 0;
+};
+
+class IModeRecordHost : public IModeDialogs {
+public:
+    virtual CModeRecordSettings GetRecordSettings() = 0;
+    // The recording controller's configuration of a new source.
+    virtual int ConfigureSource(IRecSrc* source) = 0;
+    // A tip dialog over the top owner; the pressed button (1 OK, 2 cancel),
+    // 100 when closed by the modal stack.
+    virtual int ShowTip(const std::wstring& title, const std::wstring& line, const std::wstring& ok,
+                        const std::wstring& cancel) = 0;
+    virtual void MinimizeMainWindow() = 0;
+    // Raises the main window and lays its busy overlay over it.
+    virtual void ShowSaving(const std::wstring& text) = 0;
+    // The floating ball follows the recording (show, force).
+    virtual void UpdateFlow(bool show, bool force) = 0;
+    // The countdown before a recording, owned by owner (0: shown on the
+    // monitor instead). False when it was closed before the count ended.
+    virtual bool RunCountdown(SOUI::HWND owner, int monitor) = 0;
+    // The tip before a window recording; 1 when confirmed.
+    virtual int RunWindowTip() = 0;
 
     // The output's events, on the main thread (the output receivers hand
     // them over): the windows follow the output's state; a stop with an
