@@ -19,6 +19,12 @@ SDlgCountDown& SDlgCountDown::SetCenterMonitor(int monitorIndex) {
     return *this;
 }
 
+bool SDlgCountDown::Run(HWND owner, int monitorIndex, CFileSetting* settings) {
+    SDlgCountDown dlg(settings);
+    if (!owner) dlg.SetCenterMonitor(monitorIndex);
+    return dlg.DoModal(owner) == kResultDone;
+}
+
 CPoint SDlgCountDown::CenteredOn(const CRect& monitor, int width, int height) {
     return CPoint(monitor.left + (monitor.Width() - width) / 2, monitor.top + (monitor.Height() - height) / 2);
 }

@@ -16,6 +16,10 @@ public:
 
     // Centres the dialog on that monitor of the engine's monitor list.
     SDlgCountDown& SetCenterMonitor(int monitorIndex);
+    // The modes' use: modal over the mode's companion window when there is
+    // one, else centred on that monitor with no owner. False when the
+    // countdown was closed before its end.
+    static bool Run(HWND owner, int monitorIndex, CFileSetting* settings = nullptr);
     // Ends the dialog with 8 and destroys its window.
     void Close();
     int CloseDialog() override;

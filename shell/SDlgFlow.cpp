@@ -2,7 +2,9 @@
 
 #include "common/MonitorInfo.h"
 #include "common/WindowHelpers.h"
+#include "core/BllMain.h"
 #include "core/FileSetting.h"
+#include "core/ModeList.h"
 #include "engine/IRecOutput.h"
 #include "modes/IModeBuilder.h"
 #include "platform/soui/SApp.h"
@@ -153,6 +155,26 @@ void SDlgFlow::OnClose() {
 
 void SDlgFlow::SetElapsedSeconds(int seconds) {
     if (m_timeView) m_timeView->SetSeconds(seconds);
+}
+
+namespace {
+IModeBuilder* CurrentBuilder() { return CBllMain::Instance()->GetModeList()->GetCurBuilder(); }
+}  // namespace
+
+void SDlgFlow::UpdateVisible(bool show, bool force) {
+    UpdateVisible(CurrentBuilder(), CBllMain::Instance()->GetSetting(), show, force);
+}
+
+void SDlgFlow::OnStart() { CBllMain::Instance()->ToggleRecord(); }
+
+void SDlgFlow::OnEnd() { CBllMain::Instance()->GetRecordCtrl()->SetRecord(0, 0); }
+
+void SDlgFlow::OnPaintTool() {
+    if (IModeBuilder* builder = CurrentBuilder()) builder->SwitchPaint();
+}
+
+void SDlgFlow::OnScreenshot() {
+    if (IModeBuilder* builder = CurrentBuilder()) builder->Screenshot();
 }
 
 void SDlgFlow::UpdateVisible(IModeBuilder* builder, CFileSetting* settings, bool show, bool force) {

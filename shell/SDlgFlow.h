@@ -36,6 +36,7 @@ public:
     void CreateHidden();
     // Shows or hides the bar for the current mode (see the rule in the
     // source) and enables its screenshot and paint buttons for that mode.
+    void UpdateVisible(bool show, bool force);
     void UpdateVisible(IModeBuilder* builder, CFileSetting* settings, bool show, bool force);
     // Start/stop buttons and their tips from the output's state; a null
     // builder leaves them as they are.
@@ -56,6 +57,20 @@ protected:
     void OnSysCommand(SOUI::UINT sc, SOUI::CPoint);
     void OnClose();
     SOUI::LRESULT OnShowWindow(SOUI::UINT, SOUI::WPARAM shown, SOUI::LPARAM);
+
+    // The current mode builder is fetched fresh for every click.
+    void OnStart();
+    void OnEnd();
+    void OnPaintTool();
+    void OnScreenshot();
+
+    EVENT_MAP_BEGIN()
+    EVENT_NAME_COMMAND(L"flow_start", OnStart)
+    EVENT_NAME_COMMAND(L"flow_end", OnEnd)
+    EVENT_NAME_COMMAND(L"flow_paint", OnPaintTool)
+    EVENT_NAME_COMMAND(L"btn_screenshot", OnScreenshot)
+    CHAIN_EVENT_MAP(SOUI::SDlgBaseWnd)
+    EVENT_MAP_END()
 
     BEGIN_MSG_MAP_EX(SDlgFlow)
     MSG_WM_INITDIALOG(OnInitDialog)

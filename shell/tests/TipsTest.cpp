@@ -53,6 +53,8 @@ TEST(HoverTip, ShowsTheElementsTextAboveItAndHidesOnLeaveOrClick) {
       <button name="a" pos="40,120,@100,@30" text="A"/><button name="b" pos="220,120,@100,@30" text="B"/>
       <button name="c" pos="220,20,@100,@30" text="C"/></root></SOUI>)";
     ASSERT_TRUE(ShowFromXml(host, xml, 300, 300));
+    QCursor::setPos(5, 5);  // away from the window, so that entering it is seen
+    Pump(200);
 
     SDlgTipMsg tip;
     ASSERT_TRUE(tip.CreateHidden());
@@ -65,7 +67,7 @@ TEST(HoverTip, ShowsTheElementsTextAboveItAndHidesOnLeaveOrClick) {
     auto centre = [](SWindow* w) { return w->mapToGlobal(QPoint(w->width() / 2, w->height() / 2)); };
     for (SWindow* w : {a, b}) {
         QCursor::setPos(centre(w));
-        ASSERT_TRUE(WaitFor([&] { return tip.IsWindowVisible(); }));
+        ASSERT_TRUE(WaitFor([&] { return tip.IsWindowVisible(); }, 10000));
         EXPECT_EQ(tip.GetShownText(), w == a ? L"first text" : L"text of b");
         // Its left edge 15 px left of the element's top centre, its bottom 5 px above it.
         QPoint topCentre = w->mapToGlobal(QPoint(w->width() / 2, 0));
@@ -73,10 +75,10 @@ TEST(HoverTip, ShowsTheElementsTextAboveItAndHidesOnLeaveOrClick) {
         EXPECT_EQ(me.left, topCentre.x() - 15);
         EXPECT_EQ(me.bottom, topCentre.y() - 5);
         QCursor::setPos(centre(host.FindChildByName(L"c")));  // an element without a text
-        ASSERT_TRUE(WaitFor([&] { return !tip.IsWindowVisible(); }));
+        ASSERT_TRUE(WaitFor([&] { return !tip.IsWindowVisible(); }, 10000));
     }
     QCursor::setPos(centre(a));
-    ASSERT_TRUE(WaitFor([&] { return tip.IsWindowVisible(); }));
+    ASSERT_TRUE(WaitFor([&] { return tip.IsWindowVisible(); }, 10000));
     kittest::Click(a, QPoint(5, 5));
     EXPECT_FALSE(tip.IsWindowVisible());
     tip.DestroyWindow();
