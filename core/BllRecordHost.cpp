@@ -54,6 +54,8 @@ CModeRecordSettings ResolveRecordSettings(const CFileSetting& s) {
     r.systemSound = s.source.system.enable > 0;
     r.clickSound = s.source.click_sound_enable > 0;
     r.windowTip = s.window_tip_size_change_enable > 0;
+    r.monitorCompatible = s.source.compat_monitorCompatabe > 0;
+    r.gpuIndex = s.compat_gpuIndex;
     return r;
 }
 
