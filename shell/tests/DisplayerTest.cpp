@@ -1,14 +1,12 @@
 // The floating displayer's buttons on a real engine scene with a camera
 // source, and the buttons' state by mode and recording state.
-#include "common/kit/KitAdapters.h"
 #include "engine/CaptureEngine.h"
 #include "engine/IRecSrc.h"
 #include "engine/IRecTask.h"
 #include "modes/ModeBuilderFullscreen.h"
 #include "modes/tests/ModesTestEngine.h"
+#include "shell/tests/ProgramUi.h"
 #include "shell/SDlgFlowDisplayer.h"
-#include "shell/UiResources.h"
-#include "uikit/Controls.h"
 
 #include <gtest/gtest.h>
 
@@ -84,12 +82,7 @@ TEST(FlowDisplayer, ButtonsHideOutsideTheWebcamModeAndLockWhileRecording) {
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     SApplication app(argc, argv, L"ClsOmbrilo");
-    ombrilo::uikit::RegisterControls(app);
-    ombrilo::shell::SetupUiResources(app);
-    auto globals =
-        ombrilo::shell::LoadGlobalUiDefinitions(ombrilo::shell::kProgramResIndex, ombrilo::shell::GetThemeName());
-    ombrilo::shell::InstallLanguage(L"lang", L"en", L"en", L"LANGGLOBAL");
-    InstallKitWndMessagePort();
+    auto globals = ombrilo::shell::test::SetupProgramUi(app);
     ::testing::AddGlobalTestEnvironment(new ModesEngineEnv);
     return RUN_ALL_TESTS();
 }

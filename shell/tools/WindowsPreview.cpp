@@ -1,15 +1,13 @@
 // Shows one of the shell's small windows as a user sees it and saves a
 // picture of the screen: WindowsPreview <out.png> close|delete|notice|watch|countdown|flow|tip.
-#include "common/kit/KitAdapters.h"
 #include "core/FileSetting.h"
+#include "shell/tests/ProgramUi.h"
 #include "shell/SDlgCountDown.h"
 #include "shell/SDlgFlow.h"
 #include "shell/SDlgTipClose.h"
 #include "shell/SDlgTipDeleteFile.h"
 #include "shell/SDlgTipMsg.h"
 #include "shell/SDlgTipWindowChange.h"
-#include "shell/UiResources.h"
-#include "uikit/Controls.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -30,12 +28,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     SApplication app(argc, argv, L"ClsOmbrilo");
-    ombrilo::uikit::RegisterControls(app);
-    ombrilo::shell::SetupUiResources(app);
-    auto globals =
-        ombrilo::shell::LoadGlobalUiDefinitions(ombrilo::shell::kProgramResIndex, ombrilo::shell::GetThemeName());
-    ombrilo::shell::InstallLanguage(L"lang", L"en", L"en", L"LANGGLOBAL");
-    InstallKitWndMessagePort();
+    auto globals = ombrilo::shell::test::SetupProgramUi(app);
     const QString out = QString::fromLocal8Bit(argv[1]);
     const std::string what = argv[2];
     auto shoot = [&] { QGuiApplication::primaryScreen()->grabWindow(0).save(out); };
