@@ -6,4 +6,4 @@ set(dialogs_tools_sources
   ToolControls.cpp SPaintBoard.cpp SDlgPaint.cpp SDlgPaintTool.cpp
   WindowLookTarget.cpp SDlgTipKeyboardMouse.cpp
   FileFontSetting.cpp FontChooser.cpp SDlgEditWtmrks.cpp)
-set(dialogs_tools_deps Qt6::Widgets pugixml)
+set(dialogs_tools_deps Qt6::Widgets pugixml platform_soui platform_x11)
