@@ -3,6 +3,7 @@
 #include <cwchar>
 
 #include "common/DataFolder.h"
+#include "common/PathUtil.h"
 #include "common/StrConv.h"
 
 CFileKeyboard::CFileKeyboard() : CFileKeyboard(GetKeyboardSettingPath()) {}
@@ -30,6 +31,7 @@ void CFileKeyboard::Load() {
 }
 
 bool CFileKeyboard::Save() {
+    MakeDirTree(GetPathDir(GetFilePath()));
     BeginUpdate();
     SetSection(L"APP");
     WriteBool(L"enable", enable);

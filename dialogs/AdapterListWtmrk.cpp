@@ -198,7 +198,7 @@ void CAdapterListWtmrk::getView(int position, SOUI::SWindow* itemPanel, pugi::xm
     SOUI::SWindow* operate = itemPanel->FindChildByName(L"btn_operate");
     if (operate) operate->SetUserData(static_cast<uintptr_t>(position));
     if (GetKind(position) == kKindNone) return;
-    if (icon) icon->SetAttribute(L"skin", GetRowIcon(position));
+    if (icon) icon->SetAttribute(SOUI::SStringW(L"skin"), GetRowIcon(position));
     SOUI::SStringW text = GetRowName(position);
     if (name) {
         name->SetWindowText(text);

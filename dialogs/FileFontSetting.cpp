@@ -1,6 +1,7 @@
 #include "dialogs/FileFontSetting.h"
 
 #include "common/DataFolder.h"
+#include "common/PathUtil.h"
 
 CFileFontSetting::CFileFontSetting() : CFileFontSetting(GetFontSettingPath()) {}
 
@@ -19,6 +20,7 @@ void CFileFontSetting::Load() {
 }
 
 bool CFileFontSetting::Save() {
+    MakeDirTree(GetPathDir(GetFilePath()));
     BeginUpdate();
     WriteFontRecords(*this, chooseFont, logFont);
     return CommitUpdate();

@@ -35,6 +35,7 @@ public:
     std::wstring m_content;
     CFileFontSetting m_fontSetting;
 
+    using BOOL = SOUI::BOOL;  // the message map macros name it unqualified
     BEGIN_MSG_MAP_EX(SDlgEditWtmrks)
     MSG_WM_INITDIALOG(OnInitDialog)
     MSG_WM_CLOSE(OnClose)

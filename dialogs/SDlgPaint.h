@@ -47,6 +47,7 @@ public:
     bool IsTransparent() const;
     SOUI::SPaintBoard* GetBoard() const { return m_board; }
 
+    using BOOL = SOUI::BOOL;  // the message map macros name it unqualified
     BEGIN_MSG_MAP_EX(SDlgPaint)
     MSG_WM_INITDIALOG(OnInitDialog)
     MESSAGE_HANDLER_EX(SOUI::WM_RBUTTONUP, OnContextMenu)

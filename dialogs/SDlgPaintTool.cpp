@@ -98,7 +98,7 @@ void SDlgPaintTool::Refresh() {
     int type = m_paint ? m_paint->GetPenType() : -1;
     for (int i = 0; i < 6; ++i)
         if (m_tools[i]) m_tools[i]->SetCheck(m_tools[i]->GetID() == type);
-    if (m_btnSize) m_btnSize->SetAttribute(L"skin", SizeSkin());
+    if (m_btnSize) m_btnSize->SetAttribute(SStringW(L"skin"), SizeSkin());
     if (m_colorWell && m_paint) {
         m_colorWell->GetStyle().colorBkgnd = m_paint->GetPenColor();
         m_colorWell->Invalidate();
@@ -203,7 +203,7 @@ BOOL SDlgSelectSize::OnInitDialog(HWND, LPARAM) {
 void SDlgSelectSize::UpdateButtons() {
     for (int i = 0; i < 3; ++i) {
         if (!m_buttons[i]) continue;
-        if (m_tool) m_buttons[i]->SetAttribute(L"class", m_tool->SizeClass(i));
+        if (m_tool) m_buttons[i]->SetAttribute(SStringW(L"class"), m_tool->SizeClass(i));
         m_buttons[i]->SetCheck(m_tool && m_tool->GetSizeIndex() == i);
     }
 }

@@ -33,6 +33,7 @@ public:
     // Style class of a size pop-up button for the current tool.
     SOUI::SStringW SizeClass(int index) const;
 
+    using BOOL = SOUI::BOOL;  // the message map macros name it unqualified
     BEGIN_MSG_MAP_EX(SDlgPaintTool)
     MSG_WM_INITDIALOG(OnInitDialog)
     MSG_WM_SYSCOMMAND(OnSysCommand)
@@ -63,6 +64,7 @@ private:
 class SDlgSelectColors : public SDlgHoverBase {
 public:
     explicit SDlgSelectColors(SDlgPaintTool* tool);
+    using BOOL = SOUI::BOOL;  // the message map macros name it unqualified
     BEGIN_MSG_MAP_EX(SDlgSelectColors)
     MSG_WM_INITDIALOG(OnInitDialog)
     CHAIN_MSG_MAP(SDlgHoverBase)
@@ -78,6 +80,7 @@ class SDlgSelectSize : public SDlgHoverBase {
 public:
     explicit SDlgSelectSize(SDlgPaintTool* tool);
     void UpdateButtons();
+    using BOOL = SOUI::BOOL;  // the message map macros name it unqualified
     BEGIN_MSG_MAP_EX(SDlgSelectSize)
     MSG_WM_INITDIALOG(OnInitDialog)
     CHAIN_MSG_MAP(SDlgHoverBase)

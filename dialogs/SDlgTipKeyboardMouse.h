@@ -31,6 +31,7 @@ public:
     int GetLineCount() const { return static_cast<int>(m_lines.size()); }
     SOUI::SWindow* GetLine(int i) const { return m_lines[size_t(i)]; }
 
+    using BOOL = SOUI::BOOL;  // the message map macros name it unqualified
     BEGIN_MSG_MAP_EX(SDlgTipKeyboardMouse)
     MSG_WM_INITDIALOG(OnInitDialog)
     MSG_WM_TIMER(OnTimer)

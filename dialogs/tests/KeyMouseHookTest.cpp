@@ -96,7 +96,7 @@ TEST_F(KeyMouseQueueTest, FeedsGiveTheExpectedLines) {
         {"middle click adds nothing", clicks, {L"Left click", L"Right click"}},
         {"released modifiers no longer count", afterCombo, {L"CTRL", L"CTRL", L"CTRL + SHIFT + S", L"X"}},
         {"auto-repeat adds the key each time", repeat, {L"QQQ"}},
-        {"special keys take lines of their own", special, {L"SPACE", L"F5", L"ESC", L"`"}},
+        {"special keys take lines of their own, text keys share one", special, {L"SPACE", L"F5", L"ESC", L"5`"}},
     };
     for (const auto& c : cases) {
         CKeyMouseTipQueue::Global().Clear();

@@ -12,6 +12,7 @@
 #include "common/DataFolder.h"
 #include "common/StrConv.h"
 #include "dialogs/KeyMouseHook.h"
+#include "dialogs/SDlgOptionKeyboard.h"
 
 using namespace SOUI;
 
@@ -47,7 +48,10 @@ TEST_F(KeyOverlayTest, TypedKeysShowAndFadeAway) {
         },
         15000);
     EXPECT_TRUE(seen) << "lines shown: " << Shown(tip).size();
-    EXPECT_EQ(std::wstring(tip->GetLine(0)->GetWindowText()).find(L"不能够删掉"), std::wstring::npos);
+    // The layout's placeholder never shows: a line is overwritten or invisible.
+    for (int i = 0; i < tip->GetLineCount(); ++i)
+        if (tip->GetLine(i)->GetStyle().alpha > 0)
+            EXPECT_EQ(std::wstring(tip->GetLine(i)->GetWindowText()).find(L"不能够删掉"), std::wstring::npos) << i;
     // The lines fade and the window goes once they are gone.
     EXPECT_TRUE(QTest::qWaitFor([&] { return !tip->IsWindowVisible(); }, 30000));
 }
@@ -74,7 +78,7 @@ TEST_F(KeyOverlayTest, OneLineIsGoneAfter128TicksAndLinesStackByPlace) {
     // ... in the upper half the top one.
     CRect rc = tip->GetWindowRect();
     tip->MoveWindow(50, 20, rc.Width(), rc.Height());
-    QTest::qWaitFor([&] { return tip->GetWindowRect().top < 100; }, 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tip->GetWindowRect().top < 100; }, 5000));
     tip->Refresh();
     EXPECT_EQ(std::wstring(tip->GetLine(0)->GetWindowText()), L"F2");
     EXPECT_EQ(std::wstring(tip->GetLine(1)->GetWindowText()), L"F1");
@@ -109,6 +113,37 @@ TEST_F(KeyOverlayTest, LookAppliesToTheLinesAndIsSaved) {
     CFileKeyboard reread;
     EXPECT_TRUE(reread.enable);
     EXPECT_EQ(reread.colorBkgnd, 0xFF112233u);
+}
+
+TEST_F(KeyOverlayTest, OptionsChangeTheOverlayAtOnceAndAreSavedOnClose) {
+    tip->SetEnable(true);
+    std::filesystem::path ini(Unicode2Utf8Str(GetKeyboardSettingPath()));
+    std::filesystem::remove(ini);
+    {
+        SDlgOptionKeyboard dlg;
+        dlg.Create(0);
+        dlg.SendMessage(WM_INITDIALOG);
+        SWindow* preview = dlg.FindChildByName(L"win_preview");
+        ASSERT_NE(preview, nullptr);
+        const struct {
+            int percent;
+            uint32_t alpha;
+            const wchar_t* text;
+        } steps[] = {{100, 0x00, L"100%"}, {0, 0xFF, L"0%"}, {20, 204, L"20%"}};
+        for (const auto& st : steps) {
+            dlg.SetAlphaPercent(st.percent);
+            EXPECT_EQ(tip->GetLine(0)->GetStyle().colorBkgnd >> 24, st.alpha) << st.percent;
+            EXPECT_EQ(preview->GetStyle().colorBkgnd >> 24, st.alpha) << st.percent;
+            EXPECT_EQ(tip->GetLine(0)->GetStyle().colorText >> 24, 0xFFu);
+            EXPECT_EQ(std::wstring(dlg.FindChildByName(L"txt_alpha")->GetWindowText()), st.text);
+        }
+        // The sample always uses size 20, whatever the overlay's size.
+        QFont f = preview->GetFont();
+        EXPECT_EQ(f.pointSize() > 0 ? f.pointSize() : f.pixelSize(), 20);
+    }
+    EXPECT_TRUE(std::filesystem::exists(ini)) << "written when the dialog closed";
+    CFileKeyboard reread;
+    EXPECT_FLOAT_EQ(reread.alphaBkgnd, 0.2f);
 }
 
 }  // namespace

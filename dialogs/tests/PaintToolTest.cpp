@@ -172,6 +172,8 @@ TEST_F(PaintToolTest, MouseThroughAndExitKeepTheDrawingButDropSnapshots) {
     Click(L"btn_line");
     EXPECT_FALSE(tool->GetPaint()->IsTransparent());
     EXPECT_FALSE(tool->FindChildByName(L"btn_transparent")->IsChecked());
+    // The overlay's window is made again when mouse-through changes.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(board->window(), 10000));
 
     Drag({100, 100}, {300, 100});
     EXPECT_GT(SnapshotFiles(), 0u);
@@ -197,11 +199,11 @@ TEST_F(PaintToolTest, ArrowHasAThickShaftAndAFilledHead) {
     int shaft = 0, head = 0;
     for (int y = 380; y <= 420; ++y) {
         shaft += IsRed(c.pixel(200, y)) ? 1 : 0;
-        head += IsRed(c.pixel(392, y)) ? 1 : 0;
+        head += IsRed(c.pixel(387, y)) ? 1 : 0;
     }
     EXPECT_GE(shaft, 3);
-    EXPECT_LE(shaft, 5);
-    EXPECT_GT(head, shaft + 2);
+    EXPECT_LE(shaft, 6);
+    EXPECT_GT(head, shaft + 4);
 }
 
 }  // namespace

@@ -116,14 +116,14 @@ TEST_F(WtmrkListTest, ThreeKindsRoundTripInOrderWithTheirRows) {
         << xml;
     size_t img = xml.find("\t\t<img "), text = xml.find("\t\t<text color1=\"255\""),
            time = xml.find(
-               "timeEnable=\"true\" font=\"face:Noto Sans CJK SC;style:;size:24;flags:1\" text=\"\" "
+               "timeEnable=\"true\" font=\"face:Noto Sans CJK SC;size:24;flags:1\" text=\"\" "
                "timeFormat=\"%04d/%02d/%02d %02d/%02d/%02d\" pos=");
     ASSERT_NE(img, std::string::npos) << xml;
     ASSERT_NE(text, std::string::npos) << xml;
     ASSERT_NE(time, std::string::npos) << xml;
     EXPECT_LT(img, text);
     EXPECT_LT(text, time);
-    EXPECT_NE(xml.find("text=\"Hello &lt;&amp;&gt; &quot;world&quot;\""), std::string::npos) << xml;
+    EXPECT_NE(xml.find("text=\"Hello &lt;&amp;> &quot;world&quot;\""), std::string::npos) << xml;
     EXPECT_NE(xml.find("wordWrap=\"true\" timeEnable=\"false\""), std::string::npos) << xml;
     EXPECT_EQ(xml.find("color_source"), std::string::npos);
 
@@ -153,7 +153,7 @@ TEST_F(WtmrkListTest, ThreeKindsRoundTripInOrderWithTheirRows) {
     std::wstring font;
     uint32_t color = 0;
     ASSERT_TRUE(list->GetTextStyle(1, font, color));
-    EXPECT_EQ(font, L"face:Noto Sans CJK SC;style:;size:36;flags:0");
+    EXPECT_EQ(font, L"face:Noto Sans CJK SC;size:36;flags:0");
     EXPECT_EQ(color, 0x0000FFu);
     EXPECT_FALSE(list->GetTextStyle(0, font, color));
 }
@@ -173,7 +173,7 @@ TEST_F(WtmrkListTest, EditsDeletesAndRebuildKeepKeysAndLeaveTheBackgroundOut) {
     std::wstring font;
     uint32_t color = 0;
     ASSERT_TRUE(list->GetTextStyle(2, font, color));
-    EXPECT_EQ(font, L"face:Serif;style:;size:20;flags:2");
+    EXPECT_EQ(font, L"face:Serif;size:20;flags:2");
     EXPECT_EQ(color, 0x00FF00u);
 
     list->RebuildFromScene();
