@@ -4,6 +4,9 @@
 #include "common/Log.h"
 #include "common/PathUtil.h"
 #include "common/StrConv.h"
+#include "core/TextTr.h"
+#include "dialogs/SDlgEditWtmrks.h"
+#include "dialogs/SDlgOptionWtmrk.h"
 #include "dialogs/WtmrkTimeFormats.h"
 #include "engine/CaptureEngine.h"
 #include "engine/IRecSrc.h"
@@ -15,6 +18,8 @@
 #include "modes/VideoCanvas.h"
 #include "platform/soui/SEvents.h"
 #include "platform/soui/SItemPanel.h"
+#include "platform/soui/SMenu.h"
+#include "uikit/ModalWndStack.h"
 #include "platform/soui/SWindow.h"
 
 #include <pugixml.hpp>
@@ -196,7 +201,11 @@ void CAdapterListWtmrk::getView(int position, SOUI::SWindow* itemPanel, pugi::xm
     SOUI::SWindow* icon = itemPanel->FindChildByName(L"icon_wtmrk");
     SOUI::SWindow* name = itemPanel->FindChildByName(L"txt_wtmrk_name");
     SOUI::SWindow* operate = itemPanel->FindChildByName(L"btn_operate");
-    if (operate) operate->SetUserData(static_cast<uintptr_t>(position));
+    if (operate) {
+        operate->SetUserData(static_cast<uintptr_t>(position));
+        // The kit keeps one subscription of the same handler on a reused row.
+        operate->GetEventSet()->subscribeEvent(SOUI::EVT_CMD, SOUI::Subscriber(&CAdapterListWtmrk::OnOperate, this));
+    }
     if (GetKind(position) == kKindNone) return;
     if (icon) icon->SetAttribute(SOUI::SStringW(L"skin"), GetRowIcon(position));
     SOUI::SStringW text = GetRowName(position);
@@ -247,4 +256,48 @@ void CAdapterListWtmrk::Delete(int index) {
     std::string key = m_items.GetFirstKey(static_cast<size_t>(index));
     m_scene->RemoveSource(key, true);
     m_items.RemoveAt(static_cast<size_t>(index));
+}
+
+bool CAdapterListWtmrk::OnOperate(SOUI::EventArgs* e) {
+    SOUI::SWindow* button = e ? e->sender : nullptr;
+    int index = button ? static_cast<int>(static_cast<intptr_t>(button->GetUserData())) : -1;
+    if (index < 0 || index >= getCount()) return false;
+    SOUI::POINT pt{};
+    SOUI::GetCursorPos(&pt);
+    SOUI::SMenuEx menu;
+    unsigned id = 0;
+    if (menu.LoadMenu(L"SMENUEX:menu_empty")) {
+        menu.InsertMenu(unsigned(-1), SOUI::MF_BYPOSITION, 11, ombrilo::core::TrText(L"编辑").c_str());
+        menu.InsertMenu(unsigned(-1), SOUI::MF_BYPOSITION, 12, ombrilo::core::TrText(L"删除").c_str());
+        SOUI::SHostWnd* host = button->GetContainer();
+        id = menu.TrackPopupMenu(SOUI::TPM_RETURNCMD, pt.x, pt.y, host ? host->m_hWnd : 0, button->GetScale());
+    }
+    RunRowCommand(index, id);
+    return true;
+}
+
+void CAdapterListWtmrk::RunRowCommand(int index, unsigned id) {
+    if (index >= 0 && index < getCount() && m_scene) {
+        std::string key = m_items.GetFirstKey(static_cast<size_t>(index));
+        if (id == 11) {
+            if (m_scene->FindSource(key)) m_scene->Select(key, true);
+            SDlgEditWtmrks editor;
+            editor.m_editMode = true;
+            editor.m_kind = GetKind(index);
+            editor.m_content = GetContent(index);
+            // The editor starts from the watermark's own font and colour, so
+            // an edit keeps them unless the user picks another font.
+            std::wstring font;
+            uint32_t color = 0;
+            if (GetTextStyle(index, font, color)) {
+                editor.m_fontDesc = font;
+                editor.m_color = color;
+            }
+            if (editor.DoModal(CModalWndStack::Instance()->GetTopOwner()) == 1)
+                ApplyEdit(index, editor.m_kind, editor.m_content, editor.m_fontDesc, editor.m_color);
+        } else if (id == 12) {
+            Delete(index);
+        }
+    }
+    if (m_listener) m_listener->Refresh();
 }

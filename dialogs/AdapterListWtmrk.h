@@ -50,6 +50,11 @@ public:
     // Every item again from the canvas scene (positions, sizes, z-order).
     void RebuildFromScene();
     bool OnListSelChanged(SOUI::EventArgs* e);
+    // The row's Edit / Delete menu at the mouse.
+    bool OnOperate(SOUI::EventArgs* e);
+    // What a menu choice does to the row: 11 edit (the editor runs), 12
+    // delete, anything else nothing; an open dialog is refreshed after it.
+    void RunRowCommand(int index, unsigned id);
     int GetKind(int index);
     SOUI::SStringW GetContent(int index);
     // What a row shows: its name and the icon skin ("" for no kind).

@@ -1,8 +1,27 @@
 #include "dialogs/ToolControls.h"
 
+#include "core/MgrWtmrk.h"
+#include "dialogs/AdapterListWtmrk.h"
+#include "dialogs/SDlgOptionWtmrk.h"
 #include "dialogs/SPaintBoard.h"
+#include "dialogs/SWtmrkPreview.h"
 #include "platform/soui/SApp.h"
 
 namespace ombrilo::dialogs {
-void RegisterToolControls(SOUI::SApplication& app) { app.RegisterWindowClass<SOUI::SPaintBoard>(); }
+
+void RegisterToolControls(SOUI::SApplication& app) {
+    app.RegisterWindowClass<SOUI::SPaintBoard>();
+    app.RegisterWindowClass<SOUI::SWtmrkPreview>();
+}
+
+void InstallWatermarkList() {
+    CMgrWtmrk::SetListFactory([] { return std::shared_ptr<IWtmrkList>(CAdapterListWtmrk::Create()); });
+    CMgrWtmrk::SetListDialog([](std::shared_ptr<IWtmrkList> list, SOUI::HWND owner) {
+        auto adapter = std::dynamic_pointer_cast<CAdapterListWtmrk>(list);
+        if (!adapter) return 100;
+        SDlgOptionWtmrk dlg(adapter);
+        return dlg.DoModal(owner);
+    });
+}
+
 }  // namespace ombrilo::dialogs

@@ -1,10 +1,13 @@
 #pragma once
 // Registers the on-screen tools' own controls with the kit (start-up and
-// tests), and the watermark list's factory with the application core.
+// tests), and the watermark list and its dialog with the application core.
 namespace SOUI {
 class SApplication;
 }
 
 namespace ombrilo::dialogs {
 void RegisterToolControls(SOUI::SApplication& app);
-}
+// The core's watermark holder makes the list from "data-wtmrks.xml" and
+// opens the list dialog through these.
+void InstallWatermarkList();
+}  // namespace ombrilo::dialogs

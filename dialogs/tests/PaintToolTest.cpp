@@ -176,9 +176,10 @@ TEST_F(PaintToolTest, MouseThroughAndExitKeepTheDrawingButDropSnapshots) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(board->window(), 10000));
 
     Drag({100, 100}, {300, 100});
+    // The new window paints once the server has shown it.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return CountRed(board->GetCanvas(), QRect(90, 90, 220, 20)) > 150; }, 10000));
     EXPECT_GT(SnapshotFiles(), 0u);
     size_t drawn = size_t(CountRed(board->GetCanvas(), QRect(90, 90, 220, 20)));
-    EXPECT_GT(drawn, 150u);
     // "Exit canvas" hides both windows and deletes the snapshot files.
     tool->GetPaint()->SendMessage(WM_COMMAND, SDlgPaint::kExitCommand, 0);
     EXPECT_FALSE(tool->IsShown());
