@@ -1,6 +1,11 @@
 #include "dialogs/ToolControls.h"
 
+#include "core/BllMain.h"
 #include "core/MgrWtmrk.h"
+#include "dialogs/DialogServices.h"
+#include "dialogs/SDlgOptionKeyboard.h"
+#include "dialogs/SDlgTipKeyboardMouse.h"
+#include "uikit/ModalWndStack.h"
 #include "dialogs/AdapterListWtmrk.h"
 #include "dialogs/SDlgOptionWtmrk.h"
 #include "dialogs/SPaintBoard.h"
@@ -14,7 +19,7 @@ void RegisterToolControls(SOUI::SApplication& app) {
     app.RegisterWindowClass<SOUI::SWtmrkPreview>();
 }
 
-void InstallWatermarkList() {
+void InstallToolServices() {
     CMgrWtmrk::SetListFactory([] { return std::shared_ptr<IWtmrkList>(CAdapterListWtmrk::Create()); });
     CMgrWtmrk::SetListDialog([](std::shared_ptr<IWtmrkList> list, SOUI::HWND owner) {
         auto adapter = std::dynamic_pointer_cast<CAdapterListWtmrk>(list);
@@ -22,6 +27,16 @@ void InstallWatermarkList() {
         SDlgOptionWtmrk dlg(adapter);
         return dlg.DoModal(owner);
     });
+    DialogServices& services = DialogServices::Get();
+    services.getKeyboardEnable = [] { return SDlgTipKeyboardMouse::Instance()->GetSetting().enable; };
+    services.setKeyboardEnable = [](bool on) { SDlgTipKeyboardMouse::Instance()->SetEnable(on); };
+    services.showKeyboardOptions = [] {
+        SDlgOptionKeyboard dlg;
+        dlg.DoModal(CModalWndStack::Instance()->GetTopOwner());
+    };
+    services.editWatermarks = [] {
+        CBllMain::Instance()->GetWtmrkMgr()->ShowListDialog(CModalWndStack::Instance()->GetTopOwner());
+    };
 }
 
 }  // namespace ombrilo::dialogs

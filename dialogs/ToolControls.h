@@ -7,7 +7,9 @@ class SApplication;
 
 namespace ombrilo::dialogs {
 void RegisterToolControls(SOUI::SApplication& app);
-// The core's watermark holder makes the list from "data-wtmrks.xml" and
-// opens the list dialog through these.
-void InstallWatermarkList();
+// Start-up: the core's watermark holder makes the list from
+// "data-wtmrks.xml" and opens the list dialog through these, and the
+// settings dialogs reach the keystroke overlay's switch and options and
+// the watermark list through the dialog services.
+void InstallToolServices();
 }  // namespace ombrilo::dialogs

@@ -5,9 +5,9 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <semaphore>
 #include <string>
 
+#include "common/CappedSemaphore.h"
 #include "engine/IRecOutput.h"
 
 class CMgrMainThreadTask;
@@ -70,11 +70,12 @@ public:
 
     void SetSink(ITimerTaskSink* sink);
     ITimerTaskSink* GetSink();
-    std::binary_semaphore& GetSemaphore() { return m_semaphore; }
+    // Count 0, maximum 1: a second release before the wait is ignored.
+    CCappedSemaphore& GetSemaphore() { return m_semaphore; }
     int FinishTask();
 
 private:
     std::mutex m_lock;
     ITimerTaskSink* m_sink = nullptr;
-    std::binary_semaphore m_semaphore{0};
+    CCappedSemaphore m_semaphore{0, 1};
 };
