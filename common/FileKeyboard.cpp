@@ -68,6 +68,26 @@ int CFileKeyboard::ApplyToWindow(IKeyboardLookTarget* window, bool fixedSize) co
 
 std::wstring CFileKeyboard::FormatFontDescription() const { return ::FormatFontDescription(chooseFont, logFont); }
 
+namespace {
+// The byte fields of the LOGFONT section, in writing order, with their
+// defaults.
+struct ByteField {
+    const wchar_t* key;
+    uint8_t LOGFONTW::*field;
+    int def;
+};
+constexpr ByteField kByteFields[] = {
+    {L"lfItalic", &LOGFONTW::lfItalic, 0},
+    {L"lfUnderline", &LOGFONTW::lfUnderline, 0},
+    {L"lfStrikeOut", &LOGFONTW::lfStrikeOut, 0},
+    {L"lfCharSet", &LOGFONTW::lfCharSet, 0},
+    {L"lfOutPrecision", &LOGFONTW::lfOutPrecision, 0},
+    {L"lfClipPrecision", &LOGFONTW::lfClipPrecision, 0},
+    {L"lfQuality", &LOGFONTW::lfQuality, 1},
+    {L"lfPitchAndFamily", &LOGFONTW::lfPitchAndFamily, 0},
+};
+}  // namespace
+
 void ReadFontRecords(CFileIni& ini, CHOOSEFONTW& chooseFont, LOGFONTW& logFont, const FontRecordDefaults& defaults) {
     ini.SetSection(L"CHOOSEFONT");
     chooseFont.iPointSize = ini.ReadInt(L"iPointSize", defaults.pointSize);
@@ -81,14 +101,7 @@ void ReadFontRecords(CFileIni& ini, CHOOSEFONTW& chooseFont, LOGFONTW& logFont, 
     logFont.lfEscapement = ini.ReadInt(L"lfEscapement", 0);
     logFont.lfOrientation = ini.ReadInt(L"lfOrientation", 0);
     logFont.lfWeight = ini.ReadInt(L"lfWeight", 0);
-    logFont.lfItalic = static_cast<uint8_t>(ini.ReadInt(L"lfItalic", 0));
-    logFont.lfUnderline = static_cast<uint8_t>(ini.ReadInt(L"lfUnderline", 0));
-    logFont.lfStrikeOut = static_cast<uint8_t>(ini.ReadInt(L"lfStrikeOut", 0));
-    logFont.lfCharSet = static_cast<uint8_t>(ini.ReadInt(L"lfCharSet", 0));
-    logFont.lfOutPrecision = static_cast<uint8_t>(ini.ReadInt(L"lfOutPrecision", 0));
-    logFont.lfClipPrecision = static_cast<uint8_t>(ini.ReadInt(L"lfClipPrecision", 0));
-    logFont.lfQuality = static_cast<uint8_t>(ini.ReadInt(L"lfQuality", 1));
-    logFont.lfPitchAndFamily = static_cast<uint8_t>(ini.ReadInt(L"lfPitchAndFamily", 0));
+    for (const ByteField& b : kByteFields) logFont.*b.field = static_cast<uint8_t>(ini.ReadInt(b.key, b.def));
     std::wstring face = ini.ReadString(L"lfFaceName", L"微软雅黑");
     // The field holds 31 characters and the zero; a longer name is cut.
     std::wcsncpy(logFont.lfFaceName, face.c_str(), 31);
@@ -108,14 +121,7 @@ void WriteFontRecords(CFileIni& ini, const CHOOSEFONTW& chooseFont, LOGFONTW& lo
     ini.WriteInt(L"lfEscapement", logFont.lfEscapement);
     ini.WriteInt(L"lfOrientation", logFont.lfOrientation);
     ini.WriteInt(L"lfWeight", logFont.lfWeight);
-    ini.WriteByte(L"lfItalic", logFont.lfItalic);
-    ini.WriteByte(L"lfUnderline", logFont.lfUnderline);
-    ini.WriteByte(L"lfStrikeOut", logFont.lfStrikeOut);
-    ini.WriteByte(L"lfCharSet", logFont.lfCharSet);
-    ini.WriteByte(L"lfOutPrecision", logFont.lfOutPrecision);
-    ini.WriteByte(L"lfClipPrecision", logFont.lfClipPrecision);
-    ini.WriteByte(L"lfQuality", logFont.lfQuality);
-    ini.WriteByte(L"lfPitchAndFamily", logFont.lfPitchAndFamily);
+    for (const ByteField& b : kByteFields) ini.WriteByte(b.key, logFont.*b.field);
     logFont.lfFaceName[31] = L'\0';
     ini.WriteSz(L"lfFaceName", logFont.lfFaceName);
 }

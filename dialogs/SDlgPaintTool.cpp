@@ -172,8 +172,13 @@ SDlgSelectColors::SDlgSelectColors(SDlgPaintTool* tool)
 
 BOOL SDlgSelectColors::OnInitDialog(HWND, LPARAM) {
     SetMsgHandled(FALSE);
-    if (m_tool) m_tool->PlacePopup(this);
+    PostMessage(kPlaceMsg);
     return TRUE;
+}
+
+LRESULT SDlgSelectColors::OnPlace(UINT, WPARAM, LPARAM) {
+    if (m_tool) m_tool->PlacePopup(this);
+    return 0;
 }
 
 BOOL SDlgSelectColors::OnEvent(EventArgs* e) {
@@ -188,9 +193,14 @@ BOOL SDlgSelectColors::OnEvent(EventArgs* e) {
 
 SDlgSelectSize::SDlgSelectSize(SDlgPaintTool* tool) : SDlgHoverBase(L"LAYOUT:dlg_flow_select_size"), m_tool(tool) {}
 
+LRESULT SDlgSelectSize::OnPlace(UINT, WPARAM, LPARAM) {
+    if (m_tool) m_tool->PlacePopup(this);
+    return 0;
+}
+
 BOOL SDlgSelectSize::OnInitDialog(HWND, LPARAM) {
     SetMsgHandled(FALSE);
-    if (m_tool) m_tool->PlacePopup(this);
+    PostMessage(kPlaceMsg);
     const wchar_t* names[3] = {L"btn_size_min", L"btn_size_medium", L"btn_size_max"};
     for (int i = 0; i < 3; ++i) {
         m_buttons[i] = FindChildByName(names[i]);

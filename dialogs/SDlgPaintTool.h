@@ -61,18 +61,24 @@ private:
     int m_inited = 0;
 };
 
+// Posted by a pop-up to itself at initialisation: the modal run centres a
+// dialog when it shows it, so the pop-up takes its place after that.
+constexpr SOUI::UINT kPlaceMsg = 0x8001;
+
 class SDlgSelectColors : public SDlgHoverBase {
 public:
     explicit SDlgSelectColors(SDlgPaintTool* tool);
     using BOOL = SOUI::BOOL;  // the message map macros name it unqualified
     BEGIN_MSG_MAP_EX(SDlgSelectColors)
     MSG_WM_INITDIALOG(OnInitDialog)
+    MESSAGE_HANDLER_EX(kPlaceMsg, OnPlace)
     CHAIN_MSG_MAP(SDlgHoverBase)
     END_MSG_MAP()
     BOOL OnEvent(SOUI::EventArgs* e) override;
 
 private:
     BOOL OnInitDialog(SOUI::HWND focus, SOUI::LPARAM lp);
+    SOUI::LRESULT OnPlace(SOUI::UINT, SOUI::WPARAM, SOUI::LPARAM);
     SDlgPaintTool* m_tool;
 };
 
@@ -83,12 +89,14 @@ public:
     using BOOL = SOUI::BOOL;  // the message map macros name it unqualified
     BEGIN_MSG_MAP_EX(SDlgSelectSize)
     MSG_WM_INITDIALOG(OnInitDialog)
+    MESSAGE_HANDLER_EX(kPlaceMsg, OnPlace)
     CHAIN_MSG_MAP(SDlgHoverBase)
     END_MSG_MAP()
     BOOL OnEvent(SOUI::EventArgs* e) override;
 
 private:
     BOOL OnInitDialog(SOUI::HWND focus, SOUI::LPARAM lp);
+    SOUI::LRESULT OnPlace(SOUI::UINT, SOUI::WPARAM, SOUI::LPARAM);
     SDlgPaintTool* m_tool;
     SOUI::SWindow* m_buttons[3] = {};
 };

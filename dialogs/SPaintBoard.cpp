@@ -346,18 +346,18 @@ QVariant SPaintBoard::inputMethodQuery(Qt::InputMethodQuery query) const {
 }
 
 void SPaintBoard::CommitText() {
-    bool end = m_end, preview = m_preview, commit = m_commit;
-    if (m_penType == kText && !m_text.empty()) {
-        m_commit = true;
-        m_preview = true;
-        m_end = false;
-        RepaintNow();
-        m_text.clear();
-        m_compositionText.clear();
+    if (m_penType != kText || m_text.empty()) return;
+    // Drawn into the canvas here rather than by a forced paint: a window
+    // that cannot paint at this moment must not lose the typed text.
+    if (m_canvas.isNull()) CreateCanvas();
+    {
+        QPainter cp(&m_canvas);
+        DrawShape(cp, false);
     }
-    m_end = end;
-    m_preview = preview;
-    m_commit = commit;
+    if (m_canHistory) SaveSnapshot();
+    m_text.clear();
+    m_compositionText.clear();
+    update();
 }
 
 void SPaintBoard::OnNextFrame() {

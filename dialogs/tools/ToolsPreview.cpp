@@ -1,6 +1,6 @@
 // Shows the on-screen tools' windows with sample content and writes a
 // picture of the screen, for looking at them as a user would:
-//   ombrilo-tools-preview paint|keys|options|editor <picture.png>
+//   ombrilo-tools-preview paint|keys|options|editor|editor-text|list <picture.png>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -12,7 +12,11 @@
 #include <cstdlib>
 #include <string>
 
+#include "dialogs/AdapterListWtmrk.h"
 #include "dialogs/KeyMouseHook.h"
+#include "dialogs/SDlgOptionWtmrk.h"
+#include "engine/CaptureEngine.h"
+#include "engine/EngineHelpers.h"
 #include "dialogs/SDlgEditWtmrks.h"
 #include "dialogs/SDlgOptionKeyboard.h"
 #include "dialogs/SDlgPaintTool.h"
@@ -25,7 +29,7 @@ using namespace SOUI;
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s paint|keys|options|editor <picture.png>\n", argv[0]);
+        std::fprintf(stderr, "usage: %s paint|keys|options|editor|editor-text|list <picture.png>\n", argv[0]);
         return 2;
     }
     SApplication app(argc, argv, L"ClsOmbrilo");
@@ -99,6 +103,22 @@ int main(int argc, char** argv) {
             dlg.m_content = L"Ombrilo 水印";
         }
         QTimer::singleShot(1200, shoot);
+        dlg.DoModal(0);
+    } else if (what == "list") {
+        SetEngineProgramDir(QCoreApplication::applicationDirPath().toStdString() + "/../bin");
+        CCaptureEngine* engine = CCaptureEngine::Instance();
+        engine->GetVideoConfig()->baseWidth = 640;
+        engine->GetVideoConfig()->baseHeight = 360;
+        engine->Init(0, true, true);
+        auto list = CAdapterListWtmrk::Create();
+        SDlgOptionWtmrk dlg(list);
+        QTimer::singleShot(300, [&dlg] {
+            dlg.AddFromEditor(CAdapterListWtmrk::kKindTime, L"%04d-%02d-%02d %02d:%02d",
+                              L"face:Noto Sans CJK SC;style:;size:72;flags:1", 0xFFFFFF);
+            dlg.AddFromEditor(CAdapterListWtmrk::kKindText, L"Ombrilo", L"face:Noto Sans CJK SC;style:;size:96;flags:0",
+                              0x1A7AFF);
+        });
+        QTimer::singleShot(2500, shoot);
         dlg.DoModal(0);
     } else {
         return 2;
