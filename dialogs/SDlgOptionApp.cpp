@@ -6,6 +6,7 @@
 #include "common/kit/KitAdapters.h"
 #include "core/BllMain.h"
 #include "dialogs/DialogServices.h"
+#include "dialogs/MutedEvents.h"
 #include "dialogs/SPartOptionAppHotkey.h"
 #include "dialogs/SPartOptionAppOther.h"
 #include "dialogs/SPartOptionAppOutput.h"
@@ -119,12 +120,11 @@ void SDlgOptionApp::ShowHotkeyRow(SCtrlHotkeyEx* field, SWindow* conflict, int i
 void SDlgOptionApp::SelectAudioDeviceItem(SComboBoxEx* combo, const std::map<std::wstring, std::wstring>& devices,
                                           const std::wstring& savedName) {
     if (!combo) return;
-    combo->GetEventSet()->setMutedState(true);
+    ombrilo::dialogs::MutedEvents muted(combo);
     if (combo->GetCount() == 0)
         for (const auto& [name, id] : devices) combo->InsertItem(-1, combo->tr(SStringW(name)));
     if (devices.count(savedName) == 0 || !SelectComboItemByText(combo, savedName))
         SelectComboItemByText(combo, combo->tr(L"系统默认"));
-    combo->GetEventSet()->setMutedState(false);
 }
 
 void SDlgOptionApp::UpdateControls() {
@@ -134,17 +134,15 @@ void SDlgOptionApp::UpdateControls() {
     SelectAudioDeviceItem(m_cbxSystem, m_systemDevices, m_setting->source.system.device);
     bool clickSound = m_setting->source.click_sound_enable != 0;
     if (m_chkClickSound) {
-        m_chkClickSound->GetEventSet()->setMutedState(true);
+        ombrilo::dialogs::MutedEvents muted(m_chkClickSound);
         m_chkClickSound->SetCheck(clickSound);
-        m_chkClickSound->GetEventSet()->setMutedState(false);
     }
     if (m_sdrClickSound) {
-        m_sdrClickSound->GetEventSet()->setMutedState(true);
+        ombrilo::dialogs::MutedEvents muted(m_sdrClickSound);
         m_sdrClickSound->SetValue(int(m_setting->source.click_sound_volume * 100));
-        m_sdrClickSound->GetEventSet()->setMutedState(false);
     }
     if (m_wndClickSound) m_wndClickSound->SetVisible(clickSound, TRUE);
-    bool recording = DialogServices::Get().IsRecording();
+    bool recording = DialogServices::IsRecording();
     for (int i : {0, 1, 2, 4})
         if (m_parts[i]) m_parts[i]->EnableWindow(!recording, TRUE);
 }
@@ -190,10 +188,10 @@ void SDlgOptionApp::OnHotkeyStateChanged(EventArgs* e) {
     auto* evt = static_cast<SEvtHkStateChanged*>(e);
     if (evt->nState == 1) {
         // Nothing of the program may react to the keys the user now presses.
-        DialogServices::Get().RegisterHotkeys(false, 0);
+        CBllMain::Instance()->RegisterHotkeys(false, 0);
         return;
     }
-    DialogServices::Get().RegisterHotkeys(true, info->id);
+    CBllMain::Instance()->UpdateHotkey(true, info->id);
     UpdateControls();
 }
 

@@ -10,6 +10,7 @@
 #include "core/BllMain.h"
 #include "core/ModeList.h"
 #include "dialogs/DialogServices.h"
+#include "dialogs/MutedEvents.h"
 #include "dialogs/OptionValues.h"
 #include "modes/VideoCanvas.h"
 #include "platform/desktop/FileManager.h"
@@ -18,7 +19,7 @@
 #include "uikit/SComboBoxEx.h"
 
 using namespace SOUI;
-using ombrilo::dialogs::DialogServices;
+using Muted = ombrilo::dialogs::MutedEvents;
 using ombrilo::dialogs::OptionValues;
 
 namespace {
@@ -31,16 +32,6 @@ void SelectComboItemByData(SComboBoxEx* combo, intptr_t data) {
             return;
         }
 }
-
-struct Muted {
-    explicit Muted(SWindow* w) : w(w) {
-        if (w) w->GetEventSet()->setMutedState(true);
-    }
-    ~Muted() {
-        if (w) w->GetEventSet()->setMutedState(false);
-    }
-    SWindow* w;
-};
 
 intptr_t KbitData(double kbit) { return intptr_t(kbit * 1000); }
 
@@ -149,7 +140,7 @@ bool SPartOptionAppOutput::OnCheck(EventArgs* e) {
         m_setting->compat_enableHardcore = state;
     } else {
         m_setting->source.compat_monitorCompatabe = state;
-        if (CModeList* modes = DialogServices::Get().Modes()) modes->SetMonitorCompatible(state != 0);
+        if (CModeList* modes = CBllMain::Instance()->GetModeList()) modes->SetMonitorCompatible(state != 0);
     }
     return true;
 }

@@ -49,7 +49,7 @@ void SPartOptionAppVideo::UpdateControls() {
 bool SPartOptionAppVideo::OnClickEffect(EventArgs* e) {
     if (!m_ready) return true;
     bool on = e->sender->IsChecked();
-    if (CModeList* modes = DialogServices::Get().Modes()) {
+    if (CModeList* modes = CBllMain::Instance()->GetModeList()) {
         modes->SetClickAnimate(0, on);
         modes->SetClickAnimate(1, on);
     }
@@ -66,7 +66,7 @@ bool SPartOptionAppVideo::OnColour(EventArgs* e) {
     if (!picker.DoModal(GetHost()->m_hWnd)) return true;
     stored = OptionValues::KeepAlpha(picker.GetColor(), stored);
     e->sender->SetAttribute(L"colorBkgnd", OptionValues::RgbaText(stored));
-    if (CModeList* modes = DialogServices::Get().Modes()) modes->SetClickColor(button, int(stored));
+    if (CModeList* modes = CBllMain::Instance()->GetModeList()) modes->SetClickColor(button, int(stored));
     return true;
 }
 
@@ -75,7 +75,7 @@ bool SPartOptionAppVideo::OnCheck(EventArgs* e) {
     bool on = w->IsChecked();
     if (w == m_chkCursor) {
         m_setting->source.video_monitor_cursor = on ? 1 : 0;
-        if (CModeList* modes = DialogServices::Get().Modes()) modes->SetCaptureCursor(on);
+        if (CModeList* modes = CBllMain::Instance()->GetModeList()) modes->SetCaptureCursor(on);
     } else if (w == m_chkKeyboard) {
         if (DialogServices::Get().setKeyboardEnable) DialogServices::Get().setKeyboardEnable(on);
     } else if (w == m_chkWtmrk) {
@@ -85,8 +85,7 @@ bool SPartOptionAppVideo::OnCheck(EventArgs* e) {
 }
 
 bool SPartOptionAppVideo::OnOptionButton(EventArgs* e) {
-    const auto& services = DialogServices::Get();
-    if (e->sender == m_btnKeyboard && services.showKeyboardOptions) services.showKeyboardOptions();
-    if (e->sender == m_btnWtmrk && services.editWatermarks) services.editWatermarks();
+    if (e->sender == m_btnKeyboard) CBllMain::Instance()->ShowKeyboardOptions();
+    if (e->sender == m_btnWtmrk) CBllMain::Instance()->EditWatermarks();
     return true;
 }

@@ -51,6 +51,8 @@ struct CModeRecordSettings {
     bool systemSound = true;         // system.enable
     bool clickSound = false;         // click_sound_enable
     bool windowTip = true;           // window_tip_size_change_enable
+    bool monitorCompatible = false;  // compat_monitorCompatabe
+    int gpuIndex = 0;                // compat_gpuIndex
 };
 
 class IModeRecordHost {

@@ -28,6 +28,17 @@ void COutRecallOfNormal::HandOver(std::function<int()> handler, bool sync) {
     m_uiTask->AddTask([handler = std::move(handler)](int, int, int) { return handler(); }, 0, 0, 0, sync);
 }
 
+void COutRecallOfNormal::Post(std::function<void()> fn) {
+    HandOver(
+        [fn = std::move(fn)] {
+            fn();
+            return 0;
+        },
+        false);
+}
+
+void COutRecallOfNormal::DropPending() { m_uiTask->ClearAll(); }
+
 void COutRecallOfNormal::OnStarting(IRecOutput*) {
     HandOver(
         [this] {

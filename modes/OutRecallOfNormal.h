@@ -35,6 +35,10 @@ public:
     std::wstring GetFilePath() const { return m_filePath; }
     std::wstring GetDurationText() const { return m_durationText; }
     void SetDurationText(const std::wstring& text) { m_durationText = text; }
+    // Queues fn on the main thread behind every event already handed over.
+    void Post(std::function<void()> fn);
+    // Forgets the events not yet handled (shut-down: their outputs go).
+    void DropPending();
 
     // The finished-file handler's work on a file; exposed for the list's
     // sake and for tests.

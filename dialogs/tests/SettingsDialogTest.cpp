@@ -14,7 +14,7 @@
 #include "common/SysHibernateDisable.h"
 #include "core/BllMain.h"
 #include "core/ProductInfo.h"
-#include "dialogs/DialogServices.h"
+#include "modes/ModeHooks.h"
 #include "dialogs/SDlgOptionApp.h"
 #include "platform/soui/SGlobalHotKey.h"
 #include "platform/soui/SSlider.h"
@@ -31,7 +31,6 @@
 #include <X11/keysym.h>
 
 using namespace SOUI;
-using ombrilo::dialogs::DialogServices;
 using ombrilo::uikit::test::WaitFor;
 
 namespace {
@@ -58,12 +57,12 @@ struct SettingsDialogTest : ::testing::Test {
         char xml[] = R"(<SOUI width="300" height="200"><root colorBkgnd="#F0F0F0"/></SOUI>)";
         ASSERT_NE(ombrilo::uikit::test::CreateFromXml(main, xml, WS_VISIBLE), 0u);
         CModalWndStack::Instance()->AddTopWnd(main.m_hWnd);
-        DialogServices::Get().hotkeyWindow = main.m_hWnd;
-        DialogServices::Get().RegisterHotkeys(true, 0);
+        ombrilo::modes::SetMainWindow(main.m_hWnd);
+        CBllMain::Instance()->RegisterHotkeys(true, 0);
     }
     void TearDown() override {
-        DialogServices::Get().RegisterHotkeys(false, 0);
-        DialogServices::Get().hotkeyWindow = 0;
+        CBllMain::Instance()->RegisterHotkeys(false, 0);
+        ombrilo::modes::SetMainWindow(0);
         CModalWndStack::Instance()->RemoveTopWnd(main.m_hWnd);
         main.DestroyWindow();
         CModalWndStack::DestroyInstance();
