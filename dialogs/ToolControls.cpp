@@ -1,6 +1,5 @@
 #include "dialogs/ToolControls.h"
 
-#include "core/BllMain.h"
 #include "core/MgrWtmrk.h"
 #include "dialogs/DialogServices.h"
 #include "dialogs/SDlgOptionKeyboard.h"
@@ -30,13 +29,11 @@ void InstallToolServices() {
     DialogServices& services = DialogServices::Get();
     services.getKeyboardEnable = [] { return SDlgTipKeyboardMouse::Instance()->GetSetting().enable; };
     services.setKeyboardEnable = [](bool on) { SDlgTipKeyboardMouse::Instance()->SetEnable(on); };
-    services.showKeyboardOptions = [] {
-        SDlgOptionKeyboard dlg;
-        dlg.DoModal(CModalWndStack::Instance()->GetTopOwner());
-    };
-    services.editWatermarks = [] {
-        CBllMain::Instance()->GetWtmrkMgr()->ShowListDialog(CModalWndStack::Instance()->GetTopOwner());
-    };
+}
+
+int RunKeyboardOptions(SOUI::HWND owner) {
+    SDlgOptionKeyboard dlg;
+    return dlg.DoModal(owner ? owner : CModalWndStack::Instance()->GetTopOwner());
 }
 
 }  // namespace ombrilo::dialogs
