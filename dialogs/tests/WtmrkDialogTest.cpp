@@ -20,10 +20,9 @@
 #include "dialogs/SDlgEditWtmrks.h"
 #include "dialogs/SWtmrkPreview.h"
 #include "uikit/SMCListViewEx.h"
-#include "engine/CaptureEngine.h"
-#include "engine/EngineHelpers.h"
 #include "engine/IRecSrc.h"
 #include "engine/IRecTask.h"
+#include "modes/tests/ModesTestEngine.h"
 #include "platform/soui/SComboBox.h"
 #include "uikit/ModalWndStack.h"
 #include "uikit/SDlgToast.h"
@@ -33,24 +32,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class EngineEnv : public ::testing::Environment {
-public:
-    void SetUp() override {
-        SetEngineProgramDir(OMBRILO_BIN_DIR);
-        CCaptureEngine* engine = CCaptureEngine::Instance();
-        engine->GetVideoConfig()->baseWidth = 640;
-        engine->GetVideoConfig()->baseHeight = 360;
-        engine->Init(0, true, true);
-    }
-    void TearDown() override { CCaptureEngine::Instance()->Shutdown(); }
-};
-const auto* const g_env = ::testing::AddGlobalTestEnvironment(new EngineEnv);
+const auto* const g_env = ::testing::AddGlobalTestEnvironment(new ModesEngineEnv);
 
-fs::path TestDir() {
-    fs::path dir = fs::path(std::getenv("HOME")) / ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    fs::create_directories(dir);
-    return dir;
-}
+fs::path TestDir() { return ModesTestFolder(); }
 
 std::wstring Picture(const fs::path& file, int w, int h) {
     QImage img(w, h, QImage::Format_RGB32);

@@ -12,27 +12,15 @@
 #include <sstream>
 
 #include "common/StrConv.h"
-#include "engine/CaptureEngine.h"
-#include "engine/EngineHelpers.h"
 #include "engine/IRecSrc.h"
 #include "engine/IRecTask.h"
+#include "modes/tests/ModesTestEngine.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class EngineEnv : public ::testing::Environment {
-public:
-    void SetUp() override {
-        SetEngineProgramDir(OMBRILO_BIN_DIR);
-        CCaptureEngine* engine = CCaptureEngine::Instance();
-        engine->GetVideoConfig()->baseWidth = 640;
-        engine->GetVideoConfig()->baseHeight = 360;
-        engine->Init(0, true, true);
-    }
-    void TearDown() override { CCaptureEngine::Instance()->Shutdown(); }
-};
-const auto* const g_env = ::testing::AddGlobalTestEnvironment(new EngineEnv);
+const auto* const g_env = ::testing::AddGlobalTestEnvironment(new ModesEngineEnv);
 
 std::string ReadAll(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -44,8 +32,7 @@ std::string ReadAll(const fs::path& p) {
 class WtmrkListTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::path(std::getenv("HOME")) / ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        fs::create_directories(dir);
+        dir = ModesTestFolder();
         file = dir / "data-wtmrks.xml";
     }
     std::shared_ptr<CAdapterListWtmrk> Make() { return CAdapterListWtmrk::Create(Utf82UnicodeStr(file.string())); }
