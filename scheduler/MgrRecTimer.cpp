@@ -56,6 +56,7 @@ int CMgrRecTimer::LoadTasks(const std::wstring& path, COutRecallOfTimer* recall)
         std::lock_guard<std::mutex> g(m_lock);
         m_savePath = path;
         m_lastError.clear();
+        m_recall = recall;
     }
     if (!parsed) {
         if (parsed.status != pugi::status_file_not_found) {

@@ -55,6 +55,8 @@ public:
     void OnTimer(const CTimerDate& date, void* param);
 
     CTimerTaskMgr& GetSchedule() { return *m_schedule; }
+    // The timer receiver given to LoadTasks; the dialog adds with it.
+    COutRecallOfTimer* GetTimerRecall() const { return m_recall; }
     // The path every change is saved to (empty until LoadTasks).
     std::wstring GetSavePath();
     // Why the last save or load went wrong; empty when it did not.
@@ -82,6 +84,7 @@ protected:
     std::wstring m_lastError;
     bool m_loading = false;
     ITimerRecordRoad* m_road = nullptr;
+    COutRecallOfTimer* m_recall = nullptr;
     std::shared_ptr<CTimerRunAbort> m_abort = std::make_shared<CTimerRunAbort>();
 };
 
