@@ -11,6 +11,8 @@
 
 #include "platform/soui/SouiTypes.h"
 
+#include "modes/ModeRecordHost.h"
+
 class CFileSetting;
 class CModeList;
 class IModeBuilder;
@@ -18,7 +20,9 @@ class SPartRecordBar;
 
 namespace ombrilo::core {
 
-class IBllMainUI {
+// The region dialog, its frame, the window picker, the window watcher and the
+// screenshot flash come through the modes' dialog interface.
+class IBllMainUI : public IModeDialogs {
 public:
     virtual ~IBllMainUI() = default;
 

@@ -99,6 +99,35 @@ int CBllRecordHost::RunWindowTip() {
     return ui ? ui->RunWindowTip() : 1;
 }
 
+void CBllRecordHost::ShowMainWindow(bool show) {
+    if (IBllMainUI* ui = CBllMain::GetUI()) ui->ShowMainWindow(show);
+}
+
+int CBllRecordHost::RunRegionDialog(IRecTask* scene, CRegionChoice& choice) {
+    // Without windows nobody can choose: as if the modal stack closed it.
+    IBllMainUI* ui = CBllMain::GetUI();
+    return ui ? ui->RunRegionDialog(scene, choice) : 100;
+}
+
+SOUI::HWND CBllRecordHost::ShowRegionFrame(bool show, int monitor, const CRecRect& insets) {
+    IBllMainUI* ui = CBllMain::GetUI();
+    return ui ? ui->ShowRegionFrame(show, monitor, insets) : 0;
+}
+
+int CBllRecordHost::RunWindowPicker(IRecTask* scene, CWindowInfo& chosen) {
+    IBllMainUI* ui = CBllMain::GetUI();
+    return ui ? ui->RunWindowPicker(scene, chosen) : 100;
+}
+
+SOUI::HWND CBllRecordHost::WatchWindow(bool start, IRecSrcWindow* source) {
+    IBllMainUI* ui = CBllMain::GetUI();
+    return ui ? ui->WatchWindow(start, source) : 0;
+}
+
+void CBllRecordHost::Flash(const CRecRect& area) {
+    if (IBllMainUI* ui = CBllMain::GetUI()) ui->Flash(area);
+}
+
 void CBllRecordHost::UpdateModeUI() { m_bll->UpdateModeUI(); }
 
 void CBllRecordHost::OnRecordError(const std::wstring& text) {

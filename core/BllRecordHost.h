@@ -26,6 +26,12 @@ public:
     void UpdateFlow(bool show, bool force) override;
     bool RunCountdown(SOUI::HWND owner, int monitor) override;
     int RunWindowTip() override;
+    void ShowMainWindow(bool show) override;
+    int RunRegionDialog(IRecTask* scene, CRegionChoice& choice) override;
+    SOUI::HWND ShowRegionFrame(bool show, int monitor, const CRecRect& insets) override;
+    int RunWindowPicker(IRecTask* scene, CWindowInfo& chosen) override;
+    SOUI::HWND WatchWindow(bool start, IRecSrcWindow* source) override;
+    void Flash(const CRecRect& area) override;
     void UpdateModeUI() override;
     void OnRecordError(const std::wstring& text) override;
     void AddRecordedFile(const CRecordedFileInfo& file) override;

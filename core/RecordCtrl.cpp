@@ -14,6 +14,7 @@
 #include "engine/IRecTask.h"
 #include "modes/CameraDevMgr.h"
 #include "modes/IModeBuilder.h"
+#include "modes/ModeBuilderVarious.h"
 #include "modes/SceneLookup.h"
 #include "modes/VideoCanvas.h"
 
@@ -60,9 +61,12 @@ std::shared_ptr<IRecOutput> MakeOutput(IRecOutput* raw) {
 
 }  // namespace
 
-CRecordCtrl::CRecordCtrl() = default;
+CRecordCtrl::CRecordCtrl() {
+    CModeBuilderVarious::SetSourceConfigurer([this](IRecTask* scene) { ConfigureSources(scene); });
+}
 
 CRecordCtrl::~CRecordCtrl() {
+    CModeBuilderVarious::SetSourceConfigurer(nullptr);
     // A scheduled task's builder still in the list belongs to the task.
     if (m_modes.Get(kModeTaskSchedulerName)) m_modes.Set(kModeTaskSchedulerName, nullptr, false);
     m_modes.Save(CAppParams::Instance()->GetModeListPath());

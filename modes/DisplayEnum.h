@@ -61,8 +61,18 @@ void EnumCaptureWindows(std::vector<CWindowInfo>& out);
 // class, title and program; 0 for a null source or no match.
 XWnd FindWindowOfSource(IRecSrcWindow* source);
 
+// The window's rectangle on the desktop with the window manager's frame
+// (_NET_FRAME_EXTENTS; none without a window manager). False when the
+// window is gone.
+bool GetWindowFrameRect(XWnd window, CRecRect& out);
+
 // Moves the item so that its bounding rectangle's top-left lands on (x, y).
 bool MoveSourceBoundsTo(IRecTask* task, IRecSrc* source, int x, int y);
+// The window's rectangle on the desktop with the window manager's frame
+// (_NET_FRAME_EXTENTS; none without a window manager). False when the
+// window is gone.
+bool GetWindowFrameRect(XWnd window, CRecRect& out);
+
 // Moves the item so that its bounding rectangle's bottom-right lands on
 // (canvas width - marginX, canvas height - marginY).
 bool AnchorSourceBottomRight(IRecTask* task, IRecSrc* source, int marginX, int marginY);

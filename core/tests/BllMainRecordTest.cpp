@@ -3,6 +3,9 @@
 // recorded-file list and its file checked. The shell's windows are a double.
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QProcess>
+
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -15,8 +18,11 @@
 #include "core/tests/BllMainTestUtil.h"
 #include "engine/IRecOutput.h"
 #include "engine/IRecSrc.h"
+#include "engine/IRecSrcDevices.h"
 #include "engine/IRecTask.h"
+#include "common/WindowHelpers.h"
 #include "modes/IModeBuilder.h"
+#include "modes/ModeBuilderCrop.h"
 #include "modes/tests/ModesTestUtil.h"
 
 using namespace ombrilo::core::test;
@@ -416,6 +422,184 @@ TEST_F(BllRecord, SelectingTheShownMonitorChangesNothing) {
     EXPECT_EQ(ctrl->SelectMonitor(monitor->GetMonitor()), 0);
     // Without a camera source the resolution changes nothing either.
     EXPECT_EQ(ctrl->SetCameraResolution(L"320x240"), 0);
+}
+
+TEST_F(BllRecord, RegionIsClampedToItsMonitorWithEvenSides) {
+    struct Case {
+        const char* what;
+        CRecRect chosen;  // on the monitor: left, right, top, bottom
+        bool ok;
+        CRecRect expected;
+    } cases[] = {
+        {"inside, even", CRecRect(100, 420, 50, 290), true, CRecRect(100, 420, 50, 290)},
+        {"odd sides lose a pixel", CRecRect(100, 421, 50, 291), true, CRecRect(100, 420, 50, 290)},
+        {"half off the right and bottom edges", CRecRect(500, 900, 300, 500), true, CRecRect(500, 640, 300, 360)},
+        {"off the left and top edges", CRecRect(-50, 101, -20, 41), true, CRecRect(0, 100, 0, 40)},
+        {"drawn right to left", CRecRect(420, 100, 290, 50), true, CRecRect(100, 420, 50, 290)},
+        {"zero width", CRecRect(100, 100, 50, 290), false, CRecRect()},
+        {"one pixel high", CRecRect(100, 420, 50, 51), false, CRecRect()},
+        {"wholly outside", CRecRect(700, 800, 10, 100), false, CRecRect()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CRegionChoice choice;
+        choice.onMonitor = c.chosen;
+        choice.monitorRect = CRecRect(100, 740, 20, 380);  // the monitor elsewhere on the desktop
+        ASSERT_EQ(CModeBuilderCrop::NormalizeRegion(choice), c.ok);
+        if (!c.ok) continue;
+        EXPECT_EQ(choice.onMonitor, c.expected);
+        EXPECT_EQ(choice.onScreen,
+                  CRecRect(100 + c.expected.left, 100 + c.expected.right, 20 + c.expected.top, 20 + c.expected.bottom));
+    }
+}
+
+TEST_F(BllRecord, CustomRegionRecordsItsEvenSizeAndTakesScreenshots) {
+    IRecSrcMonitor* fullMonitor = bll->GetModeList()->GetCurMonitorSource(kRecSrcMonitor);
+    ASSERT_NE(fullMonitor, nullptr);
+    // Cancelled: the previous mode stays, the main window comes back.
+    Ui().regionAnswer = 102;
+    EXPECT_EQ(bll->SelectMode(51, 50), kModeRefused);
+    EXPECT_EQ(bll->GetModeList()->GetCurName(), L"Full Screen");
+    EXPECT_EQ(Ui().mainWindowShown, (std::vector<bool>{false, true}));
+    // A zero-size region is refused with a tip.
+    Ui().regionAnswer = kModeDone;
+    Ui().region.monitor = fullMonitor->GetMonitor();
+    Ui().region.monitorRect = CRecRect(0, 640, 0, 360);
+    Ui().region.onMonitor = CRecRect(100, 100, 50, 290);
+    EXPECT_EQ(bll->SelectMode(51, 50), kModeRefused);
+    EXPECT_EQ(Ui().tips.size(), 1u);
+    EXPECT_EQ(bll->GetModeList()->GetCurName(), L"Full Screen");
+    // An odd region.
+    Ui().region.onMonitor = CRecRect(100, 421, 50, 291);
+    EXPECT_EQ(bll->SelectMode(51, 50), kModeDone);
+    ASSERT_EQ(bll->GetModeList()->GetCurName(), L"Custom");
+    IModeBuilder* crop = bll->GetModeList()->GetCurBuilder();
+    EXPECT_EQ(crop->GetCanvasSize(), std::make_pair(320, 240));
+    IRecTask* scene = crop->GetScene();
+    IRecSrcMonitor* mon = bll->GetModeList()->GetCurMonitorSource(kRecSrcMonitor);
+    EXPECT_EQ(scene->GetCrop(mon->GetName()), CRecRect(100, 220, 50, 70));
+    // A re-check shows no dialog.
+    int dialogs = Ui().regionDialogs;
+    EXPECT_EQ(crop->PrepareRecord(1), kModeNotDone);
+    EXPECT_EQ(Ui().regionDialogs, dialogs);
+
+    // Screenshots are taken only while recording.
+    crop->Screenshot();
+    EXPECT_TRUE(Ui().flashes.empty());
+    StartRecording();
+    ASSERT_EQ(Ui().frames.size(), 1u);
+    EXPECT_TRUE(Ui().frames[0].first);
+    EXPECT_EQ(Ui().frames[0].second, CRecRect(100, 220, 50, 70));
+    crop->Screenshot();
+    ASSERT_EQ(Ui().flashes.size(), 1u);
+    EXPECT_EQ(Ui().flashes[0], CRecRect(100, 420, 50, 290));
+    Pump(1500);
+    ctrl->SetRecord(0, 0);
+    ASSERT_TRUE(WaitForEnd(0, false));
+    ASSERT_EQ(Ui().frames.size(), 2u);
+    EXPECT_FALSE(Ui().frames[1].first);
+
+    auto files = NewFiles();
+    ASSERT_EQ(files.size(), 1u);
+    Probe p = FfProbe(files[0].path);
+    EXPECT_EQ(p.width, 320);
+    EXPECT_EQ(p.height, 240);
+    std::vector<fs::path> shots;
+    for (const auto& e : fs::directory_iterator(StrW2U8(bll->GetSetting()->out_dir)))
+        if (e.path().filename().string().rfind("screenshot_", 0) == 0) shots.push_back(e.path());
+    ASSERT_EQ(shots.size(), 1u);
+    // screenshot_YYYYMMDD_HHMMSSmmmm.png
+    EXPECT_EQ(shots[0].filename().string().size(), std::string("screenshot_20250303_0905070042.png").size());
+    QImage shot(QString::fromStdString(shots[0].string()));
+    EXPECT_EQ(shot.size(), QSize(320, 240));
+}
+
+TEST_F(BllRecord, SplitScreenScreenshotWhileIdleMakesTheMissingFolder) {
+    ASSERT_FALSE(fs::exists(StrW2U8(bll->GetSetting()->out_dir)));
+    ctrl->SwitchMode(L"Split-screen Recording");
+    bll->GetModeList()->GetCurBuilder()->Screenshot();
+    ASSERT_EQ(Ui().flashes.size(), 1u);
+    EXPECT_EQ(Ui().flashes[0], CRecRect(0, 640, 0, 360));
+    std::vector<fs::path> shots;
+    for (const auto& e : fs::directory_iterator(StrW2U8(bll->GetSetting()->out_dir))) shots.push_back(e.path());
+    ASSERT_EQ(shots.size(), 1u);
+    EXPECT_EQ(shots[0].extension(), ".png");
+    EXPECT_EQ(QImage(QString::fromStdString(shots[0].string())).size(), QSize(640, 360));
+    // A folder that cannot be made: a tip, no flash.
+    fs::path blocker = TestFolder() / "file";
+    std::ofstream(blocker) << "x";
+    bll->GetSetting()->out_dir = (blocker / "out").wstring();
+    bll->GetModeList()->GetCurBuilder()->Screenshot();
+    EXPECT_EQ(Ui().flashes.size(), 1u);
+    EXPECT_EQ(Ui().tips.size(), 1u);
+}
+
+// A window of another program, as the picker would hand it over.
+struct ProbeWindow {
+    QProcess process;
+    XWnd window = 0;
+    explicit ProbeWindow(const QString& title) {
+        process.start(QString(OMBRILO_BIN_DIR) + "/tests/ombrilo_probe_window", {title});
+        window = FindWindowWait(L"Probe", title.toStdWString(), 10000);
+    }
+    ~ProbeWindow() {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+};
+
+TEST_F(BllRecord, WindowModeRecordsThePickedWindowAtItsFrameSize) {
+    ProbeWindow probe("rec-window-probe");
+    ASSERT_NE(probe.window, 0u);
+    CRecRect frame;
+    ASSERT_TRUE(PumpUntil([&] { return GetWindowFrameRect(probe.window, frame) && frame.Width() > 200; }));
+    Ui().pickerAnswer = kModeDone;
+    Ui().picked.hwnd = probe.window;
+    Ui().picked.className = L"Probe";
+    Ui().picked.title = L"rec-window-probe";
+    Ui().picked.exePath = StrU82W(std::string(OMBRILO_BIN_DIR) + "/tests/ombrilo_probe_window");
+    EXPECT_EQ(bll->SelectMode(55, 50), kModeDone);
+    ASSERT_EQ(bll->GetModeList()->GetCurName(), L"Window Recording");
+    IModeBuilder* mode = bll->GetModeList()->GetCurBuilder();
+    EXPECT_EQ(mode->GetCanvasSize(), std::make_pair(frame.Width(), frame.Height()));
+    auto* src = dynamic_cast<IRecSrcWindow*>(mode->GetScene()->ListOfType(kRecSrcWindow)[0]);
+    ASSERT_NE(src, nullptr);
+    EXPECT_EQ(src->GetWindowExe(), "ombrilo_probe_window");
+    EXPECT_EQ(src->GetWindowClass(), "Probe");
+
+    // The tip about resizing refused: no start.
+    Ui().windowTipAnswer = 2;
+    IRecOutput* before = ctrl->GetOutput();
+    EXPECT_EQ(bll->ToggleRecord(), 1);
+    EXPECT_EQ(Ui().windowTips, 1);
+    EXPECT_FALSE(ctrl->GetOutput()->Has(kRecStarting));
+    EXPECT_NE(ctrl->GetOutput(), before);
+    EXPECT_TRUE(bll->IsIdle());
+
+    Ui().windowTipAnswer = 1;
+    StartRecording();
+    EXPECT_EQ(Ui().watches, std::vector<bool>{true});
+    mode->Screenshot();
+    ASSERT_EQ(Ui().flashes.size(), 1u);
+    Pump(1500);
+    ctrl->SetRecord(0, 0);
+    ASSERT_TRUE(WaitForEnd(0, false));
+    EXPECT_EQ(Ui().watches, (std::vector<bool>{true, false}));
+    auto files = NewFiles();
+    ASSERT_EQ(files.size(), 1u);
+    // libobs's output runs at the canvas cut to a width of a multiple of 4
+    // and an even height.
+    Probe p = FfProbe(files[0].path);
+    EXPECT_EQ(p.width, frame.Width() & ~3);
+    EXPECT_EQ(p.height, frame.Height() & ~1);
+    // The probe window is white inside.
+    std::vector<fs::path> shots;
+    for (const auto& e : fs::directory_iterator(StrW2U8(bll->GetSetting()->out_dir)))
+        if (e.path().extension() == ".png") shots.push_back(e.path());
+    ASSERT_EQ(shots.size(), 1u);
+    QImage shot(QString::fromStdString(shots[0].string()));
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_EQ(shot.pixelColor(shot.width() / 2, shot.height() / 2), QColor(Qt::white));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "common/StrConv.h"
 #include "core/BllMain.h"
 #include "core/BllMainUI.h"
+#include "modes/DisplayEnum.h"
 #include "platform/desktop/Power.h"
 #include "platform/soui/soui.h"
 
@@ -46,7 +47,39 @@ public:
     void ShowLoading(const std::wstring&) override { ++loading; }
     void UpdateFlow(bool, bool) override {}
     bool RunCountdown(SOUI::HWND, int) override { return true; }
-    int RunWindowTip() override { return 1; }
+    int windowTipAnswer = 1;
+    int RunWindowTip() override { return ++windowTips, windowTipAnswer; }
+    std::vector<bool> mainWindowShown;
+    void ShowMainWindow(bool show) override { mainWindowShown.push_back(show); }
+    // The region dialog's answer and choice.
+    int regionAnswer = 100;
+    CRegionChoice region;
+    int RunRegionDialog(IRecTask*, CRegionChoice& choice) override {
+        ++regionDialogs;
+        choice = region;
+        return regionAnswer;
+    }
+    std::vector<std::pair<bool, CRecRect>> frames;
+    SOUI::HWND ShowRegionFrame(bool show, int, const CRecRect& insets) override {
+        frames.push_back({show, insets});
+        return show ? 1 : 0;
+    }
+    // The picker's answer and window.
+    int pickerAnswer = 100;
+    CWindowInfo picked;
+    int RunWindowPicker(IRecTask*, CWindowInfo& chosen) override {
+        ++pickers;
+        chosen = picked;
+        return pickerAnswer;
+    }
+    std::vector<bool> watches;
+    SOUI::HWND WatchWindow(bool start, IRecSrcWindow*) override {
+        watches.push_back(start);
+        return start ? 2 : 0;
+    }
+    std::vector<CRecRect> flashes;
+    void Flash(const CRecRect& area) override { flashes.push_back(area); }
+    int windowTips = 0, regionDialogs = 0, pickers = 0;
     void ResetAfterRecording() override { ++resets; }
 };
 

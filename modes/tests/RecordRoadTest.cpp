@@ -48,6 +48,12 @@ public:
         return countdownResult;
     }
     int RunWindowTip() override { return 1; }
+    void ShowMainWindow(bool) override {}
+    int RunRegionDialog(IRecTask*, CRegionChoice&) override { return 100; }
+    SOUI::HWND ShowRegionFrame(bool, int, const CRecRect&) override { return 0; }
+    int RunWindowPicker(IRecTask*, CWindowInfo&) override { return 100; }
+    SOUI::HWND WatchWindow(bool, IRecSrcWindow*) override { return 0; }
+    void Flash(const CRecRect&) override {}
     void UpdateModeUI() override { ++uiUpdates; }
     void OnRecordError(const std::wstring&) override { ++errors; }
     void AddRecordedFile(const CRecordedFileInfo& file) override { files.push_back(file); }
