@@ -21,32 +21,19 @@
 #include "modes/MemoTask.h"
 #include "modes/ModeBuilderFactory.h"
 #include "modes/tests/ModesTestUtil.h"
+#include "common/tests/TestDir.h"
 #include "scheduler/BllRecTimer.h"
+#include "scheduler/tests/TimerTestUtil.h"
 #include "shell/UiResources.h"
 #include "uikit/Controls.h"
 
 using namespace ombrilo::core::test;
 using namespace ombrilo::modes::test;
 using namespace ombrilo::scheduler;
+using ombrilo::scheduler::test::U16;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-std::string U16(const std::string& s) {
-    std::string out;
-    for (char c : s) {
-        out += c;
-        out += '\0';
-    }
-    return out;
-}
 
 size_t Count(const std::string& hay, const std::string& needle) {
     size_t n = 0;
@@ -161,7 +148,7 @@ TEST(TimerRun, OnceTaskRecordsWithoutCountdownAndExpiredOneIsLogged) {
     EXPECT_TRUE(found);
     EXPECT_EQ(mgr->GetTaskAt(0).m_name, L"every day");
 
-    const std::string log = ReadAll(LogPath());
+    const std::string log = TempDirTest::ReadFile(LogPath());
     ASSERT_GE(log.size(), 2u);
     EXPECT_EQ(log.substr(0, 2), "\xFF\xFE");
     EXPECT_EQ(Count(log, U16("Failure Reason:")), 1u);
@@ -170,7 +157,7 @@ TEST(TimerRun, OnceTaskRecordsWithoutCountdownAndExpiredOneIsLogged) {
               std::string::npos);
     EXPECT_EQ(Count(log, U16("\n")), Count(log, U16("\r\n")));
     // The file already holds only the daily task.
-    std::string file = ReadAll(env.data / "timer-queue-job.xml");
+    std::string file = TempDirTest::ReadFile(env.data / "timer-queue-job.xml");
     EXPECT_EQ(file.find("soon"), std::string::npos);
     EXPECT_NE(file.find("every day"), std::string::npos);
 }
@@ -194,7 +181,7 @@ TEST(TimerRun, TaskDuringAManualRecordingIsLoggedAndTheRecordingGoesOn) {
     CDataTimerRec copy = rec;
     ASSERT_EQ(mgr->AddTask(date, copy, mgr->GetTimerRecall()), 1);
     ASSERT_TRUE(PumpUntil([&] { return mgr->GetTaskCount() == 1; }, 20'000));  // finished as if it had run
-    std::string log = ReadAll(LogPath());
+    std::string log = TempDirTest::ReadFile(LogPath());
     EXPECT_NE(log.find(U16("Task Name: \"busy\"")), std::string::npos);
     EXPECT_NE(log.find(U16("\"A task is currently in progress. Failed to launch the task now!\"")), std::string::npos);
     Pump(500);
@@ -210,7 +197,7 @@ TEST(TimerRun, ShutDownEndsQuicklyWithARunningTaskAndWithOneThatCouldNotStart) {
     CBllRecTimer* mgr = GetTimerManager();
     CDataTimerRec failing;
     failing.m_name = L"no builder";
-    failing.m_modeType = 2;  // a mode without a builder here: it cannot start
+    failing.m_modeType = 42;  // a mode without a builder (a hand-edited file): it cannot start
     CTimerDate early;
     early.m_start = FromNow(1500);
     early.m_duration = 1500;
@@ -242,10 +229,10 @@ TEST(TimerRun, ShutDownEndsQuicklyWithARunningTaskAndWithOneThatCouldNotStart) {
     // The recording was stopped; the once task that did run stays in the
     // file, the one that could not start is gone and was logged.
     EXPECT_TRUE(PumpUntil([&] { return !out->Has(kRecActive); }, 20'000));
-    std::string file = ReadAll(env.data / "timer-queue-job.xml");
+    std::string file = TempDirTest::ReadFile(env.data / "timer-queue-job.xml");
     EXPECT_NE(file.find("every day"), std::string::npos);
     EXPECT_EQ(file.find("no builder"), std::string::npos);
-    EXPECT_NE(ReadAll(LogPath()).find(U16("Task Name: \"no builder\"")), std::string::npos);
+    EXPECT_NE(TempDirTest::ReadFile(LogPath()).find(U16("Task Name: \"no builder\"")), std::string::npos);
 }
 
 }  // namespace
