@@ -4,6 +4,8 @@
 //   bg_* / BG_*     backgrounds, bars, frames (check and radio: 8 states)
 //   icon_* / others single glyphs; animate_* / ANIMATE_* / loading_* frame strips
 // usage: DrawImages <uires.idx> <out dir>
+#include "GifWriter.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -471,6 +473,15 @@ QImage Draw(const QString& group, const QString& n) {
     return img;
 }
 
+// Animated pictures kept as GIF: the frames of the matching strip.
+QByteArray DrawGif(const QString& n) {
+    const int frames = 8, size = 48;
+    QImage strip = Animation(frames, size, !Has(n, "loading"));
+    std::vector<QImage> list;
+    for (int i = 0; i < frames; ++i) list.push_back(strip.copy(i * size, 0, size, size));
+    return WriteGif(list, 90, Qt::white);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -494,9 +505,19 @@ int main(int argc, char** argv) {
             if (depth == 3 && x.name() == QLatin1String("file")) {
                 QString path = x.attributes().value("path").toString();
                 if (!path.startsWith("img/")) continue;
-                QImage img = Draw(group, x.attributes().value("name").toString());
                 QString dest = out.filePath(path);
                 QDir().mkpath(QFileInfo(dest).path());
+                if (path.endsWith(".gif")) {
+                    QFile gif(dest);
+                    if (!gif.open(QIODevice::WriteOnly) ||
+                        gif.write(DrawGif(x.attributes().value("name").toString())) <= 0) {
+                        std::fprintf(stderr, "cannot write %s\n", qPrintable(dest));
+                        return 1;
+                    }
+                    ++written;
+                    continue;
+                }
+                QImage img = Draw(group, x.attributes().value("name").toString());
                 if (!img.save(dest, "PNG")) {
                     std::fprintf(stderr, "cannot write %s\n", qPrintable(dest));
                     return 1;
