@@ -39,16 +39,7 @@ bool AudioEncoder::Open(const MediaPlan& plan, OutputError& error) {
     return m_pkt != nullptr || error.Set(OBS_OUTPUT_ERROR, "Out of memory");
 }
 
-bool AudioEncoder::Drain(const PacketWriter& write) {
-    for (;;) {
-        const int ret = avcodec_receive_packet(m_ctx, m_pkt);
-        if (ret == AVERROR(EAGAIN) || ret == AVERROR_EOF) return true;
-        if (ret < 0) return m_error->Set(OBS_OUTPUT_ENCODE_ERROR, "Encoding failed", ret);
-        const bool ok = write(m_pkt);
-        av_packet_unref(m_pkt);
-        if (!ok) return false;
-    }
-}
+bool AudioEncoder::Drain(const PacketWriter& write) { return DrainEncoder(m_ctx, m_pkt, write, *m_error); }
 
 bool AudioEncoder::Send(AVFrame* frame, const PacketWriter& write) {
     if (!m_ctx) return false;

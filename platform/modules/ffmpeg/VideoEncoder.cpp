@@ -229,16 +229,7 @@ bool VideoEncoder::DrainFilter(const PacketWriter& write) {
     }
 }
 
-bool VideoEncoder::Drain(const PacketWriter& write) {
-    for (;;) {
-        const int ret = avcodec_receive_packet(m_ctx, m_pkt);
-        if (ret == AVERROR(EAGAIN) || ret == AVERROR_EOF) return true;
-        if (ret < 0) return m_error->Set(OBS_OUTPUT_ENCODE_ERROR, "Encoding failed", ret);
-        const bool ok = write(m_pkt);
-        av_packet_unref(m_pkt);
-        if (!ok) return false;
-    }
-}
+bool VideoEncoder::Drain(const PacketWriter& write) { return DrainEncoder(m_ctx, m_pkt, write, *m_error); }
 
 bool VideoEncoder::Send(AVFrame* frame, const PacketWriter& write) {
     if (!m_ctx) return false;
