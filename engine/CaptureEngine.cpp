@@ -6,11 +6,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <vector>
 
 #include "common/Log.h"
 #include "engine/EngineHelpers.h"
+#include "engine/GraphicsRenderer.h"
 #include "engine/IRecOutput.h"
 #include "engine/IRecSrc.h"
 #include "engine/ObsRecTask.h"
@@ -142,11 +144,24 @@ bool CObsCore::RunVideoReset() {
     ovi.output_height = ovi.base_height;
     ovi.output_format = VIDEO_FORMAT_NV12;
     ovi.adapter = static_cast<uint32_t>(config.adapter);
-    ovi.gpu_conversion = true;
+    ovi.gpu_conversion = !softwareRenderer;
     ovi.colorspace = VIDEO_CS_601;
     ovi.range = VIDEO_RANGE_PARTIAL;
     ovi.scale_type = OBS_SCALE_BICUBIC;
     int rc = obs_reset_video(&ovi);
+    if (rc == OBS_VIDEO_SUCCESS && !rendererKnown) {
+        // Known only once graphics are up. On a CPU rasteriser the colour
+        // conversion shaders cost more than converting on the CPU.
+        rendererKnown = true;
+        rendererName = ombrilo::engine::CurrentRendererName();
+        softwareRenderer = ombrilo::engine::IsSoftwareRenderer(rendererName);
+        if (const char* force = std::getenv("OMBRILO_GPU_CONVERSION"); force && *force)
+            softwareRenderer = std::string(force) == "0";
+        if (softwareRenderer) {
+            ovi.gpu_conversion = false;
+            rc = obs_reset_video(&ovi);
+        }
+    }
     if (rc != OBS_VIDEO_SUCCESS) {
         lastError = "初始化图像渲染失败（错误代码：" + std::to_string(rc) + "）";
         return false;
@@ -223,6 +238,18 @@ CCoreVideoConfig* CCaptureEngine::GetVideoConfig() {
 void CCaptureEngine::Shutdown() {
     if (shutDown) return;
     shutDown = true;
+    // Outputs first: a running one still reads the tasks' scenes.
+    while (!liveOutputs.empty()) {
+        IRecOutput* out = liveOutputs.back();
+        releasedAtShutdown.push_back(out);
+        liveOutputs.pop_back();
+        if (outFactory) outFactory->FreeOutput(&out);
+    }
+    while (!liveTasks.empty()) {
+        releasedAtShutdown.push_back(liveTasks.back());
+        delete liveTasks.back();
+        liveTasks.pop_back();
+    }
     if (mode == 0) {
         auto* obsCore = static_cast<CObsCore*>(core);
         if (obsCore) SavedConfig() = *obsCore->GetVideoConfig();
@@ -240,13 +267,23 @@ void CCaptureEngine::Shutdown() {
 // nothing libobs-backed can be made then.
 IRecTask* CCaptureEngine::CreateTask() {
     if (mode != 0 || !obs_initialized()) return nullptr;
-    return new CObsRecTask();
+    liveTasks.push_back(new CObsRecTask());
+    return liveTasks.back();
 }
 
 void CCaptureEngine::FreeTask(IRecTask** task) {
     if (!task || !*task) return;
-    delete *task;
+    auto it = std::find(liveTasks.begin(), liveTasks.end(), *task);
+    if (it != liveTasks.end())
+        liveTasks.erase(it);
+    else if (ReleasedAtShutdown(*task))
+        *task = nullptr;  // Shutdown freed it already
+    delete *task;         // a task of ours, or a copy one of them made
     *task = nullptr;
+}
+
+bool CCaptureEngine::ReleasedAtShutdown(const void* object) const {
+    return std::find(releasedAtShutdown.begin(), releasedAtShutdown.end(), object) != releasedAtShutdown.end();
 }
 
 IRecSrc* CCaptureEngine::CreateSource(int type) {
@@ -254,7 +291,9 @@ IRecSrc* CCaptureEngine::CreateSource(int type) {
 }
 
 IRecOutput* CCaptureEngine::CreateOutput(int type) {
-    return outFactory && obs_initialized() ? outFactory->CreateOutput(type) : nullptr;
+    IRecOutput* out = outFactory && obs_initialized() ? outFactory->CreateOutput(type) : nullptr;
+    if (out) liveOutputs.push_back(out);
+    return out;
 }
 
 void CCaptureEngine::FreeSource(IRecSrc** source) {
@@ -262,5 +301,9 @@ void CCaptureEngine::FreeSource(IRecSrc** source) {
 }
 
 void CCaptureEngine::FreeOutput(IRecOutput** output) {
+    if (!output || !*output) return;
+    auto it = std::find(liveOutputs.begin(), liveOutputs.end(), *output);
+    if (it != liveOutputs.end()) liveOutputs.erase(it);
+    if (ReleasedAtShutdown(*output)) *output = nullptr;  // Shutdown freed it already
     if (outFactory) outFactory->FreeOutput(output);
 }

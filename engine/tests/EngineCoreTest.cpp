@@ -8,6 +8,9 @@
 
 #include "engine/CaptureEngine.h"
 #include "engine/EngineHelpers.h"
+#include "engine/GraphicsRenderer.h"
+#include "engine/IRecSrc.h"
+#include "engine/IRecTask.h"
 
 namespace fs = std::filesystem;
 
@@ -151,4 +154,63 @@ TEST_F(CoreTest, AModuleOutsideTheModuleFolderFailsLoudly) {
     std::string error;
     EXPECT_FALSE(ObsLoadModulesOnly(&error));
     EXPECT_NE(error.find("capture-x11.so"), std::string::npos) << error;
+}
+
+// Xvfb has no GPU: Mesa draws with llvmpipe, where the colour conversion
+// shaders cost more than libobs's CPU conversion, so the core turns them off
+// and keeps them off across canvas resets.
+TEST_F(CoreTest, ConvertsColourOnTheCpuWhenTheRendererIsACpuRasteriser) {
+    unsetenv("OMBRILO_GPU_CONVERSION");
+    CCaptureEngine engine;
+    engine.GetVideoConfig()->baseWidth = 320;
+    engine.GetVideoConfig()->baseHeight = 180;
+    engine.Init(0, true, false);
+    auto* core = static_cast<CObsCore*>(engine.core);
+    ASSERT_EQ(core->GetLastError(), "");
+    EXPECT_TRUE(ombrilo::engine::IsSoftwareRenderer(core->GetRendererName())) << core->GetRendererName();
+    EXPECT_FALSE(core->UsesGpuConversion());
+    obs_video_info ovi{};
+    ASSERT_TRUE(obs_get_video_info(&ovi));
+    EXPECT_FALSE(ovi.gpu_conversion);
+    engine.GetVideoConfig()->baseWidth = 160;
+    engine.GetVideoConfig()->baseHeight = 90;
+    ASSERT_TRUE(core->ResetVideo());
+    ASSERT_TRUE(obs_get_video_info(&ovi));
+    EXPECT_FALSE(ovi.gpu_conversion);
+    EXPECT_EQ(ovi.base_width, 160u);
+}
+
+// A program that returns early (say, because a capture module is missing)
+// leaves its task, sources and output to the engine: they are freed before
+// libobs stops, as on a normal exit. libobs counts its own allocations, so
+// anything left behind shows as a difference.
+TEST_F(CoreTest, ShutdownFreesWhatTheCallerStillHolds) {
+    const long before = bnum_allocs();
+    {
+        CCaptureEngine engine;
+        engine.GetVideoConfig()->baseWidth = 320;
+        engine.GetVideoConfig()->baseHeight = 180;
+        engine.Init(0, true, true);
+        ASSERT_EQ(static_cast<CObsCore*>(engine.core)->GetLastError(), "");
+        IRecTask* task = engine.CreateTask();
+        ASSERT_NE(task, nullptr);
+        ASSERT_NE(task->CreateSource(kRecSrcColor), nullptr);
+        ASSERT_NE(engine.CreateOutput(0), nullptr);
+        // A copy made by a task is not the engine's to track: freeing it works.
+        IRecTask* copy = task->Clone();
+        ASSERT_NE(copy, nullptr);
+        engine.FreeTask(&copy);
+        EXPECT_EQ(copy, nullptr);
+
+        IRecTask* kept = engine.CreateTask();
+        IRecOutput* keptOut = engine.CreateOutput(0);
+        engine.Shutdown();
+        EXPECT_FALSE(obs_initialized());
+        // Freed by the shutdown already: a late free only clears the pointer.
+        engine.FreeTask(&kept);
+        engine.FreeOutput(&keptOut);
+        EXPECT_EQ(kept, nullptr);
+        EXPECT_EQ(keptOut, nullptr);
+    }
+    EXPECT_EQ(bnum_allocs(), before);
 }

@@ -10,6 +10,7 @@
 
 #include "engine/CaptureEngine.h"
 #include "engine/EngineHelpers.h"
+#include "engine/GraphicsRenderer.h"
 #include "engine/IRecOutput.h"
 #include "engine/IRecSrc.h"
 #include "engine/ObsRecSrcMonitor.h"
@@ -289,4 +290,23 @@ TEST(Facade, StartWithoutDisplayReportsAndStillEntersModeZero) {
     EXPECT_EQ(engine.core, nullptr);
     EXPECT_EQ(CCaptureEngine::SavedConfig().fpsNum, 24);
     CCaptureEngine::SavedConfig() = CCoreVideoConfig();
+}
+
+TEST(GraphicsRenderer, TellsCpuRasterisersFromGpus) {
+    const struct {
+        const char* name;
+        bool software;
+    } cases[] = {
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+        {"softpipe", true},
+        {"Software Rasterizer", true},
+        {"Mesa X11 swrast", true},
+        {"Google SwiftShader", true},
+        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+        {"AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.6, DRM 3.49, 6.1.0-18-amd64)", false},
+        {"NVIDIA GeForce GTX 1060 6GB/PCIe/SSE2", false},
+        {"virgl (Intel(R) UHD Graphics 620)", false},
+        {"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ombrilo::engine::IsSoftwareRenderer(c.name), c.software) << c.name;
 }
