@@ -20,7 +20,13 @@
 #include "core/TextTr.h"
 #include "modes/XmlValue.h"
 #include "platform/desktop/FileManager.h"
+#include "platform/soui/SApp.h"
+#include "platform/soui/SHostWnd.h"
+#include "platform/soui/SMenu.h"
 #include "platform/soui/SWindow.h"
+#include "uikit/SCtrlEditEx.h"
+
+#include <QCursor>
 
 using namespace ombrilo::modes;
 namespace fs = std::filesystem;
@@ -64,8 +70,18 @@ bool IsInvalidName(const std::wstring& name) {
     return blank || name == L"." || name == L"..";
 }
 
+CAdapterListFile::RecommendFn& RecommendHandler() {
+    static CAdapterListFile::RecommendFn recommend;
+    return recommend;
+}
+
+void SetChildText(SOUI::SWindow* row, const wchar_t* name, const std::wstring& text) {
+    if (SOUI::SWindow* w = row->FindChildByName(name)) w->SetWindowText(text);
+}
+
 }  // namespace
 
+void CAdapterListFile::SetRecommendHandler(RecommendFn recommend) { RecommendHandler() = std::move(recommend); }
 void CAdapterListFile::SetTipHandler(TipFn tip) { TipHandler() = std::move(tip); }
 void CAdapterListFile::SetConfirmDeleteHandler(ConfirmDeleteFn confirm) { ConfirmHandler() = std::move(confirm); }
 
@@ -151,6 +167,7 @@ void CAdapterListFile::AddOrUpdate(const CRecFileItem& item) {
 }
 
 void CAdapterListFile::Refresh() {
+    notifyDataSetChanged();
     if (m_view) m_view->SetVisible(!m_items.empty());
 }
 
@@ -215,5 +232,110 @@ bool CAdapterListFile::Rename(const std::wstring& oldPath, const std::wstring& n
         return false;
     }
     item.path = newPath;
+    return true;
+}
+
+SOUI::SStringW CAdapterListFile::GetColumnName(int iCol) const { return L"col" + std::to_wstring(iCol + 1); }
+
+void CAdapterListFile::getView(int position, SOUI::SWindow* pItem, pugi::xml_node xmlTemplate) {
+    using namespace SOUI;
+    if (pItem->GetChildren().empty()) pItem->InitFromXml(xmlTemplate);
+    if (position < 0 || static_cast<size_t>(position) >= m_items.size()) return;
+    const size_t index = m_items.size() - 1 - static_cast<size_t>(position);
+    const CRecFileItem& item = m_items[index];
+    pItem->SetAttribute(L"skin", (position + 1) % 2 ? L"md_bg_lsv_item2" : L"md_bg_lsv_item");
+    pItem->SetUserData(index);
+    SetChildText(pItem, L"txt_item_duration", item.time);
+    SetChildText(pItem, L"txt_item_size", item.size);
+    SetChildText(pItem, L"txt_item_date", item.date);
+
+    if (SWindow* btn = pItem->FindChildByName(L"btn_file_operate")) {
+        btn->GetEventSet()->subscribeEvent(EVT_CMD, Subscriber(&CAdapterListFile::OnOperateClick, this));
+        btn->SetUserData(reinterpret_cast<uintptr_t>(pItem));
+    }
+    if (SWindow* btn = pItem->FindChildByName(L"btn_file_play")) {
+        btn->GetEventSet()->subscribeEvent(EVT_CMD, Subscriber(&CAdapterListFile::OnPlayClick, this));
+        btn->SetUserData(index);
+    }
+    if (SWindow* btn = pItem->FindChildByName(L"btn_file_edit")) {
+        btn->GetEventSet()->subscribeEvent(EVT_CMD, Subscriber(&CAdapterListFile::OnEditClick, this));
+        btn->SetUserData(index);
+    }
+    auto* editor = pItem->FindChildByName2<SCtrlEditEx>(L"txt_item_fileName");
+    if (!editor) return;
+    editor->GetEventSet()->subscribeEvent(EVT_EDIT_STATE_CHANGED, Subscriber(&CAdapterListFile::OnNameEditState, this));
+    editor->SetUserData(index);
+    editor->GetEventSet()->setMutedState(true);
+    editor->SetEditState(item.editing);
+    if (item.editing) {
+        editor->EnableWindow(TRUE);
+    } else {
+        std::wstring name = GetPathFileName(item.path, false);
+        editor->SetWindowText(name);
+        editor->SetToolTipText(name);
+        editor->EnableWindow(FALSE);
+    }
+    editor->GetEventSet()->setMutedState(false);
+}
+
+bool CAdapterListFile::OnPlayClick(SOUI::EventArgs* e) {
+    Play(static_cast<size_t>(e->Sender()->GetUserData()));
+    return true;
+}
+
+bool CAdapterListFile::OnEditClick(SOUI::EventArgs* e) {
+    size_t index = static_cast<size_t>(e->Sender()->GetUserData());
+    if (index < m_items.size() && RecommendHandler()) RecommendHandler()(index);
+    return true;
+}
+
+bool CAdapterListFile::OnOperateClick(SOUI::EventArgs* e) {
+    using namespace SOUI;
+    auto* row = reinterpret_cast<SWindow*>(e->Sender()->GetUserData());
+    if (!row) return true;
+    size_t index = static_cast<size_t>(row->GetUserData());
+    if (index >= m_items.size()) return true;
+    e->Sender()->ReleaseCapture();
+    SMenu menu;
+    if (!menu.LoadMenu(L"SMENU:menu_file_operate")) return true;
+    // The menu's context is "text", so these texts are translated there.
+    menu.InsertMenu(UINT(-1), MF_BYPOSITION, kCmdRename, L"重命名", 0);
+    menu.InsertMenu(UINT(-1), MF_BYPOSITION, kCmdLocation, L"文件位置", 1);
+    menu.InsertMenu(UINT(-1), MF_BYPOSITION, kCmdDelete, L"删除", 2);
+    QPoint at = QCursor::pos();
+    HWND owner = row->GetContainer() ? row->GetContainer()->m_hWnd : 0;
+    int cmd = static_cast<int>(menu.TrackPopupMenu(TPM_RETURNCMD, at.x(), at.y(), owner));
+    if (cmd != 0) RunRowCommand(index, row, cmd);
+    return true;
+}
+
+void CAdapterListFile::RunRowCommand(size_t index, SOUI::SWindow* row, int cmd) {
+    if (index >= m_items.size() || !CheckFileExists(index)) return;
+    switch (cmd) {
+        case kCmdRename:
+            if (auto* editor = row ? row->FindChildByName(L"txt_item_fileName") : nullptr) {
+                m_items[index].editing = true;
+                editor->EnableWindow(TRUE);
+                editor->SetFocus();
+            }
+            break;
+        case kCmdDelete: RemoveItem(index, true); break;
+        case kCmdLocation: ShowInFolder(index); break;
+        default: break;
+    }
+}
+
+bool CAdapterListFile::OnNameEditState(SOUI::EventArgs* e) {
+    auto* evt = static_cast<SOUI::SEvtEditStateChanged*>(e);
+    size_t index = static_cast<size_t>(e->Sender()->GetUserData());
+    if (index >= m_items.size()) return true;
+    CRecFileItem& item = m_items[index];
+    if (item.editing && !evt->bEditing) {
+        std::wstring newName = e->Sender()->GetWindowText().c_str();
+        Rename(item.path, newName, item);
+        Save();
+    }
+    item.editing = evt->bEditing;
+    if (!evt->bEditing) Refresh();
     return true;
 }

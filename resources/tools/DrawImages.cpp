@@ -31,7 +31,9 @@ QColor StateColor(int st, bool black) {
 }
 
 // One glyph inside r, in colour c.
-void Glyph(QPainter& p, const QString& n, const QRectF& r0, const QColor& c) {
+void Glyph(QPainter& p, const QString& n0, const QRectF& r0, const QColor& c) {
+    // The list's row buttons draw what they do, not a list.
+    QString n = n0.startsWith("btn_list_") ? "btn_" + n0.mid(9) : n0;
     QRectF r = r0.adjusted(r0.width() * 0.22, r0.height() * 0.22, -r0.width() * 0.22, -r0.height() * 0.22);
     QPen pen(c, std::max(1.5, r0.width() / 14.0), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     p.setPen(pen);
@@ -360,6 +362,19 @@ QImage Draw(const QString& group, const QString& n) {
                 int h = 4 + int(16 * std::fabs(std::sin((i + b * 2) * 0.6)));
                 p.fillRect(QRect(i * 40 + 4 + b * 7, 22 - h, 4, h), kAccent);
             }
+        return img;
+    }
+    if (n == "bg_label_record") {  // a list row's background, stretched edge to edge
+        QImage img(40, 30, QImage::Format_ARGB32_Premultiplied);
+        img.fill(QColor(0xF3, 0xF3, 0xF3));
+        return img;
+    }
+    if (n == "icon_menu_file_operate") {
+        QImage img = Strip(3, QSize(16, 16));
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        const char* glyphs[] = {"edit", "folder", "delete"};
+        for (int i = 0; i < 3; ++i) Glyph(p, glyphs[i], QRectF(i * 16, 0, 16, 16), kGrey);
         return img;
     }
     if (n == "icon_tray") {
