@@ -142,7 +142,10 @@ bool CObsCore::RunVideoReset() {
     ovi.base_height = static_cast<uint32_t>(config.baseHeight);
     ovi.output_width = ovi.base_width;
     ovi.output_height = ovi.base_height;
-    ovi.output_format = VIDEO_FORMAT_NV12;
+    // On a CPU rasteriser the canvas leaves libobs as drawn (BGRA) and each
+    // output's scaler converts it with the output's matrix and range; libobs's
+    // own CPU conversion to NV12 gets the colours wrong.
+    ovi.output_format = softwareRenderer ? VIDEO_FORMAT_BGRA : VIDEO_FORMAT_NV12;
     ovi.adapter = static_cast<uint32_t>(config.adapter);
     ovi.gpu_conversion = !softwareRenderer;
     ovi.colorspace = VIDEO_CS_601;
@@ -159,6 +162,7 @@ bool CObsCore::RunVideoReset() {
             softwareRenderer = std::string(force) == "0";
         if (softwareRenderer) {
             ovi.gpu_conversion = false;
+            ovi.output_format = VIDEO_FORMAT_BGRA;
             rc = obs_reset_video(&ovi);
         }
     }

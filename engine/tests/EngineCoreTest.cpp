@@ -66,7 +66,9 @@ TEST_F(CoreTest, StartsFromTheSavedConfigAndKeepsTheLiveOneAtShutdown) {
         EXPECT_EQ(ovi.output_height, 180u);
         EXPECT_EQ(ovi.fps_num, 25u);
         EXPECT_EQ(ovi.fps_den, 1u);
-        EXPECT_EQ(ovi.output_format, VIDEO_FORMAT_NV12);
+        // NV12 from the GPU's conversion; on a CPU rasteriser (Xvfb) the canvas
+        // as drawn, converted by each output.
+        EXPECT_EQ(ovi.output_format, core->UsesGpuConversion() ? VIDEO_FORMAT_NV12 : VIDEO_FORMAT_BGRA);
         EXPECT_EQ(ovi.colorspace, VIDEO_CS_601);
         EXPECT_EQ(ovi.range, VIDEO_RANGE_PARTIAL);
         EXPECT_EQ(ovi.scale_type, OBS_SCALE_BICUBIC);
@@ -157,8 +159,8 @@ TEST_F(CoreTest, AModuleOutsideTheModuleFolderFailsLoudly) {
 }
 
 // Xvfb has no GPU: Mesa draws with llvmpipe, where the colour conversion
-// shaders cost more than libobs's CPU conversion, so the core turns them off
-// and keeps them off across canvas resets.
+// shaders cost more than converting on the CPU, so the core turns them off
+// (the canvas leaves libobs as BGRA) and keeps them off across canvas resets.
 TEST_F(CoreTest, ConvertsColourOnTheCpuWhenTheRendererIsACpuRasteriser) {
     unsetenv("OMBRILO_GPU_CONVERSION");
     CCaptureEngine engine;
@@ -172,11 +174,13 @@ TEST_F(CoreTest, ConvertsColourOnTheCpuWhenTheRendererIsACpuRasteriser) {
     obs_video_info ovi{};
     ASSERT_TRUE(obs_get_video_info(&ovi));
     EXPECT_FALSE(ovi.gpu_conversion);
+    EXPECT_EQ(ovi.output_format, VIDEO_FORMAT_BGRA);
     engine.GetVideoConfig()->baseWidth = 160;
     engine.GetVideoConfig()->baseHeight = 90;
     ASSERT_TRUE(core->ResetVideo());
     ASSERT_TRUE(obs_get_video_info(&ovi));
     EXPECT_FALSE(ovi.gpu_conversion);
+    EXPECT_EQ(ovi.output_format, VIDEO_FORMAT_BGRA);
     EXPECT_EQ(ovi.base_width, 160u);
 }
 

@@ -185,10 +185,18 @@ TEST(RateControl, ChooseByCodecAndHardware) {
         {true, AV_CODEC_ID_HEVC, "cqp"},
     };
     for (const auto& c : cases) EXPECT_EQ(ombrilo::engine::ChooseRateControl(c.hw, c.codec), c.mode) << c.codec;
-    EXPECT_EQ(ombrilo::engine::HwEncoderCandidates(AV_CODEC_ID_H264, false),
-              (std::vector<std::string>{"h264_qsv", "h264_nvenc"}));
-    EXPECT_EQ(ombrilo::engine::HwEncoderCandidates(AV_CODEC_ID_H264, true).back(), "h264_amf");
-    EXPECT_TRUE(ombrilo::engine::HwEncoderCandidates(AV_CODEC_ID_MPEG4, true).empty());
+    using ombrilo::engine::HwEncoderCandidates;
+    using V = std::vector<std::string>;
+    EXPECT_EQ(HwEncoderCandidates(AV_CODEC_ID_H264, false, false), (V{"h264_vaapi", "h264_nvenc"}));
+    EXPECT_EQ(HwEncoderCandidates(AV_CODEC_ID_H264, true, true),
+              (V{"h264_vaapi", "h264_nvenc", "h264_qsv", "h264_amf"}));
+    EXPECT_EQ(HwEncoderCandidates(AV_CODEC_ID_HEVC, false, true), (V{"hevc_vaapi", "hevc_nvenc", "hevc_qsv"}));
+    EXPECT_EQ(HwEncoderCandidates(AV_CODEC_ID_MPEG2VIDEO, true, false), (V{"mpeg2_vaapi"}));
+    EXPECT_TRUE(HwEncoderCandidates(AV_CODEC_ID_MPEG4, true, true).empty());
+    // Every name is an encoder this FFmpeg knows.
+    for (int id : {AV_CODEC_ID_H264, AV_CODEC_ID_HEVC, AV_CODEC_ID_MPEG2VIDEO, AV_CODEC_ID_MJPEG, AV_CODEC_ID_VP9})
+        for (const std::string& name : HwEncoderCandidates(id, false, true))
+            EXPECT_NE(avcodec_find_encoder_by_name(name.c_str()), nullptr) << name;
 }
 
 TEST(MonitorSource, ParsesTheSizeOfAListEntry) {

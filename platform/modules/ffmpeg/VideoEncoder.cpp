@@ -10,6 +10,8 @@ extern "C" {
 
 #include <obs-defs.h>
 
+#include "platform/media/VaapiFrames.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -62,7 +64,8 @@ void ApplyRateControl(const OutputSettings& s, const AVCodec* codec, AVCodecCont
         if (s.videoBitrateKbps > 0) ctx->bit_rate = s.videoBitrateKbps * 1000;
     } else if (s.rateControl == "cqp") {
         if (s.videoQuality > 0) {
-            if (x264) {
+            // VA-API takes the quantiser itself, not a lambda.
+            if (x264 || IsVaapiEncoder(codec)) {
                 av_dict_set_int(opts, "qp", s.videoQuality, 0);
             } else {
                 ctx->flags |= AV_CODEC_FLAG_QSCALE;
@@ -142,6 +145,13 @@ bool VideoEncoder::Open(MediaPlan& plan, OutputError& error) {
         if (plan.format->flags & AVFMT_GLOBALHEADER) ctx->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         if (codec->id == AV_CODEC_ID_MPEG2VIDEO) ctx->strict_std_compliance = FF_COMPLIANCE_UNOFFICIAL;
 
+        const bool vaapi = IsVaapiEncoder(codec);
+        std::string why;
+        if (vaapi && !AttachVaapiFrames(ctx, &why)) {
+            tried += std::string(tried.empty() ? "" : ", ") + codec->name + " (" + why + ")";
+            avcodec_free_context(&ctx);
+            continue;
+        }
         AVDictionary* opts = nullptr;
         ApplyRateControl(s, codec, ctx, &opts);
         const int ret = avcodec_open2(ctx, codec, &opts);
@@ -153,14 +163,19 @@ bool VideoEncoder::Open(MediaPlan& plan, OutputError& error) {
         }
         m_ctx = ctx;
         plan.videoCodec = codec;
-        plan.encFormat = encFormat;
-        plan.srcFormat =
-            (encFormat == AV_PIX_FMT_NV12 || encFormat == AV_PIX_FMT_YUV420P) ? encFormat : AV_PIX_FMT_YUV420P;
+        plan.encFormat = vaapi ? AV_PIX_FMT_VAAPI : encFormat;
+        // VA-API surfaces are NV12: libobs delivers that and the frames are uploaded as they are.
+        plan.srcFormat = vaapi                                                               ? AV_PIX_FMT_NV12
+                         : (encFormat == AV_PIX_FMT_NV12 || encFormat == AV_PIX_FMT_YUV420P) ? encFormat
+                                                                                             : AV_PIX_FMT_YUV420P;
         break;
     }
     if (!m_ctx) return error.Set(OBS_OUTPUT_ENCODE_ERROR, "Cannot open a video encoder: " + tried);
 
-    if (plan.encFormat == AV_PIX_FMT_PAL8) {
+    if (plan.encFormat == AV_PIX_FMT_VAAPI) {
+        m_upload = av_frame_alloc();
+        if (!m_upload) return error.Set(OBS_OUTPUT_ERROR, "Out of memory");
+    } else if (plan.encFormat == AV_PIX_FMT_PAL8) {
         if (!OpenPaletteFilter(plan)) return false;
     } else if (plan.srcFormat != plan.encFormat) {
         m_sws = sws_getContext(plan.width, plan.height, plan.srcFormat, plan.width, plan.height, plan.encFormat,
@@ -243,7 +258,17 @@ bool VideoEncoder::Send(AVFrame* frame, const PacketWriter& write) {
         return DrainFilter(write);
     }
     AVFrame* in = frame;
-    if (m_sws) {
+    if (m_upload) {
+        // Into a GPU surface; odd libobs sizes are cropped to the encoder size.
+        frame->width = m_ctx->width;
+        frame->height = m_ctx->height;
+        av_frame_unref(m_upload);
+        int ret = av_hwframe_get_buffer(m_ctx->hw_frames_ctx, m_upload, 0);
+        if (ret >= 0) ret = av_hwframe_transfer_data(m_upload, frame, 0);
+        if (ret >= 0) ret = av_frame_copy_props(m_upload, frame);
+        if (ret < 0) return m_error->Set(OBS_OUTPUT_ENCODE_ERROR, "Cannot upload video to the GPU", ret);
+        in = m_upload;
+    } else if (m_sws) {
         if (av_frame_make_writable(m_conv) < 0) return m_error->Set(OBS_OUTPUT_ERROR, "Out of memory");
         sws_scale(m_sws, frame->data, frame->linesize, 0, m_ctx->height, m_conv->data, m_conv->linesize);
         m_conv->pts = frame->pts;
@@ -274,6 +299,7 @@ void VideoEncoder::Close() {
     m_bufferSrc = m_bufferSink = nullptr;
     av_frame_free(&m_filtered);
     av_frame_free(&m_conv);
+    av_frame_free(&m_upload);
     av_packet_free(&m_pkt);
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // The video encoder of one output file: picks and opens the encoder (the
-// named one, then the codec id as fallback), converts libobs's frames to the
-// encoder's format (or through the GIF palette filter) and hands the packets
-// it produces to the muxer.
+// named one, often a hardware one, then the codec id as fallback), brings
+// libobs's frames to the encoder's format (converted, through the GIF palette
+// filter, or uploaded to VA-API surfaces) and hands the packets it produces
+// to the muxer.
 
 #include "platform/modules/ffmpeg/MediaPlan.h"
 #include "platform/modules/ffmpeg/OutputError.h"
@@ -41,6 +42,7 @@ private:
     AVCodecContext* m_ctx = nullptr;
     SwsContext* m_sws = nullptr;
     AVFrame* m_conv = nullptr;
+    AVFrame* m_upload = nullptr;  // GPU surface for VA-API encoders
     AVFilterGraph* m_graph = nullptr;
     AVFilterContext* m_bufferSrc = nullptr;
     AVFilterContext* m_bufferSink = nullptr;
