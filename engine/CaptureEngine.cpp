@@ -142,25 +142,26 @@ bool CObsCore::RunVideoReset() {
     ovi.base_height = static_cast<uint32_t>(config.baseHeight);
     ovi.output_width = ovi.base_width;
     ovi.output_height = ovi.base_height;
-    // On a CPU rasteriser the canvas leaves libobs as drawn (BGRA) and each
-    // output's scaler converts it with the output's matrix and range; libobs's
+    // Converted on the CPU, the canvas leaves libobs as drawn (BGRA) and each
+    // output's scaler converts it with the output's matrix and range: libobs's
     // own CPU conversion to NV12 gets the colours wrong.
-    ovi.output_format = softwareRenderer ? VIDEO_FORMAT_BGRA : VIDEO_FORMAT_NV12;
+    ovi.output_format = cpuConversion ? VIDEO_FORMAT_BGRA : VIDEO_FORMAT_NV12;
     ovi.adapter = static_cast<uint32_t>(config.adapter);
-    ovi.gpu_conversion = !softwareRenderer;
+    ovi.gpu_conversion = !cpuConversion;
     ovi.colorspace = VIDEO_CS_601;
     ovi.range = VIDEO_RANGE_PARTIAL;
     ovi.scale_type = OBS_SCALE_BICUBIC;
     int rc = obs_reset_video(&ovi);
     if (rc == OBS_VIDEO_SUCCESS && !rendererKnown) {
-        // Known only once graphics are up. On a CPU rasteriser the colour
-        // conversion shaders cost more than converting on the CPU.
+        // Known only once graphics are up. Converting on the CPU did not
+        // measure cheaper on a CPU rasteriser either (tools/bench-record), so
+        // the GPU road stays unless OMBRILO_GPU_CONVERSION=0 asks otherwise.
         rendererKnown = true;
         rendererName = ombrilo::engine::CurrentRendererName();
         softwareRenderer = ombrilo::engine::IsSoftwareRenderer(rendererName);
-        if (const char* force = std::getenv("OMBRILO_GPU_CONVERSION"); force && *force)
-            softwareRenderer = std::string(force) == "0";
-        if (softwareRenderer) {
+        const char* force = std::getenv("OMBRILO_GPU_CONVERSION");
+        cpuConversion = force && std::string(force) == "0";
+        if (cpuConversion) {
             ovi.gpu_conversion = false;
             ovi.output_format = VIDEO_FORMAT_BGRA;
             rc = obs_reset_video(&ovi);

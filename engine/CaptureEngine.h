@@ -48,9 +48,11 @@ public:
     std::string GetGraphicsModule() const { return graphicsModule; }
     // GL_RENDERER of the graphics context (after the first video reset).
     std::string GetRendererName() const { return rendererName; }
-    // Colour conversion for the outputs runs on the GPU (off on a CPU
-    // rasteriser; OMBRILO_GPU_CONVERSION=0/1 decides for benchmarks).
-    bool UsesGpuConversion() const { return !softwareRenderer; }
+    // libobs draws with a CPU rasteriser (llvmpipe and the like).
+    bool IsSoftwareRenderer() const { return softwareRenderer; }
+    // Colour conversion for the outputs runs on the GPU, unless
+    // OMBRILO_GPU_CONVERSION=0 (for benchmarks) asks for the CPU.
+    bool UsesGpuConversion() const { return !cpuConversion; }
 
 private:
     bool RunVideoReset();
@@ -64,6 +66,7 @@ private:
     std::string graphicsModule;
     bool rendererKnown = false;
     bool softwareRenderer = false;
+    bool cpuConversion = false;
     std::string rendererName;
     void* display = nullptr;  // the X connection libobs renders through
     // The X error handler found at start; libobs's graphics module replaces

@@ -66,9 +66,7 @@ TEST_F(CoreTest, StartsFromTheSavedConfigAndKeepsTheLiveOneAtShutdown) {
         EXPECT_EQ(ovi.output_height, 180u);
         EXPECT_EQ(ovi.fps_num, 25u);
         EXPECT_EQ(ovi.fps_den, 1u);
-        // NV12 from the GPU's conversion; on a CPU rasteriser (Xvfb) the canvas
-        // as drawn, converted by each output.
-        EXPECT_EQ(ovi.output_format, core->UsesGpuConversion() ? VIDEO_FORMAT_NV12 : VIDEO_FORMAT_BGRA);
+        EXPECT_EQ(ovi.output_format, VIDEO_FORMAT_NV12);
         EXPECT_EQ(ovi.colorspace, VIDEO_CS_601);
         EXPECT_EQ(ovi.range, VIDEO_RANGE_PARTIAL);
         EXPECT_EQ(ovi.scale_type, OBS_SCALE_BICUBIC);
@@ -158,30 +156,38 @@ TEST_F(CoreTest, AModuleOutsideTheModuleFolderFailsLoudly) {
     EXPECT_NE(error.find("capture-x11.so"), std::string::npos) << error;
 }
 
-// Xvfb has no GPU: Mesa draws with llvmpipe, where the colour conversion
-// shaders cost more than converting on the CPU, so the core turns them off
-// (the canvas leaves libobs as BGRA) and keeps them off across canvas resets.
-TEST_F(CoreTest, ConvertsColourOnTheCpuWhenTheRendererIsACpuRasteriser) {
+// Xvfb has no GPU: Mesa draws with llvmpipe, which the core recognises. The
+// conversion road stays on the GPU by default; OMBRILO_GPU_CONVERSION=0 moves it
+// to the CPU (the canvas leaves libobs as BGRA), also across canvas resets.
+TEST_F(CoreTest, ReadsTheRendererAndConvertsColourWhereAsked) {
+    for (const bool cpu : {false, true}) {
+        SCOPED_TRACE(cpu ? "CPU conversion" : "GPU conversion");
+        if (cpu)
+            setenv("OMBRILO_GPU_CONVERSION", "0", 1);
+        else
+            unsetenv("OMBRILO_GPU_CONVERSION");
+        CCaptureEngine engine;
+        engine.GetVideoConfig()->baseWidth = 320;
+        engine.GetVideoConfig()->baseHeight = 180;
+        engine.Init(0, true, false);
+        auto* core = static_cast<CObsCore*>(engine.core);
+        ASSERT_EQ(core->GetLastError(), "");
+        EXPECT_TRUE(core->IsSoftwareRenderer()) << core->GetRendererName();
+        EXPECT_TRUE(ombrilo::engine::IsSoftwareRenderer(core->GetRendererName())) << core->GetRendererName();
+        EXPECT_EQ(core->UsesGpuConversion(), !cpu);
+        obs_video_info ovi{};
+        ASSERT_TRUE(obs_get_video_info(&ovi));
+        EXPECT_EQ(ovi.gpu_conversion, !cpu);
+        EXPECT_EQ(ovi.output_format, cpu ? VIDEO_FORMAT_BGRA : VIDEO_FORMAT_NV12);
+        engine.GetVideoConfig()->baseWidth = 160;
+        engine.GetVideoConfig()->baseHeight = 90;
+        ASSERT_TRUE(core->ResetVideo());
+        ASSERT_TRUE(obs_get_video_info(&ovi));
+        EXPECT_EQ(ovi.gpu_conversion, !cpu);
+        EXPECT_EQ(ovi.output_format, cpu ? VIDEO_FORMAT_BGRA : VIDEO_FORMAT_NV12);
+        EXPECT_EQ(ovi.base_width, 160u);
+    }
     unsetenv("OMBRILO_GPU_CONVERSION");
-    CCaptureEngine engine;
-    engine.GetVideoConfig()->baseWidth = 320;
-    engine.GetVideoConfig()->baseHeight = 180;
-    engine.Init(0, true, false);
-    auto* core = static_cast<CObsCore*>(engine.core);
-    ASSERT_EQ(core->GetLastError(), "");
-    EXPECT_TRUE(ombrilo::engine::IsSoftwareRenderer(core->GetRendererName())) << core->GetRendererName();
-    EXPECT_FALSE(core->UsesGpuConversion());
-    obs_video_info ovi{};
-    ASSERT_TRUE(obs_get_video_info(&ovi));
-    EXPECT_FALSE(ovi.gpu_conversion);
-    EXPECT_EQ(ovi.output_format, VIDEO_FORMAT_BGRA);
-    engine.GetVideoConfig()->baseWidth = 160;
-    engine.GetVideoConfig()->baseHeight = 90;
-    ASSERT_TRUE(core->ResetVideo());
-    ASSERT_TRUE(obs_get_video_info(&ovi));
-    EXPECT_FALSE(ovi.gpu_conversion);
-    EXPECT_EQ(ovi.output_format, VIDEO_FORMAT_BGRA);
-    EXPECT_EQ(ovi.base_width, 160u);
 }
 
 // A program that returns early (say, because a capture module is missing)
