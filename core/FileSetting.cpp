@@ -8,7 +8,7 @@
 #include "common/DataFolder.h"
 #include "common/PathUtil.h"
 #include "common/StrConv.h"
-#include "core/DxgiAdapterList.h"
+#include "modes/DxgiAdapterList.h"
 #include "core/ProductInfo.h"
 
 extern "C" {

@@ -10,7 +10,13 @@
 #include "engine/CaptureEngine.h"
 #include "engine/IRecSrcDevices.h"
 #include "engine/IRecTask.h"
+#include "modes/ModeHooks.h"
+#include "modes/ModeRecordHost.h"
 #include "platform/x11/Windows.h"
+#include "platform/x11/X11Display.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 
 void ParseMonitorRects(const std::vector<std::pair<std::string, int>>& entries, MonitorRectMap& out) {
     for (const auto& [entry, value] : entries) {
@@ -37,12 +43,14 @@ void ParseMonitorRects(const std::vector<std::pair<std::string, int>>& entries, 
     }
 }
 
-void GetMonitorRects(MonitorRectMap& out) {
-    out.clear();
+namespace {
+// The monitor list of a temporary monitor source, in the compatibility mode
+// given (else the source's own).
+void ReadMonitorRects(MonitorRectMap& out, const bool* compat) {
     CCaptureEngine* engine = CCaptureEngine::Instance();
     IRecSrc* source = engine->CreateSource(kRecSrcMonitor);
-    auto* monitor = dynamic_cast<IRecSrcMonitor*>(source);
-    if (monitor) {
+    if (auto* monitor = dynamic_cast<IRecSrcMonitor*>(source)) {
+        if (compat) monitor->SetCompatible(*compat);
         // The engine's list is keyed by text; the monitor order is the value's.
         std::vector<std::pair<std::string, int>> entries;
         for (const auto& [text, value] : monitor->GetMonitorList()) entries.emplace_back(text, value);
@@ -50,6 +58,54 @@ void GetMonitorRects(MonitorRectMap& out) {
         ParseMonitorRects(entries, out);
     }
     engine->FreeSource(&source);
+}
+}  // namespace
+
+void GetMonitorRects(MonitorRectMap& out) {
+    out.clear();
+    ReadMonitorRects(out, nullptr);
+}
+
+AdapterOutputMap GetAdapterOutputMap(int adapter) {
+    AdapterOutputMap out;
+    if (adapter < 0) return out;
+    std::vector<CDxgiAdapterList::OutputDesc> outputs;
+    CDxgiAdapterList().GetOutputs(outputs, adapter);
+    for (size_t i = 0; i < outputs.size(); ++i) out[static_cast<int>(i)] = outputs[i];
+    return out;
+}
+
+void NameMonitors(const MonitorRectMap& rects, const AdapterOutputMap& outputs, bool compat, MonitorNameMap& out) {
+    for (const auto& [value, rect] : rects) {
+        std::wstring name;
+        if (compat || outputs.empty()) {
+            name = L"Display " + std::to_wstring(value + 1);
+        } else {
+            for (const auto& [index, output] : outputs) {
+                const auto& d = output.DesktopCoordinates;
+                if (d.left == rect.left && d.top == rect.top && d.right == rect.right && d.bottom == rect.bottom) {
+                    name = output.DeviceName;
+                    break;
+                }
+            }
+            if (name.empty()) continue;
+            const std::wstring device = L"\\\\.\\DISPLAY";
+            if (name.compare(0, device.size(), device) == 0) name = L"Display" + name.substr(device.size());
+        }
+        out.emplace(name, value);
+    }
+}
+
+void GetMonitorNames(MonitorNameMap& out, bool compat, int adapter) {
+    MonitorRectMap rects;
+    ReadMonitorRects(rects, &compat);
+    NameMonitors(rects, GetAdapterOutputMap(adapter), compat, out);
+}
+
+void GetMonitorNames(MonitorNameMap& out) {
+    CModeRecordSettings settings;
+    if (IModeRecordHost* host = ombrilo::modes::ModeRecordHost()) settings = host->GetRecordSettings();
+    GetMonitorNames(out, settings.monitorCompatible, settings.gpuIndex);
 }
 
 void GetAudioDeviceMap(std::map<std::wstring, std::wstring>& out, bool output) {
@@ -90,6 +146,28 @@ XWnd FindWindowOfSource(IRecSrcWindow* source) {
     if (host && dpy && ombrilo::x11::WindowExists(dpy, host)) return host;
     return FindCoreWindow(SStrFromUtf8(source->GetWindowClass()), SStrFromUtf8(source->GetWindowTitle()),
                           SStrFromUtf8(source->GetWindowExe()));
+}
+
+bool GetWindowFrameRect(XWnd window, CRecRect& out) {
+    auto* dpy = ThreadXDisplay();
+    ombrilo::x11::WindowRect inside;
+    if (!dpy || !window || !ombrilo::x11::GetWindowRect(dpy, window, inside)) return false;
+    long extents[4] = {0, 0, 0, 0};  // left, right, top, bottom
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    ombrilo::x11::ErrorTrap trap(dpy);
+    if (XGetWindowProperty(dpy, window, ombrilo::x11::InternAtom(dpy, "_NET_FRAME_EXTENTS"), 0, 4, False, XA_CARDINAL,
+                           &type, &format, &count, &after, &data) == Success &&
+        data) {
+        if (type == XA_CARDINAL && format == 32 && count == 4)
+            for (int i = 0; i < 4; ++i) extents[i] = reinterpret_cast<long*>(data)[i];
+        XFree(data);
+    }
+    out = CRecRect(int(inside.x - extents[0]), int(inside.x + inside.width + extents[1]), int(inside.y - extents[2]),
+                   int(inside.y + inside.height + extents[3]));
+    return !trap.failed();
 }
 
 namespace {

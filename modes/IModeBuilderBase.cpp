@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "common/DataFolder.h"
+#include "common/GdiScreenGrab.h"
 #include "common/PathUtil.h"
 #include "common/StrConv.h"
 #include "common/TimeFormat.h"
@@ -221,4 +223,34 @@ int IModeBuilderBase::SetPause(int pause) {
     else if (!pause && m_output->Has(kRecPaused))
         m_output->Resume();
     return 1;
+}
+
+bool IModeBuilderBase::IsRecording() const { return m_output && m_output->Has(kRecActive); }
+
+int IModeBuilderBase::SaveScreenshot(const CRecRect* area, XWnd window) {
+    using ombrilo::modes::TrText;
+    IModeRecordHost* host = ombrilo::modes::ModeRecordHost();
+    if (!host) return -1;
+    CModeRecordSettings s = host->GetRecordSettings();
+    // A screenshot may come outside a recording, before any recording made
+    // the folder.
+    std::error_code ec;
+    if (!s.outDir.empty() && !std::filesystem::is_directory(StrW2U8(s.outDir), ec)) MakeDirTree(s.outDir);
+    const std::wstring path = MakeScreenshotPathIn(s.outDir, s.imageExt);
+    CGdiScreenGrab grab;
+    CRecRect flashed;
+    if (area) {
+        grab.SetArea(0, area->left, area->top, area->right, area->bottom);
+        flashed = *area;
+    } else {
+        grab.SetWholeSource(window);
+        SysRect whole = grab.GetSourceRect(window);
+        flashed = CRecRect(whole.left, whole.right, whole.top, whole.bottom);
+    }
+    if (s.outDir.empty() || grab.SaveToFile(path) != 0) {
+        host->ShowTip(TrText(L"提示"), TrText(L"截图保存失败，请检查输出目录"), TrText(L"确定"), L"");
+        return -1;
+    }
+    host->Flash(flashed);
+    return 0;
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "common/DesktopTypes.h"
+#include "engine/EngineTypes.h"
 #include "modes/IModeBuilder.h"
 #include "modes/MemoTask.h"
 
@@ -57,6 +59,12 @@ public:
     CMemoTask::TypeFilter& GetDeferredRecords() { return m_deferredRecords; }
 
 protected:
+    bool IsRecording() const;
+    // Grabs a desktop area, or for null the whole desktop (window 0) or a
+    // window, into a new screenshot file of the output folder, which is made
+    // when missing, and flashes what was grabbed. A failed save is told to the
+    // user. 0 when saved.
+    int SaveScreenshot(const CRecRect* area, XWnd window = 0);
     // A scene to build in: the existing one, else a new engine scene.
     IRecTask* EnsureScene();
 

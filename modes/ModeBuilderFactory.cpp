@@ -1,9 +1,11 @@
 #include "modes/ModeBuilderFactory.h"
 
+#include "modes/ModeBuilderCrop.h"
 #include "modes/ModeBuilderDshow.h"
 #include "modes/ModeBuilderFullscreen.h"
 #include "modes/ModeBuilderVarious.h"
 #include "modes/ModeBuilderVoice.h"
+#include "modes/ModeBuilderWindow.h"
 
 CModeBuilderFactory* CModeBuilderFactory::Instance() {
     static CModeBuilderFactory factory;
@@ -13,6 +15,8 @@ CModeBuilderFactory* CModeBuilderFactory::Instance() {
 IModeBuilder* CModeBuilderFactory::Create(int modeType) {
     switch (modeType) {
         case kModeFullscreen: return new CModeBuilderFullscreen();
+        case kModeCrop: return new CModeBuilderCrop();
+        case kModeWindow: return new CModeBuilderWindow();
         case kModeVarious: return new CModeBuilderVarious();
         case kModeDshow: return new CModeBuilderDshow();
         case kModeCamera: return new CModeBuidlerCamera();

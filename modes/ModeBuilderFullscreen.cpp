@@ -1,5 +1,6 @@
 #include "modes/ModeBuilderFullscreen.h"
 
+#include "engine/IRecOutput.h"
 #include "engine/IRecSrcDevices.h"
 #include "engine/IRecTask.h"
 #include "modes/SceneLookup.h"
@@ -49,4 +50,14 @@ CRecRect CModeBuilderFullscreen::GetCaptureRect(CRecRect& rect, const MonitorRec
     rect.right = it->second.right - crop.right;
     rect.bottom = it->second.bottom - crop.bottom;
     return rect;
+}
+
+void CModeBuilderFullscreen::Screenshot() {
+    if (!IsRecording()) return;
+    MonitorRectMap monitors;
+    GetMonitorRects(monitors);
+    CRecRect area;
+    GetCaptureRect(area, monitors);
+    if (area.Width() <= 0 || area.Height() <= 0) return;
+    SaveScreenshot(&area);
 }

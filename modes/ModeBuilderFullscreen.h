@@ -10,7 +10,8 @@ public:
     int GetModeType() override { return kModeFullscreen; }
     int ResizeCanvas(int width, int height) override;
     int PrepareRecord(int flag) override { return m_scene ? kModeDone : kModeNotDone; }
-    void Screenshot() override {}
+    // While recording: the captured area into the output folder, flashed.
+    void Screenshot() override;
     // The captured desktop rectangle: the monitor less the item's crop.
     virtual CRecRect GetCaptureRect(CRecRect& rect, const MonitorRectMap& monitors);
 

@@ -15,6 +15,8 @@ public:
     CRecRect GetCaptureRect(CRecRect& rect, const MonitorRectMap& monitors) override;
     // Stores the size of the monitors' bounding box as the canvas size.
     void ComputeCanvas();
+    // The whole desktop, recording or not.
+    void Screenshot() override { SaveScreenshot(nullptr); }
 
     // Sets up every source of a scene from the settings (cursor, clicks,
     // audio); installed by the recording controller.

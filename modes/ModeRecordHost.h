@@ -9,8 +9,22 @@
 
 #include "platform/soui/SouiTypes.h"
 
+#include "engine/EngineTypes.h"
+
 class IRecSrc;
+class IRecSrcWindow;
 class IRecOutput;
+class IRecTask;
+struct CWindowInfo;
+
+// What the region dialog chose: the region relative to its monitor and on
+// the desktop, the monitor value and that monitor's desktop rectangle.
+struct CRegionChoice {
+    CRecRect onMonitor;
+    CRecRect onScreen;
+    int monitor = 0;
+    CRecRect monitorRect;
+};
 
 // A finished recording as the recorded-file list shows it.
 struct CRecordedFileInfo {
@@ -51,11 +65,36 @@ struct CModeRecordSettings {
     bool systemSound = true;         // system.enable
     bool clickSound = false;         // click_sound_enable
     bool windowTip = true;           // window_tip_size_change_enable
+    bool monitorCompatible = false;  // compat_monitorCompatabe
+    int gpuIndex = 0;                // compat_gpuIndex
 };
 
-class IModeRecordHost {
+// The windows of the recording dialogs and the shell that the modes open:
+// the region dialog and its frame, the window picker and watcher, the flash.
+class IModeDialogs {
 public:
-    virtual ~IModeRecordHost() = default;
+    virtual ~IModeDialogs() = default;
+    // The main window hidden (false) or shown again (true) around the region
+    // dialog.
+    virtual void ShowMainWindow(bool show) = 0;
+    // The region dialog on the scene: 101 accepted (choice filled), 102
+    // cancelled, 100 closed by the modal stack.
+    virtual int RunRegionDialog(IRecTask* scene, CRegionChoice& choice) = 0;
+    // The frame marking the recorded region (the monitor's area less the
+    // crop insets): shown, or closed; its window while shown, else 0.
+    virtual SOUI::HWND ShowRegionFrame(bool show, int monitor, const CRecRect& insets) = 0;
+    // The window picker over the scene: 101 with the chosen window, else its
+    // answer.
+    virtual int RunWindowPicker(IRecTask* scene, CWindowInfo& chosen) = 0;
+    // Starts (its window returned) or ends the watcher of a recorded window,
+    // which asks the user when the window is minimised, resized or closed.
+    virtual SOUI::HWND WatchWindow(bool start, IRecSrcWindow* source) = 0;
+    // The screenshot flash over a desktop rectangle.
+    virtual void Flash(const CRecRect& area) = 0;
+};
+
+class IModeRecordHost : public IModeDialogs {
+public:
     virtual CModeRecordSettings GetRecordSettings() = 0;
     // The recording controller's configuration of a new source.
     virtual int ConfigureSource(IRecSrc* source) = 0;

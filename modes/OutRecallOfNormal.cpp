@@ -28,6 +28,17 @@ void COutRecallOfNormal::HandOver(std::function<int()> handler, bool sync) {
     m_uiTask->AddTask([handler = std::move(handler)](int, int, int) { return handler(); }, 0, 0, 0, sync);
 }
 
+void COutRecallOfNormal::Post(std::function<void()> fn) {
+    HandOver(
+        [fn = std::move(fn)] {
+            fn();
+            return 0;
+        },
+        false);
+}
+
+void COutRecallOfNormal::DropPending() { m_uiTask->ClearAll(); }
+
 void COutRecallOfNormal::OnStarting(IRecOutput*) {
     HandOver(
         [this] {
@@ -124,7 +135,7 @@ void COutRecallOfNormal::OnSuccessSubsection(std::string fileName, IRecOutput*) 
         true);
 }
 
-COutRecallOfTimer::~COutRecallOfTimer() { m_semaphore.release(); }
+COutRecallOfTimer::~COutRecallOfTimer() { m_semaphore.Release(); }
 
 void COutRecallOfTimer::SetSink(ITimerTaskSink* sink) {
     std::lock_guard<std::mutex> g(m_lock);
@@ -136,11 +147,14 @@ ITimerTaskSink* COutRecallOfTimer::GetSink() {
     return m_sink;
 }
 
+// The sink is called under the lock, so that SetSink(nullptr) waits for a
+// call in progress before its owner goes.
 void COutRecallOfTimer::OnStarting(IRecOutput* output) {
     COutRecallOfNormal::OnStarting(output);
-    if (ITimerTaskSink* sink = GetSink()) {
-        sink->SetTaskRunning();
-        sink->RefreshListAsync();
+    std::lock_guard<std::mutex> g(m_lock);
+    if (m_sink) {
+        m_sink->SetTaskRunning();
+        m_sink->RefreshListAsync();
     }
 }
 
@@ -150,9 +164,9 @@ void COutRecallOfTimer::OnDeactivate(IRecOutput* output) {
 }
 
 int COutRecallOfTimer::FinishTask() {
-    ITimerTaskSink* sink = GetSink();
-    if (sink) sink->FinishTask();
-    m_semaphore.release();
-    if (sink) sink->RefreshListAsync();
+    std::lock_guard<std::mutex> g(m_lock);
+    if (m_sink) m_sink->FinishTask();
+    m_semaphore.Release();
+    if (m_sink) m_sink->RefreshListAsync();
     return 1;
 }

@@ -5,9 +5,9 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <semaphore>
 #include <string>
 
+#include "common/CappedSemaphore.h"
 #include "engine/IRecOutput.h"
 
 class CMgrMainThreadTask;
@@ -35,6 +35,10 @@ public:
     std::wstring GetFilePath() const { return m_filePath; }
     std::wstring GetDurationText() const { return m_durationText; }
     void SetDurationText(const std::wstring& text) { m_durationText = text; }
+    // Queues fn on the main thread behind every event already handed over.
+    void Post(std::function<void()> fn);
+    // Forgets the events not yet handled (shut-down: their outputs go).
+    void DropPending();
 
     // The finished-file handler's work on a file; exposed for the list's
     // sake and for tests.
@@ -70,11 +74,12 @@ public:
 
     void SetSink(ITimerTaskSink* sink);
     ITimerTaskSink* GetSink();
-    std::binary_semaphore& GetSemaphore() { return m_semaphore; }
+    // Count 0, maximum 1: a second release before the wait is ignored.
+    CCappedSemaphore& GetSemaphore() { return m_semaphore; }
     int FinishTask();
 
 private:
     std::mutex m_lock;
     ITimerTaskSink* m_sink = nullptr;
-    std::binary_semaphore m_semaphore{0};
+    CCappedSemaphore m_semaphore{0, 1};
 };

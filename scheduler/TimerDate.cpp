@@ -15,7 +15,7 @@ int64_t FloorDiv(int64_t a, int64_t b) {
 }
 }  // namespace
 
-int64_t LocalTimeToMs(const SYSTEMTIME& st) {
+std::tm SystemTimeToTm(const SYSTEMTIME& st) {
     std::tm t{};
     t.tm_year = int(st.wYear) - 1900;
     t.tm_mon = int(st.wMonth) - 1;
@@ -23,6 +23,11 @@ int64_t LocalTimeToMs(const SYSTEMTIME& st) {
     t.tm_hour = st.wHour;
     t.tm_min = st.wMinute;
     t.tm_sec = st.wSecond;
+    return t;
+}
+
+int64_t LocalTimeToMs(const SYSTEMTIME& st) {
+    std::tm t = SystemTimeToTm(st);
     t.tm_isdst = -1;
     time_t secs = mktime(&t);
     return int64_t(secs) * 1000 + st.wMilliseconds;

@@ -3,12 +3,16 @@
 // or touching windows as equal, so an ordered map keyed by it can never hold
 // two windows that collide.
 #include <cstdint>
+#include <ctime>
 #include <set>
 
 #include "common/TimeFormat.h"
 
 namespace ombrilo::scheduler {
 
+// The date and time fields as a broken-down time (day of week, milliseconds
+// and the summer-time flag left out).
+std::tm SystemTimeToTm(const SYSTEMTIME& st);
 // Local SYSTEMTIME to ms since 1970 (summer time decided by the C library);
 // the day-of-week field is ignored.
 int64_t LocalTimeToMs(const SYSTEMTIME& st);

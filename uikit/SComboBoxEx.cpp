@@ -5,6 +5,7 @@
 #include "platform/soui/SAttr.h"
 #include "platform/soui/SSkin.h"
 #include "uikit/SListBoxEx.h"
+#include "uikit/SMgrTooltip.h"
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -12,24 +13,34 @@
 #include <QVBoxLayout>
 #include <pugixml.hpp>
 
+#include <memory>
+
 namespace SOUI {
 
-// The drop-down window: a pop-up frame holding the list box. Its tips are
-// the list's own (each item's full text on hover).
+// The drop-down window: a pop-up frame holding the list box. With the
+// program's own tooltip it keeps a tooltip manager for its lifetime, which
+// shows each item's full text on hover; else the toolkit's tip does.
 class SDropDownWndEx_ComboBox : public QWidget {
 public:
-    explicit SDropDownWndEx_ComboBox(SComboBoxEx* owner)
+    explicit SDropDownWndEx_ComboBox(SComboBoxEx* owner, bool ownTooltip)
         : QWidget(nullptr, Qt::Popup | Qt::FramelessWindowHint), m_owner(owner) {
         setAttribute(Qt::WA_DeleteOnClose, false);
+        if (ownTooltip) m_tooltip = std::make_unique<SMgrTooltip>();
     }
+    SMgrTooltip* GetTooltip() const { return m_tooltip.get(); }
 
 protected:
     void resizeEvent(QResizeEvent*) override {
         if (SListBoxEx* lb = m_owner->GetListBox()) lb->Move(CRect(0, 0, width(), height()));
     }
 
+    void hideEvent(QHideEvent*) override {
+        if (m_tooltip) m_tooltip->ClearTip();
+    }
+
 private:
     SComboBoxEx* m_owner;
+    std::unique_ptr<SMgrTooltip> m_tooltip;
 };
 
 SComboBoxEx::SComboBoxEx() {
@@ -77,7 +88,7 @@ HRESULT SComboBoxEx::SetAttribute(const SStringW& name, const SStringW& value, B
 }
 
 void SComboBoxEx::EnsureDropWnd() {
-    if (!m_dropWnd) m_dropWnd = new SDropDownWndEx_ComboBox(this);
+    if (!m_dropWnd) m_dropWnd = new SDropDownWndEx_ComboBox(this, m_cusToolTip);
     m_popup = m_dropWnd;
 }
 
@@ -97,6 +108,7 @@ bool SComboBoxEx::CreateChildren(const pugi::xml_node& node) {
         return false;
     }
     m_listBox->setParent(m_dropWnd);
+    m_listBox->SetItemTooltip(GetDropDownTooltip());
     if (style) m_listBox->InitFromXml(style);
     m_listBox->SetAttribute(L"pos", L"0,0,-0,-0", TRUE);
     m_listBox->SetAttribute(L"hotTrack", L"1", TRUE);
@@ -175,6 +187,11 @@ CRect SComboBoxEx::GetDropDownRect() {
     }
     rc.OffsetRect(m_offsetX, down ? m_offsetY : -m_offsetY);
     return rc;
+}
+
+SMgrTooltip* SComboBoxEx::GetDropDownTooltip() const {
+    auto* drop = dynamic_cast<SDropDownWndEx_ComboBox*>(m_dropWnd);
+    return drop ? drop->GetTooltip() : nullptr;
 }
 
 void SComboBoxEx::DropDown() {

@@ -10,6 +10,7 @@
 namespace SOUI {
 
 class SListBoxEx;
+class SMgrTooltip;
 
 enum : int { EVT_CB_SELCHANGING = 10001010 };
 
@@ -44,6 +45,8 @@ public:
     // Where the drop-down opens, in screen coordinates.
     CRect GetDropDownRect();
     int GetListHeight();
+    // The drop-down's own tooltip ("cusToolTip", on by default), or null.
+    SMgrTooltip* GetDropDownTooltip() const;
 
 protected:
     void OnPaint(QPainter& p) override;

@@ -5,6 +5,7 @@
 #include "platform/soui/SAttr.h"
 #include "platform/soui/SSkin.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 
 namespace SOUI {
@@ -128,8 +129,41 @@ CSize SListBoxEx::GetDesiredSize(int, int) {
 }
 
 void SListBoxEx::SetHover(int index) {
-    if (index != m_hover && index >= 0) setToolTip(ToQString(GetText(index)));
+    if (index != m_hover && index >= 0) {
+        if (m_itemTip) {
+            QRect r = GetItemRect(index);
+            QPoint tl = mapToGlobal(r.topLeft());
+            TIPID id;
+            id.dwHi = GetSwnd();
+            id.dwLow = uintptr_t(index);
+            m_itemTip->SetTip(id, CRect(tl.x(), tl.y(), tl.x() + r.width(), tl.y() + r.height()), GetText(index),
+                              GetScale());
+        } else {
+            setToolTip(ToQString(GetText(index)));
+        }
+    }
     SListBox::SetHover(index);
+}
+
+void SListBoxEx::RelayToTip(UINT msg, const QPoint& global) {
+    if (!m_itemTip) return;
+    // No host window: the points are the screen's.
+    MSG m;
+    m.hwnd = 0;
+    m.message = msg;
+    m.lParam = MAKELPARAM(global.x(), global.y());
+    m.pt = POINT{global.x(), global.y()};
+    m_itemTip->RelayMouseMessage(&m);
+}
+
+void SListBoxEx::mouseMoveEvent(QMouseEvent* e) {
+    SListBox::mouseMoveEvent(e);
+    RelayToTip(WM_MOUSEMOVE, e->globalPosition().toPoint());
+}
+
+void SListBoxEx::mousePressEvent(QMouseEvent* e) {
+    RelayToTip(WM_LBUTTONDOWN, e->globalPosition().toPoint());
+    SListBox::mousePressEvent(e);
 }
 
 void SListBoxEx::DrawItem(QPainter& p, const QRect& rc0, int index) {

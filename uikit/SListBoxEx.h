@@ -2,6 +2,7 @@
 // The list of the extended combo box: check marks, radio marks or window
 // icons beside the items, the hovered item's own text colour, inner item
 // margins, and long texts shortened at the end or in the middle.
+#include "platform/soui/SHostWnd.h"
 #include "platform/soui/SListBox.h"
 
 #include <QImage>
@@ -27,12 +28,19 @@ public:
     bool IsMiddleEllipsis() const { return m_dottedMode == L"middle"; }
     // The text as drawn in a width: shortened by the ellipsis mode.
     SStringW FitText(const SStringW& text, int width) const;
+    // Item tips go to this tooltip (not owned; null: the toolkit's own
+    // tip), fed with the list's mouse in screen coordinates.
+    void SetItemTooltip(IToolTip* tip) { m_itemTip = tip; }
 
 protected:
     void SetHover(int index) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void RelayToTip(UINT msg, const QPoint& global);
     void DrawItem(QPainter& p, const QRect& rc, int index) override;
     CSize ImageSize() const;
 
+    IToolTip* m_itemTip = nullptr;
     int m_imageType = kIcon;
     std::shared_ptr<ISkinObj> m_checkSkin, m_radioSkin;
     CRect m_padding;

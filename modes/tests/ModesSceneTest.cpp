@@ -389,6 +389,18 @@ TEST(DisplayEnum, TwoMonitorsSideBySideMakeTheSplitScreenCanvas) {
     EXPECT_EQ(xs, (std::vector<float>{0, 640}));
     EXPECT_EQ(various->GetCanvasSize(), std::make_pair(1280, 720));
     CModeBuilderFactory::Instance()->Release(&various);
+
+    // Named by number in compatibility mode, else after the adapter's
+    // outputs, which on this server are the two monitors themselves.
+    MonitorNameMap names;
+    GetMonitorNames(names, true, 0);
+    EXPECT_EQ(names, (MonitorNameMap{{L"Display 1", 0}, {L"Display 2", 1}}));
+    names.clear();
+    GetMonitorNames(names, false, 0);
+    EXPECT_EQ(names, (MonitorNameMap{{L"ombrilo-left", 0}, {L"ombrilo-right", 1}}));
+    names.clear();
+    GetMonitorNames(names, false, 5);  // an adapter the machine lacks: numbers
+    EXPECT_EQ(names, (MonitorNameMap{{L"Display 1", 0}, {L"Display 2", 1}}));
     Shell("xrandr --delmonitor ombrilo-left >/dev/null 2>&1");
     Shell("xrandr --delmonitor ombrilo-right >/dev/null 2>&1");
 }

@@ -6,13 +6,16 @@
 #include <QApplication>
 #include <QElapsedTimer>
 
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <filesystem>
 #include <functional>
 #include <vector>
 
 #include "engine/CaptureEngine.h"
 #include "common/MgrMainThreadTask.h"
+#include "common/StrConv.h"
 #include "engine/EngineHelpers.h"
 #include "modes/ModeHooks.h"
 #include "platform/soui/soui.h"
@@ -80,6 +83,36 @@ inline int RunModesTests(int argc, char** argv, int width = 640, int height = 36
     taskWindow.DestroyWindow();
     engine->Shutdown();
     return rc;
+}
+
+// What ffprobe sees of a file: stream kinds, picture size, duration.
+struct Probe {
+    std::vector<std::string> kinds;
+    int width = 0, height = 0;
+    double duration = -1;
+};
+
+inline Probe FfProbe(const std::wstring& path) {
+    Probe p;
+    std::string cmd =
+        "ffprobe -v error -show_entries stream=codec_type,width,height:format=duration -of default=nw=1 '" +
+        StrW2U8(path) + "'";
+    FILE* f = popen(cmd.c_str(), "r");
+    if (!f) return p;
+    char line[256];
+    while (fgets(line, sizeof line, f)) {
+        std::string s(line);
+        if (!s.empty() && s.back() == '\n') s.pop_back();
+        auto eq = s.find('=');
+        if (eq == std::string::npos) continue;
+        std::string k = s.substr(0, eq), v = s.substr(eq + 1);
+        if (k == "codec_type") p.kinds.push_back(v);
+        if (k == "width") p.width = std::atoi(v.c_str());
+        if (k == "height") p.height = std::atoi(v.c_str());
+        if (k == "duration" && v != "N/A") p.duration = std::atof(v.c_str());
+    }
+    pclose(f);
+    return p;
 }
 
 }  // namespace ombrilo::modes::test

@@ -48,42 +48,17 @@ public:
         return countdownResult;
     }
     int RunWindowTip() override { return 1; }
+    void ShowMainWindow(bool) override {}
+    int RunRegionDialog(IRecTask*, CRegionChoice&) override { return 100; }
+    SOUI::HWND ShowRegionFrame(bool, int, const CRecRect&) override { return 0; }
+    int RunWindowPicker(IRecTask*, CWindowInfo&) override { return 100; }
+    SOUI::HWND WatchWindow(bool, IRecSrcWindow*) override { return 0; }
+    void Flash(const CRecRect&) override {}
     void UpdateModeUI() override { ++uiUpdates; }
     void OnRecordError(const std::wstring&) override { ++errors; }
     void AddRecordedFile(const CRecordedFileInfo& file) override { files.push_back(file); }
     void OnRecordEnded(IRecOutput* output) override { ended.push_back(output); }
 };
-
-// What ffprobe sees of a file: stream kinds, picture size, duration.
-struct Probe {
-    std::vector<std::string> kinds;
-    int width = 0, height = 0;
-    double duration = -1;
-};
-
-Probe FfProbe(const std::wstring& path) {
-    Probe p;
-    std::string cmd =
-        "ffprobe -v error -show_entries stream=codec_type,width,height:format=duration -of "
-        "default=nw=1 '" +
-        StrW2U8(path) + "'";
-    FILE* f = popen(cmd.c_str(), "r");
-    if (!f) return p;
-    char line[256];
-    while (fgets(line, sizeof line, f)) {
-        std::string s(line);
-        if (!s.empty() && s.back() == '\n') s.pop_back();
-        auto eq = s.find('=');
-        if (eq == std::string::npos) continue;
-        std::string k = s.substr(0, eq), v = s.substr(eq + 1);
-        if (k == "codec_type") p.kinds.push_back(v);
-        if (k == "width") p.width = std::atoi(v.c_str());
-        if (k == "height") p.height = std::atoi(v.c_str());
-        if (k == "duration" && v != "N/A") p.duration = std::atof(v.c_str());
-    }
-    pclose(f);
-    return p;
-}
 
 class RecordRoad : public ::testing::Test {
 protected:

@@ -5,40 +5,17 @@
 #include <ctime>
 #include <map>
 
+#include "scheduler/tests/TimerTestUtil.h"
 #include "scheduler/TimerDate.h"
 
 using namespace ombrilo::scheduler;
+using namespace ombrilo::scheduler::test;
 
 namespace {
 class TimerDateTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        setenv("TZ", "Europe/Berlin", 1);
-        tzset();
-    }
+    void SetUp() override { UseBerlinTime(); }
 };
-
-SYSTEMTIME At(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0) {
-    SYSTEMTIME st;
-    st.wYear = uint16_t(y);
-    st.wMonth = uint16_t(mo);
-    st.wDay = uint16_t(d);
-    st.wHour = uint16_t(h);
-    st.wMinute = uint16_t(mi);
-    st.wSecond = uint16_t(s);
-    st.wMilliseconds = uint16_t(ms);
-    return st;
-}
-
-CTimerDate Window(const SYSTEMTIME& start, int64_t durationMs, int32_t kind = CTimerDate::kOnce) {
-    CTimerDate w;
-    w.m_repeatKind = kind;
-    w.m_start = start;
-    w.m_duration = durationMs;
-    return w;
-}
-
-constexpr int64_t kMin = 60'000;
 
 void ExpectSameTime(const SYSTEMTIME& a, const SYSTEMTIME& b) {
     EXPECT_EQ(a.wYear, b.wYear);

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "common/StrConv.h"
-#include "core/DxgiAdapterList.h"
+#include "modes/DxgiAdapterList.h"
 #include "platform/x11/Monitors.h"
 #include "platform/x11/X11Display.h"
 

@@ -1,4 +1,4 @@
-#include "core/DxgiAdapterList.h"
+#include "modes/DxgiAdapterList.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>

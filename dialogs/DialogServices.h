@@ -1,0 +1,27 @@
+#pragma once
+// What the dialogs need from windows and services outside the business
+// object: the keystroke overlay's own switch, pages of the maker's site and
+// the scheduled-recording failure log. The shell and the scheduler fill
+// these; a missing one falls back to the plain behaviour noted beside it.
+#include <functional>
+#include <string>
+
+namespace ombrilo::dialogs {
+
+struct DialogServices {
+    // The keystroke overlay's own switch; default: not shown, not kept.
+    std::function<bool()> getKeyboardEnable;
+    std::function<void(bool)> setKeyboardEnable;
+    // Opens a page of the maker's site by its path ("/support/310.html"); the
+    // site's address belongs to the web layer. Default: nothing opens.
+    std::function<void(const std::wstring& path)> openSitePage;
+    // The failure log's text written in this run; default: none.
+    std::function<std::wstring()> timerLogLastText;
+
+    static DialogServices& Get();
+
+    // A recording is starting or running in the current mode.
+    static bool IsRecording();
+};
+
+}  // namespace ombrilo::dialogs
