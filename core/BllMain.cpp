@@ -158,6 +158,9 @@ void RegisterOneHotkey(bool enable, CHotkeyInfo* info) {
         info->status = 100;
         return;
     }
+    // Registering an id again replaces its key (the kit refuses an id that is
+    // still registered).
+    SOUI::UnregisterHotKey(owner, info->id);
     info->status = SOUI::RegisterHotKey(owner, info->id, info->modifiers, info->vk) ? 0 : -1;
 }
 

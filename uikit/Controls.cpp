@@ -10,6 +10,7 @@
 #include "uikit/SCtrlIConEx.h"
 #include "uikit/SCtrlSwitch.h"
 #include "uikit/SDateTimePickerOVS.h"
+#include "uikit/SShellNotifyIcon.h"
 #include "uikit/SStarsRating.h"
 #include "uikit/SImageWndEx.h"
 #include "uikit/SSliderBarEx.h"
@@ -31,6 +32,7 @@ void RegisterControls(SOUI::SApplication& app) {
     app.RegisterWindowClass<SOUI::SCtrlIConEx>();
     app.RegisterWindowClass<SOUI::SSliderBarEx>();
     app.RegisterWindowClass<SAnimateImgWndEx>();
+    app.RegisterWindowClass<SOUI::SShellNotifyIcon>();
     RegisterListControls(app);
 }
 

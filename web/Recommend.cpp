@@ -11,19 +11,11 @@
 #include "platform/soui/SMessage.h"
 #include "uikit/ModalWndStack.h"
 #include "web/AccountModule.h"
+#include "web/AdvertiseUI.h"
 #include "web/BLLEventReport.h"
 #include "web/WkeWebkit.h"
 
 namespace {
-
-// The stand-in ads manager: every request is accepted; nothing is shown.
-class CNullAdvertiseMgr : public IAdvertiseMgr {
-public:
-    bool ReportClick(const std::wstring&, const std::wstring&, const std::wstring&) override { return true; }
-    void RegisterUI(IBLLAdvertiseMgrInterface*) override {}
-    void SetUserId(const std::wstring&) override {}
-    void SetMode(int) override {}
-};
 
 IAdvertiseMgr* GetNullMgr() { return new CNullAdvertiseMgr(); }
 void ReleaseNullMgr(IAdvertiseMgr** mgr) {

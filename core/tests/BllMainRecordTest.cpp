@@ -6,6 +6,8 @@
 #include <QImage>
 #include <QProcess>
 
+#include <cstdlib>
+
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -24,6 +26,10 @@
 #include "modes/IModeBuilder.h"
 #include "modes/ModeBuilderCrop.h"
 #include "modes/tests/ModesTestUtil.h"
+
+// Last: Xlib's macros would clash with the headers above.
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
 
 using namespace ombrilo::core::test;
 using namespace ombrilo::modes::test;
@@ -600,6 +606,57 @@ TEST_F(BllRecord, WindowModeRecordsThePickedWindowAtItsFrameSize) {
     QImage shot(QString::fromStdString(shots[0].string()));
     ASSERT_FALSE(shot.isNull());
     EXPECT_EQ(shot.pixelColor(shot.width() / 2, shot.height() / 2), QColor(Qt::white));
+}
+
+TEST_F(BllRecord, HotKeysOfTheSettingsAreGrabbedAndConflictsKeepTheirStatus) {
+    CFileSetting& s = *bll->GetSetting();
+    bll->RegisterHotkeys(true, 0);
+    for (auto& [id, info] : s.hotkeys) EXPECT_EQ(info->status, 0) << id;
+    // Ctrl+R reaches the main window as hot key 1, each press once.
+    ASSERT_EQ(std::system("xdotool key ctrl+r"), 0);
+    EXPECT_TRUE(PumpUntil([&] { return Env().mainWindow.Count(SOUI::WM_HOTKEY, 1) == 1; }));
+    ASSERT_EQ(std::system("xdotool key ctrl+r"), 0);
+    EXPECT_TRUE(PumpUntil([&] { return Env().mainWindow.Count(SOUI::WM_HOTKEY, 1) == 2; }));
+    bll->RegisterHotkeys(false, 0);
+    for (auto& [id, info] : s.hotkeys) EXPECT_EQ(info->status, 100) << id;
+    ASSERT_EQ(std::system("xdotool key ctrl+r"), 0);
+    Pump(300);
+    EXPECT_EQ(Env().mainWindow.Count(SOUI::WM_HOTKEY, 1), 2);
+
+    // Another program holds Ctrl+R: that record stays refused, the others work.
+    Display* other = XOpenDisplay(nullptr);
+    ASSERT_NE(other, nullptr);
+    const KeyCode r = XKeysymToKeycode(other, XK_r);
+    XGrabKey(other, r, ControlMask, DefaultRootWindow(other), True, GrabModeAsync, GrabModeAsync);
+    XSync(other, False);
+    bll->RegisterHotkeys(true, 0);
+    EXPECT_EQ(s.GetHotkey(1)->status, -1);
+    EXPECT_EQ(s.GetHotkey(2)->status, 0);
+    // Re-registering around an id that is not in the table changes no status.
+    bll->UpdateHotkey(true, 77);
+    EXPECT_EQ(s.GetHotkey(1)->status, -1);
+    EXPECT_EQ(s.GetHotkey(2)->status, 0);
+    XCloseDisplay(other);
+    // The key is free again; a key with neither modifier nor key code is
+    // never grabbed.
+    CHotkeyInfo* pause = s.GetHotkey(2);
+    const uint16_t mods = pause->modifiers, vk = pause->vk;
+    pause->modifiers = pause->vk = 0;
+    bll->UpdateHotkey(true, 1);
+    EXPECT_EQ(s.GetHotkey(1)->status, 0);
+    EXPECT_EQ(pause->status, 100);
+    pause->modifiers = mods, pause->vk = vk;
+    bll->RegisterHotkeys(false, 0);
+}
+
+TEST_F(BllRecord, OptionsDialogReRegistersHotKeysAndRefreshesTheViews) {
+    int views = Ui().views, states = Ui().states;
+    bll->ShowOptionsDialog();
+    EXPECT_EQ(Ui().options, 1);
+    EXPECT_EQ(Ui().views, views + 1);
+    EXPECT_EQ(Ui().states, states + 1);
+    EXPECT_EQ(bll->GetSetting()->GetHotkey(1)->status, 0);
+    bll->RegisterHotkeys(false, 0);
 }
 
 }  // namespace

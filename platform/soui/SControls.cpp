@@ -4,6 +4,7 @@
 #include "platform/soui/SAttr.h"
 #include "platform/soui/SHostWnd.h"
 #include "platform/soui/SAnimate.h"
+#include "platform/soui/SGifPlayer.h"
 #include "platform/soui/SComboBox.h"
 #include "platform/soui/SEdit.h"
 #include "platform/soui/SHeader.h"
@@ -277,6 +278,7 @@ void RegisterKitControls(SApplication& app) {
     app.RegisterWindowClass<SProgress>();
     app.RegisterWindowClass<SSliderBar>();
     app.RegisterWindowClass<SAnimateImgWnd>();
+    app.RegisterWindowClass<SGifPlayer>();
     app.RegisterWindowClass<SHotKeyCtrl>();
     app.RegisterWindowClass<SScrollView>();
     app.RegisterWindowClass<SComboBox>();

@@ -2,6 +2,7 @@
 
 #include "platform/soui/SApp.h"
 #include "platform/soui/SAttr.h"
+#include "platform/soui/SSkinAni.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -125,6 +126,10 @@ std::shared_ptr<ISkinObj> CreateSkin(const pugi::xml_node& node) {
         s = std::make_shared<SSkinImgFrame>();
     else if (kind == "colorrect")
         s = std::make_shared<SSkinColorRect>();
+    else if (kind == "gif")
+        s = std::make_shared<SSkinGif>();
+    else if (kind == "apng")
+        s = std::make_shared<SSkinAPNG>();
     if (!s) return nullptr;
     SStringW name = Utf82W(node.attribute("name").value());
     if (name.empty()) return nullptr;

@@ -72,7 +72,8 @@ private:
     int m_radius = 0;
 };
 
-// Builds a skin from a definition node (imglist, imgframe, colorrect);
+// Builds a skin from a definition node (imglist, imgframe, colorrect, gif,
+// apng);
 // null for an unknown kind or one without a name.
 std::shared_ptr<ISkinObj> CreateSkin(const pugi::xml_node& node);
 

@@ -4,6 +4,8 @@
 //   bg_* / BG_*     backgrounds, bars, frames (check and radio: 8 states)
 //   icon_* / others single glyphs; animate_* / ANIMATE_* / loading_* frame strips
 // usage: DrawImages <uires.idx> <out dir>
+#include "GifWriter.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -290,6 +292,13 @@ QImage Animation(int frames, int size, bool ring) {
             p.drawEllipse(f);
             p.setPen(QPen(kAccent, size / 12.0, Qt::SolidLine, Qt::RoundCap));
             p.drawArc(f, 90 * 16, -int(360.0 * 16 * (frames - i) / frames));
+            // The countdown's seconds: 3, 2, 1 over equal thirds of the frames.
+            QFont digits;
+            digits.setPixelSize(size / 2);
+            digits.setBold(true);
+            p.setFont(digits);
+            p.setPen(Qt::white);
+            p.drawText(f, Qt::AlignCenter, QString::number(3 - i * 3 / frames));
         } else {
             for (int d = 0; d < 8; ++d) {
                 qreal a = d * M_PI / 4;
@@ -311,7 +320,8 @@ int ButtonSize(const QString& group, const QString& n) {
     if (group == "PNGGLOBAL" && (Has(n, "MAIN_CLOSE") || Has(n, "MAXIMIZE") || Has(n, "MINIMIZE") ||
                                  Has(n, "RESTORE") || Has(n, "MENU") || Has(n, "black")))
         return 30;
-    if (group == "png_paint_tool" || group == "png_option_flow" || group == "png_view_camera") return 32;
+    if (group == "png_option_flow") return 20;  // four buttons and the time fit the 250 x 38 ball
+    if (group == "png_paint_tool" || group == "png_view_camera") return 32;
     if (Has(n, "slider")) return 14;
     return 24;
 }
@@ -420,11 +430,23 @@ QImage Draw(const QString& group, const QString& n) {
         }
         return img;
     }
+    if (group == "png_option_flow" && n == "bg_head") {  // the ball's mark: a recording dot
+        QImage img(16, 16, QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::transparent);
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(kRed);
+        p.drawEllipse(QRectF(2, 2, 12, 12));
+        return img;
+    }
     if (n.startsWith("bg", Qt::CaseInsensitive) || n.startsWith("bkg") || Has(n, "SYS_BORDER") || Has(n, "WND_BKGND") ||
         Has(n, "MENU_BORDER") || Has(n, "SCROLL") || n == "cbx_liststyle_bg" || Has(n, "CBB_LISTITEM") ||
         Has(n, "SPLIT") || Has(n, "TREE") || Has(n, "MENU_SEP") || Has(n, "sb_no_bkgnd")) {
         QSize s = Has(n, "lsv_empty") || Has(n, "list_empty") || Has(n, "load_fail") ? QSize(160, 110) : QSize(40, 30);
-        QImage img = Panel(s, Has(n, "black") ? QColor(0x33, 0x33, 0x33) : QColor(0xF7, 0xF7, 0xF7), kLight, 4);
+        // The countdown's hot-key panel and the hover bubble carry light text.
+        bool dark = Has(n, "black") || n == "bg_flow_hotkey" || n == "bg_tip_message";
+        QImage img = Panel(s, dark ? QColor(0x33, 0x33, 0x33) : QColor(0xF7, 0xF7, 0xF7), kLight, 4);
         if (s.width() > 100) {
             QPainter p(&img);
             p.setRenderHint(QPainter::Antialiasing);
@@ -462,13 +484,24 @@ QImage Draw(const QString& group, const QString& n) {
         return img;
     }
     // Single glyph (icons, pictures).
-    int sz = Has(n, "img_") ? 20 : n.startsWith("icon") || Has(n, "cbx_icon") || Has(n, "SYS_") ? 16 : 24;
+    int sz = Has(n, "img_")                                                                               ? 20
+             : n.startsWith("icon") || Has(n, "cbx_icon") || Has(n, "SYS_") || group == "png_option_flow" ? 16
+                                                                                                          : 24;
     QImage img(sz, sz, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
     Glyph(p, n, QRectF(0, 0, sz, sz), Has(n, "SUCCESS") ? kGreen : Has(n, "FAIL") || Has(n, "conflict") ? kRed : kGrey);
     return img;
+}
+
+// Animated pictures kept as GIF: the frames of the matching strip.
+QByteArray DrawGif(const QString& n) {
+    const int frames = 8, size = 48;
+    QImage strip = Animation(frames, size, !Has(n, "loading"));
+    std::vector<QImage> list;
+    for (int i = 0; i < frames; ++i) list.push_back(strip.copy(i * size, 0, size, size));
+    return WriteGif(list, 90, Qt::white);
 }
 
 }  // namespace
@@ -494,9 +527,19 @@ int main(int argc, char** argv) {
             if (depth == 3 && x.name() == QLatin1String("file")) {
                 QString path = x.attributes().value("path").toString();
                 if (!path.startsWith("img/")) continue;
-                QImage img = Draw(group, x.attributes().value("name").toString());
                 QString dest = out.filePath(path);
                 QDir().mkpath(QFileInfo(dest).path());
+                if (path.endsWith(".gif")) {
+                    QFile gif(dest);
+                    if (!gif.open(QIODevice::WriteOnly) ||
+                        gif.write(DrawGif(x.attributes().value("name").toString())) <= 0) {
+                        std::fprintf(stderr, "cannot write %s\n", qPrintable(dest));
+                        return 1;
+                    }
+                    ++written;
+                    continue;
+                }
+                QImage img = Draw(group, x.attributes().value("name").toString());
                 if (!img.save(dest, "PNG")) {
                     std::fprintf(stderr, "cannot write %s\n", qPrintable(dest));
                     return 1;

@@ -9,6 +9,7 @@
 
 #include "common/StrConv.h"
 #include "common/tests/TestDir.h"
+#include "platform/soui/SGifPlayer.h"
 #include "platform/soui/soui.h"
 #include "platform/soui/tests/KitTestUtil.h"
 #include "web/AccountModule.h"
@@ -90,9 +91,17 @@ TEST_F(DlgWkeTest, NeverAnsweringPageShowsTheErrorViewAndReportsIt) {
 
     SDlgWke dlg;
     dlg.SetPageKind(5);
-    bool errorShown = false, loadingAtStart = false;
+    bool errorShown = false, loadingAtStart = false, spinning = false;
+    int spinnerFrames = 0;
     CRect errorRect;
-    QTimer::singleShot(300, [&] { loadingAtStart = dlg.IsLoadingShown(); });
+    QTimer::singleShot(300, [&] {
+        loadingAtStart = dlg.IsLoadingShown();
+        // The loading view plays the GIF drawn at build time.
+        SWindow* view = dlg.FindChildByName(L"wnd_loading");
+        auto* spinner = view ? view->findChild<SGifPlayer*>() : nullptr;
+        spinning = spinner && spinner->IsPlaying();
+        spinnerFrames = spinner && spinner->GetSkin() ? spinner->GetSkin()->GetStates() : 0;
+    });
     QTimer::singleShot(100, [&] {
         kittest::WaitFor([&] { return dlg.IsErrorShown(); }, 20000);
         errorShown = dlg.IsErrorShown();
@@ -103,6 +112,8 @@ TEST_F(DlgWkeTest, NeverAnsweringPageShowsTheErrorViewAndReportsIt) {
     });
     EXPECT_EQ(dlg.DoModal(0), 2);
     EXPECT_TRUE(loadingAtStart);
+    EXPECT_TRUE(spinning);
+    EXPECT_EQ(spinnerFrames, 8);
     EXPECT_TRUE(errorShown);
     EXPECT_EQ(dlg.GetLastResult(), WKE_LOAD_TIMEOUT);
     EXPECT_EQ(errorRect.Width(), 160);
