@@ -3,6 +3,7 @@
 #include <cwchar>
 
 #include "common/DataFolder.h"
+#include "common/PathUtil.h"
 #include "common/StrConv.h"
 
 CFileKeyboard::CFileKeyboard() : CFileKeyboard(GetKeyboardSettingPath()) {}
@@ -23,66 +24,23 @@ void CFileKeyboard::Load() {
     SetSection(L"APP");
     enable = ReadBool(L"enable", false);
 
-    SetSection(L"CHOOSEFONT");
-    chooseFont.iPointSize = ReadInt(L"iPointSize", 180);
-    chooseFont.nFontType = static_cast<uint16_t>(ReadInt(L"nFontType", REGULAR_FONTTYPE));
-    chooseFont.rgbColors = ReadDword(L"rgbColors", 0xFFFFFF);
-    chooseFont.missingAlignment = static_cast<uint16_t>(ReadInt(L"MISSING_ALIGNMENT", 0));
-
-    SetSection(L"LOGFONT");
-    logFont.lfHeight = ReadInt(L"lfHeight", -24);
-    logFont.lfWidth = ReadInt(L"lfWidth", 0);
-    logFont.lfEscapement = ReadInt(L"lfEscapement", 0);
-    logFont.lfOrientation = ReadInt(L"lfOrientation", 0);
-    logFont.lfWeight = ReadInt(L"lfWeight", 0);
-    logFont.lfItalic = static_cast<uint8_t>(ReadInt(L"lfItalic", 0));
-    logFont.lfUnderline = static_cast<uint8_t>(ReadInt(L"lfUnderline", 0));
-    logFont.lfStrikeOut = static_cast<uint8_t>(ReadInt(L"lfStrikeOut", 0));
-    logFont.lfCharSet = static_cast<uint8_t>(ReadInt(L"lfCharSet", 0));
-    logFont.lfOutPrecision = static_cast<uint8_t>(ReadInt(L"lfOutPrecision", 0));
-    logFont.lfClipPrecision = static_cast<uint8_t>(ReadInt(L"lfClipPrecision", 0));
-    logFont.lfQuality = static_cast<uint8_t>(ReadInt(L"lfQuality", 1));
-    logFont.lfPitchAndFamily = static_cast<uint8_t>(ReadInt(L"lfPitchAndFamily", 0));
-    std::wstring face = ReadString(L"lfFaceName", L"微软雅黑");
-    // The field holds 31 characters and the zero; a longer name is cut.
-    std::wcsncpy(logFont.lfFaceName, face.c_str(), 31);
-    logFont.lfFaceName[31] = L'\0';
-
+    ReadFontRecords(*this, chooseFont, logFont, {180, 0xFFFFFF, -24});
     SetSection(L"COLOR");
     colorBkgnd = ReadDword(L"colorBkgnd", 0xFF333333);
     alphaBkgnd = ReadFloat(L"alphaBkgnd", 0.2f);
 }
 
-void CFileKeyboard::Save() {
+bool CFileKeyboard::Save() {
+    MakeDirTree(GetPathDir(GetFilePath()));
+    BeginUpdate();
     SetSection(L"APP");
     WriteBool(L"enable", enable);
 
-    SetSection(L"CHOOSEFONT");
-    WriteInt(L"iPointSize", chooseFont.iPointSize);
-    WriteInt(L"nFontType", chooseFont.nFontType);
-    WriteDword(L"rgbColors", chooseFont.rgbColors);
-    WriteInt(L"MISSING_ALIGNMENT", chooseFont.missingAlignment);
-
-    SetSection(L"LOGFONT");
-    WriteInt(L"lfHeight", logFont.lfHeight);
-    WriteInt(L"lfWidth", logFont.lfWidth);
-    WriteInt(L"lfEscapement", logFont.lfEscapement);
-    WriteInt(L"lfOrientation", logFont.lfOrientation);
-    WriteInt(L"lfWeight", logFont.lfWeight);
-    WriteByte(L"lfItalic", logFont.lfItalic);
-    WriteByte(L"lfUnderline", logFont.lfUnderline);
-    WriteByte(L"lfStrikeOut", logFont.lfStrikeOut);
-    WriteByte(L"lfCharSet", logFont.lfCharSet);
-    WriteByte(L"lfOutPrecision", logFont.lfOutPrecision);
-    WriteByte(L"lfClipPrecision", logFont.lfClipPrecision);
-    WriteByte(L"lfQuality", logFont.lfQuality);
-    WriteByte(L"lfPitchAndFamily", logFont.lfPitchAndFamily);
-    logFont.lfFaceName[31] = L'\0';
-    WriteSz(L"lfFaceName", logFont.lfFaceName);
-
+    WriteFontRecords(*this, chooseFont, logFont);
     SetSection(L"COLOR");
     WriteDword(L"colorBkgnd", colorBkgnd);
     WriteFloat(L"alphaBkgnd", alphaBkgnd);
+    return CommitUpdate();
 }
 
 CKeyboardLook CFileKeyboard::GetLook(bool fixedSize) const {
@@ -108,7 +66,67 @@ int CFileKeyboard::ApplyToWindow(IKeyboardLookTarget* window, bool fixedSize) co
     return 0;
 }
 
-std::wstring CFileKeyboard::FormatFontDescription() const {
+std::wstring CFileKeyboard::FormatFontDescription() const { return ::FormatFontDescription(chooseFont, logFont); }
+
+namespace {
+// The byte fields of the LOGFONT section, in writing order, with their
+// defaults.
+struct ByteField {
+    const wchar_t* key;
+    uint8_t LOGFONTW::*field;
+    int def;
+};
+constexpr ByteField kByteFields[] = {
+    {L"lfItalic", &LOGFONTW::lfItalic, 0},
+    {L"lfUnderline", &LOGFONTW::lfUnderline, 0},
+    {L"lfStrikeOut", &LOGFONTW::lfStrikeOut, 0},
+    {L"lfCharSet", &LOGFONTW::lfCharSet, 0},
+    {L"lfOutPrecision", &LOGFONTW::lfOutPrecision, 0},
+    {L"lfClipPrecision", &LOGFONTW::lfClipPrecision, 0},
+    {L"lfQuality", &LOGFONTW::lfQuality, 1},
+    {L"lfPitchAndFamily", &LOGFONTW::lfPitchAndFamily, 0},
+};
+}  // namespace
+
+void ReadFontRecords(CFileIni& ini, CHOOSEFONTW& chooseFont, LOGFONTW& logFont, const FontRecordDefaults& defaults) {
+    ini.SetSection(L"CHOOSEFONT");
+    chooseFont.iPointSize = ini.ReadInt(L"iPointSize", defaults.pointSize);
+    chooseFont.nFontType = static_cast<uint16_t>(ini.ReadInt(L"nFontType", REGULAR_FONTTYPE));
+    chooseFont.rgbColors = ini.ReadDword(L"rgbColors", defaults.color);
+    chooseFont.missingAlignment = static_cast<uint16_t>(ini.ReadInt(L"MISSING_ALIGNMENT", 0));
+
+    ini.SetSection(L"LOGFONT");
+    logFont.lfHeight = ini.ReadInt(L"lfHeight", defaults.height);
+    logFont.lfWidth = ini.ReadInt(L"lfWidth", 0);
+    logFont.lfEscapement = ini.ReadInt(L"lfEscapement", 0);
+    logFont.lfOrientation = ini.ReadInt(L"lfOrientation", 0);
+    logFont.lfWeight = ini.ReadInt(L"lfWeight", 0);
+    for (const ByteField& b : kByteFields) logFont.*b.field = static_cast<uint8_t>(ini.ReadInt(b.key, b.def));
+    std::wstring face = ini.ReadString(L"lfFaceName", L"微软雅黑");
+    // The field holds 31 characters and the zero; a longer name is cut.
+    std::wcsncpy(logFont.lfFaceName, face.c_str(), 31);
+    logFont.lfFaceName[31] = L'\0';
+}
+
+void WriteFontRecords(CFileIni& ini, const CHOOSEFONTW& chooseFont, LOGFONTW& logFont) {
+    ini.SetSection(L"CHOOSEFONT");
+    ini.WriteInt(L"iPointSize", chooseFont.iPointSize);
+    ini.WriteInt(L"nFontType", chooseFont.nFontType);
+    ini.WriteDword(L"rgbColors", chooseFont.rgbColors);
+    ini.WriteInt(L"MISSING_ALIGNMENT", chooseFont.missingAlignment);
+
+    ini.SetSection(L"LOGFONT");
+    ini.WriteInt(L"lfHeight", logFont.lfHeight);
+    ini.WriteInt(L"lfWidth", logFont.lfWidth);
+    ini.WriteInt(L"lfEscapement", logFont.lfEscapement);
+    ini.WriteInt(L"lfOrientation", logFont.lfOrientation);
+    ini.WriteInt(L"lfWeight", logFont.lfWeight);
+    for (const ByteField& b : kByteFields) ini.WriteByte(b.key, logFont.*b.field);
+    logFont.lfFaceName[31] = L'\0';
+    ini.WriteSz(L"lfFaceName", logFont.lfFaceName);
+}
+
+std::wstring FormatFontDescription(const CHOOSEFONTW& chooseFont, const LOGFONTW& logFont) {
     int flags = ((chooseFont.nFontType & BOLD_FONTTYPE) ? 1 : 0) | (logFont.lfItalic ? 2 : 0) |
                 (logFont.lfUnderline ? 4 : 0) | (logFont.lfStrikeOut ? 8 : 0);
     return FormatString(L"face:%ls;style:%ls;size:%d;flags:%d", logFont.lfFaceName, L"", chooseFont.iPointSize / 10,

@@ -36,6 +36,21 @@ struct CHOOSEFONTW {
 constexpr uint16_t BOLD_FONTTYPE = 0x0100;
 constexpr uint16_t REGULAR_FONTTYPE = 0x0400;
 
+// The two font records as stored in an INI file's "CHOOSEFONT" and
+// "LOGFONT" sections, shared by the overlay's and the watermark editor's
+// settings; only the defaults differ.
+struct FontRecordDefaults {
+    int32_t pointSize;  // tenths of a point
+    uint32_t color;
+    int32_t height;
+};
+class CFileIni;
+void ReadFontRecords(CFileIni& ini, CHOOSEFONTW& chooseFont, LOGFONTW& logFont, const FontRecordDefaults& defaults);
+void WriteFontRecords(CFileIni& ini, const CHOOSEFONTW& chooseFont, LOGFONTW& logFont);
+// "face:%s;style:%s;size:%d;flags:%d" (flags 1 bold, 2 italic, 4 underline,
+// 8 strike-out): the text source's font description.
+std::wstring FormatFontDescription(const CHOOSEFONTW& chooseFont, const LOGFONTW& logFont);
+
 // What the overlay's windows show; the window side applies it.
 struct CKeyboardLook {
     uint32_t colorBkgnd = 0;  // with alpha in the top byte
@@ -70,7 +85,9 @@ public:
     uint32_t colorBkgnd = 0;
     float alphaBkgnd = 0;
 
+    // Writes the file now, atomically; false when it could not be written.
+    bool Save();
+
 private:
     void Load();
-    void Save();
 };

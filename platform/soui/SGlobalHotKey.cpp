@@ -129,6 +129,46 @@ unsigned long VkToKeysym(int vk) {
     return 0;
 }
 
+int KeysymToVk(unsigned long keysym) {
+    if (keysym >= XK_A && keysym <= XK_Z) return 0x41 + int(keysym - XK_A);
+    switch (keysym) {
+        case XK_Shift_L: return 0xA0;
+        case XK_Shift_R: return 0xA1;
+        case XK_Control_L: return 0xA2;
+        case XK_Control_R: return 0xA3;
+        case XK_Alt_L: return 0xA4;
+        case XK_Alt_R:
+        case XK_ISO_Level3_Shift: return 0xA5;
+        case XK_Super_L: return 0x5B;
+        case XK_Super_R: return 0x5C;
+        case XK_Menu: return 0x5D;
+        case XK_KP_Enter: return 0x0D;
+        case XK_ISO_Left_Tab: return 0x09;
+        case XK_Clear:
+        case XK_KP_Begin: return 0x0C;
+        case XK_KP_Home: return 0x24;
+        case XK_KP_End: return 0x23;
+        case XK_KP_Prior: return 0x21;
+        case XK_KP_Next: return 0x22;
+        case XK_KP_Left: return 0x25;
+        case XK_KP_Up: return 0x26;
+        case XK_KP_Right: return 0x27;
+        case XK_KP_Down: return 0x28;
+        case XK_KP_Insert: return 0x2D;
+        case XK_KP_Delete: return 0x2E;
+        case XK_Sys_Req: return 0x2C;
+    }
+    // Everything else is the inverse of the hot-key table, built once.
+    static const std::map<unsigned long, int> inverse = [] {
+        std::map<unsigned long, int> m;
+        for (int vk = 1; vk < 256; ++vk)
+            if (unsigned long sym = VkToKeysym(vk)) m.emplace(sym, vk);
+        return m;
+    }();
+    auto it = inverse.find(keysym);
+    return it == inverse.end() ? 0 : it->second;
+}
+
 unsigned ModsToXMask(int mods) {
     unsigned mask = 0;
     if (mods & MOD_ALT) mask |= Mod1Mask;

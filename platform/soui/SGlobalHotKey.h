@@ -13,6 +13,10 @@ enum : int { MOD_WIN = 8, MOD_NOREPEAT = 0x4000 };
 
 // The X keysym of a key code; 0 for a code that has no key here.
 unsigned long VkToKeysym(int vk);
+// The key code of an X keysym, the inverse of VkToKeysym, plus the keys only
+// observed (left/right modifiers, the windows keys, the keypad's navigation
+// level); 0 for a keysym without a code. Letters map in either case.
+int KeysymToVk(unsigned long keysym);
 // The X modifier mask of MOD_* bits (Mod1 Alt, Control, Shift, Mod4 Super).
 unsigned ModsToXMask(int mods);
 

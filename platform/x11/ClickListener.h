@@ -1,7 +1,8 @@
 #pragma once
-// Mouse button presses anywhere on the screen, from XInput2 raw events, on
-// a thread and X connection of its own. Used by the click highlight of the
-// capture sources and by the click sound.
+// Mouse button presses (and, when asked for, key presses and releases)
+// anywhere on the screen, from XInput2 raw events, on a thread and X
+// connection of its own. Used by the click highlight of the capture sources,
+// the click sound and the keystroke overlay.
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -15,12 +16,18 @@ struct Click {
     int x = 0, y = 0;       // pointer position at the press, root coordinates
     uint64_t timeNs = 0;    // CLOCK_MONOTONIC when the press was read
     bool released = false;  // a release (only when releases were asked for)
+    // A key instead of a button (only with kKeys): its X key code and the
+    // keysym of its unshifted level (the numeric level of a keypad key while
+    // Num Lock is on).
+    bool key = false;
+    int keycode = 0;
+    unsigned long keysym = 0;
 };
 
 class ClickListener {
 public:
     using Callback = std::function<void(const Click&)>;
-    enum Events : int { kPresses = 1, kReleases = 2 };
+    enum Events : int { kPresses = 1, kReleases = 2, kKeys = 4 };
 
     ClickListener() = default;
     ~ClickListener();

@@ -443,7 +443,10 @@ QImage Draw(const QString& group, const QString& n) {
     if (n.startsWith("bg", Qt::CaseInsensitive) || n.startsWith("bkg") || Has(n, "SYS_BORDER") || Has(n, "WND_BKGND") ||
         Has(n, "MENU_BORDER") || Has(n, "SCROLL") || n == "cbx_liststyle_bg" || Has(n, "CBB_LISTITEM") ||
         Has(n, "SPLIT") || Has(n, "TREE") || Has(n, "MENU_SEP") || Has(n, "sb_no_bkgnd")) {
-        QSize s = Has(n, "lsv_empty") || Has(n, "list_empty") || Has(n, "load_fail") ? QSize(160, 110) : QSize(40, 30);
+        // The hover bubble's nine-grid keeps 30 pixels on its left: wide enough for a middle.
+        QSize s = Has(n, "lsv_empty") || Has(n, "list_empty") || Has(n, "load_fail") ? QSize(160, 110)
+                  : n == "bg_tip_message"                                            ? QSize(64, 30)
+                                                                                     : QSize(40, 30);
         // The countdown's hot-key panel and the hover bubble carry light text.
         bool dark = Has(n, "black") || n == "bg_flow_hotkey" || n == "bg_tip_message";
         QImage img = Panel(s, dark ? QColor(0x33, 0x33, 0x33) : QColor(0xF7, 0xF7, 0xF7), kLight, 4);

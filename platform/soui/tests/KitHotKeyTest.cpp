@@ -66,6 +66,19 @@ TEST(GlobalHotKey, KeyCodesAndModifiersMapToX) {
         {0xFF, 0},
     };
     for (const auto& c : cases) EXPECT_EQ(VkToKeysym(c.vk), c.sym) << std::hex << c.vk;
+    // The way back, for keys observed rather than grabbed: every mapped code
+    // round-trips, and the keys only the way back knows land on their codes.
+    for (const auto& c : cases)
+        if (c.sym) EXPECT_EQ(KeysymToVk(c.sym), c.vk) << std::hex << c.sym;
+    const struct {
+        unsigned long sym;
+        int vk;
+    } observed[] = {
+        {XK_a, 0x41},     {XK_Z, 0x5A},        {XK_Shift_L, 0xA0},   {XK_Control_R, 0xA3},
+        {XK_Alt_L, 0xA4}, {XK_KP_Enter, 0x0D}, {XK_KP_Divide, 0x6F}, {XK_slash, 0xBF},
+        {XK_KP_5, 0x65},  {XK_KP_Home, 0x24},  {XK_Super_L, 0x5B},   {XK_VoidSymbol, 0},
+    };
+    for (const auto& c : observed) EXPECT_EQ(KeysymToVk(c.sym), c.vk) << std::hex << c.sym;
 
     EXPECT_EQ(ModsToXMask(0), 0u);
     EXPECT_EQ(ModsToXMask(MOD_CONTROL), unsigned(ControlMask));

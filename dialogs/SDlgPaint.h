@@ -1,0 +1,67 @@
+#pragma once
+// The paint overlay: a full-size, near-transparent, top-most window holding
+// the drawing board over the recorded area. The tool bar owns and drives
+// it; its own interface is a one-item context menu that ends drawing.
+#include "dialogs/SPaintBoard.h"
+#include "platform/soui/SHostWnd.h"
+
+class SDlgPaint : public SOUI::SHostWnd {
+public:
+    static constexpr int kExitCommand = 104;
+
+    SDlgPaint();
+    ~SDlgPaint() override;
+
+    // Creates the window hidden over the first monitor, top-most.
+    void Create();
+
+    void Undo() {
+        if (m_board) m_board->Undo();
+    }
+    void Clear() {
+        if (m_board) m_board->Clear();
+    }
+    void SetPenColor(SOUI::COLORREF c) {
+        if (m_board) m_board->SetPenColor(c);
+    }
+    void SetPenWidth(int w) {
+        if (m_board) m_board->SetPenWidth(w);
+    }
+    void SetPenType(int t) {
+        if (m_board) m_board->SetPenType(t);
+    }
+    SOUI::COLORREF GetPenColor() const { return m_board ? m_board->GetPenColor() : 0; }
+    int GetPenType() const { return m_board ? m_board->GetPenType() : -1; }
+    void SaveSnapshot() {
+        if (m_board) m_board->SaveSnapshot();
+    }
+    void DeleteHistory() {
+        if (m_board) m_board->DeleteHistory();
+    }
+    void ClearAndDeleteHistory() {
+        Clear();
+        DeleteHistory();
+    }
+    // Lets the mouse pass through to the windows below, or takes it again.
+    void SetTransparent(bool transparent);
+    bool IsTransparent() const;
+    SOUI::SPaintBoard* GetBoard() const { return m_board; }
+
+    using BOOL = SOUI::BOOL;  // the message map macros name it unqualified
+    BEGIN_MSG_MAP_EX(SDlgPaint)
+    MSG_WM_INITDIALOG(OnInitDialog)
+    MESSAGE_HANDLER_EX(SOUI::WM_RBUTTONUP, OnContextMenu)
+    MSG_WM_COMMAND(OnCommand)
+    MSG_WM_SYSCOMMAND(OnSysCommand)
+    MSG_WM_CLOSE(OnClose)
+    END_MSG_MAP()
+
+private:
+    BOOL OnInitDialog(SOUI::HWND focus, SOUI::LPARAM lp);
+    SOUI::LRESULT OnContextMenu(SOUI::UINT msg, SOUI::WPARAM wp, SOUI::LPARAM lp);
+    void OnCommand(SOUI::UINT code, int id, SOUI::HWND ctl);
+    void OnSysCommand(SOUI::UINT sc, SOUI::CPoint pt);
+    void OnClose();
+
+    SOUI::SPaintBoard* m_board = nullptr;
+};

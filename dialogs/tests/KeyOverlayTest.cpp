@@ -1,0 +1,149 @@
+// The keystroke overlay on the test display: keys typed with xdotool show
+// in its lines and fade away; its look is kept in "config-keyboard.ini".
+#include "dialogs/SDlgTipKeyboardMouse.h"
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "common/DataFolder.h"
+#include "common/StrConv.h"
+#include "dialogs/KeyMouseHook.h"
+#include "dialogs/SDlgOptionKeyboard.h"
+
+using namespace SOUI;
+
+namespace {
+
+std::vector<std::wstring> Shown(SDlgTipKeyboardMouse* tip) {
+    std::vector<std::wstring> texts;
+    for (int i = 0; i < tip->GetLineCount(); ++i)
+        if (tip->GetLine(i)->GetStyle().alpha > 0) texts.push_back(std::wstring(tip->GetLine(i)->GetWindowText()));
+    return texts;
+}
+
+class KeyOverlayTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        tip = SDlgTipKeyboardMouse::Instance();
+        tip->CreateHidden();
+    }
+    void TearDown() override { tip->SetEnable(false); }
+    SDlgTipKeyboardMouse* tip = nullptr;
+};
+
+TEST_F(KeyOverlayTest, TypedKeysShowAndFadeAway) {
+    ASSERT_EQ(tip->GetLineCount(), 4);
+    // Typed while off: never observed, never shown.
+    ASSERT_EQ(std::system("xdotool type --delay 20 secret"), 0);
+    tip->SetEnable(true);
+    EXPECT_FALSE(tip->IsWindowVisible());
+    ASSERT_EQ(std::system("xdotool type --delay 30 hello && xdotool key Return"), 0);
+    bool seen = QTest::qWaitFor(
+        [&] {
+            return Shown(tip) == std::vector<std::wstring>{L"HELLO", L"ENTER"} && tip->IsWindowVisible();
+        },
+        15000);
+    EXPECT_TRUE(seen) << "lines shown: " << Shown(tip).size();
+    // The layout's placeholder never shows: a line is overwritten or invisible.
+    for (int i = 0; i < tip->GetLineCount(); ++i)
+        if (tip->GetLine(i)->GetStyle().alpha > 0)
+            EXPECT_EQ(std::wstring(tip->GetLine(i)->GetWindowText()).find(L"不能够删掉"), std::wstring::npos) << i;
+    // The lines fade and the window goes once they are gone.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !tip->IsWindowVisible(); }, 30000));
+}
+
+TEST_F(KeyOverlayTest, OneLineIsGoneAfter128TicksAndLinesStackByPlace) {
+    tip->SetEnable(true);
+    tip->KillTimer(SDlgTipKeyboardMouse::kFadeTimer);  // the test ticks itself
+    CKeyMouseTipQueue::Global().AddKey(112, 0);
+    tip->Refresh();
+    EXPECT_TRUE(tip->IsWindowVisible());
+    for (int i = 0; i < 127; ++i) tip->OnFadeTick();
+    EXPECT_TRUE(tip->IsWindowVisible());
+    EXPECT_EQ(tip->GetLine(3)->GetStyle().alpha, 1);
+    tip->OnFadeTick();
+    EXPECT_FALSE(tip->IsWindowVisible());
+
+    // In the lower half the newest line is the bottom one ...
+    CKeyMouseTipQueue::Global().AddKey(112, 0);
+    CKeyMouseTipQueue::Global().AddKey(113, 0);
+    tip->Refresh();
+    EXPECT_EQ(std::wstring(tip->GetLine(3)->GetWindowText()), L"F2");
+    EXPECT_EQ(std::wstring(tip->GetLine(2)->GetWindowText()), L"F1");
+    EXPECT_EQ(tip->GetLine(0)->GetStyle().alpha, 0);
+    // ... in the upper half the top one.
+    CRect rc = tip->GetWindowRect();
+    tip->MoveWindow(50, 20, rc.Width(), rc.Height());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tip->GetWindowRect().top < 100; }, 5000));
+    tip->Refresh();
+    EXPECT_EQ(std::wstring(tip->GetLine(0)->GetWindowText()), L"F2");
+    EXPECT_EQ(std::wstring(tip->GetLine(1)->GetWindowText()), L"F1");
+    EXPECT_EQ(tip->GetLine(3)->GetStyle().alpha, 0);
+
+    // Switching off hides it at once and empties the queue.
+    tip->SetEnable(false);
+    EXPECT_FALSE(tip->IsWindowVisible());
+    std::vector<CKeyMouseTip> left;
+    CKeyMouseTipQueue::Global().GetTips(left);
+    EXPECT_TRUE(left.empty());
+}
+
+TEST_F(KeyOverlayTest, LookAppliesToTheLinesAndIsSaved) {
+    CFileKeyboard& s = tip->GetSetting();
+    s.alphaBkgnd = 1.0f;
+    s.colorBkgnd = 0xFF112233;
+    s.chooseFont.iPointSize = 180;
+    tip->SetEnable(true);
+    const SwndStyle& st = tip->GetLine(0)->GetStyle();
+    EXPECT_EQ(st.colorBkgnd >> 24, 0u) << "fully transparent background";
+    EXPECT_EQ(st.colorText >> 24, 0xFFu) << "text stays opaque";
+    EXPECT_EQ(tip->GetLine(0)->GetFont().pointSize() > 0 ? tip->GetLine(0)->GetFont().pointSize()
+                                                         : tip->GetLine(0)->GetFont().pixelSize(),
+              18);
+    s.alphaBkgnd = 0.0f;
+    tip->Relayout();
+    EXPECT_EQ(tip->GetLine(0)->GetStyle().colorBkgnd >> 24, 0xFFu);
+    ASSERT_TRUE(tip->SaveSetting());
+    std::filesystem::path ini(Unicode2Utf8Str(GetKeyboardSettingPath()));
+    EXPECT_TRUE(std::filesystem::exists(ini));
+    CFileKeyboard reread;
+    EXPECT_TRUE(reread.enable);
+    EXPECT_EQ(reread.colorBkgnd, 0xFF112233u);
+}
+
+TEST_F(KeyOverlayTest, OptionsChangeTheOverlayAtOnceAndAreSavedOnClose) {
+    tip->SetEnable(true);
+    std::filesystem::path ini(Unicode2Utf8Str(GetKeyboardSettingPath()));
+    std::filesystem::remove(ini);
+    {
+        SDlgOptionKeyboard dlg;
+        dlg.Create(0);
+        dlg.SendMessage(WM_INITDIALOG);
+        SWindow* preview = dlg.FindChildByName(L"win_preview");
+        ASSERT_NE(preview, nullptr);
+        const struct {
+            int percent;
+            uint32_t alpha;
+            const wchar_t* text;
+        } steps[] = {{100, 0x00, L"100%"}, {0, 0xFF, L"0%"}, {20, 204, L"20%"}};
+        for (const auto& st : steps) {
+            dlg.SetAlphaPercent(st.percent);
+            EXPECT_EQ(tip->GetLine(0)->GetStyle().colorBkgnd >> 24, st.alpha) << st.percent;
+            EXPECT_EQ(preview->GetStyle().colorBkgnd >> 24, st.alpha) << st.percent;
+            EXPECT_EQ(tip->GetLine(0)->GetStyle().colorText >> 24, 0xFFu);
+            EXPECT_EQ(std::wstring(dlg.FindChildByName(L"txt_alpha")->GetWindowText()), st.text);
+        }
+        // The sample always uses size 20, whatever the overlay's size.
+        QFont f = preview->GetFont();
+        EXPECT_EQ(f.pointSize() > 0 ? f.pointSize() : f.pixelSize(), 20);
+    }
+    EXPECT_TRUE(std::filesystem::exists(ini)) << "written when the dialog closed";
+    CFileKeyboard reread;
+    EXPECT_FLOAT_EQ(reread.alphaBkgnd, 0.2f);
+}
+
+}  // namespace

@@ -1,0 +1,231 @@
+// The watermark editor and list dialog on the test display with a real
+// engine: what the editor collects, the 1000 x 1000 limit, the list's limit
+// of ten, the row menu's edit and delete, and the file written on close.
+#include "dialogs/SDlgOptionWtmrk.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <cwchar>
+#include <functional>
+
+#include "common/DataFolder.h"
+#include "common/StrConv.h"
+#include "dialogs/SDlgEditWtmrks.h"
+#include "dialogs/SWtmrkPreview.h"
+#include "uikit/SMCListViewEx.h"
+#include "engine/IRecSrc.h"
+#include "engine/IRecTask.h"
+#include "modes/tests/ModesTestEngine.h"
+#include "platform/soui/SComboBox.h"
+#include "uikit/ModalWndStack.h"
+#include "uikit/SDlgToast.h"
+
+using namespace SOUI;
+namespace fs = std::filesystem;
+
+namespace {
+
+const auto* const g_env = ::testing::AddGlobalTestEnvironment(new ModesEngineEnv);
+
+fs::path TestDir() { return ModesTestFolder(); }
+
+std::wstring Picture(const fs::path& file, int w, int h) {
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(Qt::green);
+    img.save(QString::fromStdString(file.string()), "PNG");
+    return Utf82UnicodeStr(file.string());
+}
+
+// Runs `act` on the newest modal dialog once it is up; a dialog that stays
+// open is closed by the watchdog and the test fails instead of hanging.
+struct OnModal {
+    explicit OnModal(std::function<void(SHostWnd*)> act) {
+        QTimer::singleShot(300, [act] {
+            SHostWnd* top = HostFromHandle(CModalWndStack::Instance()->GetTopOwner());
+            if (top) act(top);
+        });
+        QTimer::singleShot(20000, [this] {
+            if (!CModalWndStack::Instance()->IsEmpty()) {
+                stuck = true;
+                CModalWndStack::Instance()->CloseAll();
+            }
+        });
+    }
+    bool stuck = false;
+};
+
+TEST(WtmrkEditor, ImageSizeLimit) {
+    fs::path dir = TestDir();
+    std::ofstream(dir / "broken.png") << "not a picture";
+    const struct {
+        const char* name;
+        int w, h;
+        int expected;
+    } cases[] = {
+        {"square.png", 1000, 1000, 0}, {"wide.png", 1001, 800, 2}, {"tall.png", 10, 1001, 2}, {"small.png", 1, 1, 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(SDlgEditWtmrks::CheckImage(Picture(dir / c.name, c.w, c.h)), c.expected) << c.name;
+    EXPECT_EQ(SDlgEditWtmrks::CheckImage(Utf82UnicodeStr((dir / "broken.png").string())), 1);
+    EXPECT_EQ(SDlgEditWtmrks::CheckImage(L"/no/such/file.png"), 1);
+
+    // Through the dialog: a refused picture leaves the image page as it was.
+    SDlgEditWtmrks dlg;
+    dlg.m_kind = 1;
+    dlg.Create(0);
+    dlg.SendMessage(WM_INITDIALOG);
+    OnModal closeTip([](SHostWnd* tip) { tip->SendMessage(WM_CLOSE); });
+    EXPECT_FALSE(dlg.TakeImage(Picture(dir / "wide2.png", 1001, 800)));
+    EXPECT_FALSE(closeTip.stuck);
+    EXPECT_TRUE(dlg.FindChildByName(L"edit_image_path")->GetWindowText().empty());
+    EXPECT_TRUE(dlg.FindChildByName(L"btn_save")->IsDisabled());
+    EXPECT_TRUE(dlg.TakeImage(Picture(dir / "ok.png", 1000, 1000)));
+    EXPECT_FALSE(dlg.FindChildByName(L"btn_save")->IsDisabled());
+}
+
+TEST(WtmrkEditor, PagesContentAndDefaultFont) {
+    fs::remove(Unicode2Utf8Str(GetFontSettingPath()));
+    {
+        SDlgEditWtmrks dlg;
+        dlg.Create(0);
+        dlg.SendMessage(WM_INITDIALOG);
+        EXPECT_EQ(std::wstring(dlg.FindChildByName(L"cbx_time")->GetWindowText()), L"yyyy-mm-dd hh:mm");
+        EXPECT_FALSE(dlg.FindChildByName(L"btn_save")->IsDisabled());
+        EXPECT_TRUE(dlg.FindChildByName(L"wnd_select_wtmark")->IsVisible());
+        dlg.OnSave();
+        EXPECT_EQ(dlg.m_kind, 2);
+        EXPECT_EQ(dlg.m_content, L"%04d-%02d-%02d %02d:%02d");
+        EXPECT_EQ(dlg.m_fontDesc, L"face:微软雅黑;style:;size:36;flags:0");
+        EXPECT_EQ(dlg.m_color, 0u);
+    }
+    EXPECT_TRUE(fs::exists(Unicode2Utf8Str(GetFontSettingPath())));
+    {
+        SDlgEditWtmrks dlg;
+        dlg.m_editMode = true;
+        dlg.m_content = L"%04d/%02d/%02d %02d/%02d/%02d";
+        dlg.Create(0);
+        dlg.SendMessage(WM_INITDIALOG);
+        EXPECT_EQ(std::wstring(dlg.FindChildByName(L"cbx_time")->GetWindowText()), L"yyyy/mm/dd hh/mm/ss");
+        EXPECT_FALSE(dlg.FindChildByName(L"wnd_select_wtmark")->IsVisible());
+        EXPECT_EQ(std::wstring(dlg.FindChildByName(L"txt_wtmrk_type")->GetWindowText()), L"Time");
+    }
+    {
+        SDlgEditWtmrks dlg;
+        dlg.m_kind = 0;
+        dlg.Create(0);
+        dlg.SendMessage(WM_INITDIALOG);
+        SWindow* save = dlg.FindChildByName(L"btn_save");
+        EXPECT_TRUE(save->IsDisabled());
+        dlg.FindChildByName(L"edit_text")->SetWindowText(L"Hi");
+        QTest::qWait(50);
+        EXPECT_FALSE(save->IsDisabled());
+    }
+}
+
+class WtmrkDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        file = TestDir() / "data-wtmrks.xml";
+        list = CAdapterListWtmrk::Create(Utf82UnicodeStr(file.string()));
+        dlg = std::make_unique<SDlgOptionWtmrk>(list);
+        dlg->Create(0);
+        dlg->SendMessage(WM_INITDIALOG);
+        dlg->ShowWindow(SW_SHOW);
+    }
+    void TearDown() override {
+        dlg.reset();
+        list.reset();
+    }
+    fs::path file;
+    std::shared_ptr<CAdapterListWtmrk> list;
+    std::unique_ptr<SDlgOptionWtmrk> dlg;
+};
+
+TEST_F(WtmrkDialogTest, AddsUpToTenAndSavesOnClose) {
+    auto* tab = dlg->FindChildByName(L"tab_main");
+    ASSERT_NE(tab, nullptr);
+    EXPECT_EQ(list->getCount(), 0);
+    EXPECT_EQ(std::wstring(dlg->GetFlow()->GetTipText()), L"Double-click for full screen");
+    for (int i = 0; i < 10; ++i)
+        ASSERT_TRUE(dlg->AddFromEditor(CAdapterListWtmrk::kKindText, L"w" + std::to_wstring(i),
+                                       L"face:Noto Sans CJK SC;style:;size:20;flags:0", 0xFF0000));
+    EXPECT_EQ(list->getCount(), 10);
+    EXPECT_EQ(dlg->GetList()->GetSel(), 9) << "the new watermark is selected";
+    // The eleventh is refused with the toast; no editor opens.
+    OnModal watchdog([](SHostWnd*) {});
+    dlg->OnAdd();
+    EXPECT_FALSE(watchdog.stuck);
+    EXPECT_EQ(list->getCount(), 10);
+    EXPECT_TRUE(SDlgToast::Instance()->IsWindowVisible());
+
+    // Deleting through the row menu's command; a dismissed menu changes nothing.
+    list->RunRowCommand(9, 12);
+    list->RunRowCommand(0, 0);
+    EXPECT_EQ(list->getCount(), 9);
+
+    dlg->CloseWith(102);
+    // Written at close, while the list itself lives on.
+    std::ifstream in(file);
+    std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(xml.find("text=\"w8\""), std::string::npos) << xml;
+    EXPECT_EQ(xml.find("text=\"w9\""), std::string::npos) << xml;
+}
+
+TEST_F(WtmrkDialogTest, EditingKeepsTheWatermarksOwnFontAndColour) {
+    ASSERT_TRUE(dlg->AddFromEditor(CAdapterListWtmrk::kKindTime, L"%04d-%02d-%02d %02d:%02d",
+                                   L"face:Noto Serif;style:;size:30;flags:1", 0x00FF00));
+    std::string key = list->GetItems().GetFirstKey(0);
+    // Another font chosen last in some editor must not leak into this one.
+    {
+        CFileFontSetting other;
+        std::wcsncpy(other.logFont.lfFaceName, L"Other Face", 31);
+        other.chooseFont.rgbColors = 0x0000FF;
+    }
+    OnModal pickOther([](SHostWnd* top) {
+        auto* editor = dynamic_cast<SDlgEditWtmrks*>(top);
+        ASSERT_NE(editor, nullptr);
+        auto* combo = editor->FindChildByName2<SComboBox>(L"cbx_time");
+        ASSERT_NE(combo, nullptr);
+        combo->SetCurSel(1);
+        editor->OnSave();
+    });
+    list->RunRowCommand(0, 11);
+    EXPECT_FALSE(pickOther.stuck);
+    EXPECT_EQ(list->GetItems().GetFirstKey(0), key);
+    EXPECT_EQ(std::wstring(list->GetRowName(0)), L"yyyy-mm-dd hh:mm:ss");
+    std::wstring font;
+    uint32_t color = 0;
+    ASSERT_TRUE(list->GetTextStyle(0, font, color));
+    EXPECT_NE(font.find(L"face:Noto Serif"), std::wstring::npos) << Unicode2Utf8Str(font);
+    EXPECT_EQ(color, 0x00FF00u);
+}
+
+TEST_F(WtmrkDialogTest, PreviewSelectionAndFullScreen) {
+    auto* img = dynamic_cast<IRecSrcImg*>(list->GetScene()->CreateSource(kRecSrcImg));
+    ASSERT_NE(img, nullptr);
+    img->SetFile(Unicode2Utf8Str(Picture(TestDir() / "logo.png", 200, 100)));
+    list->AddWatermark(list->GetScene(), img);
+    dlg->Refresh();
+    // A click on the watermark in the preview selects its row.
+    dlg->GetList()->SetSel(-1, FALSE);
+    dlg->GetPreview()->SelectAt(10, 10);
+    EXPECT_EQ(dlg->GetList()->GetSel(), 0);
+    dlg->GetPreview()->SelectAt(900, 600);
+    EXPECT_EQ(dlg->GetList()->GetSel(), -1);
+
+    CRect before = dlg->GetWindowRect();
+    dlg->ToggleFullScreen();
+    EXPECT_EQ(std::wstring(dlg->GetFlow()->GetTipText()), L"Double-click to exit");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dlg->GetWindowRect().Width() == 1280; }, 10000));
+    dlg->ToggleFullScreen();
+    EXPECT_EQ(std::wstring(dlg->GetFlow()->GetTipText()), L"Double-click for full screen");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dlg->GetWindowRect().Width() == before.Width(); }, 10000));
+}
+
+}  // namespace
