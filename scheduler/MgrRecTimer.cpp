@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "common/AppParams.h"
 #include "common/Log.h"
@@ -28,7 +29,11 @@ CTimerDate OnCommonDay(CTimerDate d) {
 CMgrRecTimer::CMgrRecTimer(TimerClock clock, int64_t intervalMs, const std::wstring& logPath)
     : m_schedule(std::make_unique<CTimerTaskMgr>(std::move(clock), intervalMs)) {
     m_schedule->SetCallback([this](const CTimerDate& d, void* p) { OnTimer(d, p); });
-    Open(logPath.empty() ? CAppParams::Instance()->GetTimerLogPath() : logPath, false);
+    std::wstring path = logPath.empty() ? CAppParams::Instance()->GetTimerLogPath() : logPath;
+    // The log lies in the state folder, which nothing else may have made yet.
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(StrW2U8(path)).parent_path(), ec);
+    Open(path, false);
 }
 
 CMgrRecTimer::~CMgrRecTimer() {

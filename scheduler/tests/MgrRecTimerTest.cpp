@@ -44,16 +44,6 @@ protected:
     std::atomic<int64_t> now{0};
 };
 
-// UTF-16LE bytes of ASCII text.
-std::string U16(const std::string& s) {
-    std::string out;
-    for (char c : s) {
-        out += c;
-        out += '\0';
-    }
-    return out;
-}
-
 TEST_F(ManagerTest, TaskFileRoundTripsByteForByte) {
     const std::string golden =
         ReadFile(std::filesystem::path(OMBRILO_SOURCE_DIR) / "scheduler/tests/data/timer-queue-job.golden.xml");

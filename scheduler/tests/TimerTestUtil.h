@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
+#include <string>
 
 #include "scheduler/TimerDate.h"
 
@@ -40,6 +41,16 @@ inline CTimerDate Window(const SYSTEMTIME& start, int64_t durationMs, int32_t ki
 inline bool SameStart(const SYSTEMTIME& a, const SYSTEMTIME& b) {
     return a.wYear == b.wYear && a.wMonth == b.wMonth && a.wDay == b.wDay && a.wHour == b.wHour &&
            a.wMinute == b.wMinute && a.wSecond == b.wSecond;
+}
+
+// UTF-16LE bytes of ASCII text, as the failure log stores it.
+inline std::string U16(const std::string& s) {
+    std::string out;
+    for (char c : s) {
+        out += c;
+        out += '\0';
+    }
+    return out;
 }
 
 }  // namespace ombrilo::scheduler::test

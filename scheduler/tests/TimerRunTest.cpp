@@ -1,0 +1,266 @@
+// Scheduled recordings run for real through the business object: libobs on
+// a 640x360 test display, files probed with ffprobe, the failure log and the
+// task file read back. The shell's windows are the core's test double.
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "common/AppParams.h"
+#include "common/StrConv.h"
+#include "core/BllMain.h"
+#include "core/FormatInfo.h"
+#include "core/tests/BllMainTestUtil.h"
+#include "engine/CaptureEngine.h"
+#include "engine/IRecOutput.h"
+#include "modes/IModeBuilder.h"
+#include "modes/MemoFactory.h"
+#include "modes/MemoMonitor.h"
+#include "modes/MemoTask.h"
+#include "modes/ModeBuilderFactory.h"
+#include "modes/tests/ModesTestUtil.h"
+#include "common/tests/TestDir.h"
+#include "scheduler/BllRecTimer.h"
+#include "scheduler/tests/TimerTestUtil.h"
+#include "shell/UiResources.h"
+#include "uikit/Controls.h"
+
+using namespace ombrilo::core::test;
+using namespace ombrilo::modes::test;
+using namespace ombrilo::scheduler;
+using ombrilo::scheduler::test::U16;
+namespace fs = std::filesystem;
+
+namespace {
+
+size_t Count(const std::string& hay, const std::string& needle) {
+    size_t n = 0;
+    for (size_t at = hay.find(needle); at != std::string::npos; at = hay.find(needle, at + 1)) ++n;
+    return n;
+}
+
+// A countdown would precede a recording started from the record button.
+class CountingUi : public UiDouble {
+public:
+    int countdowns = 0;
+    bool RunCountdown(SOUI::HWND, int) override {
+        ++countdowns;
+        return true;
+    }
+};
+
+std::string DateXml(const char* name, const SYSTEMTIME& st, int64_t duration, bool daily, int modeType = 0) {
+    char buf[512];
+    std::snprintf(buf, sizeof buf,
+                  "\t<dataRec name=\"%s\" modeName=\"Full Screen\" modeType=\"%d\">\n"
+                  "\t\t<date year=\"%d\" month=\"%d\" day=\"%d\" hour=\"%d\" minute=\"%d\" second=\"%d\" "
+                  "duration=\"%lld\" everyday=\"%s\" />\n",
+                  name, modeType, st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute, st.wSecond, (long long)duration,
+                  daily ? "true" : "false");
+    std::string out = buf;
+    if (modeType == 0)
+        out +=
+            "\t\t<mode width=\"0\" height=\"0\" modeType=\"0\"><memoRec><task type=\"0\">"
+            "<monitor index=\"0\" cursor=\"true\" compatable=\"false\" type=\"1\" /></task></memoRec></mode>\n";
+    return out + "\t</dataRec>\n";
+}
+
+fs::path LogPath() { return fs::path(StrW2U8(CAppParams::Instance()->GetTimerLogPath())); }
+
+SYSTEMTIME FromNow(int64_t ms) { return MsToLocalTime(LocalTimeToMs(GetNowLocalTime()) + ms); }
+
+struct Env {
+    CountingUi ui;
+    ShellWindowDouble mainWindow;
+    PowerStub power;
+    CBllMain* bll = nullptr;
+    fs::path data;
+    SYSTEMTIME onceStart{};
+};
+
+Env& Start() {
+    static Env* env = nullptr;
+    if (env) return *env;
+    env = new Env();
+    env->data = fs::path(StrW2U8(CAppParams::Instance()->GetTimerQueuePath())).parent_path();
+    fs::create_directories(env->data);
+    // Before the program starts: a once task ten seconds ahead for four
+    // seconds, a once task from yesterday and a daily task.
+    env->onceStart = FromNow(10'000);
+    std::string xml = "<?xml version=\"1.0\"?>\n<content>\n";
+    xml += DateXml("soon", env->onceStart, 4000, false);
+    xml += DateXml("yesterday", FromNow(-86'400'000), 60'000, false);
+    xml += DateXml("every day", FromNow(6 * 3'600'000), 60'000, true);
+    xml += "</content>\n";
+    std::ofstream(env->data / "timer-queue-job.xml", std::ios::binary) << xml;
+
+    CBllMain::SetUI(&env->ui);
+    env->mainWindow.Create(0);
+    ombrilo::modes::SetMainWindow(env->mainWindow.m_hWnd);
+    ombrilo::desktop::SetPowerService(&env->power);
+    InstallScheduler();
+    env->bll = CBllMain::Instance();
+    CFileSetting& s = *env->bll->GetSetting();
+    s.out_dir = (fs::path(std::getenv("HOME")) / "out").wstring();
+    s.video_format = GetFormatInfo(L"MP4");
+    s.audio_format = GetFormatInfo(L"MP3");
+    s.window_enable_countdown = 1;  // the scheduled run must skip it
+    s.source.microphone.enable = 0;
+    s.source.system.enable = 0;
+    s.source.click_sound_enable = 0;
+    s.compat_enableHardcore = 0;
+    env->bll->Start();
+    return *env;
+}
+
+std::vector<CRecFileItem> Files() { return CBllMain::Existing()->GetFileList()->GetItems(); }
+
+TEST(TimerRun, OnceTaskRecordsWithoutCountdownAndExpiredOneIsLogged) {
+    Env& env = Start();
+    CBllRecTimer* mgr = GetTimerManager();
+    ASSERT_NE(mgr, nullptr);
+    // Loaded: the coming task and the daily one; yesterday's is logged.
+    ASSERT_EQ(mgr->GetTaskCount(), 2);
+    CDataTimerRec daily = mgr->GetTaskAt(1);
+    EXPECT_EQ(daily.m_name, L"every day");
+    std::wstring shown = CAdpaterTimerTask::FormatWindow(daily.m_date);
+    EXPECT_EQ(shown.substr(0, 9), L"Everyday ");
+    EXPECT_EQ(shown.size(), 26u);
+
+    size_t before = Files().size();
+    // The task's window: 10 s from the start, 4 s long.
+    ASSERT_TRUE(PumpUntil([&] { return mgr->GetRunningTask().m_status == L"Running"; }, 40'000));
+    EXPECT_EQ(CBllMain::Existing()->GetModeList()->GetCurName(), L"Task Scheduler");
+    ASSERT_TRUE(PumpUntil([&] { return Files().size() > before && mgr->GetTaskCount() == 1; }, 40'000));
+    EXPECT_EQ(env.ui.countdowns, 0);
+    std::vector<CRecFileItem> files = Files();
+    bool found = false;
+    for (const CRecFileItem& f : files) {
+        Probe probe = FfProbe(f.path);
+        if (probe.duration < 0) continue;
+        found = true;
+        EXPECT_GE(probe.duration, 2.5);
+        EXPECT_LE(probe.duration, 6.0);
+        EXPECT_EQ(probe.width, 640);
+    }
+    EXPECT_TRUE(found);
+    EXPECT_EQ(mgr->GetTaskAt(0).m_name, L"every day");
+
+    const std::string log = TempDirTest::ReadFile(LogPath());
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log.substr(0, 2), "\xFF\xFE");
+    EXPECT_EQ(Count(log, U16("Failure Reason:")), 1u);
+    EXPECT_NE(log.find(U16("Task Name: \"yesterday\"\r\n")), std::string::npos);
+    EXPECT_NE(log.find(U16("Failure Reason:\"Client is not running, causing the task to expire.\"\r\n")),
+              std::string::npos);
+    EXPECT_EQ(Count(log, U16("\n")), Count(log, U16("\r\n")));
+    // The file already holds only the daily task.
+    std::string file = TempDirTest::ReadFile(env.data / "timer-queue-job.xml");
+    EXPECT_EQ(file.find("soon"), std::string::npos);
+    EXPECT_NE(file.find("every day"), std::string::npos);
+}
+
+TEST(TimerRun, TaskDuringAManualRecordingIsLoggedAndTheRecordingGoesOn) {
+    Env& env = Start();
+    CBllRecTimer* mgr = GetTimerManager();
+    CBllMain* bll = CBllMain::Existing();
+    bll->GetSetting()->window_enable_countdown = 0;
+    bll->GetRecordCtrl()->SwitchMode(L"Full Screen");
+    ASSERT_EQ(bll->ToggleRecord(), 1);
+    IRecOutput* out = bll->GetRecordCtrl()->GetOutput();
+    ASSERT_TRUE(PumpUntil([&] { return out->Has(kRecActive); }, 20'000));
+
+    CDataTimerRec rec;
+    rec.m_name = L"busy";
+    rec.m_modeType = 6;
+    CTimerDate date;
+    date.m_start = FromNow(2000);
+    date.m_duration = 2000;
+    CDataTimerRec copy = rec;
+    ASSERT_EQ(mgr->AddTask(date, copy, mgr->GetTimerRecall()), 1);
+    ASSERT_TRUE(PumpUntil([&] { return mgr->GetTaskCount() == 1; }, 20'000));  // finished as if it had run
+    std::string log = TempDirTest::ReadFile(LogPath());
+    EXPECT_NE(log.find(U16("Task Name: \"busy\"")), std::string::npos);
+    EXPECT_NE(log.find(U16("\"A task is currently in progress. Failed to launch the task now!\"")), std::string::npos);
+    Pump(500);
+    EXPECT_TRUE(out->Has(kRecActive));
+    EXPECT_EQ(bll->GetModeList()->GetCurName(), L"Full Screen");
+    int resets = env.ui.resets;
+    bll->GetRecordCtrl()->SetRecord(0, 0);
+    EXPECT_TRUE(PumpUntil([&] { return env.ui.resets > resets && bll->IsIdle(); }, 20'000));
+}
+
+TEST(TimerRun, ShutDownEndsQuicklyWithARunningTaskAndWithOneThatCouldNotStart) {
+    Env& env = Start();
+    CBllRecTimer* mgr = GetTimerManager();
+    CDataTimerRec failing;
+    failing.m_name = L"no builder";
+    failing.m_modeType = 42;  // a mode without a builder (a hand-edited file): it cannot start
+    CTimerDate early;
+    early.m_start = FromNow(1500);
+    early.m_duration = 1500;
+    ASSERT_EQ(mgr->AddTask(early, failing, mgr->GetTimerRecall()), 1);
+    ASSERT_TRUE(PumpUntil([&] { return mgr->GetTask(early).m_name.empty(); }, 20'000));
+
+    CDataTimerRec rec;
+    rec.m_name = L"long";
+    rec.m_modeType = 0;
+    rec.m_builder = CModeBuilderFactory::Instance()->Create(0);
+    auto* memo = static_cast<CMemoTask*>(CMemoFactory::Instance()->Create(kMemoTask, nullptr, nullptr));
+    auto* monitor = static_cast<CMemoMonitor*>(CMemoFactory::Instance()->Create(kMemoMonitor, nullptr, nullptr));
+    monitor->m_index = 0;
+    memo->AddRecord(monitor);
+    rec.m_builder->SetMemo(memo);
+    CTimerDate date;
+    date.m_start = FromNow(1500);
+    date.m_duration = 600'000;
+    ASSERT_EQ(mgr->AddTask(date, rec, mgr->GetTimerRecall()), 1);
+    ASSERT_TRUE(PumpUntil([&] { return mgr->GetRunningTask().m_status == L"Running"; }, 30'000));
+    IRecOutput* out = CBllMain::Existing()->GetRecordCtrl()->GetOutput();
+    ASSERT_TRUE(out && out->Has(kRecActive));
+
+    QElapsedTimer t;
+    t.start();
+    ShutdownScheduler();
+    EXPECT_LT(t.elapsed(), 5000);
+    EXPECT_EQ(GetTimerManager(), nullptr);
+    // The recording was stopped; the once task that did run stays in the
+    // file, the one that could not start is gone and was logged.
+    EXPECT_TRUE(PumpUntil([&] { return !out->Has(kRecActive); }, 20'000));
+    std::string file = TempDirTest::ReadFile(env.data / "timer-queue-job.xml");
+    EXPECT_NE(file.find("every day"), std::string::npos);
+    EXPECT_EQ(file.find("no builder"), std::string::npos);
+    EXPECT_NE(TempDirTest::ReadFile(LogPath()).find(U16("Task Name: \"no builder\"")), std::string::npos);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    setenv("OMBRILO_CAMERA_BACKEND", "testpattern", 1);
+    SOUI::SApplication app(argc, argv, L"ClsOmbrilo");
+    ombrilo::uikit::RegisterControls(app);
+    ombrilo::shell::SetupUiResources(app);
+    auto globals =
+        ombrilo::shell::LoadGlobalUiDefinitions(ombrilo::shell::kProgramResIndex, ombrilo::shell::GetThemeName());
+    ombrilo::shell::InstallLanguage(L"lang", L"en", L"en", L"LANGGLOBAL");
+    SetEngineProgramDir(OMBRILO_BIN_DIR);
+    CCaptureEngine* engine = CCaptureEngine::Instance();
+    engine->GetVideoConfig()->baseWidth = 640;
+    engine->GetVideoConfig()->baseHeight = 360;
+    engine->Init(0, true, true);
+    SOUI::SHostWnd taskWindow;
+    taskWindow.Create(0);
+    CMainThreadDispatcher::Instance().SetWindow(taskWindow.m_hWnd);
+    CMainThreadDispatcher::Instance().FlushPending();
+    int rc = RUN_ALL_TESTS();
+    ShutdownScheduler();
+    if (CBllMain::Existing()) CBllMain::Release();
+    CBllMain::SetUI(nullptr);
+    CMainThreadDispatcher::Instance().SetWindow(0);
+    taskWindow.DestroyWindow();
+    engine->Shutdown();
+    return rc;
+}
