@@ -2,6 +2,7 @@
 
 #include "platform/soui/SComboBox.h"
 #include "platform/soui/SEdit.h"
+#include "platform/soui/SHostWnd.h"
 #include "platform/soui/SListViewItemLocator.h"
 #include "platform/soui/SPanel.h"
 #include "platform/soui/SMessage.h"
@@ -121,3 +122,10 @@ void SetEditTextKeepSelection(SEdit* edit, const std::wstring& text) {
 }
 
 }  // namespace SOUI
+
+SOUI::BOOL SOUI::RegisterDropTargetTree(SWindow* wnd, IDropTarget* target) {
+    if (!wnd) return FALSE;
+    for (SWindow* child : wnd->GetChildren()) RegisterDropTargetTree(child, target);
+    SHostWnd* host = wnd->GetContainer();
+    return host ? host->RegisterDragDrop(wnd->GetSwnd(), target) : FALSE;
+}

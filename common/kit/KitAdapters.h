@@ -5,6 +5,7 @@
 // so that code without widgets does not pull the kit in.
 #include "common/WindowHelpers.h"
 #include "common/WndMessagePort.h"
+#include "platform/soui/SouiTypes.h"
 
 namespace SOUI {
 class SWindow;
@@ -25,6 +26,12 @@ bool EnsureListItemVisible(SPanel* list, int item, bool vertical, bool alignTop)
 // Sets an edit's text (and tip) keeping its selection while it has the focus;
 // an empty former selection at the start selects all of a new text.
 void SetEditTextKeepSelection(SEdit* edit, const std::wstring& text);
+
+// Registers target, through the element's host, for the element and every
+// element below it: children in order, each with its own children first,
+// the element itself last. The result of that last registration.
+class IDropTarget;
+BOOL RegisterDropTargetTree(SWindow* wnd, IDropTarget* target);
 
 // Window subclassing has no form here: kit windows are Qt widgets, and a
 // listener that wants another window's messages before and after it installs

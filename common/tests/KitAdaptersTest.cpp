@@ -6,11 +6,17 @@
 #include "common/MgrMainThreadTask.h"
 #include "platform/soui/SApp.h"
 #include "platform/soui/SComboBox.h"
+#include "platform/soui/SDropTarget.h"
+#include "platform/soui/SHostWnd.h"
 #include "platform/soui/SMessage.h"
 #include "platform/soui/SWindow.h"
 
 #include <QApplication>
+#include <QDropEvent>
 #include <QFontMetrics>
+#include <QMimeData>
+#include <QUrl>
+#include <pugixml.hpp>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -197,4 +203,86 @@ int main(int argc, char** argv) {
     if (!std::getenv("DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 0);
     SOUI::SApplication app(argc, argv, L"ClsOmbriloKitTest");
     return RUN_ALL_TESTS();
+}
+
+namespace {
+// Records what is dragged and dropped on it; refuses everything when asked.
+struct FileDropTarget : SOUI::IDropTarget {
+    bool refuse = false;
+    std::vector<std::string> calls;
+    QList<QUrl> dropped;
+    SOUI::DWORD DragEnter(const QMimeData* data, SOUI::DWORD, SOUI::POINT) override {
+        calls.push_back("enter");
+        return refuse || !data->hasUrls() ? SOUI::DROPEFFECT_NONE : SOUI::DROPEFFECT_COPY;
+    }
+    SOUI::DWORD DragOver(SOUI::DWORD, SOUI::POINT) override {
+        calls.push_back("over");
+        return refuse ? SOUI::DROPEFFECT_NONE : SOUI::DROPEFFECT_COPY;
+    }
+    void DragLeave() override { calls.push_back("leave"); }
+    SOUI::DWORD Drop(const QMimeData* data, SOUI::DWORD, SOUI::POINT) override {
+        calls.push_back("drop");
+        dropped = data->urls();
+        return SOUI::DROPEFFECT_COPY;
+    }
+};
+
+// Drags a file onto w and drops it there; whether the drop was taken.
+bool DropFile(QWidget* w, const QString& path) {
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(path)});
+    QDragEnterEvent enter(QPoint(2, 2), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &enter);
+    if (!enter.isAccepted()) return false;
+    QDropEvent drop(QPointF(2, 2), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &drop);
+    return drop.isAccepted();
+}
+}  // namespace
+
+TEST(KitHelpers, DropTargetCoversTheWholeTreeBelowAWindow) {
+    SOUI::SHostWnd host;
+    pugi::xml_document doc;
+    doc.load_string(R"(<SOUI width="200" height="120"><root>
+      <window name="outer" pos="0,0,150,100"><window name="a" pos="0,0,50,50"/>
+        <window name="b" pos="50,0,150,100"><window name="c" pos="0,0,40,40"/></window></window>
+      <window name="other" pos="150,0,200,100"/></root></SOUI>)");
+    pugi::xml_node root = doc.child("SOUI");
+    ASSERT_NE(host.CreateEx(0, 0, 0, 0, 0, 0, 0, &root), 0u);
+    SOUI::SWindow* outer = host.FindChildByName(L"outer");
+    SOUI::SWindow* c = host.FindChildByName(L"c");
+    SOUI::SWindow* other = host.FindChildByName(L"other");
+    ASSERT_TRUE(outer && c && other);
+    FileDropTarget target;
+    EXPECT_FALSE(SOUI::RegisterDropTargetTree(outer, nullptr));
+    ASSERT_TRUE(SOUI::RegisterDropTargetTree(outer, &target));
+
+    // A file dropped on the deepest element reaches the target.
+    EXPECT_TRUE(DropFile(c, "/tmp/clip one.mp4"));
+    EXPECT_EQ(target.calls, (std::vector<std::string>{"enter", "drop"}));
+    ASSERT_EQ(target.dropped.size(), 1);
+    EXPECT_EQ(target.dropped[0].toLocalFile(), "/tmp/clip one.mp4");
+    EXPECT_TRUE(DropFile(host.FindChildByName(L"a"), "/tmp/a.mp4"));
+    EXPECT_TRUE(DropFile(outer, "/tmp/b.mp4"));
+    // Outside the tree nothing is taken. A refusal goes up to the enclosing
+    // elements, as the toolkit hands a drag on, and all of them refuse.
+    EXPECT_FALSE(DropFile(other, "/tmp/c.mp4"));
+    target.refuse = true;
+    target.calls.clear();
+    EXPECT_FALSE(DropFile(c, "/tmp/d.mp4"));
+    EXPECT_EQ(target.calls, (std::vector<std::string>{"enter", "enter", "enter"}));
+
+    // Revoked, the element leaves the drop to the element around it.
+    target.refuse = false;
+    target.calls.clear();
+    EXPECT_TRUE(host.RevokeDragDrop(c->GetSwnd()));
+    EXPECT_FALSE(c->acceptDrops());
+    EXPECT_TRUE(DropFile(c, "/tmp/e.mp4"));
+    EXPECT_EQ(target.calls, (std::vector<std::string>{"enter", "drop"}));
+    EXPECT_FALSE(host.RevokeDragDrop(c->GetSwnd()));
+
+    // An element without a host has nowhere to register.
+    SOUI::SWindow loose;
+    EXPECT_FALSE(SOUI::RegisterDropTargetTree(&loose, &target));
+    host.DestroyWindow();
 }

@@ -22,6 +22,7 @@ namespace SOUI {
 
 class SSkinPool;
 class HostWidget;
+class IDropTarget;
 
 // A key with modifiers, parsed from "esc", "enter", "n", "F5", "ctrl+x" ...
 struct SAccelerator {
@@ -272,6 +273,12 @@ public:
 
     void RegisterTimelineHandler(ITimelineHandler* h);
     void UnregisterTimelineHandler(ITimelineHandler* h);
+
+    // What is dragged onto one of this window's elements goes to target (not
+    // owned); a new registration replaces the element's old one. FALSE for
+    // an element this window does not hold or a null target.
+    BOOL RegisterDragDrop(SWND swnd, IDropTarget* target);
+    BOOL RevokeDragDrop(SWND swnd);
 
     void RegisterAccelerator(const SAccelerator& acc, IAcceleratorTarget* target);
     void UnregisterAccelerator(const SAccelerator& acc, IAcceleratorTarget* target);

@@ -5,6 +5,7 @@
 #include "platform/soui/SAttr.h"
 #include "platform/soui/SComboBox.h"
 #include "platform/soui/SControls.h"
+#include "platform/soui/SDropTarget.h"
 #include "platform/soui/SEdit.h"
 #include "platform/soui/SEvents.h"
 #include "platform/soui/SGlobalHotKey.h"
