@@ -6,11 +6,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <vector>
 
 #include "common/Log.h"
 #include "engine/EngineHelpers.h"
+#include "engine/GraphicsRenderer.h"
 #include "engine/IRecOutput.h"
 #include "engine/IRecSrc.h"
 #include "engine/ObsRecTask.h"
@@ -140,13 +142,31 @@ bool CObsCore::RunVideoReset() {
     ovi.base_height = static_cast<uint32_t>(config.baseHeight);
     ovi.output_width = ovi.base_width;
     ovi.output_height = ovi.base_height;
-    ovi.output_format = VIDEO_FORMAT_NV12;
+    // Converted on the CPU, the canvas leaves libobs as drawn (BGRA) and each
+    // output's scaler converts it with the output's matrix and range: libobs's
+    // own CPU conversion to NV12 gets the colours wrong.
+    ovi.output_format = cpuConversion ? VIDEO_FORMAT_BGRA : VIDEO_FORMAT_NV12;
     ovi.adapter = static_cast<uint32_t>(config.adapter);
-    ovi.gpu_conversion = true;
+    ovi.gpu_conversion = !cpuConversion;
     ovi.colorspace = VIDEO_CS_601;
     ovi.range = VIDEO_RANGE_PARTIAL;
     ovi.scale_type = OBS_SCALE_BICUBIC;
     int rc = obs_reset_video(&ovi);
+    if (rc == OBS_VIDEO_SUCCESS && !rendererKnown) {
+        // Known only once graphics are up. Converting on the CPU did not
+        // measure cheaper on a CPU rasteriser either (tools/bench-record), so
+        // the GPU road stays unless OMBRILO_GPU_CONVERSION=0 asks otherwise.
+        rendererKnown = true;
+        rendererName = ombrilo::engine::CurrentRendererName();
+        softwareRenderer = ombrilo::engine::IsSoftwareRenderer(rendererName);
+        const char* force = std::getenv("OMBRILO_GPU_CONVERSION");
+        cpuConversion = force && std::string(force) == "0";
+        if (cpuConversion) {
+            ovi.gpu_conversion = false;
+            ovi.output_format = VIDEO_FORMAT_BGRA;
+            rc = obs_reset_video(&ovi);
+        }
+    }
     if (rc != OBS_VIDEO_SUCCESS) {
         lastError = "初始化图像渲染失败（错误代码：" + std::to_string(rc) + "）";
         return false;
@@ -223,6 +243,18 @@ CCoreVideoConfig* CCaptureEngine::GetVideoConfig() {
 void CCaptureEngine::Shutdown() {
     if (shutDown) return;
     shutDown = true;
+    // Outputs first: a running one still reads the tasks' scenes.
+    while (!liveOutputs.empty()) {
+        IRecOutput* out = liveOutputs.back();
+        releasedAtShutdown.push_back(out);
+        liveOutputs.pop_back();
+        if (outFactory) outFactory->FreeOutput(&out);
+    }
+    while (!liveTasks.empty()) {
+        releasedAtShutdown.push_back(liveTasks.back());
+        delete liveTasks.back();
+        liveTasks.pop_back();
+    }
     if (mode == 0) {
         auto* obsCore = static_cast<CObsCore*>(core);
         if (obsCore) SavedConfig() = *obsCore->GetVideoConfig();
@@ -240,13 +272,23 @@ void CCaptureEngine::Shutdown() {
 // nothing libobs-backed can be made then.
 IRecTask* CCaptureEngine::CreateTask() {
     if (mode != 0 || !obs_initialized()) return nullptr;
-    return new CObsRecTask();
+    liveTasks.push_back(new CObsRecTask());
+    return liveTasks.back();
 }
 
 void CCaptureEngine::FreeTask(IRecTask** task) {
     if (!task || !*task) return;
-    delete *task;
+    auto it = std::find(liveTasks.begin(), liveTasks.end(), *task);
+    if (it != liveTasks.end())
+        liveTasks.erase(it);
+    else if (ReleasedAtShutdown(*task))
+        *task = nullptr;  // Shutdown freed it already
+    delete *task;         // a task of ours, or a copy one of them made
     *task = nullptr;
+}
+
+bool CCaptureEngine::ReleasedAtShutdown(const void* object) const {
+    return std::find(releasedAtShutdown.begin(), releasedAtShutdown.end(), object) != releasedAtShutdown.end();
 }
 
 IRecSrc* CCaptureEngine::CreateSource(int type) {
@@ -254,7 +296,9 @@ IRecSrc* CCaptureEngine::CreateSource(int type) {
 }
 
 IRecOutput* CCaptureEngine::CreateOutput(int type) {
-    return outFactory && obs_initialized() ? outFactory->CreateOutput(type) : nullptr;
+    IRecOutput* out = outFactory && obs_initialized() ? outFactory->CreateOutput(type) : nullptr;
+    if (out) liveOutputs.push_back(out);
+    return out;
 }
 
 void CCaptureEngine::FreeSource(IRecSrc** source) {
@@ -262,5 +306,9 @@ void CCaptureEngine::FreeSource(IRecSrc** source) {
 }
 
 void CCaptureEngine::FreeOutput(IRecOutput** output) {
+    if (!output || !*output) return;
+    auto it = std::find(liveOutputs.begin(), liveOutputs.end(), *output);
+    if (it != liveOutputs.end()) liveOutputs.erase(it);
+    if (ReleasedAtShutdown(*output)) *output = nullptr;  // Shutdown freed it already
     if (outFactory) outFactory->FreeOutput(output);
 }

@@ -2,6 +2,7 @@
 // The capture engine's one entry point: starts and stops libobs and hands out
 // scene tasks, sources and outputs.
 #include <string>
+#include <vector>
 
 #include "engine/EngineTypes.h"
 
@@ -45,6 +46,13 @@ public:
     std::string GetLastError() const { return lastError; }
     // The graphics module the last video reset asked for.
     std::string GetGraphicsModule() const { return graphicsModule; }
+    // GL_RENDERER of the graphics context (after the first video reset).
+    std::string GetRendererName() const { return rendererName; }
+    // libobs draws with a CPU rasteriser (llvmpipe and the like).
+    bool IsSoftwareRenderer() const { return softwareRenderer; }
+    // Colour conversion for the outputs runs on the GPU, unless
+    // OMBRILO_GPU_CONVERSION=0 (for benchmarks) asks for the CPU.
+    bool UsesGpuConversion() const { return !cpuConversion; }
 
 private:
     bool RunVideoReset();
@@ -56,6 +64,10 @@ private:
     bool videoInited = false;
     bool audioInited = false;
     std::string graphicsModule;
+    bool rendererKnown = false;
+    bool softwareRenderer = false;
+    bool cpuConversion = false;
+    std::string rendererName;
     void* display = nullptr;  // the X connection libobs renders through
     // The X error handler found at start; libobs's graphics module replaces
     // it and is unloaded at shutdown.
@@ -82,6 +94,9 @@ public:
     CCoreVideoConfig* GetVideoConfig();
     void Shutdown();
 
+    // Tasks and outputs still held at Shutdown are freed there, before libobs
+    // stops, so every way out of the program releases them alike; freeing one
+    // after that only clears the caller's pointer.
     IRecTask* CreateTask();
     void FreeTask(IRecTask** task);
     IRecSrc* CreateSource(int type);
@@ -99,4 +114,9 @@ public:
 
 private:
     bool shutDown = false;
+    bool ReleasedAtShutdown(const void* object) const;
+
+    std::vector<IRecTask*> liveTasks;
+    std::vector<IRecOutput*> liveOutputs;
+    std::vector<const void*> releasedAtShutdown;
 };

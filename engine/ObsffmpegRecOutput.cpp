@@ -5,11 +5,14 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cctype>
 #include <climits>
 
 #include "engine/EngineHelpers.h"
+#include "platform/media/VaapiFrames.h"
 #include "platform/modules/ModuleKeys.h"
 
 namespace keys = ombrilo::keys;
@@ -55,19 +58,36 @@ int32_t GopSize(uint32_t fpsNum, uint32_t fpsDen) {
     return fpsDen == 0 ? 0 : static_cast<int32_t>(fpsNum / fpsDen) * 10;
 }
 
-std::vector<std::string> HwEncoderCandidates(int codecId, bool amf) {
+std::vector<std::string> HwEncoderCandidates(int codecId, bool amf, bool qsv) {
+    // VA-API (Intel and AMD) first, then NVIDIA's; Quick Sync and AMF only
+    // where their runtime loads.
+    std::vector<std::string> names;
+    const char* base = nullptr;
     switch (codecId) {
-        case AV_CODEC_ID_MPEG2VIDEO: return {"mpeg2_qsv"};
-        case AV_CODEC_ID_MJPEG: return {"mjpeg_qsv"};
-        case AV_CODEC_ID_H264:
-            return amf ? std::vector<std::string>{"h264_qsv", "h264_nvenc", "h264_amf"}
-                       : std::vector<std::string>{"h264_qsv", "h264_nvenc"};
-        case AV_CODEC_ID_VP9: return {"vp9_qsv"};
-        case AV_CODEC_ID_HEVC:
-            return amf ? std::vector<std::string>{"hevc_qsv", "hevc_nvenc", "hevc_amf"}
-                       : std::vector<std::string>{"hevc_qsv", "hevc_nvenc"};
-        default: return {};
+        case AV_CODEC_ID_H264: base = "h264"; break;
+        case AV_CODEC_ID_HEVC: base = "hevc"; break;
+        case AV_CODEC_ID_MPEG2VIDEO: base = "mpeg2"; break;
+        case AV_CODEC_ID_MJPEG: base = "mjpeg"; break;
+        case AV_CODEC_ID_VP9: base = "vp9"; break;
+        default: return names;
     }
+    const std::string b = base;
+    names.push_back(b + "_vaapi");
+    const bool nvidia = codecId == AV_CODEC_ID_H264 || codecId == AV_CODEC_ID_HEVC;
+    if (nvidia) names.push_back(b + "_nvenc");
+    if (qsv) names.push_back(b + "_qsv");
+    if (amf && nvidia) names.push_back(b + "_amf");
+    return names;
+}
+
+bool IsQsvRuntimeUsable() {
+    for (const char* lib : {"libvpl.so.2", "libmfx.so.1"}) {
+        if (void* h = dlopen(lib, RTLD_LAZY | RTLD_LOCAL)) {
+            dlclose(h);
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace ombrilo::engine
@@ -433,7 +453,8 @@ std::string CObsffmpegRecOutput::PickHwEncoder(const std::string& url, int width
     const int codecId = ctx->oformat->video_codec;
     avformat_free_context(ctx);
     // Probing opens encoders only; it never touches a file at the URL.
-    for (const std::string& name : ombrilo::engine::HwEncoderCandidates(codecId, IsAmfRuntimeUsable())) {
+    for (const std::string& name :
+         ombrilo::engine::HwEncoderCandidates(codecId, IsAmfRuntimeUsable(), ombrilo::engine::IsQsvRuntimeUsable())) {
         if (TestEncoder(url, name, fps, quality, width, height)) return name;
     }
     return {};
@@ -458,7 +479,9 @@ bool CObsffmpegRecOutput::TestEncoder(const std::string& url, const std::string&
         cc->pix_fmt = codec->pix_fmts ? codec->pix_fmts[0] : static_cast<AVPixelFormat>(0);
         if (rc == "cqp") cc->global_quality = quality;
         cc->bit_rate = static_cast<int64_t>(quality) * 1000;
-        ok = avcodec_open2(cc, codec, nullptr) == 0;
+        // A VA-API encoder opens only with a device and its surfaces.
+        ok = (!ombrilo::IsVaapiEncoder(codec) || ombrilo::AttachVaapiFrames(cc, nullptr)) &&
+             avcodec_open2(cc, codec, nullptr) == 0;
         avcodec_free_context(&cc);
     }
     avformat_free_context(ctx);

@@ -21,8 +21,11 @@ void VbrRange(int quality, int& qmin, int& qmax);
 // kbit/s for "abr", computed in 64 bits so large sizes do not wrap.
 int32_t AbrBitrate(uint32_t fpsNum, uint32_t fpsDen, int quality, int width, int height);
 int32_t GopSize(uint32_t fpsNum, uint32_t fpsDen);
-// Hardware encoders to try, in order; the AMD ones only with their runtime.
-std::vector<std::string> HwEncoderCandidates(int codecId, bool amf);
+// Hardware encoders to try, in order: VA-API, NVENC, then Quick Sync and AMF
+// only with their runtimes.
+std::vector<std::string> HwEncoderCandidates(int codecId, bool amf, bool qsv = true);
+// Intel's media runtime (oneVPL or the older Media SDK) loads.
+bool IsQsvRuntimeUsable();
 }  // namespace ombrilo::engine
 
 class CObsffmpegRecOutput : public IRecOutput {

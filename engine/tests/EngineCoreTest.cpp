@@ -8,6 +8,9 @@
 
 #include "engine/CaptureEngine.h"
 #include "engine/EngineHelpers.h"
+#include "engine/GraphicsRenderer.h"
+#include "engine/IRecSrc.h"
+#include "engine/IRecTask.h"
 
 namespace fs = std::filesystem;
 
@@ -151,4 +154,73 @@ TEST_F(CoreTest, AModuleOutsideTheModuleFolderFailsLoudly) {
     std::string error;
     EXPECT_FALSE(ObsLoadModulesOnly(&error));
     EXPECT_NE(error.find("capture-x11.so"), std::string::npos) << error;
+}
+
+// Xvfb has no GPU: Mesa draws with llvmpipe, which the core recognises. The
+// conversion road stays on the GPU by default; OMBRILO_GPU_CONVERSION=0 moves it
+// to the CPU (the canvas leaves libobs as BGRA), also across canvas resets.
+TEST_F(CoreTest, ReadsTheRendererAndConvertsColourWhereAsked) {
+    for (const bool cpu : {false, true}) {
+        SCOPED_TRACE(cpu ? "CPU conversion" : "GPU conversion");
+        if (cpu)
+            setenv("OMBRILO_GPU_CONVERSION", "0", 1);
+        else
+            unsetenv("OMBRILO_GPU_CONVERSION");
+        CCaptureEngine engine;
+        engine.GetVideoConfig()->baseWidth = 320;
+        engine.GetVideoConfig()->baseHeight = 180;
+        engine.Init(0, true, false);
+        auto* core = static_cast<CObsCore*>(engine.core);
+        ASSERT_EQ(core->GetLastError(), "");
+        EXPECT_TRUE(core->IsSoftwareRenderer()) << core->GetRendererName();
+        EXPECT_TRUE(ombrilo::engine::IsSoftwareRenderer(core->GetRendererName())) << core->GetRendererName();
+        EXPECT_EQ(core->UsesGpuConversion(), !cpu);
+        obs_video_info ovi{};
+        ASSERT_TRUE(obs_get_video_info(&ovi));
+        EXPECT_EQ(ovi.gpu_conversion, !cpu);
+        EXPECT_EQ(ovi.output_format, cpu ? VIDEO_FORMAT_BGRA : VIDEO_FORMAT_NV12);
+        engine.GetVideoConfig()->baseWidth = 160;
+        engine.GetVideoConfig()->baseHeight = 90;
+        ASSERT_TRUE(core->ResetVideo());
+        ASSERT_TRUE(obs_get_video_info(&ovi));
+        EXPECT_EQ(ovi.gpu_conversion, !cpu);
+        EXPECT_EQ(ovi.output_format, cpu ? VIDEO_FORMAT_BGRA : VIDEO_FORMAT_NV12);
+        EXPECT_EQ(ovi.base_width, 160u);
+    }
+    unsetenv("OMBRILO_GPU_CONVERSION");
+}
+
+// A program that returns early (say, because a capture module is missing)
+// leaves its task, sources and output to the engine: they are freed before
+// libobs stops, as on a normal exit. libobs counts its own allocations, so
+// anything left behind shows as a difference.
+TEST_F(CoreTest, ShutdownFreesWhatTheCallerStillHolds) {
+    const long before = bnum_allocs();
+    {
+        CCaptureEngine engine;
+        engine.GetVideoConfig()->baseWidth = 320;
+        engine.GetVideoConfig()->baseHeight = 180;
+        engine.Init(0, true, true);
+        ASSERT_EQ(static_cast<CObsCore*>(engine.core)->GetLastError(), "");
+        IRecTask* task = engine.CreateTask();
+        ASSERT_NE(task, nullptr);
+        ASSERT_NE(task->CreateSource(kRecSrcColor), nullptr);
+        ASSERT_NE(engine.CreateOutput(0), nullptr);
+        // A copy made by a task is not the engine's to track: freeing it works.
+        IRecTask* copy = task->Clone();
+        ASSERT_NE(copy, nullptr);
+        engine.FreeTask(&copy);
+        EXPECT_EQ(copy, nullptr);
+
+        IRecTask* kept = engine.CreateTask();
+        IRecOutput* keptOut = engine.CreateOutput(0);
+        engine.Shutdown();
+        EXPECT_FALSE(obs_initialized());
+        // Freed by the shutdown already: a late free only clears the pointer.
+        engine.FreeTask(&kept);
+        engine.FreeOutput(&keptOut);
+        EXPECT_EQ(kept, nullptr);
+        EXPECT_EQ(keptOut, nullptr);
+    }
+    EXPECT_EQ(bnum_allocs(), before);
 }

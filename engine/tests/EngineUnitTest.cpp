@@ -10,6 +10,7 @@
 
 #include "engine/CaptureEngine.h"
 #include "engine/EngineHelpers.h"
+#include "engine/GraphicsRenderer.h"
 #include "engine/IRecOutput.h"
 #include "engine/IRecSrc.h"
 #include "engine/ObsRecSrcMonitor.h"
@@ -184,10 +185,18 @@ TEST(RateControl, ChooseByCodecAndHardware) {
         {true, AV_CODEC_ID_HEVC, "cqp"},
     };
     for (const auto& c : cases) EXPECT_EQ(ombrilo::engine::ChooseRateControl(c.hw, c.codec), c.mode) << c.codec;
-    EXPECT_EQ(ombrilo::engine::HwEncoderCandidates(AV_CODEC_ID_H264, false),
-              (std::vector<std::string>{"h264_qsv", "h264_nvenc"}));
-    EXPECT_EQ(ombrilo::engine::HwEncoderCandidates(AV_CODEC_ID_H264, true).back(), "h264_amf");
-    EXPECT_TRUE(ombrilo::engine::HwEncoderCandidates(AV_CODEC_ID_MPEG4, true).empty());
+    using ombrilo::engine::HwEncoderCandidates;
+    using V = std::vector<std::string>;
+    EXPECT_EQ(HwEncoderCandidates(AV_CODEC_ID_H264, false, false), (V{"h264_vaapi", "h264_nvenc"}));
+    EXPECT_EQ(HwEncoderCandidates(AV_CODEC_ID_H264, true, true),
+              (V{"h264_vaapi", "h264_nvenc", "h264_qsv", "h264_amf"}));
+    EXPECT_EQ(HwEncoderCandidates(AV_CODEC_ID_HEVC, false, true), (V{"hevc_vaapi", "hevc_nvenc", "hevc_qsv"}));
+    EXPECT_EQ(HwEncoderCandidates(AV_CODEC_ID_MPEG2VIDEO, true, false), (V{"mpeg2_vaapi"}));
+    EXPECT_TRUE(HwEncoderCandidates(AV_CODEC_ID_MPEG4, true, true).empty());
+    // Every name is an encoder this FFmpeg knows.
+    for (int id : {AV_CODEC_ID_H264, AV_CODEC_ID_HEVC, AV_CODEC_ID_MPEG2VIDEO, AV_CODEC_ID_MJPEG, AV_CODEC_ID_VP9})
+        for (const std::string& name : HwEncoderCandidates(id, false, true))
+            EXPECT_NE(avcodec_find_encoder_by_name(name.c_str()), nullptr) << name;
 }
 
 TEST(MonitorSource, ParsesTheSizeOfAListEntry) {
@@ -289,4 +298,23 @@ TEST(Facade, StartWithoutDisplayReportsAndStillEntersModeZero) {
     EXPECT_EQ(engine.core, nullptr);
     EXPECT_EQ(CCaptureEngine::SavedConfig().fpsNum, 24);
     CCaptureEngine::SavedConfig() = CCoreVideoConfig();
+}
+
+TEST(GraphicsRenderer, TellsCpuRasterisersFromGpus) {
+    const struct {
+        const char* name;
+        bool software;
+    } cases[] = {
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+        {"softpipe", true},
+        {"Software Rasterizer", true},
+        {"Mesa X11 swrast", true},
+        {"Google SwiftShader", true},
+        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+        {"AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.6, DRM 3.49, 6.1.0-18-amd64)", false},
+        {"NVIDIA GeForce GTX 1060 6GB/PCIe/SSE2", false},
+        {"virgl (Intel(R) UHD Graphics 620)", false},
+        {"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ombrilo::engine::IsSoftwareRenderer(c.name), c.software) << c.name;
 }

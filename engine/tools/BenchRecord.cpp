@@ -1,6 +1,8 @@
 // Records the screen through the engine for a fixed time and prints what the
 // benchmark compares: CPU time, peak memory and libobs's frame counters.
-//   ombrilo-bench-record SECONDS WIDTH HEIGHT FPS QUALITY OUTPUT
+//   ombrilo-bench-record SECONDS WIDTH HEIGHT FPS QUALITY OUTPUT [audio]
+// "audio" records the default microphone only, as the voice mode does (MP3,
+// 128 kb/s, 44.1 kHz stereo); otherwise the screen without sound.
 #include <obs.h>
 #include <sys/resource.h>
 
@@ -42,14 +44,15 @@ double CpuSeconds() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 7) {
-        std::fprintf(stderr, "usage: %s SECONDS WIDTH HEIGHT FPS QUALITY OUTPUT\n", argv[0]);
+    if (argc != 7 && !(argc == 8 && std::string(argv[7]) == "audio")) {
+        std::fprintf(stderr, "usage: %s SECONDS WIDTH HEIGHT FPS QUALITY OUTPUT [audio]\n", argv[0]);
         return 2;
     }
     const double seconds = std::atof(argv[1]);
     const int width = std::atoi(argv[2]), height = std::atoi(argv[3]), fps = std::atoi(argv[4]);
     const int quality = std::atoi(argv[5]);
     const std::string path = argv[6];
+    const bool audioOnly = argc == 8;
 
     base_set_log_handler([](int, const char*, va_list, void*) {}, nullptr);
     CCaptureEngine engine;
@@ -65,20 +68,28 @@ int main(int argc, char** argv) {
         return 1;
     }
     auto* task = static_cast<CObsRecTask*>(engine.CreateTask());
-    IRecSrc* monitor = task ? task->CreateSource(kRecSrcMonitor) : nullptr;
+    IRecSrc* source = task ? task->CreateSource(audioOnly ? kRecSrcADevIn : kRecSrcMonitor) : nullptr;
     IRecOutput* out = engine.CreateOutput(0);
-    if (!monitor || !out) {
-        std::fprintf(stderr, "no monitor source or file output (modules missing?)\n");
+    if (!source || !out) {
+        std::fprintf(stderr, "no capture source or file output (modules missing?)\n");
         return 1;
     }
-    dynamic_cast<IRecSrcMonitor*>(monitor)->SetCaptureCursor(true);
-    task->SetSize(monitor->GetName(), width, height);
+    if (!audioOnly) {
+        dynamic_cast<IRecSrcMonitor*>(source)->SetCaptureCursor(true);
+        task->SetSize(source->GetName(), width, height);
+    }
     task->SetOutputChannel(0);
 
     Waiter waiter;
     out->SetRecall(&waiter);
     CRecOutputParams p = out->GetParams();
-    p.needAudio = false;  // the comparison grabs video only
+    p.needAudio = audioOnly;  // the screen comparison grabs video only
+    p.needVideo = !audioOnly;
+    if (audioOnly) {
+        p.audioBitrate = 128;
+        p.sampleRate = 44100;
+        p.channels = 2;
+    }
     p.hwEncode = false;
     p.quality = quality;
     p.path = path;

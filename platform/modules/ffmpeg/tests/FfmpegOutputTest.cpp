@@ -19,6 +19,7 @@ extern "C" {
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "platform/modules/ffmpeg/tests/OutputHarness.h"
@@ -537,6 +538,36 @@ TEST_F(FfmpegOutputTest, FailedStartsLeaveFilesAloneAndTheNextStartWorks) {
     EXPECT_EQ(Filter(h.Names(), {"ffdeactive"}), std::vector<std::string>{"ffdeactive"});
 }
 
+// A hardware encoder that does not open (these machines have no GPU) leaves
+// the recording to the codec's software encoder: the file is made all the
+// same, and x264 signs its stream. On a machine with the hardware,
+// OMBRILO_TEST_HW_ENCODER=h264_vaapi (or another name) checks the opposite:
+// that encoder opened and wrote the file.
+TEST_F(FfmpegOutputTest, HardwareEncoderIsUsedWhereItOpensElseX264Records) {
+    const char* forced = std::getenv("OMBRILO_TEST_HW_ENCODER");
+    const bool expectHardware = forced && *forced;
+    const std::vector<std::string> names =
+        expectHardware ? std::vector<std::string>{forced}
+                       : std::vector<std::string>{"h264_vaapi", "h264_nvenc", "h264_qsv", "no_such_encoder"};
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        OutputHarness h;
+        const std::string path = Path(name + ".mp4");
+        ASSERT_TRUE(h.Configure(path));
+        h.Set("video_encoder", name);
+        Record(h, 1000);
+        EXPECT_EQ(Filter(h.Names(), {"ffdeactive"}), std::vector<std::string>{"ffdeactive"});
+        const ProbeResult p = Probe(path);
+        ASSERT_TRUE(p.ok) << p.error;
+        ASSERT_EQ(p.Count("video"), 1);
+        EXPECT_EQ(p.First("video")->codec, "h264");
+        EXPECT_GE(DecodedVideoFrames(path), 20);
+        std::ifstream in(path, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(bytes.find("x264 - core") != std::string::npos, !expectHardware);
+    }
+}
+
 // The picture size: the canvas (odd sizes cropped to even, as 4:2:0 needs)
 // or the scale the engine asks for.
 TEST_F(FfmpegOutputTest, PictureSizeFollowsCanvasOrScale) {
@@ -580,6 +611,95 @@ TEST_F(FfmpegOutputTest, PictureSizeFollowsCanvasOrScale) {
         EXPECT_TRUE(DecodesCleanly(path, &errors)) << errors;
     }
     ASSERT_TRUE(resetVideo(320, 180));
+}
+
+// The colour tags in a file say how the picture was converted: a saturated
+// colour (where BT.601 and BT.709 differ most) decodes back to itself through
+// the tags, whatever the canvas's matrix and range, with libobs converting on
+// the GPU or on the CPU. MPEG-4 Part 2 carries no tags: its frames follow what
+// players assume (BT.601 below HD, BT.709 from 1280 wide, limited range).
+TEST_F(FfmpegOutputTest, ColourTagsMatchTheConversion) {
+    constexpr uint32_t kRed = 0xFF2020E0;  // R 0xE0, G 0x20, B 0x20
+    struct Case {
+        const char* name;
+        video_colorspace canvas;
+        video_range_type range;
+        bool gpu;
+        const char* ext;
+        int scaleW, scaleH;
+        const char* tagSpace;  // ffprobe's color_space; "" = none, decoded as assumed
+        const char* tagRange;
+        const char* assumed;  // swscale matrix players assume without tags
+    };
+    const Case cases[] = {
+        {"601 limited, GPU", VIDEO_CS_601, VIDEO_RANGE_PARTIAL, true, "mp4", -1, -1, "smpte170m", "tv", ""},
+        {"709 limited, GPU", VIDEO_CS_709, VIDEO_RANGE_PARTIAL, true, "mp4", -1, -1, "bt709", "tv", ""},
+        {"709 full, GPU", VIDEO_CS_709, VIDEO_RANGE_FULL, true, "mkv", -1, -1, "bt709", "pc", ""},
+        {"601 limited, CPU", VIDEO_CS_601, VIDEO_RANGE_PARTIAL, false, "mp4", -1, -1, "smpte170m", "tv", ""},
+        {"709 full, CPU", VIDEO_CS_709, VIDEO_RANGE_FULL, false, "mp4", -1, -1, "bt709", "pc", ""},
+        {"untagged SD", VIDEO_CS_709, VIDEO_RANGE_FULL, true, "avi", -1, -1, "", "", "bt601"},
+        {"untagged HD", VIDEO_CS_601, VIDEO_RANGE_PARTIAL, false, "avi", 1280, 720, "", "", "bt709"},
+    };
+    auto resetVideo = [](video_colorspace cs, video_range_type range, bool gpu) {
+        obs_video_info ovi = {};
+        obs_get_video_info(&ovi);
+        ovi.graphics_module = "libobs-opengl";
+        ovi.colorspace = cs;
+        ovi.range = range;
+        ovi.gpu_conversion = gpu;
+        // Without GPU conversion libobs hands out the canvas as it drew it
+        // and each output's scaler converts (the engine's choice on a CPU
+        // rasteriser).
+        ovi.output_format = gpu ? VIDEO_FORMAT_NV12 : VIDEO_FORMAT_BGRA;
+        return obs_reset_video(&ovi) == OBS_VIDEO_SUCCESS;
+    };
+    auto setColor = [](uint32_t abgr) {
+        obs_data_t* s = obs_data_create();
+        obs_data_set_int(s, "color", abgr);
+        obs_source_update(m_source, s);
+        obs_data_release(s);
+    };
+    setColor(kRed);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(resetVideo(c.canvas, c.range, c.gpu));
+        m_session->WaitFrames(3);
+        OutputHarness h;
+        RecordOptions o;
+        o.needAudio = false;
+        o.scaleWidth = c.scaleW;
+        o.scaleHeight = c.scaleH;
+        const std::string path = Path(std::string("colour.") + c.ext);
+        ASSERT_TRUE(h.Configure(path, o));
+        Record(h, 700);
+
+        const RunResult tags = RunProgram({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
+                                           "stream=color_space,color_range,width", "-of", "default=nw=1", path});
+        ASSERT_EQ(tags.exitCode, 0) << tags.err;
+        if (*c.tagSpace) {
+            EXPECT_NE(tags.out.find(std::string("color_space=") + c.tagSpace), std::string::npos) << tags.out;
+            EXPECT_NE(tags.out.find(std::string("color_range=") + c.tagRange), std::string::npos) << tags.out;
+        } else {
+            EXPECT_NE(tags.out.find("color_space=unknown"), std::string::npos) << tags.out;
+        }
+        const ProbeResult p = Probe(path);
+        ASSERT_EQ(p.Count("video"), 1);
+        const int w = p.First("video")->width, hgt = p.First("video")->height;
+        // Tagged files decode through their tags; untagged ones as players assume.
+        std::string vf = "select=gte(t\\,0.3),format=rgb24";
+        if (*c.assumed)
+            vf = std::string("select=gte(t\\,0.3),scale=in_color_matrix=") + c.assumed + ":in_range=tv,format=rgb24";
+        const RunResult r = RunProgram(
+            {"ffmpeg", "-nostdin", "-v", "error", "-i", path, "-vf", vf, "-frames:v", "1", "-f", "rawvideo", "-"});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        ASSERT_GE(r.out.size(), static_cast<size_t>(w) * hgt * 3);
+        const auto* px =
+            reinterpret_cast<const uint8_t*>(r.out.data()) + (static_cast<size_t>(hgt / 2) * w + w / 2) * 3;
+        const uint32_t got = 0xFF000000u | uint32_t(px[2]) << 16 | uint32_t(px[1]) << 8 | px[0];
+        EXPECT_TRUE(ColorNear(got, kRed, 8)) << std::hex << got;
+    }
+    setColor(kColor);
+    ASSERT_TRUE(resetVideo(VIDEO_CS_709, VIDEO_RANGE_PARTIAL, true));
 }
 
 // A full disk stops the recording with code -7 and a text; what was written
