@@ -17,6 +17,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 using namespace SOUI;
 
 namespace {
@@ -58,6 +60,12 @@ void WhenShown(P& picker, Fn fn) {
         FailIfStillOpen(d);
     });
     timer->start();
+}
+
+// With OMBRILO_SHOT_DIR set, the shown picker is saved there for a look.
+void Shot(QDialog* d, const char* name) {
+    const char* dir = std::getenv("OMBRILO_SHOT_DIR");
+    if (dir) d->grab().save(QString::fromUtf8(dir) + "/" + name + ".png");
 }
 
 // Chooses path as a user typing it would. The file dialog leaves its name
@@ -123,6 +131,7 @@ TEST(Pickers, FilesFoldersAndTheNextRunsFolder) {
     QString opened;
     WhenShown(files, [&](QDialog* d) {
         auto* fd = static_cast<QFileDialog*>(d);
+        Shot(d, "picker-file");
         filters = fd->nameFilters();
         opened = fd->directory().absolutePath();
         Choose(fd, pic);
@@ -170,6 +179,7 @@ TEST(Pickers, ColourAndFontChoices) {
     QColor initial;
     WhenShown(color, [&](QDialog* d) {
         auto* cd = static_cast<QColorDialog*>(d);
+        Shot(d, "picker-colour");
         initial = cd->currentColor();
         cd->setCurrentColor(QColor(10, 20, 30));
         cd->accept();
@@ -184,6 +194,7 @@ TEST(Pickers, ColourAndFontChoices) {
     font.SetFontString(L"face:Noto Sans CJK SC,size:20");
     QString family;
     WhenShown(font, [&](QDialog* d) {
+        Shot(d, "picker-font");
         family = static_cast<QFontDialog*>(d)->currentFont().family();
         static_cast<QDialog*>(d)->accept();
     });
