@@ -15,15 +15,15 @@ namespace SOUI {
 
 namespace {
 // "ICON_LOGO:16" -> the image at 16 x 16; no size keeps the image's own.
-QIcon LoadSizedIcon(const SStringW& spec) {
+QIcon LoadSizedIcon(const SStringW& iconId) {
     auto* app = SApplication::getSingletonPtr();
     if (!app) return QIcon();
-    SStringW name = spec;
+    SStringW name = iconId;
     int size = 0;
-    size_t colon = spec.rfind(L':');
+    size_t colon = iconId.rfind(L':');
     if (colon != SStringW::npos) {
-        name = spec.Mid(0, int(colon));
-        size = int(wcstol(spec.Mid(int(colon) + 1).c_str(), nullptr, 10));
+        name = iconId.Mid(0, int(colon));
+        size = int(wcstol(iconId.Mid(int(colon) + 1).c_str(), nullptr, 10));
     }
     name.Trim();
     QImage img = app->LoadImage(L"ICON:" + name);
