@@ -3,9 +3,6 @@
 // typed sides, presets and the ratio lock, and the choice that the region
 // mode records.
 #include <QApplication>
-#include <QGuiApplication>
-#include <QPixmap>
-#include <QScreen>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
@@ -25,18 +22,14 @@
 #include "platform/soui/SEdit.h"
 #include "uikit/SComboBoxEx.h"
 #include "uikit/SCtrlSelectRectagle.h"
+#include "dialogs/tests/ScreenShot.h"
 #include "uikit/tests/BasesTestUtil.h"
 
 using namespace SOUI;
+using ombrilo::dialogs::test::Shot;
 using ombrilo::uikit::test::WaitFor;
 
 namespace {
-
-// With OMBRILO_SHOT_DIR set, the screen is saved there for a look.
-void Shot(const char* name) {
-    if (const char* dir = std::getenv("OMBRILO_SHOT_DIR"))
-        QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromUtf8(dir) + "/" + name + ".png");
-}
 
 TEST(RegionDialog, FirstRegionToolbarAndTypedSides) {
     CRecRect none, cropped;

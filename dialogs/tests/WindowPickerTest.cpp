@@ -1,9 +1,6 @@
 // The window picker on a real X server with windows of other processes: what
 // is listed, the tiles' labels and thumbnails, and the window handed back.
 #include <QApplication>
-#include <QGuiApplication>
-#include <QPixmap>
-#include <QScreen>
 #include <QImage>
 #include <QPainter>
 #include <QTimer>
@@ -20,26 +17,22 @@
 #include "platform/soui/SItemPanel.h"
 #include "uikit/STileViewEx.h"
 #include "uikit/WindowBitmap.h"
+#include "dialogs/tests/ScreenShot.h"
 #include "uikit/tests/BasesTestUtil.h"
 
 using namespace SOUI;
+using ombrilo::dialogs::test::Shot;
 using ombrilo::uikit::test::WaitFor;
 
 namespace {
 
-// With OMBRILO_SHOT_DIR set, the screen is saved there for a look.
-void Shot(const char* name) {
-    if (const char* dir = std::getenv("OMBRILO_SHOT_DIR"))
-        QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromUtf8(dir) + "/" + name + ".png");
-}
-
-const std::string kPattern = std::string(OMBRILO_BIN_DIR) + "/tests/ombrilo_pattern_window";
+const std::string kProbe = std::string(OMBRILO_BIN_DIR) + "/tests/ombrilo_probe_window";
 
 struct Client {
     explicit Client(const std::string& title) {
         pid = fork();
         if (pid == 0) {
-            execl(kPattern.c_str(), kPattern.c_str(), title.c_str(), static_cast<char*>(nullptr));
+            execl(kProbe.c_str(), kProbe.c_str(), title.c_str(), "", "bars", static_cast<char*>(nullptr));
             _exit(127);
         }
     }
@@ -153,7 +146,7 @@ TEST(WindowPicker, ListsOtherProgramsWindowsWithThumbnailsAndHandsBackTheChosenO
         SItemPanel* item = tiles->GetItemPanel(b);
         ASSERT_TRUE(item);
         EXPECT_EQ(std::wstring(item->FindChildByName(L"txt_window_name")->GetWindowText()),
-                  L"ombrilo_pattern_window. | tile two | Pattern");
+                  L"ombrilo_probe_window. | tile two | Probe");
 
         // OK waits for a choice; Enter does nothing before.
         SWindow* ok = dlg.FindChildByName(L"btn_ok");
