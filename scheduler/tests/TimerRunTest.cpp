@@ -305,6 +305,13 @@ TEST(TimerRun, ShutDownEndsQuicklyWithARunningTaskAndWithOneThatCouldNotStart) {
     early.m_duration = 1500;
     ASSERT_EQ(mgr->AddTask(early, failing, mgr->GetTimerRecall()), 1);
     ASSERT_TRUE(PumpUntil([&] { return mgr->GetTask(early).m_name.empty(); }, 20'000));
+    // Its run did not stay waiting for a recording that never began.
+    EXPECT_TRUE(PumpUntil(
+        [&] {
+            std::list<TimerTaskPtr> running;
+            return !mgr->GetSchedule().GetRunning(running);
+        },
+        20'000));
 
     CDataTimerRec rec;
     rec.m_name = L"long";
