@@ -39,6 +39,8 @@ using namespace ombrilo::core::test;
 using namespace ombrilo::modes::test;
 using namespace ombrilo::scheduler;
 using ombrilo::dialogs::DialogServices;
+using ombrilo::scheduler::test::DateXml;
+using ombrilo::scheduler::test::TaskFile;
 using ombrilo::scheduler::test::U16;
 namespace fs = std::filesystem;
 
@@ -59,22 +61,6 @@ public:
         return true;
     }
 };
-
-std::string DateXml(const char* name, const SYSTEMTIME& st, int64_t duration, bool daily, int modeType = 0) {
-    char buf[512];
-    std::snprintf(buf, sizeof buf,
-                  "\t<dataRec name=\"%s\" modeName=\"Full Screen\" modeType=\"%d\">\n"
-                  "\t\t<date year=\"%d\" month=\"%d\" day=\"%d\" hour=\"%d\" minute=\"%d\" second=\"%d\" "
-                  "duration=\"%lld\" everyday=\"%s\" />\n",
-                  name, modeType, st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute, st.wSecond, (long long)duration,
-                  daily ? "true" : "false");
-    std::string out = buf;
-    if (modeType == 0)
-        out +=
-            "\t\t<mode width=\"0\" height=\"0\" modeType=\"0\"><memoRec><task type=\"0\">"
-            "<monitor index=\"0\" cursor=\"true\" compatable=\"false\" type=\"1\" /></task></memoRec></mode>\n";
-    return out + "\t</dataRec>\n";
-}
 
 fs::path LogPath() { return fs::path(StrW2U8(CAppParams::Instance()->GetTimerLogPath())); }
 
@@ -98,11 +84,9 @@ Env& Start() {
     // Before the program starts: a once task ten seconds ahead for four
     // seconds, a once task from yesterday and a daily task.
     env->onceStart = FromNow(10'000);
-    std::string xml = "<?xml version=\"1.0\"?>\n<content>\n";
-    xml += DateXml("soon", env->onceStart, 4000, false);
-    xml += DateXml("yesterday", FromNow(-86'400'000), 60'000, false);
-    xml += DateXml("every day", FromNow(6 * 3'600'000), 60'000, true);
-    xml += "</content>\n";
+    std::string xml = TaskFile(DateXml("soon", env->onceStart, 4000, false) +
+                               DateXml("yesterday", FromNow(-86'400'000), 60'000, false) +
+                               DateXml("every day", FromNow(6 * 3'600'000), 60'000, true));
     std::ofstream(env->data / "timer-queue-job.xml", std::ios::binary) << xml;
 
     CBllMain::SetUI(&env->ui);
