@@ -40,17 +40,12 @@ using namespace ombrilo::modes::test;
 using namespace ombrilo::scheduler;
 using ombrilo::dialogs::DialogServices;
 using ombrilo::scheduler::test::DateXml;
+using ombrilo::scheduler::test::ExpectOneExpiredEntry;
 using ombrilo::scheduler::test::TaskFile;
 using ombrilo::scheduler::test::U16;
 namespace fs = std::filesystem;
 
 namespace {
-
-size_t Count(const std::string& hay, const std::string& needle) {
-    size_t n = 0;
-    for (size_t at = hay.find(needle); at != std::string::npos; at = hay.find(needle, at + 1)) ++n;
-    return n;
-}
 
 // A countdown would precede a recording started from the record button.
 class CountingUi : public UiDouble {
@@ -141,14 +136,7 @@ TEST(TimerRun, OnceTaskRecordsWithoutCountdownAndExpiredOneIsLogged) {
     EXPECT_TRUE(found);
     EXPECT_EQ(mgr->GetTaskAt(0).m_name, L"every day");
 
-    const std::string log = TempDirTest::ReadFile(LogPath());
-    ASSERT_GE(log.size(), 2u);
-    EXPECT_EQ(log.substr(0, 2), "\xFF\xFE");
-    EXPECT_EQ(Count(log, U16("Failure Reason:")), 1u);
-    EXPECT_NE(log.find(U16("Task Name: \"yesterday\"\r\n")), std::string::npos);
-    EXPECT_NE(log.find(U16("Failure Reason:\"Client is not running, causing the task to expire.\"\r\n")),
-              std::string::npos);
-    EXPECT_EQ(Count(log, U16("\n")), Count(log, U16("\r\n")));
+    ExpectOneExpiredEntry(TempDirTest::ReadFile(LogPath()), "yesterday");
     // The file already holds only the daily task.
     std::string file = TempDirTest::ReadFile(env.data / "timer-queue-job.xml");
     EXPECT_EQ(file.find("soon"), std::string::npos);

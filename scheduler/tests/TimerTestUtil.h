@@ -1,5 +1,7 @@
 #pragma once
 // Local dates and windows for the scheduler's tests (run under Europe/Berlin).
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -52,6 +54,24 @@ inline std::string U16(const std::string& s) {
         out += '\0';
     }
     return out;
+}
+
+inline size_t Count(const std::string& hay, const std::string& needle) {
+    size_t n = 0;
+    for (size_t at = hay.find(needle); at != std::string::npos; at = hay.find(needle, at + 1)) ++n;
+    return n;
+}
+
+// The failure log holds one entry, for the once task `name` whose time had
+// passed: UTF-16LE with its byte-order mark, every line ending in CRLF.
+inline void ExpectOneExpiredEntry(const std::string& log, const std::string& name) {
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log.substr(0, 2), "\xFF\xFE");
+    EXPECT_EQ(Count(log, U16("Failure Reason:")), 1u);
+    EXPECT_NE(log.find(U16("Task Name: \"" + name + "\"\r\n")), std::string::npos);
+    EXPECT_NE(log.find(U16("Failure Reason:\"Client is not running, causing the task to expire.\"\r\n")),
+              std::string::npos);
+    EXPECT_EQ(Count(log, U16("\n")), Count(log, U16("\r\n")));
 }
 
 // One record of "timer-queue-job.xml": a full-screen task on the first
