@@ -3,118 +3,15 @@
 // ends it with exit code 0.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
-#include <vector>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <thread>
 
-extern char** environ;
+#include "shell/tests/ProgramRun.h"
+
+using namespace ombrilo::shell::test;
 
 namespace {
-
-const std::string kProgram = std::string(OMBRILO_BIN_DIR) + "/ombrilo";
-
-// A started program; killed if a test leaves it running.
-struct Program {
-    pid_t pid = -1;
-    std::string errPath;
-    explicit Program(const std::string& errFile, const std::string& program = kProgram) : errPath(errFile) {
-        posix_spawn_file_actions_t fa;
-        posix_spawn_file_actions_init(&fa);
-        posix_spawn_file_actions_addopen(&fa, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
-        if (posix_spawn(&pid, program.c_str(), &fa, nullptr, argv, environ) != 0) pid = -1;
-        posix_spawn_file_actions_destroy(&fa);
-    }
-    ~Program() {
-        if (pid > 0) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-    }
-    // The exit status, or -1 when it did not end in time.
-    int Wait(int ms) {
-        for (int waited = 0; waited < ms; waited += 50) {
-            int status = 0;
-            if (waitpid(pid, &status, WNOHANG) == pid) {
-                pid = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return -1;
-    }
-    std::string Stderr() const {
-        std::ifstream f(errPath);
-        std::stringstream ss;
-        ss << f.rdbuf();
-        return ss.str();
-    }
-};
-
-// Windows come and go while the tests walk the tree.
-int IgnoreXErrors(Display*, XErrorEvent*) { return 0; }
-
-Display* OpenDisplay() {
-    XSetErrorHandler(IgnoreXErrors);
-    return XOpenDisplay(nullptr);
-}
-
-std::string WindowName(Display* dpy, Window w) {
-    Atom utf8 = XInternAtom(dpy, "UTF8_STRING", False);
-    Atom netName = XInternAtom(dpy, "_NET_WM_NAME", False);
-    Atom type = 0;
-    int format = 0;
-    unsigned long n = 0, after = 0;
-    unsigned char* data = nullptr;
-    std::string name;
-    if (XGetWindowProperty(dpy, w, netName, 0, 256, False, utf8, &type, &format, &n, &after, &data) == Success &&
-        data) {
-        name.assign(reinterpret_cast<char*>(data), n);
-        XFree(data);
-    }
-    return name;
-}
-
-// A mapped window of the program's process titled exactly `title`.
-Window FindWindow(Display* dpy, Window parent, const std::string& title) {
-    Window root = 0, par = 0, *kids = nullptr;
-    unsigned n = 0;
-    if (!XQueryTree(dpy, parent, &root, &par, &kids, &n)) return 0;
-    Window found = 0;
-    for (unsigned i = 0; i < n && !found; ++i) {
-        XWindowAttributes wa{};
-        if (WindowName(dpy, kids[i]) == title && XGetWindowAttributes(dpy, kids[i], &wa) && wa.map_state == IsViewable)
-            found = kids[i];
-        else
-            found = FindWindow(dpy, kids[i], title);
-    }
-    if (kids) XFree(kids);
-    return found;
-}
-
-Window WaitForWindow(Display* dpy, const std::string& title, int ms) {
-    for (int waited = 0; waited < ms; waited += 100) {
-        if (Window w = FindWindow(dpy, DefaultRootWindow(dpy), title)) return w;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return 0;
-}
 
 struct Rgb {
     int r, g, b;
@@ -140,34 +37,11 @@ int CountNear(Display* dpy, Window win, int x, int y, int w, int h, Rgb colour) 
     return count;
 }
 
-// What a window manager's close does: ask the window to close itself.
-void RequestClose(Display* dpy, Window w) {
-    XEvent ev{};
-    ev.xclient.type = ClientMessage;
-    ev.xclient.window = w;
-    ev.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
-    ev.xclient.format = 32;
-    ev.xclient.data.l[0] = long(XInternAtom(dpy, "WM_DELETE_WINDOW", False));
-    ev.xclient.data.l[1] = CurrentTime;
-    XSendEvent(dpy, w, False, NoEventMask, &ev);
-    XFlush(dpy);
-}
-
 // The caption's close button (30x30, 40 px from the right edge, 5 px down).
 void ClickCloseButton(Window w, int width) {
     const std::string cmd =
         "xdotool mousemove --window " + std::to_string(w) + " " + std::to_string(width - 25) + " 20 click 1";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
-}
-
-// Closing the main window ends the program at once (no close prompt; the
-// prompt's own tests cover it).
-void SetCloseExits() {
-    const char* configHome = std::getenv("XDG_CONFIG_HOME");
-    ASSERT_NE(configHome, nullptr);
-    const std::filesystem::path folder = std::filesystem::path(configHome) / "Ombrilo";
-    std::filesystem::create_directories(folder);
-    std::ofstream(folder / "setting.ini") << "[window]\nwindow_close_tip=0\nwindow_close_type=1\n";
 }
 
 struct CloseCase {
@@ -247,56 +121,6 @@ TEST(OmbriloRunFailure, WithoutCaptureModulesItShowsTheErrorAndGoesOn) {
     EXPECT_EQ(bare.Wait(30000), 0) << bare.Stderr();
     std::system(("rm -rf '" + dir + "'").c_str());
     XCloseDisplay(dpy);
-}
-
-// The output of a command (its first 64 KiB).
-std::string RunOutput(const std::string& cmd) {
-    std::string out;
-    if (FILE* p = popen(cmd.c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0 && out.size() < 65536) out.append(buf, n);
-        pclose(p);
-    }
-    return out;
-}
-
-// The recordings the program listed, from its file list.
-std::vector<std::string> ListedRecordings() {
-    const char* dataHome = std::getenv("XDG_DATA_HOME");
-    std::ifstream f(std::filesystem::path(dataHome ? dataHome : "") / "Ombrilo" / "data-info-files.xml");
-    std::stringstream ss;
-    ss << f.rdbuf();
-    const std::string xml = ss.str();
-    std::vector<std::string> paths;
-    for (size_t at = xml.find("path=\""); at != std::string::npos; at = xml.find("path=\"", at)) {
-        at += 6;
-        paths.push_back(xml.substr(at, xml.find('"', at) - at));
-    }
-    return paths;
-}
-
-// A playable recording: its duration in seconds from ffprobe (0 when it
-// cannot be read) and its stream kinds.
-struct Probe {
-    double seconds = 0;
-    std::string streams;
-};
-Probe ProbeFile(const std::string& path) {
-    Probe p;
-    const std::string q = "'" + path + "'";
-    p.seconds = std::atof(
-        RunOutput("ffprobe -v error -show_entries format=duration -of csv=p=0 " + q + " 2>/dev/null").c_str());
-    p.streams = RunOutput("ffprobe -v error -show_entries stream=codec_type -of csv=p=0 " + q + " 2>/dev/null");
-    return p;
-}
-
-bool WaitUntil(const std::function<bool()>& done, int ms) {
-    for (int waited = 0; waited < ms; waited += 100) {
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return done();
 }
 
 // A user records from the main window: the start button (or the start hot
