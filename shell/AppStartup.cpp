@@ -8,6 +8,7 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <atomic>
 #include <cstdio>
@@ -213,8 +214,9 @@ int RunProgram(int argc, char** argv) {
         QObject::connect(sigNotifier.get(), &QSocketNotifier::activated, [bll] {
             char c = 0;
             (void)read(g_signalPipe[0], &c, 1);
+            // The open dialogs' loops unwind first; the exit runs after.
             CModalWndStack::Instance()->CloseAll();
-            bll->ExitWithoutAsking();
+            QTimer::singleShot(0, [bll] { bll->ExitWithoutAsking(); });
         });
         struct sigaction sa {};
         sa.sa_handler = OnSignal;

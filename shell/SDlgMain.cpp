@@ -18,6 +18,7 @@
 #include "uikit/ModalWndStack.h"
 #include "uikit/SComboBoxEx.h"
 #include "uikit/SCtrlSwitch.h"
+#include "uikit/SMCListViewEx.h"
 #include "uikit/SRealWndEx.h"
 #include "uikit/SShellNotifyIcon.h"
 
@@ -97,6 +98,7 @@ LRESULT SDlgMain::OnInitDialog() {
     SelectPage(GetPage());
     if (Ctx().registerHotkeys) Ctx().registerHotkeys(true, 0);
     if (Ctx().fileList) {
+        if (auto* lv = dynamic_cast<SMCListViewEx*>(m_lvFile)) lv->SetAdapter(Ctx().fileList);
         Ctx().fileList->SetViewWindow(m_lvFile);
         Ctx().fileList->Refresh();
     }
