@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QTimer>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -13,6 +14,8 @@
 #include "core/BllMain.h"
 #include "core/FormatInfo.h"
 #include "core/tests/BllMainTestUtil.h"
+#include "dialogs/DialogServices.h"
+#include "dialogs/SDlgOptionRectask.h"
 #include "engine/CaptureEngine.h"
 #include "engine/IRecOutput.h"
 #include "modes/IModeBuilder.h"
@@ -22,14 +25,20 @@
 #include "modes/ModeBuilderFactory.h"
 #include "modes/tests/ModesTestUtil.h"
 #include "common/tests/TestDir.h"
+#include "platform/soui/tests/KitTestUtil.h"
 #include "scheduler/BllRecTimer.h"
+#include "scheduler/DlgOptionTimerTask.h"
 #include "scheduler/tests/TimerTestUtil.h"
 #include "shell/UiResources.h"
 #include "uikit/Controls.h"
+#include "uikit/ModalWndStack.h"
+#include "uikit/SDateTimePickerOVS.h"
+#include "uikit/SMCListViewEx.h"
 
 using namespace ombrilo::core::test;
 using namespace ombrilo::modes::test;
 using namespace ombrilo::scheduler;
+using ombrilo::dialogs::DialogServices;
 using ombrilo::scheduler::test::U16;
 namespace fs = std::filesystem;
 
@@ -160,6 +169,99 @@ TEST(TimerRun, OnceTaskRecordsWithoutCountdownAndExpiredOneIsLogged) {
     std::string file = TempDirTest::ReadFile(env.data / "timer-queue-job.xml");
     EXPECT_EQ(file.find("soon"), std::string::npos);
     EXPECT_NE(file.find("every day"), std::string::npos);
+}
+
+std::wstring Text(SOUI::SWindow* w) { return w ? std::wstring(w->GetWindowText().c_str()) : L"<none>"; }
+
+std::wstring RowText(SOUI::SMCListViewEx* lv, int row, const wchar_t* name) {
+    SOUI::SItemPanel* panel = lv->GetItemPanel(row);
+    return Text(panel ? panel->FindChildByName(name) : nullptr);
+}
+
+void SaveShot(SOUI::SHostWnd& wnd, const char* file) {
+    if (const char* dir = std::getenv("OMBRILO_SHOT_DIR"))
+        wnd.GetHostWidget()->grab().save(QString::fromUtf8(dir) + "/" + file);
+}
+
+// The recording-task options' task page, given the manager as the program
+// does: its list shows the stored tasks, its add button runs the task dialog
+// and the new task is selected; a row's remove button takes a task out.
+TEST(TimerRun, TaskPageOfTheOptionsListsAddsAndRemovesTasks) {
+    Start();
+    CBllRecTimer* mgr = GetTimerManager();
+    ASSERT_NE(mgr, nullptr);
+    auto& services = DialogServices::Get();
+    services.timerTaskAdapter = &GetTimerTaskAdapter;
+    services.createTimerTask = &RunTimerTaskDialog;
+    services.timerLogLastText = &GetTimerLogLastText;
+
+    SYSTEMTIME tomorrow = MsToLocalTime(LocalTimeToMs(GetNowLocalTime()) + 86'400'000);
+    tomorrow.wHour = 10;
+    tomorrow.wMinute = tomorrow.wSecond = tomorrow.wMilliseconds = 0;
+    const int before = mgr->GetTaskCount();
+    bool taskDialogSeen = false;
+    SDlgOptionRectask dlg(2);
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [] {
+        ADD_FAILURE() << "a dialog did not end";
+        CModalWndStack::Instance()->CloseAll();
+    });
+    watchdog.start(120'000);
+    QTimer::singleShot(0, [&] {
+        if (!PumpUntil([&] { return dlg.m_hWnd && dlg.GetHostWidget()->isVisible(); }, 20'000)) return;
+        auto* lv = dlg.FindChildByName2<SOUI::SMCListViewEx>(L"lv_task");
+        ASSERT_NE(lv, nullptr);
+        ASSERT_EQ(lv->GetAdapter(), static_cast<SOUI::IMcAdapterEx*>(GetTimerTaskAdapter()));
+        Pump(100);
+        int daily = -1;
+        for (int i = 0; i < before; ++i)
+            if (RowText(lv, i, L"txt_name") == L"every day") daily = i;
+        ASSERT_GE(daily, 0);
+        EXPECT_EQ(RowText(lv, daily, L"txt_starttime").substr(0, 9), L"Everyday ");
+        EXPECT_EQ(RowText(lv, daily, L"txt_state"), L"Pending");
+        // Yesterday's task was logged in this run.
+        EXPECT_EQ(dlg.FindChildByName(L"link_log")->GetStyle().colorText, SOUI::RGBA(0x00, 0xb7, 0xee, 0xff));
+        SaveShot(dlg, "task-page.png");
+
+        // The task dialog, driven as a user would: a start tomorrow at 10:00.
+        QTimer::singleShot(0, [&] {
+            SDlgOptionTimerTask* task = nullptr;
+            PumpUntil(
+                [&] {
+                    task = dynamic_cast<SDlgOptionTimerTask*>(
+                        SOUI::HostFromHandle(CModalWndStack::Instance()->GetTopOwner()));
+                    return task && task->GetHostWidget()->isVisible();
+                },
+                20'000);
+            if (!task) return;
+            taskDialogSeen = true;
+            task->FindChildByName(L"edit_name_ovs")->SetWindowText(L"from the page");
+            task->FindChildByName2<SOUI::SDateTimePickerOVS>(L"dtp_start_ovs")->SetTime(tomorrow);
+            Pump(100);
+            SaveShot(*task, "task-dialog.png");
+            kittest::Click(task->FindChildByName(L"btn_ok_ovs"), QPoint(10, 10));
+        });
+        kittest::Click(dlg.FindChildByName(L"btn_create_timer"), QPoint(10, 10));
+        // Back from the task dialog: the new task is the last row, selected.
+        ASSERT_TRUE(PumpUntil([&] { return mgr->GetTaskCount() == before + 1; }, 20'000));
+        Pump(100);
+        int last = before;
+        EXPECT_EQ(lv->GetSel(), last);
+        EXPECT_EQ(RowText(lv, last, L"txt_name"), L"from the page");
+        EXPECT_EQ(RowText(lv, last, L"txt_mode"), L"Full Screen");
+        SaveShot(dlg, "task-page-added.png");
+
+        kittest::Click(lv->GetItemPanel(last)->FindChildByName(L"btn_remove"), QPoint(5, 5));
+        EXPECT_TRUE(PumpUntil([&] { return mgr->GetTaskCount() == before; }));
+        kittest::Click(dlg.FindChildByName(L"btn_ok"), QPoint(10, 10));
+    });
+    EXPECT_EQ(dlg.DoModal(0), 8);
+    EXPECT_TRUE(taskDialogSeen);
+    EXPECT_EQ(mgr->GetTaskCount(), before);
+    std::string file = TempDirTest::ReadFile(Start().data / "timer-queue-job.xml");
+    EXPECT_EQ(file.find("from the page"), std::string::npos);
+    services = DialogServices{};
 }
 
 TEST(TimerRun, TaskDuringAManualRecordingIsLoggedAndTheRecordingGoesOn) {
