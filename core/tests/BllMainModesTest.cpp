@@ -109,9 +109,7 @@ protected:
     std::vector<CRecFileItem> Record(int ms) {
         StartRecording();
         Pump(ms);
-        ctrl->SetRecord(0, 0);
-        EXPECT_TRUE(WaitForEnd(0, false));
-        return NewFiles();
+        return StopAndList();
     }
 };
 
@@ -226,9 +224,7 @@ TEST_F(BllModes, SecondMonitorIsRecordedAndScreenshotWithItsOwnPixels) {
     StartRecording();
     mode->Screenshot();
     Pump(1500);
-    ctrl->SetRecord(0, 0);
-    ASSERT_TRUE(WaitForEnd(0, false));
-    auto files = NewFiles();
+    auto files = StopAndList();
     ASSERT_EQ(files.size(), 1u);
     Probe p = FfProbe(files[0].path);
     EXPECT_EQ(p.width, 320);
@@ -251,15 +247,8 @@ TEST_F(BllModes, SecondMonitorIsRecordedAndScreenshotWithItsOwnPixels) {
 
 TEST_F(BllModes, WindowModeFollowsTheWindowWhenItsProgramStartsAgain) {
     auto probe = std::make_unique<ProbeWindow>("rec-restart-probe");
-    ASSERT_NE(probe->window, 0u);
-    const XWnd first = probe->window;
     CRecRect frame;
-    ASSERT_TRUE(PumpUntil([&] { return GetWindowFrameRect(first, frame) && frame.Width() > 200; }));
-    Ui().pickerAnswer = kModeDone;
-    Ui().picked.hwnd = first;
-    Ui().picked.className = L"Probe";
-    Ui().picked.title = L"rec-restart-probe";
-    Ui().picked.exePath = StrU82W(std::string(OMBRILO_BIN_DIR) + "/tests/ombrilo_probe_window");
+    ASSERT_TRUE(PickProbeWindow(*probe, frame));
     ASSERT_EQ(bll->SelectMode(55, 50), kModeDone);
     IModeBuilder* mode = bll->GetModeList()->GetCurBuilder();
     auto* src = dynamic_cast<IRecSrcWindow*>(mode->GetScene()->ListOfType(kRecSrcWindow)[0]);
@@ -275,9 +264,7 @@ TEST_F(BllModes, WindowModeFollowsTheWindowWhenItsProgramStartsAgain) {
     EXPECT_TRUE(PumpUntil([&] { return FindWindowOfSource(src) == probe->window; }));
     Pump(2500);
     EXPECT_FALSE(bll->IsIdle());
-    ctrl->SetRecord(0, 0);
-    ASSERT_TRUE(WaitForEnd(0, false));
-    auto files = NewFiles();
+    auto files = StopAndList();
     ASSERT_EQ(files.size(), 1u);
     Probe p = FfProbe(files[0].path);
     ASSERT_GT(p.duration, 3.0);
@@ -289,13 +276,8 @@ TEST_F(BllModes, WindowModeFollowsTheWindowWhenItsProgramStartsAgain) {
 
 TEST_F(BllModes, WindowScreenshotShowsTheWindowUnderAnotherOne) {
     ProbeWindow probe("rec-covered-probe", "3050D0");
-    ASSERT_NE(probe.window, 0u);
     CRecRect frame;
-    ASSERT_TRUE(PumpUntil([&] { return GetWindowFrameRect(probe.window, frame) && frame.Width() > 200; }));
-    Ui().pickerAnswer = kModeDone;
-    Ui().picked.hwnd = probe.window;
-    Ui().picked.className = L"Probe";
-    Ui().picked.title = L"rec-covered-probe";
+    ASSERT_TRUE(PickProbeWindow(probe, frame));
     ASSERT_EQ(bll->SelectMode(55, 50), kModeDone);
     IModeBuilder* mode = bll->GetModeList()->GetCurBuilder();
     StartRecording();

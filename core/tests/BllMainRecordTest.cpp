@@ -424,14 +424,8 @@ TEST_F(BllRecord, SplitScreenScreenshotWhileIdleMakesTheMissingFolder) {
 
 TEST_F(BllRecord, WindowModeRecordsThePickedWindowAtItsFrameSize) {
     ProbeWindow probe("rec-window-probe");
-    ASSERT_NE(probe.window, 0u);
     CRecRect frame;
-    ASSERT_TRUE(PumpUntil([&] { return GetWindowFrameRect(probe.window, frame) && frame.Width() > 200; }));
-    Ui().pickerAnswer = kModeDone;
-    Ui().picked.hwnd = probe.window;
-    Ui().picked.className = L"Probe";
-    Ui().picked.title = L"rec-window-probe";
-    Ui().picked.exePath = StrU82W(std::string(OMBRILO_BIN_DIR) + "/tests/ombrilo_probe_window");
+    ASSERT_TRUE(PickProbeWindow(probe, frame));
     EXPECT_EQ(bll->SelectMode(55, 50), kModeDone);
     ASSERT_EQ(bll->GetModeList()->GetCurName(), L"Window Recording");
     IModeBuilder* mode = bll->GetModeList()->GetCurBuilder();

@@ -182,6 +182,25 @@ public:
     }
 };
 
+// A window of another program, as the picker would hand it over.
+struct ProbeWindow {
+    QProcess process;
+    XWnd window = 0;
+    std::wstring title;
+    // colour: the window's background as RRGGBB, white when empty.
+    explicit ProbeWindow(const QString& title_, const QString& colour = {}) {
+        QStringList args{title_};
+        title = title_.toStdWString();
+        if (!colour.isEmpty()) args << "" << colour;
+        process.start(QString(OMBRILO_BIN_DIR) + "/tests/ombrilo_probe_window", args);
+        window = FindWindowWait(L"Probe", title, 10000);
+    }
+    ~ProbeWindow() {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+};
+
 class BllRecord : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -246,6 +265,25 @@ protected:
         }
         return Ui().resets > ends;
     }
+    // Hands the probe's window to the window picker's double once the window
+    // manager has framed it; false when it never shows.
+    bool PickProbeWindow(const ProbeWindow& probe, CRecRect& frame) {
+        if (!probe.window || !PumpUntil([&] { return GetWindowFrameRect(probe.window, frame) && frame.Width() > 200; }))
+            return false;
+        Ui().pickerAnswer = kModeDone;
+        Ui().picked.hwnd = probe.window;
+        Ui().picked.className = L"Probe";
+        Ui().picked.title = probe.title;
+        Ui().picked.exePath = StrU82W(std::string(OMBRILO_BIN_DIR) + "/tests/ombrilo_probe_window");
+        return true;
+    }
+    // Stops the recording and waits for its end: the files it added to the
+    // list.
+    std::vector<CRecFileItem> StopAndList() {
+        ctrl->SetRecord(0, 0);
+        EXPECT_TRUE(WaitForEnd(0, false));
+        return NewFiles();
+    }
     // The list's items that this test added.
     std::vector<CRecFileItem> NewFiles() {
         std::vector<CRecFileItem> added;
@@ -257,23 +295,6 @@ protected:
     CBllMain* bll = nullptr;
     CRecordCtrl* ctrl = nullptr;
     std::set<std::wstring> filesBefore;
-};
-
-// A window of another program, as the picker would hand it over.
-struct ProbeWindow {
-    QProcess process;
-    XWnd window = 0;
-    // colour: the window's background as RRGGBB, white when empty.
-    explicit ProbeWindow(const QString& title, const QString& colour = {}) {
-        QStringList args{title};
-        if (!colour.isEmpty()) args << "" << colour;
-        process.start(QString(OMBRILO_BIN_DIR) + "/tests/ombrilo_probe_window", args);
-        window = FindWindowWait(L"Probe", title.toStdWString(), 10000);
-    }
-    ~ProbeWindow() {
-        process.kill();
-        process.waitForFinished(5000);
-    }
 };
 
 // The business object's test program: the engine on the test display, the
