@@ -39,16 +39,13 @@ using namespace ombrilo::core::test;
 using namespace ombrilo::modes::test;
 using namespace ombrilo::scheduler;
 using ombrilo::dialogs::DialogServices;
+using ombrilo::scheduler::test::DateXml;
+using ombrilo::scheduler::test::ExpectOneExpiredEntry;
+using ombrilo::scheduler::test::TaskFile;
 using ombrilo::scheduler::test::U16;
 namespace fs = std::filesystem;
 
 namespace {
-
-size_t Count(const std::string& hay, const std::string& needle) {
-    size_t n = 0;
-    for (size_t at = hay.find(needle); at != std::string::npos; at = hay.find(needle, at + 1)) ++n;
-    return n;
-}
 
 // A countdown would precede a recording started from the record button.
 class CountingUi : public UiDouble {
@@ -59,22 +56,6 @@ public:
         return true;
     }
 };
-
-std::string DateXml(const char* name, const SYSTEMTIME& st, int64_t duration, bool daily, int modeType = 0) {
-    char buf[512];
-    std::snprintf(buf, sizeof buf,
-                  "\t<dataRec name=\"%s\" modeName=\"Full Screen\" modeType=\"%d\">\n"
-                  "\t\t<date year=\"%d\" month=\"%d\" day=\"%d\" hour=\"%d\" minute=\"%d\" second=\"%d\" "
-                  "duration=\"%lld\" everyday=\"%s\" />\n",
-                  name, modeType, st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute, st.wSecond, (long long)duration,
-                  daily ? "true" : "false");
-    std::string out = buf;
-    if (modeType == 0)
-        out +=
-            "\t\t<mode width=\"0\" height=\"0\" modeType=\"0\"><memoRec><task type=\"0\">"
-            "<monitor index=\"0\" cursor=\"true\" compatable=\"false\" type=\"1\" /></task></memoRec></mode>\n";
-    return out + "\t</dataRec>\n";
-}
 
 fs::path LogPath() { return fs::path(StrW2U8(CAppParams::Instance()->GetTimerLogPath())); }
 
@@ -98,11 +79,9 @@ Env& Start() {
     // Before the program starts: a once task ten seconds ahead for four
     // seconds, a once task from yesterday and a daily task.
     env->onceStart = FromNow(10'000);
-    std::string xml = "<?xml version=\"1.0\"?>\n<content>\n";
-    xml += DateXml("soon", env->onceStart, 4000, false);
-    xml += DateXml("yesterday", FromNow(-86'400'000), 60'000, false);
-    xml += DateXml("every day", FromNow(6 * 3'600'000), 60'000, true);
-    xml += "</content>\n";
+    std::string xml = TaskFile(DateXml("soon", env->onceStart, 4000, false) +
+                               DateXml("yesterday", FromNow(-86'400'000), 60'000, false) +
+                               DateXml("every day", FromNow(6 * 3'600'000), 60'000, true));
     std::ofstream(env->data / "timer-queue-job.xml", std::ios::binary) << xml;
 
     CBllMain::SetUI(&env->ui);
@@ -157,14 +136,7 @@ TEST(TimerRun, OnceTaskRecordsWithoutCountdownAndExpiredOneIsLogged) {
     EXPECT_TRUE(found);
     EXPECT_EQ(mgr->GetTaskAt(0).m_name, L"every day");
 
-    const std::string log = TempDirTest::ReadFile(LogPath());
-    ASSERT_GE(log.size(), 2u);
-    EXPECT_EQ(log.substr(0, 2), "\xFF\xFE");
-    EXPECT_EQ(Count(log, U16("Failure Reason:")), 1u);
-    EXPECT_NE(log.find(U16("Task Name: \"yesterday\"\r\n")), std::string::npos);
-    EXPECT_NE(log.find(U16("Failure Reason:\"Client is not running, causing the task to expire.\"\r\n")),
-              std::string::npos);
-    EXPECT_EQ(Count(log, U16("\n")), Count(log, U16("\r\n")));
+    ExpectOneExpiredEntry(TempDirTest::ReadFile(LogPath()), "yesterday");
     // The file already holds only the daily task.
     std::string file = TempDirTest::ReadFile(env.data / "timer-queue-job.xml");
     EXPECT_EQ(file.find("soon"), std::string::npos);
@@ -305,6 +277,13 @@ TEST(TimerRun, ShutDownEndsQuicklyWithARunningTaskAndWithOneThatCouldNotStart) {
     early.m_duration = 1500;
     ASSERT_EQ(mgr->AddTask(early, failing, mgr->GetTimerRecall()), 1);
     ASSERT_TRUE(PumpUntil([&] { return mgr->GetTask(early).m_name.empty(); }, 20'000));
+    // Its run did not stay waiting for a recording that never began.
+    EXPECT_TRUE(PumpUntil(
+        [&] {
+            std::list<TimerTaskPtr> running;
+            return !mgr->GetSchedule().GetRunning(running);
+        },
+        20'000));
 
     CDataTimerRec rec;
     rec.m_name = L"long";

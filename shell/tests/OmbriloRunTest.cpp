@@ -3,116 +3,15 @@
 // ends it with exit code 0.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <thread>
 
-extern char** environ;
+#include "shell/tests/ProgramRun.h"
+
+using namespace ombrilo::shell::test;
 
 namespace {
-
-const std::string kProgram = std::string(OMBRILO_BIN_DIR) + "/ombrilo";
-
-// A started program; killed if a test leaves it running.
-struct Program {
-    pid_t pid = -1;
-    std::string errPath;
-    explicit Program(const std::string& errFile, const std::string& program = kProgram) : errPath(errFile) {
-        posix_spawn_file_actions_t fa;
-        posix_spawn_file_actions_init(&fa);
-        posix_spawn_file_actions_addopen(&fa, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
-        if (posix_spawn(&pid, program.c_str(), &fa, nullptr, argv, environ) != 0) pid = -1;
-        posix_spawn_file_actions_destroy(&fa);
-    }
-    ~Program() {
-        if (pid > 0) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-    }
-    // The exit status, or -1 when it did not end in time.
-    int Wait(int ms) {
-        for (int waited = 0; waited < ms; waited += 50) {
-            int status = 0;
-            if (waitpid(pid, &status, WNOHANG) == pid) {
-                pid = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return -1;
-    }
-    std::string Stderr() const {
-        std::ifstream f(errPath);
-        std::stringstream ss;
-        ss << f.rdbuf();
-        return ss.str();
-    }
-};
-
-// Windows come and go while the tests walk the tree.
-int IgnoreXErrors(Display*, XErrorEvent*) { return 0; }
-
-Display* OpenDisplay() {
-    XSetErrorHandler(IgnoreXErrors);
-    return XOpenDisplay(nullptr);
-}
-
-std::string WindowName(Display* dpy, Window w) {
-    Atom utf8 = XInternAtom(dpy, "UTF8_STRING", False);
-    Atom netName = XInternAtom(dpy, "_NET_WM_NAME", False);
-    Atom type = 0;
-    int format = 0;
-    unsigned long n = 0, after = 0;
-    unsigned char* data = nullptr;
-    std::string name;
-    if (XGetWindowProperty(dpy, w, netName, 0, 256, False, utf8, &type, &format, &n, &after, &data) == Success &&
-        data) {
-        name.assign(reinterpret_cast<char*>(data), n);
-        XFree(data);
-    }
-    return name;
-}
-
-// A mapped window of the program's process titled exactly `title`.
-Window FindWindow(Display* dpy, Window parent, const std::string& title) {
-    Window root = 0, par = 0, *kids = nullptr;
-    unsigned n = 0;
-    if (!XQueryTree(dpy, parent, &root, &par, &kids, &n)) return 0;
-    Window found = 0;
-    for (unsigned i = 0; i < n && !found; ++i) {
-        XWindowAttributes wa{};
-        if (WindowName(dpy, kids[i]) == title && XGetWindowAttributes(dpy, kids[i], &wa) && wa.map_state == IsViewable)
-            found = kids[i];
-        else
-            found = FindWindow(dpy, kids[i], title);
-    }
-    if (kids) XFree(kids);
-    return found;
-}
-
-Window WaitForWindow(Display* dpy, const std::string& title, int ms) {
-    for (int waited = 0; waited < ms; waited += 100) {
-        if (Window w = FindWindow(dpy, DefaultRootWindow(dpy), title)) return w;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return 0;
-}
 
 struct Rgb {
     int r, g, b;
@@ -136,19 +35,6 @@ int CountNear(Display* dpy, Window win, int x, int y, int w, int h, Rgb colour) 
         }
     XDestroyImage(img);
     return count;
-}
-
-// What a window manager's close does: ask the window to close itself.
-void RequestClose(Display* dpy, Window w) {
-    XEvent ev{};
-    ev.xclient.type = ClientMessage;
-    ev.xclient.window = w;
-    ev.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
-    ev.xclient.format = 32;
-    ev.xclient.data.l[0] = long(XInternAtom(dpy, "WM_DELETE_WINDOW", False));
-    ev.xclient.data.l[1] = CurrentTime;
-    XSendEvent(dpy, w, False, NoEventMask, &ev);
-    XFlush(dpy);
 }
 
 // The caption's close button (30x30, 40 px from the right edge, 5 px down).
@@ -176,6 +62,7 @@ TEST_P(OmbriloRun, ShowsTheMainWindowActivatesItForASecondStartAndEndsCleanlyOnC
     ASSERT_NE(dataHome, nullptr);
     const std::filesystem::path dataFolder = std::filesystem::path(dataHome) / "Ombrilo";
     std::filesystem::remove_all(dataFolder);
+    SetCloseExits();
     Program first(tmp + "/ombrilo-first-" + std::to_string(getpid()) + ".err");
     ASSERT_GT(first.pid, 0);
     Window win = WaitForWindow(dpy, kTitle, 60000);
@@ -229,11 +116,76 @@ TEST(OmbriloRunFailure, WithoutCaptureModulesItShowsTheErrorAndGoesOn) {
         if (!win) box = WaitForWindow(dpy, "Tips", 30000);
     }
     EXPECT_NE(win, 0u) << bare.Stderr();
-    if (win) RequestClose(dpy, win);
+    // Ended as the desktop would (closing asks first on a first run).
+    kill(bare.pid, SIGTERM);
     EXPECT_EQ(bare.Wait(30000), 0) << bare.Stderr();
     std::system(("rm -rf '" + dir + "'").c_str());
     XCloseDisplay(dpy);
 }
+
+// A user records from the main window: the start button (or the start hot
+// key) minimises the window, the countdown runs, the recording goes on until
+// it is stopped (by the hot key, or by the desktop ending the program), and
+// the finished file is listed and plays.
+struct RecordCase {
+    const char* name;
+    bool startByButton;
+    bool stopBySigterm;
+};
+
+class OmbriloRecord : public ::testing::TestWithParam<RecordCase> {};
+
+TEST_P(OmbriloRecord, TheFileIsFinishedListedAndPlays) {
+    Display* dpy = OpenDisplay();
+    ASSERT_NE(dpy, nullptr);
+    const std::string tmp = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp";
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    ASSERT_NE(dataHome, nullptr);
+    std::filesystem::remove_all(std::filesystem::path(dataHome) / "Ombrilo");
+    SetCloseExits();
+    Program program(tmp + "/ombrilo-record-" + std::to_string(getpid()) + ".err");
+    ASSERT_GT(program.pid, 0);
+    Window win = WaitForWindow(dpy, kTitle, 60000);
+    ASSERT_NE(win, 0u) << program.Stderr();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+
+    // The record bar's start button sits at the left of the bar below the
+    // caption; the start hot key is ctrl + R.
+    const std::string start = GetParam().startByButton
+                                  ? "xdotool mousemove --window " + std::to_string(win) + " 44 80 click 1"
+                                  : std::string("xdotool key ctrl+r");
+    ASSERT_EQ(std::system(start.c_str()), 0);
+    ASSERT_TRUE(WaitUntil([&] { return FindWindow(dpy, DefaultRootWindow(dpy), kTitle) == 0; }, 30000))
+        << "the main window stayed up\n"
+        << program.Stderr();
+    // The countdown (3 s), then a few seconds of recording.
+    std::this_thread::sleep_for(std::chrono::seconds(7));
+    EXPECT_TRUE(ListedRecordings().empty()) << "a file was listed before the recording stopped";
+
+    if (GetParam().stopBySigterm) {
+        kill(program.pid, SIGTERM);
+    } else {
+        ASSERT_EQ(std::system("xdotool key ctrl+r"), 0);
+        ASSERT_TRUE(WaitUntil([] { return !ListedRecordings().empty(); }, 60000)) << program.Stderr();
+        EXPECT_EQ(program.Wait(0), -1) << "stopping the recording ended the program";
+        kill(program.pid, SIGTERM);
+    }
+    EXPECT_EQ(program.Wait(60000), 0) << program.Stderr();
+
+    const std::vector<std::string> listed = ListedRecordings();
+    ASSERT_EQ(listed.size(), 1u);
+    ASSERT_TRUE(std::filesystem::exists(listed[0])) << listed[0];
+    const Probe probe = ProbeFile(listed[0]);
+    EXPECT_GE(probe.seconds, 2.0) << listed[0];
+    EXPECT_NE(probe.streams.find("video"), std::string::npos) << probe.streams;
+    EXPECT_NE(probe.streams.find("audio"), std::string::npos) << probe.streams;
+    XCloseDisplay(dpy);
+}
+
+INSTANTIATE_TEST_SUITE_P(Record, OmbriloRecord,
+                         ::testing::Values(RecordCase{"ButtonThenSigterm", true, true},
+                                           RecordCase{"HotkeyOnAndOff", false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Close, OmbriloRun,
                          ::testing::Values(CloseCase{"CloseButton", true}, CloseCase{"WindowManagerClose", false}),
