@@ -135,6 +135,8 @@ void SDlgTipKeyboardMouse::UpdateShape() {
         if (!w->mask().isEmpty()) w->clearMask();
         return;
     }
+    // The lines' places as they are now laid out, not as last painted.
+    UpdateLayout();
     QRegion shape;
     for (SWindow* line : m_lines) {
         const SwndStyle& st = line->GetStyle();
@@ -163,6 +165,12 @@ void SDlgTipKeyboardMouse::OnTimer(uintptr_t id) {
     SetMsgHandled(FALSE);
     // While the mouse is over the overlay nothing fades.
     if (id == kFadeTimer && !IsHovered()) OnFadeTick();
+}
+
+LRESULT SDlgTipKeyboardMouse::OnSize(UINT, WPARAM, LPARAM) {
+    SetMsgHandled(FALSE);
+    if (IsWindowVisible()) UpdateShape();
+    return 0;
 }
 
 LRESULT SDlgTipKeyboardMouse::OnDpiChanged(UINT, WPARAM, LPARAM) {

@@ -39,6 +39,7 @@ public:
     MSG_WM_INITDIALOG(OnInitDialog)
     MSG_WM_TIMER(OnTimer)
     MESSAGE_HANDLER_EX(kDpiChanged, OnDpiChanged)
+    MESSAGE_HANDLER_EX(SOUI::WM_SIZE, OnSize)
     CHAIN_MSG_MAP(SOUI::SDlgBaseWnd)
     END_MSG_MAP()
 
@@ -48,6 +49,7 @@ private:
     BOOL OnInitDialog(SOUI::HWND focus, SOUI::LPARAM lp);
     void OnTimer(uintptr_t id);
     SOUI::LRESULT OnDpiChanged(SOUI::UINT, SOUI::WPARAM, SOUI::LPARAM);
+    SOUI::LRESULT OnSize(SOUI::UINT, SOUI::WPARAM, SOUI::LPARAM);
     bool IsHovered() const;
     void UpdateShape();
 

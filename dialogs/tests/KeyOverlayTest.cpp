@@ -154,7 +154,7 @@ QPoint CentreOf(const CRect& rc) { return QPoint((rc.left + rc.right) / 2, (rc.t
 // centre of a hidden line, of the gap between the shown ones and near the
 // start of a shown one.
 struct OverlayLook {
-    QRgb hiddenLine = 0, gap = 0, shownLine = 0;
+    QRgb hiddenLine = 0, gap = 0, shownLine = 0, shownLineEnd = 0;
     bool found = false;
 };
 
@@ -182,6 +182,7 @@ OverlayLook ShowTwoKeysOverGreen(SDlgTipKeyboardMouse* tip) {
     look.hiddenLine = shot.pixel(CentreOf(tip->GetLine(hidden)->GetWindowRect()));
     look.gap = shot.pixel(QPoint((lower.left + lower.right) / 2, (upper.bottom + lower.top) / 2));
     look.shownLine = shot.pixel(QPoint(upper.left + 6, CentreOf(upper).y()));
+    look.shownLineEnd = shot.pixel(QPoint(upper.right - 6, CentreOf(upper).y()));
     look.found = true;
     return look;
 }
@@ -194,6 +195,7 @@ TEST_F(KeyOverlayTest, WithoutACompositorOnlyTheShownLinesAreOnScreen) {
     EXPECT_TRUE(Near(look.hiddenLine, qRgb(0, 255, 0))) << std::hex << look.hiddenLine;
     EXPECT_TRUE(Near(look.gap, qRgb(0, 255, 0))) << std::hex << look.gap;
     EXPECT_FALSE(Near(look.shownLine, qRgb(0, 255, 0), 80)) << std::hex << look.shownLine;
+    EXPECT_FALSE(Near(look.shownLineEnd, qRgb(0, 255, 0), 80)) << std::hex << look.shownLineEnd;
 }
 
 TEST_F(KeyOverlayTest, WithACompositorTheWindowIsTranslucentAndUncut) {

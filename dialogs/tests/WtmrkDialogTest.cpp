@@ -24,6 +24,7 @@
 #include "uikit/SMCListViewEx.h"
 #include "engine/IRecSrc.h"
 #include "engine/IRecTask.h"
+#include "dialogs/tests/PlayerHandler.h"
 #include "modes/ObsPlayer.h"
 #include "modes/tests/ModesTestEngine.h"
 #include "platform/soui/SApp.h"
@@ -133,34 +134,6 @@ TEST(WtmrkEditor, PagesContentAndDefaultFont) {
     }
 }
 
-// Gives "obsPlayer" elements a scene player, as the program's real-window
-// handler does.
-class PlayerHandler : public IRealWndHandler {
-public:
-    HWND OnRealWndCreate(SRealWnd* wnd) override {
-        if (wnd->GetWndClass() != L"obsPlayer" || !wnd->GetContainer()) return 0;
-        auto* player = new CObsPlayer(wnd);
-        HWND hwnd = player->Create(wnd->GetContainer()->m_hWnd, WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, 0);
-        if (!hwnd)
-            delete player;
-        else
-            wnd->SetData(player);
-        return hwnd;
-    }
-    BOOL OnRealWndInit(SRealWnd* wnd) override {
-        if (auto* player = static_cast<CObsPlayer*>(wnd->GetData())) player->SendMessage(WM_INITDIALOG);
-        return FALSE;
-    }
-    void OnRealWndDestroy(SRealWnd* wnd) override {
-        auto* player = static_cast<CObsPlayer*>(wnd->GetData());
-        wnd->SetData(nullptr);
-        if (!player) return;
-        player->DestroyWindow();
-        delete player;
-    }
-    BOOL OnRealWndSize(SRealWnd*) override { return FALSE; }
-};
-
 class WtmrkDialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -177,7 +150,7 @@ protected:
         list.reset();
         SApplication::getSingleton().SetRealWndHandler(nullptr);
     }
-    PlayerHandler handler;
+    ombrilo::dialogs::test::PlayerHandler handler;
     fs::path file;
     std::shared_ptr<CAdapterListWtmrk> list;
     std::unique_ptr<SDlgOptionWtmrk> dlg;
