@@ -5,6 +5,7 @@
 #include <obs.h>
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -69,6 +70,25 @@ std::string FindForeignModule(const std::string& moduleDir) {
     return walk.foreign;
 }
 
+// libobs and the capture modules log through blog(): their lines join the
+// program's log under the area "libobs". Debug lines are left out, as
+// libobs's own release builds do.
+void LogObsLine(int level, const char* format, va_list args, void*) {
+    if (level > LOG_INFO) return;
+    va_list copy;
+    va_copy(copy, args);
+    const int n = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    if (n < 0) return;
+    std::string text(static_cast<size_t>(n) + 1, '\0');
+    std::vsnprintf(text.data(), text.size(), format, args);
+    text.resize(static_cast<size_t>(n));
+    const ombrilo::LogLevel to = level <= LOG_ERROR     ? ombrilo::LogLevel::Error
+                                 : level <= LOG_WARNING ? ombrilo::LogLevel::Warning
+                                                        : ombrilo::LogLevel::Info;
+    ombrilo::LogLine(to, "libobs", text);
+}
+
 }  // namespace
 
 // ------------------------------------------------------------------ core
@@ -76,6 +96,7 @@ std::string FindForeignModule(const std::string& moduleDir) {
 CObsCore::~CObsCore() { Shutdown(); }
 
 bool ObsStartupOnly(std::string* error) {
+    base_set_log_handler(LogObsLine, nullptr);
     std::error_code ec;
     const std::string configDir = GetEngineConfigDir();
     fs::create_directories(configDir, ec);

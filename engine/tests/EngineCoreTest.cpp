@@ -5,7 +5,10 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
+#include "common/Log.h"
 #include "engine/CaptureEngine.h"
 #include "engine/EngineHelpers.h"
 #include "engine/GraphicsRenderer.h"
@@ -223,4 +226,27 @@ TEST_F(CoreTest, ShutdownFreesWhatTheCallerStillHolds) {
         EXPECT_EQ(keptOut, nullptr);
     }
     EXPECT_EQ(bnum_allocs(), before);
+}
+
+// libobs's own lines and the modules' blog() calls end up in the program's
+// log file with the area "libobs"; debug lines stay out.
+TEST_F(CoreTest, LibobsLinesGoToTheProgramLog) {
+    const std::string path = ombrilo::GetLogFilePath();
+    ASSERT_FALSE(path.empty());
+    {
+        CCaptureEngine engine;
+        engine.GetVideoConfig()->baseWidth = 320;
+        engine.GetVideoConfig()->baseHeight = 180;
+        engine.Init(0, true, true);
+        ASSERT_EQ(static_cast<CObsCore*>(engine.core)->GetLastError(), "");
+        blog(LOG_WARNING, "probe line %d", 42);
+        blog(LOG_DEBUG, "debug probe line");
+        engine.Shutdown();
+    }
+    std::ifstream in(path);
+    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(log.find("[libobs] warning: probe line 42\n"), std::string::npos) << log.substr(0, 2000);
+    EXPECT_EQ(log.find("debug probe line"), std::string::npos);
+    // libobs's own start-up report is there too.
+    EXPECT_NE(log.find("[libobs] info: "), std::string::npos);
 }
