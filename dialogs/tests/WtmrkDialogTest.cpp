@@ -24,8 +24,8 @@
 #include "uikit/SMCListViewEx.h"
 #include "engine/IRecSrc.h"
 #include "engine/IRecTask.h"
-#include "dialogs/tests/PlayerHandler.h"
 #include "modes/ObsPlayer.h"
+#include "modes/RealwndMgr.h"
 #include "modes/tests/ModesTestEngine.h"
 #include "platform/soui/SApp.h"
 #include "platform/soui/SControls.h"
@@ -150,7 +150,7 @@ protected:
         list.reset();
         SApplication::getSingleton().SetRealWndHandler(nullptr);
     }
-    ombrilo::dialogs::test::PlayerHandler handler;
+    CRealwndMgr handler;  // the program's real-window handler
     fs::path file;
     std::shared_ptr<CAdapterListWtmrk> list;
     std::unique_ptr<SDlgOptionWtmrk> dlg;

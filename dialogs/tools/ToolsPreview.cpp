@@ -22,7 +22,7 @@
 #include "dialogs/SDlgPaintTool.h"
 #include "dialogs/SDlgTipKeyboardMouse.h"
 #include "dialogs/ToolControls.h"
-#include "dialogs/tests/PlayerHandler.h"
+#include "modes/RealwndMgr.h"
 #include "shell/UiResources.h"
 #include "uikit/Controls.h"
 
@@ -111,7 +111,7 @@ int main(int argc, char** argv) {
         engine->GetVideoConfig()->baseWidth = 640;
         engine->GetVideoConfig()->baseHeight = 360;
         engine->Init(0, true, true);
-        ombrilo::dialogs::test::PlayerHandler players;
+        CRealwndMgr players;
         app.SetRealWndHandler(&players);
         auto list = CAdapterListWtmrk::Create();
         SDlgOptionWtmrk dlg(list);
