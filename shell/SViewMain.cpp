@@ -58,7 +58,9 @@ void SViewMain::ReleaseParts() {
     m_caption.reset();
     m_bottom.reset();
     m_recordBar.reset();
-    if (m_mainOp) m_mainOp->SetOverlayWnd(nullptr);
+    // The elements go with the window: once it is destroyed they are gone.
+    if (m_mainOp && m_hWnd) m_mainOp->SetOverlayWnd(nullptr);
+    m_mainOp = nullptr;
     for (SHostWnd* w : std::initializer_list<SHostWnd*>{m_displayer.get(), m_loading.get()})
         if (w && w->m_hWnd) w->DestroyWindow();
     m_displayer.reset();
