@@ -96,12 +96,8 @@ void CObsRecSrcText::SetFont(const char* description) {
             obs_data_set_int(font, name.c_str(), static_cast<int>(value));
         }
     }
-    // Only the font changes, merged through the safe road (never written into
-    // the live settings directly).
-    obs_data_t* change = obs_data_create();
-    obs_data_set_obj(change, keys::kFont, font);
-    UpdateObsSource(holder->Get(), change);
-    obs_data_release(change);
+    obs_data_set_obj(settings, keys::kFont, font);
+    obs_source_update(holder->Get(), settings);
     obs_data_release(font);
     obs_data_release(settings);
 }

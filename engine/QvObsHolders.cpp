@@ -80,29 +80,7 @@ std::string ListString(obs_property_t* p, size_t i) {
     return s ? s : "";
 }
 
-struct PendingUpdate {
-    obs_source_t* source;
-    obs_data_t* settings;
-};
-
-void ApplyUpdate(void* param) {
-    auto* u = static_cast<PendingUpdate*>(param);
-    obs_source_update(u->source, u->settings);
-}
-
 }  // namespace
-
-void UpdateObsSource(obs_source_t* source, obs_data_t* settings) {
-    if (!source) return;
-    // Without video there is no graphics thread to wait for.
-    const bool deferred = (obs_source_get_output_flags(source) & OBS_SOURCE_VIDEO) != 0;
-    if (deferred && obs_get_video() && !obs_in_task_thread(OBS_TASK_GRAPHICS)) {
-        PendingUpdate u{source, settings};
-        obs_queue_task(OBS_TASK_GRAPHICS, ApplyUpdate, &u, true);
-    } else {
-        obs_source_update(source, settings);
-    }
-}
 
 // ---------------------------------------------------------------- QvObsSrc
 
@@ -153,7 +131,7 @@ obs_source_t* QvObsSrc::GetSource() const { return obsSource ? obs_source_get_re
 void QvObsSrc::Update(obs_data_t* data) {
     obs_source_t* ref = GetSource();
     if (ref) {
-        UpdateObsSource(ref, data);
+        obs_source_update(ref, data);
         obs_source_release(ref);
     }
     obs_data_release(data);

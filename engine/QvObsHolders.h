@@ -13,14 +13,6 @@
 
 using QvObsSize = CRecSize;
 
-// obs_source_update, made safe against libobs's graphics thread: libobs merges
-// the values into the source's settings on the calling thread, while the
-// graphics thread reads those settings in a video source's deferred update;
-// a merge that reallocates a value can free the text the update is reading.
-// For video sources the merge therefore runs on the graphics thread (the
-// caller waits for it, so a read right after sees the new values).
-void UpdateObsSource(obs_source_t* source, obs_data_t* settings);
-
 class QvObsSrc final {
 public:
     explicit QvObsSrc(const std::string& id);

@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <iterator>
 
 #include "common/Log.h"
@@ -15,8 +14,6 @@
 #include "engine/GraphicsRenderer.h"
 #include "engine/IRecSrc.h"
 #include "engine/IRecTask.h"
-#include "engine/QvObsHolders.h"
-#include "platform/modules/ModuleKeys.h"
 
 namespace fs = std::filesystem;
 
@@ -252,41 +249,4 @@ TEST_F(CoreTest, LibobsLinesGoToTheProgramLog) {
     EXPECT_EQ(log.find("debug probe line"), std::string::npos);
     // libobs's own start-up report is there too.
     EXPECT_NE(log.find("[libobs] info: "), std::string::npos);
-}
-
-// Settings of a video source are merged on libobs's graphics thread, where
-// its deferred update reads them: a caller on another thread finds them
-// merged on return, and a caller already on the graphics thread does not
-// wait for itself.
-TEST_F(CoreTest, SourceSettingsMergeOnTheGraphicsThread) {
-    CCaptureEngine engine;
-    engine.GetVideoConfig()->baseWidth = 320;
-    engine.GetVideoConfig()->baseHeight = 180;
-    engine.Init(0, true, true);
-    ASSERT_EQ(static_cast<CObsCore*>(engine.core)->GetLastError(), "");
-    obs_source_t* source = obs_source_create(ombrilo::keys::kColorSourceId, "merge-probe", nullptr, nullptr);
-    ASSERT_NE(source, nullptr);
-    const auto widthNow = [&] {
-        obs_data_t* s = obs_source_get_settings(source);
-        const long long w = obs_data_get_int(s, "width");
-        obs_data_release(s);
-        return w;
-    };
-    const auto update = [&](long long width) {
-        obs_data_t* d = obs_data_create();
-        obs_data_set_int(d, "width", width);
-        UpdateObsSource(source, d);
-        obs_data_release(d);
-    };
-    update(77);
-    EXPECT_EQ(widthNow(), 77);
-
-    struct Job {
-        std::function<void()> run;
-    } job{[&] { update(91); }};
-    obs_queue_task(
-        OBS_TASK_GRAPHICS, [](void* p) { static_cast<Job*>(p)->run(); }, &job, true);
-    EXPECT_EQ(widthNow(), 91);
-    obs_source_release(source);
-    engine.Shutdown();
 }
