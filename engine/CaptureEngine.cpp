@@ -79,7 +79,9 @@ bool ObsStartupOnly(std::string* error) {
     std::error_code ec;
     const std::string configDir = GetEngineConfigDir();
     fs::create_directories(configDir, ec);
-    if (!obs_startup("zh-CN", configDir.c_str(), nullptr)) {
+    // libobs writes its log to stdout unless told otherwise.
+    RouteObsLogToProgramLog();
+    if (!obs_startup(GetEngineLocale().c_str(), configDir.c_str(), nullptr)) {
         if (error) *error = "初始化模块失败";
         return false;
     }

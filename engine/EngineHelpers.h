@@ -42,3 +42,10 @@ void SetEngineProgramDir(const std::string& dir);
 std::string GetEngineModuleDir();
 // libobs's module configuration folder, inside the data folder.
 std::string GetEngineConfigDir();
+// The locale libobs starts with ("en-US" form); the shell sets the one of
+// the user interface's language before the engine starts.
+std::string GetEngineLocale();
+void SetEngineLocale(const std::string& locale);
+// Sends libobs's log to the program's log: info lines to the file only,
+// warnings and errors also to stderr; debug lines are dropped.
+void RouteObsLogToProgramLog();

@@ -5,7 +5,10 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
+#include "common/Log.h"
 #include "engine/CaptureEngine.h"
 #include "engine/EngineHelpers.h"
 #include "engine/GraphicsRenderer.h"
@@ -223,4 +226,40 @@ TEST_F(CoreTest, ShutdownFreesWhatTheCallerStillHolds) {
         EXPECT_EQ(keptOut, nullptr);
     }
     EXPECT_EQ(bnum_allocs(), before);
+}
+
+// libobs starts in the locale it is given and keeps stdout clear: its info
+// lines go to the program's log file only, its warnings also to stderr.
+TEST_F(CoreTest, StartsInTheGivenLocaleAndLogsIntoTheProgramLog) {
+    const std::string logPath = ombrilo::GetLogFilePath();
+    ASSERT_FALSE(logPath.empty());
+    fs::remove(logPath);
+    SetEngineLocale("de-DE");
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    {
+        CCaptureEngine engine;
+        engine.GetVideoConfig()->baseWidth = 320;
+        engine.GetVideoConfig()->baseHeight = 180;
+        engine.Init(0, true, false);
+        EXPECT_STREQ(obs_get_locale(), "de-DE");
+        blog(LOG_WARNING, "a warning from libobs %d", 7);
+        blog(LOG_DEBUG, "a debug line from libobs");
+    }
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string err = testing::internal::GetCapturedStderr();
+    SetEngineLocale("");
+    EXPECT_EQ(GetEngineLocale(), "en-US");
+
+    EXPECT_EQ(out, "");
+    std::ifstream f(logPath);
+    std::stringstream file;
+    file << f.rdbuf();
+    const std::string log = file.str();
+    // libobs names its graphics module on every start.
+    EXPECT_NE(log.find("[libobs] info: "), std::string::npos) << log;
+    EXPECT_NE(log.find("[libobs] warning: a warning from libobs 7"), std::string::npos) << log;
+    EXPECT_EQ(log.find("a debug line"), std::string::npos) << log;
+    EXPECT_NE(err.find("[libobs] warning: a warning from libobs 7"), std::string::npos) << err;
+    EXPECT_EQ(err.find("[libobs] info: "), std::string::npos) << err;
 }
