@@ -6,6 +6,12 @@
 #include <functional>
 #include <string>
 
+#include "platform/soui/SouiTypes.h"
+
+namespace SOUI {
+class SMcAdapterBaseEx;
+}  // namespace SOUI
+
 namespace ombrilo::dialogs {
 
 struct DialogServices {
@@ -17,6 +23,12 @@ struct DialogServices {
     std::function<void(const std::wstring& path)> openSitePage;
     // The failure log's text written in this run; default: none.
     std::function<std::wstring()> timerLogLastText;
+    // The scheduled-task page of the recording-task options: the task list's
+    // adapter (kept by the scheduler, which the dialogs may not include) and
+    // the task dialog run modally over an owner. Default: the page's list
+    // stays empty and its add button does nothing.
+    std::function<SOUI::SMcAdapterBaseEx*()> timerTaskAdapter;
+    std::function<void(SOUI::HWND owner)> createTimerTask;
 
     static DialogServices& Get();
 

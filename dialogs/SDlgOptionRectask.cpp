@@ -11,7 +11,9 @@
 #include "platform/soui/SApp.h"
 #include "platform/soui/STabCtrl.h"
 #include "uikit/SComboBoxEx.h"
+#include "uikit/ModalWndStack.h"
 #include "uikit/SCtrlEditEx.h"
+#include "uikit/SMCListViewEx.h"
 
 using namespace SOUI;
 using Muted = ombrilo::dialogs::MutedEvents;
@@ -46,6 +48,7 @@ SDlgOptionRectask::SDlgOptionRectask(int page) : SDlgBase(L"LAYOUT:dlg_option_re
 BOOL SDlgOptionRectask::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult,
                                              DWORD msgMapID) {
     if (uMsg == WM_INITDIALOG) OnInitDialog();
+    if (uMsg == WM_DESTROY) OnDestroy();
     return SDlgBase::ProcessWindowMessage(hWnd, uMsg, wParam, lParam, lResult, msgMapID);
 }
 
@@ -73,6 +76,28 @@ void SDlgOptionRectask::OnInitDialog() {
     m_radioAutoStopSize = FindChildByName(L"radio_auto_stop_size");
     m_editAutoStopSize = FindChildByName2<SCtrlEditEx>(L"edit_auto_stop_size");
     m_linkLog = FindChildByName(L"link_log");
+    m_lvTask = FindChildByName2<SMCListViewEx>(L"lv_task");
+    const auto& services = DialogServices::Get();
+    m_taskAdapter = services.timerTaskAdapter ? services.timerTaskAdapter() : nullptr;
+    if (m_lvTask && m_taskAdapter) m_lvTask->SetAdapter(m_taskAdapter);
+    UpdatePage();
+}
+
+void SDlgOptionRectask::OnDestroy() {
+    // The adapter outlives the dialog; its list must not.
+    if (m_lvTask) m_lvTask->SetAdapter(nullptr);
+    m_taskAdapter = nullptr;
+}
+
+void SDlgOptionRectask::OnCreateTimer() {
+    const auto& services = DialogServices::Get();
+    if (!services.createTimerTask) return;
+    services.createTimerTask(CModalWndStack::Instance()->GetTopOwner());
+    int count = m_taskAdapter ? m_taskAdapter->getCount() : 0;
+    if (m_lvTask && count > 0) {
+        m_lvTask->SetSel(count - 1, FALSE);
+        m_lvTask->EnsureVisible(count - 1, TRUE, TRUE);
+    }
     UpdatePage();
 }
 
@@ -126,6 +151,7 @@ void SDlgOptionRectask::UpdateTaskPage() {
     const auto& services = DialogServices::Get();
     bool failed = services.timerLogLastText && !services.timerLogLastText().empty();
     if (m_linkLog) m_linkLog->SetAttribute(L"class", failed ? L"cls_link_error_highlight" : L"cls_link_error");
+    if (m_taskAdapter) m_taskAdapter->notifyDataSetChanged();
 }
 
 void SDlgOptionRectask::UpdatePage() {
@@ -216,6 +242,7 @@ BOOL SDlgOptionRectask::OnEvent(EventArgs* e) {
                       w == m_chkAutoStop || w == m_radioAutoStopDuration || w == m_radioAutoStopSize))
                 return OnCheck(w), TRUE;
             if (name == L"link_log") return OnOpenLog(), TRUE;
+            if (name == L"btn_create_timer") return OnCreateTimer(), TRUE;
             break;
         case EVT_CB_SELCHANGE:
             if (w && (w == m_cbxSubsectionTimes || w == m_cbxAutoStopTimes || w == m_cbxAutoStopEnded))

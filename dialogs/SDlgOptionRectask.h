@@ -11,6 +11,8 @@ namespace SOUI {
 class SComboBoxEx;
 class STabCtrl;
 class SCtrlEditEx;
+class SMCListViewEx;
+class SMcAdapterBaseEx;
 }  // namespace SOUI
 
 class SDlgOptionRectask : public SOUI::SDlgBase {
@@ -28,6 +30,8 @@ public:
 
 protected:
     void OnInitDialog();
+    void OnDestroy();
+    void OnCreateTimer();
     void UpdateSplitPage();
     void UpdateStopPage();
     void UpdateTaskPage();
@@ -64,4 +68,6 @@ protected:
     SOUI::SWindow* m_radioAutoStopSize = nullptr;
     SOUI::SCtrlEditEx* m_editAutoStopSize = nullptr;
     SOUI::SWindow* m_linkLog = nullptr;
+    SOUI::SMCListViewEx* m_lvTask = nullptr;
+    SOUI::SMcAdapterBaseEx* m_taskAdapter = nullptr;
 };

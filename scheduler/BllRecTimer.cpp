@@ -6,6 +6,7 @@
 #include "core/RecordCtrl.h"
 #include "engine/IRecOutput.h"
 #include "modes/IModeBuilderBase.h"
+#include "scheduler/DlgOptionTimerTask.h"
 #include "uikit/ModalWndStack.h"
 
 namespace ombrilo::scheduler {
@@ -152,5 +153,15 @@ void ShutdownScheduler() {
 }
 
 CBllRecTimer* GetTimerManager() { return Slot().get(); }
+
+SOUI::SMcAdapterBaseEx* GetTimerTaskAdapter() { return Slot() ? Slot()->GetAdapter() : nullptr; }
+
+void RunTimerTaskDialog(SOUI::HWND owner) {
+    if (!Slot()) return;
+    SDlgOptionTimerTask dlg(Slot()->GetAdapter());
+    dlg.DoModal(owner);
+}
+
+std::wstring GetTimerLogLastText() { return Slot() ? Slot()->GetLastText() : std::wstring(); }
 
 }  // namespace ombrilo::scheduler

@@ -65,4 +65,12 @@ void InstallScheduler();
 void ShutdownScheduler();
 CBllRecTimer* GetTimerManager();
 
+// What the recording-task options' task page needs of the one manager (the
+// shell hands these to the dialogs): the list's adapter, the task dialog run
+// modally over an owner, and the failure log's text of this run. Without a
+// manager: no adapter, no dialog, no text.
+SOUI::SMcAdapterBaseEx* GetTimerTaskAdapter();
+void RunTimerTaskDialog(SOUI::HWND owner);
+std::wstring GetTimerLogLastText();
+
 }  // namespace ombrilo::scheduler

@@ -1,6 +1,7 @@
 // A plain X client for the window-list tests: one mapped top-level window
 // with the title and window type given on the command line, then it waits to
-// be killed.
+// be killed. A third argument "bars" paints it with coloured bars, so that a
+// picture of it is not one flat colour.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -12,6 +13,7 @@
 int main(int argc, char** argv) {
     const char* title = argc > 1 ? argv[1] : "probe";
     const char* type = argc > 2 ? argv[2] : "";
+    const bool bars = argc > 3 && std::strcmp(argv[3], "bars") == 0;
     Display* dpy = XOpenDisplay(nullptr);
     if (!dpy) return 1;
     Window w = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 10, 10, 200, 120, 0, 0, 0xFFFFFF);
@@ -32,12 +34,21 @@ int main(int argc, char** argv) {
         XChangeProperty(dpy, w, XInternAtom(dpy, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32, PropModeReplace,
                         reinterpret_cast<unsigned char*>(&t), 1);
     }
+    if (bars) XSelectInput(dpy, w, ExposureMask);
     XMapWindow(dpy, w);
     XFlush(dpy);
+    GC gc = XCreateGC(dpy, w, 0, nullptr);
+    const unsigned long colours[] = {0xE53935, 0x43A047, 0x1E88E5, 0xFDD835};
     for (;;) {
         while (XPending(dpy)) {
             XEvent e;
             XNextEvent(dpy, &e);
+            if (e.type != Expose) continue;
+            for (int i = 0; i < 4; ++i) {
+                XSetForeground(dpy, gc, colours[i]);
+                XFillRectangle(dpy, w, gc, i * 50, 0, 50, 120);
+            }
+            XFlush(dpy);
         }
         usleep(20000);
     }

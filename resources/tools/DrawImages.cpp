@@ -440,6 +440,14 @@ QImage Draw(const QString& group, const QString& n) {
         }
         return img;
     }
+    if (group == "png_select_window" && n == "bg_thumb") {  // grey tile, orange edge when hovered or chosen
+        QImage img = Strip(4, QSize(24, 24));
+        QPainter p(&img);
+        for (int st = 0; st < 4; ++st)
+            p.drawImage(st * 24, 0,
+                        Panel(QSize(24, 24), QColor(0xF0, 0xF0, 0xF0), st == 1 || st == 2 ? kAccent : kLight, 4));
+        return img;
+    }
     if (group == "png_option_flow" && n == "bg_head") {  // the ball's mark: a recording dot
         QImage img(16, 16, QImage::Format_ARGB32_Premultiplied);
         img.fill(Qt::transparent);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QTimer>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -13,6 +14,8 @@
 #include "core/BllMain.h"
 #include "core/FormatInfo.h"
 #include "core/tests/BllMainTestUtil.h"
+#include "dialogs/DialogServices.h"
+#include "dialogs/SDlgOptionRectask.h"
 #include "engine/CaptureEngine.h"
 #include "engine/IRecOutput.h"
 #include "modes/IModeBuilder.h"
@@ -22,24 +25,27 @@
 #include "modes/ModeBuilderFactory.h"
 #include "modes/tests/ModesTestUtil.h"
 #include "common/tests/TestDir.h"
+#include "platform/soui/tests/KitTestUtil.h"
 #include "scheduler/BllRecTimer.h"
+#include "scheduler/DlgOptionTimerTask.h"
 #include "scheduler/tests/TimerTestUtil.h"
 #include "shell/UiResources.h"
 #include "uikit/Controls.h"
+#include "uikit/ModalWndStack.h"
+#include "uikit/SDateTimePickerOVS.h"
+#include "uikit/SMCListViewEx.h"
 
 using namespace ombrilo::core::test;
 using namespace ombrilo::modes::test;
 using namespace ombrilo::scheduler;
+using ombrilo::dialogs::DialogServices;
+using ombrilo::scheduler::test::DateXml;
+using ombrilo::scheduler::test::ExpectOneExpiredEntry;
+using ombrilo::scheduler::test::TaskFile;
 using ombrilo::scheduler::test::U16;
 namespace fs = std::filesystem;
 
 namespace {
-
-size_t Count(const std::string& hay, const std::string& needle) {
-    size_t n = 0;
-    for (size_t at = hay.find(needle); at != std::string::npos; at = hay.find(needle, at + 1)) ++n;
-    return n;
-}
 
 // A countdown would precede a recording started from the record button.
 class CountingUi : public UiDouble {
@@ -50,22 +56,6 @@ public:
         return true;
     }
 };
-
-std::string DateXml(const char* name, const SYSTEMTIME& st, int64_t duration, bool daily, int modeType = 0) {
-    char buf[512];
-    std::snprintf(buf, sizeof buf,
-                  "\t<dataRec name=\"%s\" modeName=\"Full Screen\" modeType=\"%d\">\n"
-                  "\t\t<date year=\"%d\" month=\"%d\" day=\"%d\" hour=\"%d\" minute=\"%d\" second=\"%d\" "
-                  "duration=\"%lld\" everyday=\"%s\" />\n",
-                  name, modeType, st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute, st.wSecond, (long long)duration,
-                  daily ? "true" : "false");
-    std::string out = buf;
-    if (modeType == 0)
-        out +=
-            "\t\t<mode width=\"0\" height=\"0\" modeType=\"0\"><memoRec><task type=\"0\">"
-            "<monitor index=\"0\" cursor=\"true\" compatable=\"false\" type=\"1\" /></task></memoRec></mode>\n";
-    return out + "\t</dataRec>\n";
-}
 
 fs::path LogPath() { return fs::path(StrW2U8(CAppParams::Instance()->GetTimerLogPath())); }
 
@@ -89,11 +79,9 @@ Env& Start() {
     // Before the program starts: a once task ten seconds ahead for four
     // seconds, a once task from yesterday and a daily task.
     env->onceStart = FromNow(10'000);
-    std::string xml = "<?xml version=\"1.0\"?>\n<content>\n";
-    xml += DateXml("soon", env->onceStart, 4000, false);
-    xml += DateXml("yesterday", FromNow(-86'400'000), 60'000, false);
-    xml += DateXml("every day", FromNow(6 * 3'600'000), 60'000, true);
-    xml += "</content>\n";
+    std::string xml = TaskFile(DateXml("soon", env->onceStart, 4000, false) +
+                               DateXml("yesterday", FromNow(-86'400'000), 60'000, false) +
+                               DateXml("every day", FromNow(6 * 3'600'000), 60'000, true));
     std::ofstream(env->data / "timer-queue-job.xml", std::ios::binary) << xml;
 
     CBllMain::SetUI(&env->ui);
@@ -148,18 +136,104 @@ TEST(TimerRun, OnceTaskRecordsWithoutCountdownAndExpiredOneIsLogged) {
     EXPECT_TRUE(found);
     EXPECT_EQ(mgr->GetTaskAt(0).m_name, L"every day");
 
-    const std::string log = TempDirTest::ReadFile(LogPath());
-    ASSERT_GE(log.size(), 2u);
-    EXPECT_EQ(log.substr(0, 2), "\xFF\xFE");
-    EXPECT_EQ(Count(log, U16("Failure Reason:")), 1u);
-    EXPECT_NE(log.find(U16("Task Name: \"yesterday\"\r\n")), std::string::npos);
-    EXPECT_NE(log.find(U16("Failure Reason:\"Client is not running, causing the task to expire.\"\r\n")),
-              std::string::npos);
-    EXPECT_EQ(Count(log, U16("\n")), Count(log, U16("\r\n")));
+    ExpectOneExpiredEntry(TempDirTest::ReadFile(LogPath()), "yesterday");
     // The file already holds only the daily task.
     std::string file = TempDirTest::ReadFile(env.data / "timer-queue-job.xml");
     EXPECT_EQ(file.find("soon"), std::string::npos);
     EXPECT_NE(file.find("every day"), std::string::npos);
+}
+
+std::wstring Text(SOUI::SWindow* w) { return w ? std::wstring(w->GetWindowText().c_str()) : L"<none>"; }
+
+std::wstring RowText(SOUI::SMCListViewEx* lv, int row, const wchar_t* name) {
+    SOUI::SItemPanel* panel = lv->GetItemPanel(row);
+    return Text(panel ? panel->FindChildByName(name) : nullptr);
+}
+
+void SaveShot(SOUI::SHostWnd& wnd, const char* file) {
+    if (const char* dir = std::getenv("OMBRILO_SHOT_DIR"))
+        wnd.GetHostWidget()->grab().save(QString::fromUtf8(dir) + "/" + file);
+}
+
+// The recording-task options' task page, given the manager as the program
+// does: its list shows the stored tasks, its add button runs the task dialog
+// and the new task is selected; a row's remove button takes a task out.
+TEST(TimerRun, TaskPageOfTheOptionsListsAddsAndRemovesTasks) {
+    Start();
+    CBllRecTimer* mgr = GetTimerManager();
+    ASSERT_NE(mgr, nullptr);
+    auto& services = DialogServices::Get();
+    services.timerTaskAdapter = &GetTimerTaskAdapter;
+    services.createTimerTask = &RunTimerTaskDialog;
+    services.timerLogLastText = &GetTimerLogLastText;
+
+    SYSTEMTIME tomorrow = MsToLocalTime(LocalTimeToMs(GetNowLocalTime()) + 86'400'000);
+    tomorrow.wHour = 10;
+    tomorrow.wMinute = tomorrow.wSecond = tomorrow.wMilliseconds = 0;
+    const int before = mgr->GetTaskCount();
+    bool taskDialogSeen = false;
+    SDlgOptionRectask dlg(2);
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [] {
+        ADD_FAILURE() << "a dialog did not end";
+        CModalWndStack::Instance()->CloseAll();
+    });
+    watchdog.start(120'000);
+    QTimer::singleShot(0, [&] {
+        if (!PumpUntil([&] { return dlg.m_hWnd && dlg.GetHostWidget()->isVisible(); }, 20'000)) return;
+        auto* lv = dlg.FindChildByName2<SOUI::SMCListViewEx>(L"lv_task");
+        ASSERT_NE(lv, nullptr);
+        ASSERT_EQ(lv->GetAdapter(), static_cast<SOUI::IMcAdapterEx*>(GetTimerTaskAdapter()));
+        Pump(100);
+        int daily = -1;
+        for (int i = 0; i < before; ++i)
+            if (RowText(lv, i, L"txt_name") == L"every day") daily = i;
+        ASSERT_GE(daily, 0);
+        EXPECT_EQ(RowText(lv, daily, L"txt_starttime").substr(0, 9), L"Everyday ");
+        EXPECT_EQ(RowText(lv, daily, L"txt_state"), L"Pending");
+        // Yesterday's task was logged in this run.
+        EXPECT_EQ(dlg.FindChildByName(L"link_log")->GetStyle().colorText, SOUI::RGBA(0x00, 0xb7, 0xee, 0xff));
+        SaveShot(dlg, "task-page.png");
+
+        // The task dialog, driven as a user would: a start tomorrow at 10:00.
+        QTimer::singleShot(0, [&] {
+            SDlgOptionTimerTask* task = nullptr;
+            PumpUntil(
+                [&] {
+                    task = dynamic_cast<SDlgOptionTimerTask*>(
+                        SOUI::HostFromHandle(CModalWndStack::Instance()->GetTopOwner()));
+                    return task && task->GetHostWidget()->isVisible();
+                },
+                20'000);
+            if (!task) return;
+            taskDialogSeen = true;
+            task->FindChildByName(L"edit_name_ovs")->SetWindowText(L"from the page");
+            task->FindChildByName2<SOUI::SDateTimePickerOVS>(L"dtp_start_ovs")->SetTime(tomorrow);
+            Pump(100);
+            SaveShot(*task, "task-dialog.png");
+            kittest::Click(task->FindChildByName(L"btn_ok_ovs"), QPoint(10, 10));
+        });
+        kittest::Click(dlg.FindChildByName(L"btn_create_timer"), QPoint(10, 10));
+        // Back from the task dialog: the new task is the last row, selected.
+        ASSERT_TRUE(PumpUntil([&] { return mgr->GetTaskCount() == before + 1; }, 20'000));
+        Pump(100);
+        int last = before;
+        EXPECT_EQ(lv->GetSel(), last);
+        EXPECT_EQ(RowText(lv, last, L"txt_name"), L"from the page");
+        EXPECT_EQ(RowText(lv, last, L"txt_mode"), L"Full Screen");
+        SaveShot(dlg, "task-page-added.png");
+
+        kittest::Click(lv->GetItemPanel(last)->FindChildByName(L"btn_remove"), QPoint(5, 5));
+        EXPECT_TRUE(PumpUntil([&] { return mgr->GetTaskCount() == before; }));
+        kittest::Click(dlg.FindChildByName(L"btn_ok"), QPoint(10, 10));
+    });
+    EXPECT_EQ(dlg.DoModal(0), 8);
+    EXPECT_TRUE(taskDialogSeen);
+    EXPECT_EQ(mgr->GetTaskCount(), before);
+    std::string file = TempDirTest::ReadFile(Start().data / "timer-queue-job.xml");
+    EXPECT_EQ(file.find("from the page"), std::string::npos);
+    services = DialogServices{};
 }
 
 TEST(TimerRun, TaskDuringAManualRecordingIsLoggedAndTheRecordingGoesOn) {
@@ -203,6 +277,13 @@ TEST(TimerRun, ShutDownEndsQuicklyWithARunningTaskAndWithOneThatCouldNotStart) {
     early.m_duration = 1500;
     ASSERT_EQ(mgr->AddTask(early, failing, mgr->GetTimerRecall()), 1);
     ASSERT_TRUE(PumpUntil([&] { return mgr->GetTask(early).m_name.empty(); }, 20'000));
+    // Its run did not stay waiting for a recording that never began.
+    EXPECT_TRUE(PumpUntil(
+        [&] {
+            std::list<TimerTaskPtr> running;
+            return !mgr->GetSchedule().GetRunning(running);
+        },
+        20'000));
 
     CDataTimerRec rec;
     rec.m_name = L"long";

@@ -3,132 +3,19 @@
 // ends it with exit code 0.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-
-#include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-extern char** environ;
+#include "shell/tests/ProgramRun.h"
+
+using namespace ombrilo::shell::test;
 
 namespace {
-
-const std::string kProgram = std::string(OMBRILO_BIN_DIR) + "/ombrilo";
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream f(path);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
-
-// A started program; killed if a test leaves it running.
-struct Program {
-    pid_t pid = -1;
-    std::string errPath;
-    explicit Program(const std::string& errFile, const std::string& program = kProgram,
-                     const std::vector<std::string>& args = {})
-        : errPath(errFile) {
-        posix_spawn_file_actions_t fa;
-        posix_spawn_file_actions_init(&fa);
-        posix_spawn_file_actions_addopen(&fa, 1, (errPath + ".out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addopen(&fa, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        std::vector<char*> argv{const_cast<char*>(program.c_str())};
-        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        if (posix_spawn(&pid, program.c_str(), &fa, nullptr, argv.data(), environ) != 0) pid = -1;
-        posix_spawn_file_actions_destroy(&fa);
-    }
-    ~Program() {
-        if (pid > 0) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-    }
-    // The exit status, or -1 when it did not end in time.
-    int Wait(int ms) {
-        for (int waited = 0; waited < ms; waited += 50) {
-            int status = 0;
-            if (waitpid(pid, &status, WNOHANG) == pid) {
-                pid = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return -1;
-    }
-    std::string Stderr() const { return ReadFile(errPath); }
-    std::string Stdout() const { return ReadFile(errPath + ".out"); }
-};
-
-// Windows come and go while the tests walk the tree.
-int IgnoreXErrors(Display*, XErrorEvent*) { return 0; }
-
-Display* OpenDisplay() {
-    XSetErrorHandler(IgnoreXErrors);
-    return XOpenDisplay(nullptr);
-}
-
-std::string WindowName(Display* dpy, Window w) {
-    Atom utf8 = XInternAtom(dpy, "UTF8_STRING", False);
-    Atom netName = XInternAtom(dpy, "_NET_WM_NAME", False);
-    Atom type = 0;
-    int format = 0;
-    unsigned long n = 0, after = 0;
-    unsigned char* data = nullptr;
-    std::string name;
-    if (XGetWindowProperty(dpy, w, netName, 0, 256, False, utf8, &type, &format, &n, &after, &data) == Success &&
-        data) {
-        name.assign(reinterpret_cast<char*>(data), n);
-        XFree(data);
-    }
-    return name;
-}
-
-// A mapped window of the program's process titled exactly `title`.
-Window FindWindow(Display* dpy, Window parent, const std::string& title) {
-    Window root = 0, par = 0, *kids = nullptr;
-    unsigned n = 0;
-    if (!XQueryTree(dpy, parent, &root, &par, &kids, &n)) return 0;
-    Window found = 0;
-    for (unsigned i = 0; i < n && !found; ++i) {
-        XWindowAttributes wa{};
-        if (WindowName(dpy, kids[i]) == title && XGetWindowAttributes(dpy, kids[i], &wa) && wa.map_state == IsViewable)
-            found = kids[i];
-        else
-            found = FindWindow(dpy, kids[i], title);
-    }
-    if (kids) XFree(kids);
-    return found;
-}
-
-Window WaitForWindow(Display* dpy, const std::string& title, int ms) {
-    for (int waited = 0; waited < ms; waited += 100) {
-        if (Window w = FindWindow(dpy, DefaultRootWindow(dpy), title)) return w;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return 0;
-}
-
-void WaitGone(Display* dpy, const std::string& title, int ms) {
-    for (int waited = 0; waited < ms && FindWindow(dpy, DefaultRootWindow(dpy), title); waited += 100)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-}
 
 struct Rgb {
     int r, g, b;
@@ -152,19 +39,6 @@ int CountNear(Display* dpy, Window win, int x, int y, int w, int h, Rgb colour) 
         }
     XDestroyImage(img);
     return count;
-}
-
-// What a window manager's close does: ask the window to close itself.
-void RequestClose(Display* dpy, Window w) {
-    XEvent ev{};
-    ev.xclient.type = ClientMessage;
-    ev.xclient.window = w;
-    ev.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
-    ev.xclient.format = 32;
-    ev.xclient.data.l[0] = long(XInternAtom(dpy, "WM_DELETE_WINDOW", False));
-    ev.xclient.data.l[1] = CurrentTime;
-    XSendEvent(dpy, w, False, NoEventMask, &ev);
-    XFlush(dpy);
 }
 
 // The caption's close button (30x30, 40 px from the right edge, 5 px down).

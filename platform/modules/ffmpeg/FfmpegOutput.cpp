@@ -105,7 +105,7 @@ bool FfmpegOutput::Start() {
     obs_data_release(data);
 
     obs_video_info ovi = {};
-    video_t* video = obs_output_video(m_output);
+    video_t* video = obs_get_video();
     const video_output_info* vi = video ? video_output_get_info(video) : nullptr;
     if (m_plan.settings.needVideo && (!vi || !obs_get_video_info(&ovi))) {
         obs_output_set_last_error(m_output, "No video to record");
@@ -140,7 +140,19 @@ bool FfmpegOutput::Start() {
         return false;
     }
     // libobs delivers raw audio only once video has started, so an audio-only
-    // recording still connects to video and ignores the frames.
+    // recording connects to the pacing video (and ignores its frames).
+    if (m_plan.video) {
+        obs_output_set_media(m_output, video, obs_get_audio());
+    } else {
+        const uint32_t fpsNum = vi ? vi->fps_num : 30, fpsDen = vi ? vi->fps_den : 1;
+        if (!m_pacing.Open(fpsNum, fpsDen)) {
+            obs_output_set_last_error(m_output, "Cannot pace the audio recording");
+            return false;
+        }
+        obs_output_set_media(m_output, m_pacing.Video(), obs_get_audio());
+        const video_scale_info conv = m_pacing.Conversion();
+        obs_output_set_video_conversion(m_output, &conv);
+    }
     const uint32_t flags = m_plan.audio ? OBS_OUTPUT_AV : OBS_OUTPUT_VIDEO;
     if (!obs_output_can_begin_data_capture(m_output, flags)) {
         obs_output_set_last_error(m_output, "The output cannot capture now");
@@ -198,6 +210,7 @@ bool FfmpegOutput::Start() {
         m_startingHooked = true;
     }
     m_captureFlags = flags;
+    if (!m_plan.video) m_pacing.Start();
     m_intake.Open();
     m_writer = std::thread(&FfmpegOutput::WriterMain, this);
     return true;
@@ -231,7 +244,10 @@ void FfmpegOutput::WriterMain() {
         VideoItem v;
         AudioItem a;
         const FrameIntake::Take take = m_intake.Next(v, a);
-        if (take == FrameIntake::Take::Abort) return;
+        if (take == FrameIntake::Take::Abort) {
+            m_pacing.Stop();
+            return;
+        }
         if (take == FrameIntake::Take::Force) {
             m_end = End::Force;
             break;
@@ -253,6 +269,7 @@ void FfmpegOutput::WriterMain() {
         }
         if (m_end == End::Limit) break;
     }
+    m_pacing.Stop();
     m_intake.Clear();
 
     // Finish the last file as on any stop; a forced stop still writes the

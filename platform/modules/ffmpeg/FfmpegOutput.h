@@ -15,6 +15,7 @@
 #include "platform/modules/ffmpeg/AudioTimeline.h"
 #include "platform/modules/ffmpeg/FrameIntake.h"
 #include "platform/modules/ffmpeg/MediaFile.h"
+#include "platform/modules/ffmpeg/PacingVideo.h"
 #include "platform/modules/ffmpeg/PartSplitter.h"
 #include "platform/modules/ModuleKeys.h"
 
@@ -50,6 +51,7 @@ private:
 
     obs_output_t* m_output;
     FrameIntake m_intake;
+    PacingVideo m_pacing;  // audio-only recordings run on it instead of the canvas
     bool m_startingHooked = false;
     uint32_t m_captureFlags = 0;
     std::thread m_writer;

@@ -802,3 +802,56 @@ TEST_F(FfmpegOutputTest, StopWhilePausedKeepsWhatWasRecorded) {
     std::string errors;
     EXPECT_TRUE(DecodesCleanly(path, &errors)) << errors;
 }
+
+// An audio-only recording makes libobs neither convert nor read back the
+// canvas (its video output gets no frame), still pauses and resumes more than
+// once, and the same output then records video from the canvas again.
+TEST_F(FfmpegOutputTest, AudioOnlyLeavesTheCanvasAloneAndPausesAgain) {
+    video_t* canvas = obs_get_video();
+    OutputHarness h;
+    RecordOptions audioOnly;
+    audioOnly.needVideo = false;
+    const std::string audioPath = Path("voice_1.m4a");
+    ASSERT_TRUE(h.Configure(audioPath, audioOnly));
+    const uint32_t canvasFramesBefore = video_output_get_total_frames(canvas);
+    ASSERT_TRUE(obs_output_start(h.Output())) << obs_output_get_last_error(h.Output());
+    for (int round = 0; round < 2; ++round) {
+        SleepMs(800);
+        ASSERT_TRUE(obs_output_pause(h.Output(), true)) << "pause " << round + 1;
+        SleepMs(700);
+        ASSERT_TRUE(obs_output_pause(h.Output(), false)) << "resume " << round + 1;
+    }
+    SleepMs(800);
+    obs_output_stop(h.Output());
+    ASSERT_TRUE(h.WaitFor("deactivate"));
+    ASSERT_TRUE(h.WaitFor("stop"));
+    // libobs's video output restarts its count when a user connects.
+    EXPECT_EQ(video_output_get_total_frames(canvas), canvasFramesBefore) << "the canvas was read back";
+    EXPECT_EQ(Filter(h.Names(), {"pause", "unpause", "ffdeactive"}),
+              (std::vector<std::string>{"pause", "unpause", "pause", "unpause", "ffdeactive"}));
+
+    const ProbeResult p = Probe(audioPath);
+    ASSERT_TRUE(p.ok) << p.error;
+    EXPECT_EQ(p.Count("video"), 0);
+    EXPECT_EQ(p.Count("audio"), 1);
+    // 2.4 s recorded around two pauses of 0.7 s.
+    EXPECT_NEAR(p.duration, 2.4, 0.4);
+    const std::vector<double> audio = PacketTimes(audioPath, "audio");
+    ASSERT_GT(audio.size(), 10u);
+    double maxGap = 0;
+    for (size_t i = 3; i < audio.size(); ++i) maxGap = std::max(maxGap, audio[i] - audio[i - 1]);
+    EXPECT_LE(maxGap, 0.03) << "a pause left a hole";
+    std::vector<float> samples;
+    int rate = 0;
+    ASSERT_TRUE(DecodeAudioMono(audioPath, samples, rate));
+    EXPECT_NEAR(ZeroCrossingHz(samples, rate), 440.0, 20.0);
+
+    const std::string videoPath = Path("screen_1.mp4");
+    ASSERT_TRUE(h.Configure(videoPath));
+    Record(h, 1000);
+    const ProbeResult v = Probe(videoPath);
+    ASSERT_TRUE(v.ok) << v.error;
+    ASSERT_NE(v.First("video"), nullptr);
+    EXPECT_EQ(v.First("video")->width, 320);
+    EXPECT_GE(DecodedVideoFrames(videoPath), 15);
+}

@@ -1,0 +1,179 @@
+// The webcam window over the test-pattern camera of the "Container for the
+// webcam window" mode: the picture arrives, turns and mirrors only in the
+// window, the window keeps the camera's shape, and closing it clears the
+// camera.
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "common/MgrMainThreadTask.h"
+#include "core/BllMain.h"
+#include "core/ModeList.h"
+#include "core/RecordCtrl.h"
+#include "dialogs/CameraDuplicator.h"
+#include "dialogs/SDlgCamera.h"
+#include "dialogs/tests/ScreenShot.h"
+#include "engine/CaptureEngine.h"
+#include "engine/EngineHelpers.h"
+#include "engine/IRecSrcDevices.h"
+#include "engine/IRecTask.h"
+#include "modes/CameraDevMgr.h"
+#include "modes/IModeBuilder.h"
+#include "modes/SceneLookup.h"
+#include "platform/soui/STabCtrl.h"
+#include "shell/tests/ProgramUi.h"
+#include "uikit/SDlgBaseWnd.h"
+#include "uikit/tests/BasesTestUtil.h"
+
+using namespace SOUI;
+using ombrilo::core::kModeCameraWindowName;
+using ombrilo::dialogs::test::Shot;
+using ombrilo::uikit::test::WaitFor;
+
+namespace {
+
+// A click in the middle of a button: the window's resize border lies over
+// the toolbar's outer pixels.
+void Press(SWindow* button) {
+    ASSERT_TRUE(button);
+    kittest::Click(button, QPoint(button->width() / 2, button->height() / 2));
+}
+
+TEST(CameraWindow, ShapeRules) {
+    // Dragging edges of a window at 16:9, at least 200 wide.
+    const CRect start(100, 100, 740, 460);
+    struct {
+        int edge;
+        CRect proposed, expected;
+    } cases[] = {
+        {SDlgCamera::kRight, {100, 100, 900, 460}, {100, 100, 900, 550}},
+        {SDlgCamera::kLeft, {20, 100, 740, 460}, {20, 55, 740, 460}},
+        {SDlgCamera::kBottom, {100, 100, 740, 640}, {100, 100, 1060, 640}},
+        {SDlgCamera::kTopLeft, {0, 10, 740, 460}, {-60, 10, 740, 460}},
+        {SDlgCamera::kBottomLeft, {0, 100, 740, 550}, {-60, 100, 740, 550}},
+        {SDlgCamera::kTopRight, {100, 10, 900, 460}, {100, 10, 900, 460}},
+        {SDlgCamera::kRight, {100, 100, 150, 460}, {100, 100, 300, 212}},  // below the minimum width
+    };
+    for (const auto& c : cases) EXPECT_EQ(SDlgCamera::KeepAspect(c.proposed, c.edge, 16, 9, 200), c.expected) << c.edge;
+    // No shape known: free.
+    EXPECT_EQ(SDlgCamera::KeepAspect(start, SDlgCamera::kRight, 0, 9, 200), start);
+
+    struct {
+        const wchar_t* text;
+        bool ok;
+        int w, h;
+    } sizes[] = {{L"1280x720", true, 1280, 720}, {L"640x480x2", true, 640, 2}, {L"none", false, 0, 0}};
+    for (const auto& c : sizes) {
+        int w = 0, h = 0;
+        EXPECT_EQ(SDlgCamera::ParseResolution(c.text, w, h), c.ok) << c.text;
+        if (c.ok) EXPECT_EQ(std::pair(w, h), std::pair(c.w, c.h)) << c.text;
+    }
+}
+
+TEST(CameraWindow, ShowsTurnsAndMirrorsTheCameraPictureAndCloseClearsTheCamera) {
+    CCameraDevMgr* mgr = CCameraDevMgr::Instance();
+    int loaded = 0;
+    mgr->PostLoadDevices([&](int, int, int) { return ++loaded; });
+    ASSERT_TRUE(WaitFor([&] { return loaded == 1; }, 20000));
+    CCameraDevMgr::DeviceMap devices;
+    ASSERT_EQ(mgr->GetDeviceList(devices), 0);
+    ASSERT_FALSE(devices.empty());
+
+    CModeList* modes = CBllMain::Instance()->GetModeList();
+    IModeBuilder* container = modes->GetOrCreate(kModeCameraWindowName, kModeCamera);
+    ASSERT_TRUE(container);
+    modes->SetCurrent(kModeCameraWindowName);
+    ASSERT_TRUE(WaitFor([&] { return FindSourceDShow(container->GetScene(), kRecSrcDShow) != nullptr; }, 20000));
+    IRecSrcDShow* camera = FindSourceDShow(container->GetScene(), kRecSrcDShow);
+    // The one device at 640 x 360.
+    for (const auto& [name, id] : devices)
+        if (id == "testpattern:1") ASSERT_EQ(container->SetDevice(SStrFromUtf8(name)), kModeDone);
+    ASSERT_EQ(camera->GetDeviceId(), "testpattern:1");
+    camera->SetActive(true);
+
+    SDlgCamera* dlg = SDlgCamera::Instance();
+    ASSERT_TRUE(dlg->InitHidden());
+    EXPECT_FALSE(dlg->GetHostWidget()->isVisible());
+    dlg->Show(true);
+    ASSERT_TRUE(WaitFor([&] { return dlg->GetHostWidget()->isVisible(); }));
+    ASSERT_EQ(dlg->GetCameraSource(), camera);
+    CCameraDuplicator* dup = dlg->GetDuplicator();
+    ASSERT_TRUE(dup);
+    ASSERT_TRUE(WaitFor([&] { return dup->GetFrameCount() > 2; }, 20000)) << "no camera frames reached the window";
+    // First show with the picture: top-right corner of the desktop, at the camera's shape.
+    CRect rc = dlg->GetWindowRect();
+    EXPECT_EQ(rc.right, 1280);
+    EXPECT_EQ(rc.top, 0);
+    EXPECT_EQ(rc.Height(), rc.Width() * 360 / 640);
+    EXPECT_EQ(dup->GetPicture().size(), QSize(640, 360));
+    // The pointer over the window shows the toolbar.
+    dlg->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(20, 20));
+    EXPECT_EQ(dlg->FindChildByName2<STabCtrl>(L"tab_tool")->GetCurSel(), 0);
+    EXPECT_TRUE(WaitFor([&] { return dlg->FindChildByName(L"wnd_tool_content")->isVisible(); }));
+    kittest::Pump(100);
+    Shot("webcam_window");
+
+    // Four turns bring the picture and the window back; one turn stands them on end.
+    const CSize shape = rc.Size();
+    Press(dlg->FindChildByName(L"btn_rotate"));
+    EXPECT_EQ(dlg->GetRotation(), 90);
+    EXPECT_EQ(dlg->GetWindowRect().Size(), CSize(shape.cy, shape.cx));
+    EXPECT_EQ(dup->GetPicture().size(), QSize(360, 640));
+    for (int i = 0; i < 3; ++i) Press(dlg->FindChildByName(L"btn_rotate"));
+    EXPECT_EQ(dlg->GetRotation(), 0);
+    EXPECT_EQ(dlg->GetWindowRect().Size(), shape);
+    EXPECT_EQ(dlg->GetWindowRect().TopLeft(), rc.TopLeft());
+
+    // Mirroring starts from -1: the first click mirrors.
+    EXPECT_EQ(dlg->GetMirror(), -1);
+    Press(dlg->FindChildByName(L"btn_mirror"));
+    EXPECT_EQ(dlg->GetMirror(), 1);
+    EXPECT_EQ(dup->GetMirror(), 1);
+    Press(dlg->FindChildByName(L"btn_mirror"));
+    EXPECT_EQ(dup->GetMirror(), -1);
+
+    // Dragging the right edge keeps the camera's shape.
+    RECT drag{rc.left, rc.top, rc.left + 500, rc.bottom};
+    dlg->SendMessage(WM_SIZING, SDlgCamera::kRight, LPARAM(&drag));
+    EXPECT_EQ(drag.bottom - drag.top, 500 * 360 / 640);
+
+    // The window manager's close only hides; the close button also clears the camera.
+    dlg->SendMessage(WM_SYSCOMMAND, SC_CLOSE);
+    EXPECT_FALSE(dlg->GetHostWidget()->isVisible());
+    EXPECT_EQ(camera->GetDeviceId(), "testpattern:1");
+    dlg->Show(true);
+    // Later shows leave the window where it is.
+    EXPECT_EQ(dlg->GetWindowRect().TopLeft(), rc.TopLeft());
+    Press(dlg->FindChildByName(L"btn_close"));
+    EXPECT_FALSE(dlg->GetHostWidget()->isVisible());
+    EXPECT_EQ(camera->GetDeviceId(), "");
+    SDlgCamera::DestroyInstance();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    setenv("OMBRILO_CAMERA_BACKEND", "testpattern", 1);
+    SApplication app(argc, argv, L"ClsOmbrilo");
+    auto ui = ombrilo::shell::test::SetupProgramUi(app);
+    SetEngineProgramDir(OMBRILO_BIN_DIR);
+    CCaptureEngine* engine = CCaptureEngine::Instance();
+    engine->GetVideoConfig()->baseWidth = 640;
+    engine->GetVideoConfig()->baseHeight = 360;
+    engine->Init(0, true, true);
+    // The camera manager hands its results to the main thread through a
+    // window of the program's modeless base, which runs them.
+    SDlgBaseWnd taskWindow(L"");
+    taskWindow.Create(0);
+    CMainThreadDispatcher::Instance().SetWindow(taskWindow.m_hWnd);
+    CMainThreadDispatcher::Instance().FlushPending();
+    int rc = RUN_ALL_TESTS();
+    CBllMain::Release();
+    CCameraDevMgr::Instance()->StopAll();
+    CMainThreadDispatcher::Instance().SetWindow(0);
+    taskWindow.DestroyWindow();
+    engine->Shutdown();
+    return rc;
+}
