@@ -231,6 +231,16 @@ int CBllMain::ConfirmClose() {
     return 1;
 }
 
+void CBllMain::ExitWithoutAsking() {
+    if (m_recordCtrl.IsRecording()) {
+        Add(kExitAfterRecording);
+        m_recordCtrl.SetRecord(0, 0);
+        return;
+    }
+    m_fileList.SetViewWindow(nullptr);
+    if (IBllMainUI* ui = GetUI()) ui->CloseToExit();
+}
+
 int CBllMain::CheckSplitAndStop(int& on) {
     if (m_setting.auto_stop_enable > 0 && m_setting.subsection_open > 0) {
         if (IBllMainUI* ui = GetUI())
@@ -321,6 +331,10 @@ void CBllMain::OnRecordEnded(IRecOutput* output) {
 bool CBllMain::RunPendingPowerAction() {
     int action = m_pendingPowerAction;
     m_pendingPowerAction = 0;
+    return RunPowerAction(action);
+}
+
+bool CBllMain::RunPowerAction(int action) {
     if (action == 1) return ombrilo::desktop::PowerService().Hibernate();
     if (action == 2) return ombrilo::desktop::PowerService().PowerOff();
     return false;

@@ -94,6 +94,13 @@ public:
     // The shell calls this once when the program exits; true when an action
     // was carried out.
     bool RunPendingPowerAction();
+    // Carries out an action taken from GetPendingPowerAction() (the shell
+    // runs it last, once everything is saved); true when it was done.
+    static bool RunPowerAction(int action);
+    // The end of the session or a termination signal: a running recording is
+    // stopped and the program exits once its file is finished; without one
+    // it exits at once. Nothing is asked.
+    void ExitWithoutAsking();
 
 private:
     friend class CSingleton<CBllMain>;

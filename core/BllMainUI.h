@@ -16,7 +16,10 @@
 class CFileSetting;
 class CModeList;
 class IModeBuilder;
+namespace SOUI {
 class SPartRecordBar;
+}
+using SOUI::SPartRecordBar;
 
 namespace ombrilo::core {
 

@@ -124,6 +124,11 @@ SOUI::HWND CBllRecordHost::WatchWindow(bool start, IRecSrcWindow* source) {
     return ui ? ui->WatchWindow(start, source) : 0;
 }
 
+int CBllRecordHost::SwitchPaintTool(const CRecRect& monitor, const CRecRect& capture) {
+    IBllMainUI* ui = CBllMain::GetUI();
+    return ui ? ui->SwitchPaintTool(monitor, capture) : 0;
+}
+
 void CBllRecordHost::Flash(const CRecRect& area) {
     if (IBllMainUI* ui = CBllMain::GetUI()) ui->Flash(area);
 }

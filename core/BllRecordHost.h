@@ -32,6 +32,7 @@ public:
     int RunWindowPicker(IRecTask* scene, CWindowInfo& chosen) override;
     SOUI::HWND WatchWindow(bool start, IRecSrcWindow* source) override;
     void Flash(const CRecRect& area) override;
+    int SwitchPaintTool(const CRecRect& monitor, const CRecRect& capture) override;
     void UpdateModeUI() override;
     void OnRecordError(const std::wstring& text) override;
     void AddRecordedFile(const CRecordedFileInfo& file) override;

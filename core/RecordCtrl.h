@@ -15,7 +15,10 @@
 class IRecOutput;
 class IRecSrc;
 class IRecTask;
+namespace SOUI {
 class SPartRecordBar;
+}
+using SOUI::SPartRecordBar;
 
 // The seven modes in creation order.
 namespace ombrilo::core {

@@ -5,6 +5,7 @@
 #include <obs.h>
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -69,6 +70,29 @@ std::string FindForeignModule(const std::string& moduleDir) {
     return walk.foreign;
 }
 
+// libobs and the capture modules log through blog() (to stdout unless told
+// otherwise): their lines join the program's log under the area "libobs".
+// Info lines go to the log file only, so that stderr shows warnings and
+// errors; debug lines are left out, as libobs's own release builds do.
+void LogObsLine(int level, const char* format, va_list args, void*) {
+    if (level > LOG_INFO) return;
+    va_list copy;
+    va_copy(copy, args);
+    const int n = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    if (n < 0) return;
+    std::string text(static_cast<size_t>(n) + 1, '\0');
+    std::vsnprintf(text.data(), text.size(), format, args);
+    text.resize(static_cast<size_t>(n));
+    const ombrilo::LogLevel to = level <= LOG_ERROR     ? ombrilo::LogLevel::Error
+                                 : level <= LOG_WARNING ? ombrilo::LogLevel::Warning
+                                                        : ombrilo::LogLevel::Info;
+    if (to == ombrilo::LogLevel::Info)
+        ombrilo::LogFileLine(to, "libobs", text);
+    else
+        ombrilo::LogLine(to, "libobs", text);
+}
+
 }  // namespace
 
 // ------------------------------------------------------------------ core
@@ -76,11 +100,10 @@ std::string FindForeignModule(const std::string& moduleDir) {
 CObsCore::~CObsCore() { Shutdown(); }
 
 bool ObsStartupOnly(std::string* error) {
+    base_set_log_handler(LogObsLine, nullptr);
     std::error_code ec;
     const std::string configDir = GetEngineConfigDir();
     fs::create_directories(configDir, ec);
-    // libobs writes its log to stdout unless told otherwise.
-    RouteObsLogToProgramLog();
     if (!obs_startup(GetEngineLocale().c_str(), configDir.c_str(), nullptr)) {
         if (error) *error = "初始化模块失败";
         return false;

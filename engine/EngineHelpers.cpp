@@ -2,9 +2,7 @@
 
 #include <obs.h>
 
-#include <algorithm>
 #include <atomic>
-#include <cstdarg>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -113,20 +111,6 @@ std::mutex g_dirLock;
 std::string g_programDir;
 std::string g_locale = "en-US";
 
-void ObsLogHandler(int level, const char* format, va_list args, void*) {
-    if (level > LOG_INFO) return;
-    char buf[4096];
-    va_list copy;
-    va_copy(copy, args);
-    const int n = std::vsnprintf(buf, sizeof buf, format, copy);
-    va_end(copy);
-    if (n < 0) return;
-    const std::string text(buf, std::min(size_t(n), sizeof buf - 1));
-    if (level == LOG_INFO)
-        ombrilo::LogFileLine(ombrilo::LogLevel::Info, "libobs", text);
-    else
-        ombrilo::LogLine(level == LOG_WARNING ? ombrilo::LogLevel::Warning : ombrilo::LogLevel::Error, "libobs", text);
-}
 }  // namespace
 
 void SetEngineMessageHandler(EngineMessageHandler handler) {
@@ -170,8 +154,6 @@ void SetEngineLocale(const std::string& locale) {
     std::lock_guard<std::mutex> guard(g_dirLock);
     g_locale = locale.empty() ? "en-US" : locale;
 }
-
-void RouteObsLogToProgramLog() { base_set_log_handler(ObsLogHandler, nullptr); }
 
 std::string GetEngineConfigDir() {
     // Inside the per-user data folder, beside the program's other data.

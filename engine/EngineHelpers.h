@@ -46,6 +46,3 @@ std::string GetEngineConfigDir();
 // the user interface's language before the engine starts.
 std::string GetEngineLocale();
 void SetEngineLocale(const std::string& locale);
-// Sends libobs's log to the program's log: info lines to the file only,
-// warnings and errors also to stderr; debug lines are dropped.
-void RouteObsLogToProgramLog();

@@ -3,6 +3,8 @@
 #include "engine/IRecOutput.h"
 #include "engine/IRecSrcDevices.h"
 #include "engine/IRecTask.h"
+#include "modes/DisplayEnum.h"
+#include "modes/ModeRecordHost.h"
 #include "modes/SceneLookup.h"
 #include "modes/VideoCanvas.h"
 
@@ -50,6 +52,21 @@ CRecRect CModeBuilderFullscreen::GetCaptureRect(CRecRect& rect, const MonitorRec
     rect.right = it->second.right - crop.right;
     rect.bottom = it->second.bottom - crop.bottom;
     return rect;
+}
+
+int CModeBuilderFullscreen::SwitchPaint() {
+    IModeRecordHost* host = ombrilo::modes::ModeRecordHost();
+    if (!host || !IsRecording()) return 0;
+    MonitorRectMap monitors;
+    GetMonitorRects(monitors);
+    CRecRect area;
+    GetCaptureRect(area, monitors);
+    CRecRect monitor = area;
+    if (IRecSrcMonitor* mon = FindSourceMonitor(m_scene, kRecSrcMonitor)) {
+        auto it = monitors.find(mon->GetMonitor());
+        if (it != monitors.end()) monitor = it->second;
+    }
+    return host->SwitchPaintTool(monitor, area);
 }
 
 void CModeBuilderFullscreen::Screenshot() {

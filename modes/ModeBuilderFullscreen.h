@@ -19,7 +19,7 @@ public:
     bool CanScreenshot() override { return true; }
     bool CanPaint() override { return true; }
     int HidePreview() override { return 0; }
-    int SwitchPaint() override { return 0; }
+    int SwitchPaint() override;
     int ShowModeWindow(int reserved, bool show) override { return show; }
     SOUI::HWND GetModeWindow() override { return 0; }
 };

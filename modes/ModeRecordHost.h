@@ -91,6 +91,10 @@ public:
     virtual SOUI::HWND WatchWindow(bool start, IRecSrcWindow* source) = 0;
     // The screenshot flash over a desktop rectangle.
     virtual void Flash(const CRecRect& area) = 0;
+    // The paint tool of a recording mode, shown (its tool bar at the right
+    // edge of the monitor, its board over the captured rectangle) or hidden
+    // again; whether its tool bar is visible. Without a paint tool: 0.
+    virtual int SwitchPaintTool(const CRecRect& monitor, const CRecRect& capture) { return 0; }
 };
 
 class IModeRecordHost : public IModeDialogs {

@@ -27,7 +27,13 @@
 #include "shell/D3dRuntimeCheck.h"
 #include "shell/EngineLanguage.h"
 #include "shell/LoadingPipeServer.h"
-#include "shell/RealwndMgr.h"
+#include "modes/RealwndMgr.h"
+#include "scheduler/BllRecTimer.h"
+#include "shell/ShellMainUI.h"
+#include "shell/WebLinks.h"
+#include "common/kit/KitAdapters.h"
+#include "dialogs/DialogServices.h"
+#include "dialogs/ToolControls.h"
 #include "shell/SDlgMain.h"
 #include "shell/ShellContext.h"
 #include "shell/SingleInstance.h"
@@ -45,7 +51,6 @@ namespace ombrilo::shell {
 
 namespace {
 
-std::atomic<int> g_powerAction{0};
 int g_signalPipe[2] = {-1, -1};
 
 constexpr const char* kVersion = "4.0.1";
@@ -63,27 +68,6 @@ int DesktopTip(const SStringW& line1, const SStringW& line2, const SStringW& ok,
     tip.AddLine(line1);
     if (!line2.empty()) tip.AddLine(line2);
     return tip.DoModal(GetDesktopWindow());
-}
-
-// Hibernation through the login manager; false when it refused.
-bool Hibernate() {
-    QDBusMessage call = QDBusMessage::createMethodCall("org.freedesktop.login1", "/org/freedesktop/login1",
-                                                       "org.freedesktop.login1.Manager", "Hibernate");
-    call << false;
-    const QDBusMessage reply = QDBusConnection::systemBus().call(call, QDBus::Block, 10000);
-    return reply.type() == QDBusMessage::ReplyMessage;
-}
-
-void RunPowerAction() {
-    switch (g_powerAction.load()) {
-        case 1:
-            if (!Hibernate()) LogLine(LogLevel::Warning, "shell", "the system refused to hibernate");
-            break;
-        case 2:
-            if (!ExitWindowsAction(1, true)) LogLine(LogLevel::Warning, "shell", "the system refused to shut down");
-            break;
-        default: break;
-    }
 }
 
 void PrintHelp() {
@@ -107,10 +91,20 @@ void StartEngine(CFileSetting* setting) {
     engine->Init(0, true, true);
 }
 
-}  // namespace
+// What the loading of the stored files noticed: a damaged settings file
+// that was set aside, a recorded-file list that could not be read.
+void ShowStoredFileNotices(CBllMain* bll) {
+    std::vector<std::wstring> lines;
+    if (!bll->GetSetting()->GetDamagedCopy().empty())
+        lines.push_back(Tr(L"The settings file was damaged and has been reset. The old file was kept as:").c_str() +
+                        std::wstring(L" ") + bll->GetSetting()->GetDamagedCopy());
+    if (!bll->GetFileList()->GetLoadNotice().empty()) lines.push_back(bll->GetFileList()->GetLoadNotice());
+    if (lines.empty()) return;
+    if (CBllMain::GetUI()) CBllMain::GetUI()->ShowToast(lines.front());
+    for (const std::wstring& line : lines) LogLine(LogLevel::Warning, "shell", StrW2U8(line));
+}
 
-void SetPowerAction(int action) { g_powerAction.store(action); }
-int GetPowerAction() { return g_powerAction.load(); }
+}  // namespace
 
 int RunProgram(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
@@ -138,6 +132,9 @@ int RunProgram(int argc, char** argv) {
     // Steps 6-11: the kit, the program's controls, resources and language.
     SApplication app(argc, argv, L"ClsOmbrilo");
     uikit::RegisterControls(app);
+    dialogs::RegisterToolControls(app);
+    // The output's events and copy-data travel as kit messages.
+    InstallKitWndMessagePort();
     SetupUiResources(app);
     InstallLanguage(L"lang", L"en", L"en", L"LANGGLOBAL");
     auto globals = LoadGlobalUiDefinitions(kProgramResIndex, GetThemeName());
@@ -167,6 +164,12 @@ int RunProgram(int argc, char** argv) {
     }
     EnsureDataFolders();
 
+    // The windows the business object asks for, and the tools' services.
+    CShellMainUI ui;
+    CBllMain::SetUI(&ui);
+    dialogs::InstallToolServices();
+    dialogs::DialogServices::Get().openSitePage = [](const std::wstring& path) { OpenWebUrl(SiteUrl(path)); };
+
     // Step 16: the engine.
     CBllMain* bll = CBllMain::Instance();
     SetEngineLocale(ObsLocaleForLanguage(app.GetTranslator().GetLanguage()));
@@ -185,16 +188,19 @@ int RunProgram(int argc, char** argv) {
     // Step 20: the splash.
     LaunchLoadingHelper(L"loading_uires");
 
-    // Step 21: the business object and the main window.
-    ShellContext& ctx = Context();
-    ctx.setting = bll->GetSetting();
+    // Step 21: the business object, its scheduled tasks and the main window.
+    CShellMainUI::Connect(bll);
+    scheduler::InstallScheduler();
+    bll->Start();
     SDlgMain* main = SDlgMain::Instance();
-    ctx.confirmClose = [main] { main->CloseToExit(); };
-    if (!main->Create()) {
+    if (!main->m_hWnd) {
         LogLine(LogLevel::Error, "shell", "the main window could not be created");
+        scheduler::ShutdownScheduler();
+        CBllMain::Release();
+        CBllMain::SetUI(nullptr);
         return 1;
     }
-    main->UpdateView(ctx.modeList, ctx.setting);
+    ShowStoredFileNotices(bll);
 
     // Step 22.
     if (startResult == kStartCustomerService)
@@ -206,10 +212,12 @@ int RunProgram(int argc, char** argv) {
     std::unique_ptr<QSocketNotifier> sigNotifier;
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) == 0) {
         sigNotifier = std::make_unique<QSocketNotifier>(g_signalPipe[0], QSocketNotifier::Read);
-        QObject::connect(sigNotifier.get(), &QSocketNotifier::activated, [main] {
+        // A running recording is finished and listed first; nothing is asked.
+        QObject::connect(sigNotifier.get(), &QSocketNotifier::activated, [bll] {
             char c = 0;
             (void)read(g_signalPipe[0], &c, 1);
-            if (main->m_hWnd) main->PostMessage(WM_COMMAND, kCmdExit, 0);
+            CModalWndStack::Instance()->CloseAll();
+            bll->ExitWithoutAsking();
         });
         struct sigaction sa {};
         sa.sa_handler = OnSignal;
@@ -230,14 +238,19 @@ int RunProgram(int argc, char** argv) {
     signal(SIGINT, SIG_DFL);
     signal(SIGHUP, SIG_DFL);
     sigNotifier.reset();
+    scheduler::ShutdownScheduler();
     SDlgToast::DestroyInstance();
-    SDlgMain::DestroyInstance();
-    ctx = ShellContext();
+    const int powerAction = bll->GetPendingPowerAction();
+    // Its windows go with it (the shell's side destroys them).
+    CBllMain::Release();
+    CBllMain::SetUI(nullptr);
+    Context() = ShellContext();
     CCaptureEngine::Instance()->Shutdown();
     CModalWndStack::DestroyInstance();
     app.SetRealWndHandler(nullptr);
     globals.reset();
-    RunPowerAction();
+    if (powerAction != 0 && !CBllMain::RunPowerAction(powerAction))
+        LogLine(LogLevel::Warning, "shell", "the system refused the action after recording");
     return rc;
 }
 

@@ -8,9 +8,10 @@ class CFileSetting;
 class CModeList;
 class IModeBuilder;
 class IRecTask;
-class SViewMain;
 
 namespace SOUI {
+
+class SViewMain;
 
 class SDlgFlowDisplayer : public SDlgBaseWnd {
 public:

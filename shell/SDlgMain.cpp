@@ -1,5 +1,6 @@
 #include "shell/SDlgMain.h"
 
+#include "common/MgrMainThreadTask.h"
 #include "common/StrConv.h"
 #include "common/WindowHelpers.h"
 #include "core/AdapterListFile.h"
@@ -7,6 +8,10 @@
 #include "core/ModeList.h"
 #include "engine/IRecOutput.h"
 #include "modes/IModeBuilder.h"
+#include "modes/ModeHooks.h"
+#include "shell/SDlgFlow.h"
+#include "shell/SDlgFlowDisplayer.h"
+#include "shell/TrayMenu.h"
 #include "shell/EventMute.h"
 #include "shell/SPartCaption.h"
 #include "shell/ShellContext.h"
@@ -14,6 +19,7 @@
 #include "uikit/SComboBoxEx.h"
 #include "uikit/SCtrlSwitch.h"
 #include "uikit/SRealWndEx.h"
+#include "uikit/SShellNotifyIcon.h"
 
 namespace SOUI {
 
@@ -75,7 +81,19 @@ void SDlgMain::ApplyLayoutCorrections() {
 }
 
 LRESULT SDlgMain::OnInitDialog() {
+    // The hot keys, the modes' notices and the work handed to the main
+    // thread (the output's events among it) go to this window.
+    ombrilo::modes::SetMainWindow(m_hWnd);
+    CMainThreadDispatcher::Instance().SetWindow(m_hWnd);
+    CMainThreadDispatcher::Instance().FlushPending();
     InitView();
+    if (auto* tray = dynamic_cast<SShellNotifyIcon*>(FindChildByID(110))) {
+        // Built again on each right click, for the recording state of then.
+        tray->SetMenuFiller([this](SMenu& menu) {
+            const bool ball = m_hooks.isFlowVisible && m_hooks.isFlowVisible();
+            ombrilo::shell::FillTrayMenu(menu, ombrilo::shell::TrayMenuStateOf(Ctx().GetCurBuilder(), ball));
+        });
+    }
     SelectPage(GetPage());
     if (Ctx().registerHotkeys) Ctx().registerHotkeys(true, 0);
     if (Ctx().fileList) {
@@ -94,6 +112,7 @@ void SDlgMain::CloseToExit() {
     if (Ctx().fileList) Ctx().fileList->SetViewWindow(nullptr);
     ShowWindow(SW_HIDE);
     if (Ctx().registerHotkeys) Ctx().registerHotkeys(false, 0);
+    ombrilo::modes::SetMainWindow(0);
     if (Ctx().setting) Ctx().setting->Save();
     DestroyWindow();
 }
@@ -128,7 +147,7 @@ void SDlgMain::OnCloseRequest() {
 void SDlgMain::OnHotkey(int id) {
     if (id != 1 && id != 2 && !CModalWndStack::Instance()->IsEmpty()) return;
     IRecOutput* out = Ctx().GetCurOutput();
-    const uint32_t state = out ? out->GetState() : 0;
+    const uint32_t state = out ? ombrilo::shell::RecStateOf(out) : 0;
     IModeBuilder* builder = Ctx().GetCurBuilder();
     switch (id) {
         case 1:
@@ -186,7 +205,10 @@ void SDlgMain::OnCommandId(int id) {
         case kCmdToggleFlow:
             if (m_hooks.showFlow) m_hooks.showFlow(!(m_hooks.isFlowVisible && m_hooks.isFlowVisible()));
             break;
-        case kCmdShowMain: ActivateExistingWindow(XWnd(GetNativeWindowId())); break;
+        case kCmdShowMain:
+            ShowWindow(SW_SHOWNORMAL);
+            ActivateExistingWindow(XWnd(GetNativeWindowId()));
+            break;
         case kCmdExit:
             if (Ctx().confirmClose) Ctx().confirmClose();
             break;
@@ -238,9 +260,12 @@ BOOL SDlgMain::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM 
             if (m_mainOp) m_mainOp->UpdateOverlayPos();
             break;
         case WM_SHOWWINDOW:
-            if (m_initialised && m_mainOp) m_mainOp->ShowOverlay(wParam != 0);
+            if (m_initialised && m_displayer && m_displayer->m_hWnd)
+                m_displayer->ShowWindow(wParam != 0 && m_page == 0 && m_webcamMode ? SW_SHOWNA : SW_HIDE);
             break;
         case WM_DESTROY:
+            // The dispatcher keeps the dead handle: what workers still hand
+            // over is then dropped at once instead of waiting for a window.
             ClearMsgListeners();
             ReleaseParts();
             break;

@@ -9,6 +9,7 @@
 #include "modes/IModeBuilder.h"
 #include "modes/OutRecallOfNormal.h"
 #include "shell/EventMute.h"
+#include "shell/SDlgFlow.h"
 #include "shell/ShellContext.h"
 #include "uikit/STimerWnd.h"
 
@@ -109,7 +110,10 @@ bool SPartRecordBar::OnVolumeChanged(EventArgs*) {
 bool SPartRecordBar::OnTick(EventArgs* e) {
     auto& ctx = ombrilo::shell::Context();
     const int seconds = static_cast<EventTwTiming*>(e)->nSeconds;
-    if (e->sender == m_timer) UpdateFileSize(ctx.GetCurBuilder(), ctx.setting);
+    if (e->sender == m_timer) {
+        UpdateFileSize(ctx.GetCurBuilder(), ctx.setting);
+        if (SDlgFlow* flow = SDlgFlow::Existing(); flow && flow->m_hWnd) flow->SetElapsedSeconds(m_timer->GetSeconds());
+    }
     if (ctx.recordTick) ctx.recordTick(seconds);
     return true;
 }
@@ -161,7 +165,7 @@ void SPartRecordBar::UpdateState(IModeBuilder* builder, CFileSetting* setting) {
     Show(m_btnStop, false);
     Show(m_btnStart, false);
     IRecOutput* out = builder ? builder->GetOutput() : nullptr;
-    const uint32_t state = out ? out->GetState() : 0;
+    const uint32_t state = out ? ombrilo::shell::RecStateOf(out) : 0;
     if (state & kRecPaused) {
         if (m_timer) m_timer->Pause();
         Show(m_btnContinue, true);
@@ -196,7 +200,7 @@ SStringW SPartRecordBar::FormatSizeText(uint64_t recorded, uint64_t freeBytes) {
 void SPartRecordBar::UpdateFileSize(IModeBuilder* builder, CFileSetting* setting) {
     if (!m_txtFileSize) return;
     IRecOutput* out = builder ? builder->GetOutput() : nullptr;
-    const bool active = out && (out->GetState() & kRecActive);
+    const bool active = out && (ombrilo::shell::RecStateOf(out) & kRecActive);
     const uint64_t recorded = active ? out->GetTotalBytes() : 0;
     std::wstring folder;
     if (active)

@@ -14,7 +14,10 @@
 #include "modes/SceneLookup.h"
 #include "platform/x11/WindowActions.h"
 #include "shell/EventMute.h"
-#include "shell/RealwndMgr.h"
+#include "modes/ObsPlayer.h"
+#include "modes/RealwndMgr.h"
+#include "shell/SDlgFlowDisplayer.h"
+#include "shell/ShellContext.h"
 #include "shell/SPartBottom.h"
 #include "shell/SPartCaption.h"
 #include "shell/SPartRecordBar.h"
@@ -23,6 +26,7 @@
 #include "uikit/SCtrlPart.h"
 #include "uikit/SCtrlSwitch.h"
 #include "uikit/SCtrlWndicon.h"
+#include "uikit/SDlgLoading.h"
 #include "uikit/SRealWndEx.h"
 #include "platform/soui/STabCtrl.h"
 #include "uikit/STimerWnd.h"
@@ -54,6 +58,11 @@ void SViewMain::ReleaseParts() {
     m_caption.reset();
     m_bottom.reset();
     m_recordBar.reset();
+    if (m_mainOp) m_mainOp->SetOverlayWnd(nullptr);
+    for (SHostWnd* w : std::initializer_list<SHostWnd*>{m_displayer.get(), m_loading.get()})
+        if (w && w->m_hWnd) w->DestroyWindow();
+    m_displayer.reset();
+    m_loading.reset();
 }
 
 void SViewMain::InitView() {
@@ -107,6 +116,20 @@ void SViewMain::InitView() {
         m_recordBar = std::make_unique<SPartRecordBar>(this, m_blodRecordbar);
         m_blodRecordbar->AttachHandler(m_recordBar.get());
     }
+
+    m_loading = std::make_unique<SDlgLoading>();
+    if (m_loading->Create(m_hWnd, WS_POPUP, WS_EX_TOOLWINDOW)) {
+        m_loading->SendMessage(WM_INITDIALOG);
+        m_loading->ShowWindow(SW_HIDE);
+    }
+    m_displayer = std::make_unique<SDlgFlowDisplayer>(this);
+    // A tool window owned by the main window, kept over the preview by the
+    // preview element (a top-level window can float over the native child).
+    if (m_mainOp && m_displayer->Create(m_hWnd, WS_POPUP, WS_EX_TOOLWINDOW)) {
+        m_displayer->SendMessage(WM_INITDIALOG);
+        m_mainOp->SetOverlayWnd(m_displayer.get());
+        UpdateDisplayerShown();
+    }
 }
 
 bool SViewMain::SelectComboItemByData(SComboBoxEx* combo, intptr_t data) {
@@ -153,7 +176,7 @@ void SViewMain::FillCameraCombos(CModeList* modes, IModeBuilder* builder) {
     CCameraDevMgr::DeviceMap devices;
     const bool loading = CCameraDevMgr::Instance()->GetDeviceList(devices) == 1;
     IRecOutput* out = builder ? builder->GetOutput() : nullptr;
-    const bool busy = out && (out->GetState() & (kRecStarting | kRecActive));
+    const bool busy = out && (ombrilo::shell::RecStateOf(out) & (kRecStarting | kRecActive));
     const int type = builder ? builder->GetModeType() : -1;
 
     std::string currentId;
@@ -237,7 +260,7 @@ void SViewMain::FillResolutionCombo(CModeList* modes, IModeBuilder* builder) {
         m_cbbDshowResolution->SetCurSel(sel);
     }
     IRecOutput* out = builder->GetOutput();
-    const bool busy = out && (out->GetState() & (kRecStarting | kRecActive));
+    const bool busy = out && (ombrilo::shell::RecStateOf(out) & (kRecStarting | kRecActive));
     Enable(m_cbbDshowResolution, !loading && !busy);
 }
 
@@ -266,7 +289,7 @@ void SViewMain::UpdateView(CModeList* modes, CFileSetting* setting) {
 
     if (m_mainOp) {
         m_mainOp->SetAttribute(L"size", builder && builder->HidePreview() == 1 ? L"0,0" : L"-2,-2");
-        if (CObsPreviewWnd* player = CRealwndMgr::GetPlayer(m_mainOp))
+        if (CObsPlayer* player = CRealwndMgr::GetPlayer(m_mainOp))
             player->SetScene(builder ? builder->GetScene() : nullptr);
     }
     FillModeCombo(setting);
@@ -296,10 +319,15 @@ void SViewMain::UpdateView(CModeList* modes, CFileSetting* setting) {
         set(m_sliderAutoStop, setting->auto_stop_enable != 0);
         set(m_sliderShowWtmark, setting->wtmark_enable != 0);
         set(m_sliderSubsection, setting->subsection_open != 0);
+        auto& ctx = ombrilo::shell::Context();
+        set(m_sliderShowOperate, ctx.isKeyboardOverlayOn && ctx.isKeyboardOverlayOn());
         m_muteSwitches = false;
     }
     UpdateWindowModeState(modes);
     if (m_recordBar) m_recordBar->UpdateAudio(setting);
+    m_webcamMode = type == kModeDshow;
+    if (m_displayer) m_displayer->ShowButtons(m_webcamMode);
+    UpdateDisplayerShown();
     if (builder) {
         builder->ResizeCanvas(0, 0);
         auto [cx, cy] = builder->GetCanvasSize();
@@ -340,17 +368,27 @@ void SViewMain::SelectPage(int page) {
     if (m_btnPageNormal) m_btnPageNormal->SetCheck(page == 0);
     if (m_btnPageFilelist) m_btnPageFilelist->SetCheck(page == 1);
     if (m_tabMain) m_tabMain->SetCurSel(page);
+    UpdateDisplayerShown();
+}
+
+void SViewMain::UpdateDisplayerShown() {
+    if (!m_displayer || !m_displayer->m_hWnd) return;
+    // It covers the whole preview, so it is only there while its buttons are.
+    const bool show = m_page == 0 && m_webcamMode && IsWindowVisible();
+    if (show) m_mainOp->UpdateOverlayPos();
+    m_displayer->ShowWindow(show ? SW_SHOWNA : SW_HIDE);
 }
 
 void SViewMain::UpdateRecordState(IModeBuilder* builder, CFileSetting* setting) {
     if (m_recordBar) m_recordBar->UpdateState(builder, setting);
     IRecOutput* out = builder ? builder->GetOutput() : nullptr;
-    const uint32_t state = out ? out->GetState() : 0;
+    const uint32_t state = out ? ombrilo::shell::RecStateOf(out) : 0;
     const bool active = (state & kRecActive) != 0, paused = (state & kRecPaused) != 0;
     for (SWindow* w : std::initializer_list<SWindow*>{
              m_cbbDshowResolution, m_cbbDshowMode, m_cbbMonitor, m_cbbMode, m_cbbAudioIn, m_btnCameraConfigure,
              m_sliderShowWtmark, m_sliderAutoStop, m_sliderSubsection, m_btnShowWtmark, m_wndOptionWindowMode})
         Enable(w, !active);
+    if (m_displayer) m_displayer->UpdateButtons(builder, setting);
     if (m_animateTiming) {
         const bool voice = builder && builder->GetModeType() == kModeVoice;
         // Only the audio mode shows it: the preview is collapsed there.
@@ -362,9 +400,17 @@ void SViewMain::UpdateRecordState(IModeBuilder* builder, CFileSetting* setting) 
     }
 }
 
-void SViewMain::ShowLoading(const SStringW&) {}
+void SViewMain::ShowLoading(const SStringW& text) {
+    if (!m_loading || !m_loading->m_hWnd) return;
+    const CRect rc = GetWindowRect();
+    m_loading->MoveWindow(rc.left, rc.top, rc.Width(), rc.Height(), TRUE);
+    m_loading->SetText(text);
+    m_loading->ShowWindow(SW_SHOWNA);
+}
 
-void SViewMain::HideLoading() {}
+void SViewMain::HideLoading() {
+    if (m_loading && m_loading->m_hWnd) m_loading->ShowWindow(SW_HIDE);
+}
 
 void SViewMain::SetDurationSeconds(int seconds) {
     if (m_twRecordDuration) m_twRecordDuration->SetSeconds(seconds);

@@ -24,6 +24,8 @@ class SPartCaption;
 class SPartBottom;
 class SPartRecordBar;
 class SCtrlWndicon;
+class SDlgLoading;
+class SDlgFlowDisplayer;
 
 // Item data of the mode combo box (the mode tiles).
 enum : int {
@@ -52,8 +54,12 @@ public:
 
     SPartCaption* GetCaption() const { return m_caption.get(); }
     SPartRecordBar* GetRecordBar() const { return m_recordBar.get(); }
-    SWindow* GetLoadingOverlay() const { return m_loading; }
+    SDlgLoading* GetLoadingOverlay() const { return m_loading.get(); }
+    SDlgFlowDisplayer* GetFlowDisplayer() const { return m_displayer.get(); }
 
+    // The floating display is shown over the preview on the recording page
+    // in the webcam mode while the window is shown.
+    void UpdateDisplayerShown();
     // The window-mode state of the view (timer 33).
     void UpdateWindowModeState(CModeList* modes);
     // While the elements still exist: the part handlers go first.
@@ -100,13 +106,16 @@ protected:
     SCtrlPart* m_blodCaption = nullptr;
     SCtrlPart* m_blodRecordbar = nullptr;
     SCtrlPart* m_blodBottom = nullptr;
-    // A light veil over the view while a stopped recording is finished.
-    SWindow* m_loading = nullptr;
+    // Over the whole window while a stopped recording is being finished.
+    std::unique_ptr<SDlgLoading> m_loading;
+    // The camera picture's rotate and mirror buttons over the preview.
+    std::unique_ptr<SDlgFlowDisplayer> m_displayer;
 
     std::unique_ptr<SPartCaption> m_caption;
     std::unique_ptr<SPartBottom> m_bottom;
     std::unique_ptr<SPartRecordBar> m_recordBar;
     int m_page = 0;
+    bool m_webcamMode = false;
     bool m_muteSwitches = false;
 };
 

@@ -2,6 +2,7 @@
 // What the main window's parts use of the application core: the settings,
 // the mode list, the recorded-file list and the recording actions. The
 // start-up fills it from the business object before the main window exists.
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -63,5 +64,9 @@ struct ShellContext {
 
 // The one context of the process.
 ShellContext& Context();
+
+// The starting, active and paused bits of an output (0 for none). The active
+// bit is libobs's own, so only Has() tells it: the stored state lacks it.
+uint32_t RecStateOf(IRecOutput* out);
 
 }  // namespace ombrilo::shell

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <iterator>
 
 #include "common/Log.h"
 #include "engine/CaptureEngine.h"
@@ -228,12 +228,32 @@ TEST_F(CoreTest, ShutdownFreesWhatTheCallerStillHolds) {
     EXPECT_EQ(bnum_allocs(), before);
 }
 
-// libobs starts in the locale it is given and keeps stdout clear: its info
-// lines go to the program's log file only, its warnings also to stderr.
-TEST_F(CoreTest, StartsInTheGivenLocaleAndLogsIntoTheProgramLog) {
-    const std::string logPath = ombrilo::GetLogFilePath();
-    ASSERT_FALSE(logPath.empty());
-    fs::remove(logPath);
+// libobs's own lines and the modules' blog() calls end up in the program's
+// log file with the area "libobs"; debug lines stay out.
+TEST_F(CoreTest, LibobsLinesGoToTheProgramLog) {
+    const std::string path = ombrilo::GetLogFilePath();
+    ASSERT_FALSE(path.empty());
+    {
+        CCaptureEngine engine;
+        engine.GetVideoConfig()->baseWidth = 320;
+        engine.GetVideoConfig()->baseHeight = 180;
+        engine.Init(0, true, true);
+        ASSERT_EQ(static_cast<CObsCore*>(engine.core)->GetLastError(), "");
+        blog(LOG_WARNING, "probe line %d", 42);
+        blog(LOG_DEBUG, "debug probe line");
+        engine.Shutdown();
+    }
+    std::ifstream in(path);
+    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(log.find("[libobs] warning: probe line 42\n"), std::string::npos) << log.substr(0, 2000);
+    EXPECT_EQ(log.find("debug probe line"), std::string::npos);
+    // libobs's own start-up report is there too.
+    EXPECT_NE(log.find("[libobs] info: "), std::string::npos);
+}
+
+// libobs starts in the locale it is given and keeps stdout clear: of its
+// lines only warnings and errors reach stderr.
+TEST_F(CoreTest, StartsInTheGivenLocaleAndKeepsStdoutClear) {
     SetEngineLocale("de-DE");
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
@@ -244,22 +264,12 @@ TEST_F(CoreTest, StartsInTheGivenLocaleAndLogsIntoTheProgramLog) {
         engine.Init(0, true, false);
         EXPECT_STREQ(obs_get_locale(), "de-DE");
         blog(LOG_WARNING, "a warning from libobs %d", 7);
-        blog(LOG_DEBUG, "a debug line from libobs");
     }
     const std::string out = testing::internal::GetCapturedStdout();
     const std::string err = testing::internal::GetCapturedStderr();
     SetEngineLocale("");
     EXPECT_EQ(GetEngineLocale(), "en-US");
-
     EXPECT_EQ(out, "");
-    std::ifstream f(logPath);
-    std::stringstream file;
-    file << f.rdbuf();
-    const std::string log = file.str();
-    // libobs names its graphics module on every start.
-    EXPECT_NE(log.find("[libobs] info: "), std::string::npos) << log;
-    EXPECT_NE(log.find("[libobs] warning: a warning from libobs 7"), std::string::npos) << log;
-    EXPECT_EQ(log.find("a debug line"), std::string::npos) << log;
     EXPECT_NE(err.find("[libobs] warning: a warning from libobs 7"), std::string::npos) << err;
     EXPECT_EQ(err.find("[libobs] info: "), std::string::npos) << err;
 }

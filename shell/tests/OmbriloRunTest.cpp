@@ -66,6 +66,7 @@ TEST_P(OmbriloRun, ShowsTheMainWindowActivatesItForASecondStartAndEndsCleanlyOnC
     ASSERT_NE(dataHome, nullptr);
     const std::filesystem::path dataFolder = std::filesystem::path(dataHome) / "Ombrilo";
     std::filesystem::remove_all(dataFolder);
+    SetCloseExits();
     Program first(tmp + "/ombrilo-first-" + std::to_string(getpid()) + ".err");
     ASSERT_GT(first.pid, 0);
     Window win = WaitForWindow(dpy, kTitle, 60000);
@@ -119,7 +120,8 @@ TEST(OmbriloRunFailure, WithoutCaptureModulesItShowsTheErrorAndGoesOn) {
         if (!win) box = WaitForWindow(dpy, "Tips", 30000);
     }
     EXPECT_NE(win, 0u) << bare.Stderr();
-    if (win) RequestClose(dpy, win);
+    // Ended as the desktop would (closing asks first on a first run).
+    kill(bare.pid, SIGTERM);
     EXPECT_EQ(bare.Wait(30000), 0) << bare.Stderr();
     std::system(("rm -rf '" + dir + "'").c_str());
     XCloseDisplay(dpy);
@@ -410,6 +412,70 @@ TEST(OmbriloSecondStart, BringsBackAndActivatesAHiddenFirstInstance) {
     std::filesystem::remove(config / "setting.ini");
     XCloseDisplay(dpy);
 }
+
+// A user records from the main window: the start button (or the start hot
+// key) minimises the window, the countdown runs, the recording goes on until
+// it is stopped (by the hot key, or by the desktop ending the program), and
+// the finished file is listed and plays.
+struct RecordCase {
+    const char* name;
+    bool startByButton;
+    bool stopBySigterm;
+};
+
+class OmbriloRecord : public ::testing::TestWithParam<RecordCase> {};
+
+TEST_P(OmbriloRecord, TheFileIsFinishedListedAndPlays) {
+    Display* dpy = OpenDisplay();
+    ASSERT_NE(dpy, nullptr);
+    const std::string tmp = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp";
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    ASSERT_NE(dataHome, nullptr);
+    std::filesystem::remove_all(std::filesystem::path(dataHome) / "Ombrilo");
+    SetCloseExits();
+    Program program(tmp + "/ombrilo-record-" + std::to_string(getpid()) + ".err");
+    ASSERT_GT(program.pid, 0);
+    Window win = WaitForWindow(dpy, kTitle, 60000);
+    ASSERT_NE(win, 0u) << program.Stderr();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+
+    // The record bar's start button sits at the left of the bar below the
+    // caption; the start hot key is ctrl + R.
+    const std::string start = GetParam().startByButton
+                                  ? "xdotool mousemove --window " + std::to_string(win) + " 44 80 click 1"
+                                  : std::string("xdotool key ctrl+r");
+    ASSERT_EQ(std::system(start.c_str()), 0);
+    ASSERT_TRUE(WaitUntil([&] { return FindWindow(dpy, DefaultRootWindow(dpy), kTitle) == 0; }, 30000))
+        << "the main window stayed up\n"
+        << program.Stderr();
+    // The countdown (3 s), then a few seconds of recording.
+    std::this_thread::sleep_for(std::chrono::seconds(7));
+    EXPECT_TRUE(ListedRecordings().empty()) << "a file was listed before the recording stopped";
+
+    if (GetParam().stopBySigterm) {
+        kill(program.pid, SIGTERM);
+    } else {
+        ASSERT_EQ(std::system("xdotool key ctrl+r"), 0);
+        ASSERT_TRUE(WaitUntil([] { return !ListedRecordings().empty(); }, 60000)) << program.Stderr();
+        EXPECT_EQ(program.Wait(0), -1) << "stopping the recording ended the program";
+        kill(program.pid, SIGTERM);
+    }
+    EXPECT_EQ(program.Wait(60000), 0) << program.Stderr();
+
+    const std::vector<std::string> listed = ListedRecordings();
+    ASSERT_EQ(listed.size(), 1u);
+    ASSERT_TRUE(std::filesystem::exists(listed[0])) << listed[0];
+    const Probe probe = ProbeFile(listed[0]);
+    EXPECT_GE(probe.seconds, 2.0) << listed[0];
+    EXPECT_NE(probe.streams.find("video"), std::string::npos) << probe.streams;
+    EXPECT_NE(probe.streams.find("audio"), std::string::npos) << probe.streams;
+    XCloseDisplay(dpy);
+}
+
+INSTANTIATE_TEST_SUITE_P(Record, OmbriloRecord,
+                         ::testing::Values(RecordCase{"ButtonThenSigterm", true, true},
+                                           RecordCase{"HotkeyOnAndOff", false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Close, OmbriloRun,
                          ::testing::Values(CloseCase{"CloseButton", true}, CloseCase{"WindowManagerClose", false}),

@@ -12,6 +12,11 @@
 #include <X11/Xutil.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <vector>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -136,6 +141,66 @@ inline void RequestClose(Display* dpy, Window w) {
     ev.xclient.data.l[1] = CurrentTime;
     XSendEvent(dpy, w, False, NoEventMask, &ev);
     XFlush(dpy);
+}
+
+// Closing the main window ends the program at once (no close prompt; the
+// prompt's own tests cover it).
+inline void SetCloseExits() {
+    const char* configHome = std::getenv("XDG_CONFIG_HOME");
+    if (!configHome) return;
+    const std::filesystem::path folder = std::filesystem::path(configHome) / "Ombrilo";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "setting.ini") << "[window]\nwindow_close_tip=0\nwindow_close_type=1\n";
+}
+
+// The output of a command (its first 64 KiB).
+inline std::string RunOutput(const std::string& cmd) {
+    std::string out;
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+        char buf[4096];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0 && out.size() < 65536) out.append(buf, n);
+        pclose(p);
+    }
+    return out;
+}
+
+// The recordings the program listed, from its file list.
+inline std::vector<std::string> ListedRecordings() {
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    std::ifstream f(std::filesystem::path(dataHome ? dataHome : "") / "Ombrilo" / "data-info-files.xml");
+    std::stringstream ss;
+    ss << f.rdbuf();
+    const std::string xml = ss.str();
+    std::vector<std::string> paths;
+    for (size_t at = xml.find("path=\""); at != std::string::npos; at = xml.find("path=\"", at)) {
+        at += 6;
+        paths.push_back(xml.substr(at, xml.find('"', at) - at));
+    }
+    return paths;
+}
+
+// A playable recording: its duration in seconds from ffprobe (0 when it
+// cannot be read) and its stream kinds.
+struct Probe {
+    double seconds = 0;
+    std::string streams;
+};
+inline Probe ProbeFile(const std::string& path) {
+    Probe p;
+    const std::string q = "'" + path + "'";
+    p.seconds = std::atof(
+        RunOutput("ffprobe -v error -show_entries format=duration -of csv=p=0 " + q + " 2>/dev/null").c_str());
+    p.streams = RunOutput("ffprobe -v error -show_entries stream=codec_type -of csv=p=0 " + q + " 2>/dev/null");
+    return p;
+}
+
+inline bool WaitUntil(const std::function<bool()>& done, int ms) {
+    for (int waited = 0; waited < ms; waited += 100) {
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return done();
 }
 
 }  // namespace ombrilo::shell::test
