@@ -3,13 +3,17 @@
 // object: the keystroke overlay's own switch, pages of the maker's site and
 // the scheduled-recording failure log. The shell and the scheduler fill
 // these; a missing one falls back to the plain behaviour noted beside it.
+#include <cstdint>
 #include <functional>
 #include <string>
 
 #include "platform/soui/SouiTypes.h"
 
+class IRecTask;
+
 namespace SOUI {
 class SMcAdapterBaseEx;
+class SRealWnd;
 }  // namespace SOUI
 
 namespace ombrilo::dialogs {
@@ -29,6 +33,11 @@ struct DialogServices {
     // stays empty and its add button does nothing.
     std::function<SOUI::SMcAdapterBaseEx*()> timerTaskAdapter;
     std::function<void(SOUI::HWND owner)> createTimerTask;
+    // Shows a scene (null: none) on a layout's "obsPlayer" real window over
+    // a background colour (0xAARRGGBB), for the handler the shell installs.
+    // Default: the recording modes' scene player, when their handler is the
+    // installed one; else nothing is shown.
+    std::function<void(SOUI::SRealWnd* player, IRecTask* scene, uint32_t background)> showScene;
 
     static DialogServices& Get();
 

@@ -227,28 +227,40 @@ int IModeBuilderBase::SetPause(int pause) {
 
 bool IModeBuilderBase::IsRecording() const { return m_output && m_output->Has(kRecActive); }
 
-int IModeBuilderBase::SaveScreenshot(const CRecRect* area, XWnd window) {
-    using ombrilo::modes::TrText;
+std::wstring IModeBuilderBase::PrepareScreenshotPath() {
     IModeRecordHost* host = ombrilo::modes::ModeRecordHost();
-    if (!host) return -1;
+    if (!host) return {};
     CModeRecordSettings s = host->GetRecordSettings();
+    if (s.outDir.empty()) return {};
     // A screenshot may come outside a recording, before any recording made
     // the folder.
     std::error_code ec;
-    if (!s.outDir.empty() && !std::filesystem::is_directory(StrW2U8(s.outDir), ec)) MakeDirTree(s.outDir);
-    const std::wstring path = MakeScreenshotPathIn(s.outDir, s.imageExt);
+    if (!std::filesystem::is_directory(StrW2U8(s.outDir), ec)) MakeDirTree(s.outDir);
+    return MakeScreenshotPathIn(s.outDir, s.imageExt);
+}
+
+void IModeBuilderBase::ReportScreenshotFailed() {
+    using ombrilo::modes::TrText;
+    if (IModeRecordHost* host = ombrilo::modes::ModeRecordHost())
+        host->ShowTip(TrText(L"提示"), TrText(L"截图保存失败，请检查输出目录"), TrText(L"确定"), L"");
+}
+
+int IModeBuilderBase::SaveScreenshot(const CRecRect* area) {
+    IModeRecordHost* host = ombrilo::modes::ModeRecordHost();
+    if (!host) return -1;
+    const std::wstring path = PrepareScreenshotPath();
     CGdiScreenGrab grab;
     CRecRect flashed;
     if (area) {
         grab.SetArea(0, area->left, area->top, area->right, area->bottom);
         flashed = *area;
     } else {
-        grab.SetWholeSource(window);
-        SysRect whole = grab.GetSourceRect(window);
+        grab.SetWholeSource(0);
+        SysRect whole = grab.GetSourceRect(0);
         flashed = CRecRect(whole.left, whole.right, whole.top, whole.bottom);
     }
-    if (s.outDir.empty() || grab.SaveToFile(path) != 0) {
-        host->ShowTip(TrText(L"提示"), TrText(L"截图保存失败，请检查输出目录"), TrText(L"确定"), L"");
+    if (path.empty() || grab.SaveToFile(path) != 0) {
+        ReportScreenshotFailed();
         return -1;
     }
     host->Flash(flashed);

@@ -60,11 +60,14 @@ public:
 
 protected:
     bool IsRecording() const;
-    // Grabs a desktop area, or for null the whole desktop (window 0) or a
-    // window, into a new screenshot file of the output folder, which is made
-    // when missing, and flashes what was grabbed. A failed save is told to the
-    // user. 0 when saved.
-    int SaveScreenshot(const CRecRect* area, XWnd window = 0);
+    // Grabs a desktop area, or for null the whole desktop, into a new
+    // screenshot file of the output folder and flashes what was grabbed. A
+    // failed save is told to the user. 0 when saved.
+    int SaveScreenshot(const CRecRect* area);
+    // The next screenshot file of the output folder, which is made when
+    // missing; empty without a host or an output folder.
+    std::wstring PrepareScreenshotPath();
+    void ReportScreenshotFailed();
     // A scene to build in: the existing one, else a new engine scene.
     IRecTask* EnsureScene();
 

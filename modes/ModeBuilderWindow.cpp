@@ -8,6 +8,7 @@
 #include "modes/DisplayEnum.h"
 #include "modes/ModeRecordHost.h"
 #include "modes/SceneLookup.h"
+#include "modes/TaskSs.h"
 #include "modes/VideoCanvas.h"
 
 using ombrilo::modes::ModeRecordHost;
@@ -77,11 +78,23 @@ int CModeBuilderWindow::ShowModeWindow(int, bool show) {
 void CModeBuilderWindow::Screenshot() {
     if (!IsRecording()) return;
     IRecSrcWindow* src = FindSourceWindow(m_scene, kRecSrcWindow);
-    if (!src) return;
-    XWnd window = FindWindowOfSource(src);
-    CRecRect frame;
+    IModeRecordHost* host = ModeRecordHost();
+    if (!src || !host) return;
+    auto task = std::make_shared<CTaskSs>();
+    task->m_window = FindWindowOfSource(src);
+    task->m_exe = StrU82W(src->GetWindowExe());
+    task->m_className = StrU82W(src->GetWindowClass());
+    task->m_title = StrU82W(src->GetWindowTitle());
+    if (IsWinrtScreanshotSupport()) task->SetCapture(std::make_unique<CWindowShotCapture>());
     // A closed window gives no screenshot.
-    if (!GetWindowFrameRect(window, frame)) return;
-    ActivateExistingWindow(window);
-    SaveScreenshot(nullptr, window);
+    CRecRect frame;
+    if (!GetWindowFrameRect(task->m_window, frame)) return;
+    task->m_path = PrepareScreenshotPath();
+    ActivateExistingWindow(task->m_window);
+    task->Run();
+    if (task->Saved() < 0 || task->m_path.empty()) {
+        ReportScreenshotFailed();
+        return;
+    }
+    if (task->Saved() > 0) host->Flash(frame);
 }

@@ -64,7 +64,13 @@ int SDlgBase::DoModal(HWND owner) {
     m_inModalLoop = false;
     if (masked) DropMask(hadFocus);
     // A window destroyed without EndDialog must not stay on the stack.
-    CModalWndStack::Instance()->Remove(this);
+    CModalWndStack* stack = CModalWndStack::Instance();
+    stack->Remove(this);
+    // A top window as owner: the modal run put it back as it found it, which
+    // the stack had already locked; unlock it again once no dialog is left.
+    if (stack->IsEmpty() && m_modalOwner)
+        for (HWND h : stack->GetTopWnds())
+            if (h == m_modalOwner) ::SOUI::EnableWindow(h, TRUE);
     return result;
 }
 

@@ -37,124 +37,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-std::wstring Tr(const wchar_t* text) { return ombrilo::core::TrText(text).c_str(); }
-
-// One business object for the whole program, as in the application.
-struct Shared {
-    UiDouble ui;
-    ShellWindowDouble mainWindow;
-    PowerStub power;
-    CBllMain* bll = nullptr;
-};
-
-Shared& Env() {
-    static Shared* shared = nullptr;
-    if (!shared) {
-        shared = new Shared();
-        CBllMain::SetUI(&shared->ui);
-        shared->mainWindow.Create(0);
-        ombrilo::modes::SetMainWindow(shared->mainWindow.m_hWnd);
-        ombrilo::desktop::SetPowerService(&shared->power);
-        shared->bll = CBllMain::Instance();
-        shared->bll->Start();
-    }
-    return *shared;
-}
-
-class BllEnvironment : public ::testing::Environment {
-public:
-    void TearDown() override {
-        if (!CBllMain::Existing()) return;
-        CBllMain::Release();
-        CBllMain::SetUI(nullptr);
-        ombrilo::desktop::SetPowerService(nullptr);
-    }
-};
-
-class BllRecord : public ::testing::Test {
-protected:
-    void SetUp() override {
-        Shared& env = Env();
-        bll = env.bll;
-        ctrl = bll->GetRecordCtrl();
-        CFileSetting& s = *bll->GetSetting();
-        s.out_dir = (TestFolder() / "out").wstring();
-        s.video_format = GetFormatInfo(L"MP4");
-        s.audio_format = GetFormatInfo(L"MP3");
-        s.window_enable_countdown = 0;
-        s.source.microphone.enable = 0;
-        s.source.system.enable = 0;
-        s.source.click_sound_enable = 0;
-        s.auto_stop_enable = 0;
-        s.auto_stop_ended_action = 0;
-        s.subsection_open = 0;
-        s.compat_enableHardcore = 0;
-        CBllMain::SetFreeSpaceProvider(nullptr);
-        ctrl->SwitchMode(L"Full Screen");
-        env.ui = UiDouble();
-        env.mainWindow.messages.clear();
-        env.power = PowerStub();
-        filesBefore.clear();
-        for (const CRecFileItem& item : bll->GetFileList()->GetItems()) filesBefore.insert(item.path);
-    }
-    void TearDown() override {
-        if (!bll->IsIdle()) {
-            ctrl->SetRecord(0, 0);
-            PumpUntil([&] { return Env().ui.resets > 0 && bll->IsIdle(); }, 20000);
-        }
-        bll->Remove(CBllMain::kExitAfterRecording);
-        ombrilo::desktop::SetPowerService(&Env().power);
-        bll->RunPendingPowerAction();
-    }
-    UiDouble& Ui() { return Env().ui; }
-
-    // Starts through the record button and waits until the output runs.
-    IRecOutput* StartRecording() {
-        EXPECT_EQ(bll->ToggleRecord(), 1);
-        IRecOutput* out = ctrl->GetOutput();
-        // Running, and the start handled: the receiver names the new file.
-        EXPECT_TRUE(PumpUntil(
-            [&] {
-                return out->Has(kRecActive) && ctrl->GetNormalRecall()->GetFilePath() == StrU82W(out->GetParams().path);
-            },
-            20000));
-        return out;
-    }
-    // Waits for the end-of-recording handler, the record bar's ticks running
-    // meanwhile when asked.
-    bool WaitForEnd(int ends, bool tick, int ms = 20000) {
-        QElapsedTimer t;
-        t.start();
-        qint64 nextTick = 1000;
-        while (Ui().resets <= ends && t.elapsed() < ms) {
-            QApplication::processEvents(QEventLoop::AllEvents, 20);
-            if (tick && t.elapsed() >= nextTick && !bll->IsIdle()) {
-                bll->OnRecordTick(int(nextTick / 1000));
-                nextTick += 1000;
-            }
-        }
-        return Ui().resets > ends;
-    }
-    // The list's items that this test added.
-    std::vector<CRecFileItem> NewFiles() {
-        std::vector<CRecFileItem> added;
-        for (const CRecFileItem& item : bll->GetFileList()->GetItems())
-            if (!filesBefore.count(item.path)) added.push_back(item);
-        return added;
-    }
-
-    CBllMain* bll = nullptr;
-    CRecordCtrl* ctrl = nullptr;
-    std::set<std::wstring> filesBefore;
-};
-
 TEST_F(BllRecord, StartBuildsEveryModeAndTheShellWindows) {
     CModeList* modes = bll->GetModeList();
     for (const char* name :
@@ -540,30 +422,10 @@ TEST_F(BllRecord, SplitScreenScreenshotWhileIdleMakesTheMissingFolder) {
     EXPECT_EQ(Ui().tips.size(), 1u);
 }
 
-// A window of another program, as the picker would hand it over.
-struct ProbeWindow {
-    QProcess process;
-    XWnd window = 0;
-    explicit ProbeWindow(const QString& title) {
-        process.start(QString(OMBRILO_BIN_DIR) + "/tests/ombrilo_probe_window", {title});
-        window = FindWindowWait(L"Probe", title.toStdWString(), 10000);
-    }
-    ~ProbeWindow() {
-        process.kill();
-        process.waitForFinished(5000);
-    }
-};
-
 TEST_F(BllRecord, WindowModeRecordsThePickedWindowAtItsFrameSize) {
     ProbeWindow probe("rec-window-probe");
-    ASSERT_NE(probe.window, 0u);
     CRecRect frame;
-    ASSERT_TRUE(PumpUntil([&] { return GetWindowFrameRect(probe.window, frame) && frame.Width() > 200; }));
-    Ui().pickerAnswer = kModeDone;
-    Ui().picked.hwnd = probe.window;
-    Ui().picked.className = L"Probe";
-    Ui().picked.title = L"rec-window-probe";
-    Ui().picked.exePath = StrU82W(std::string(OMBRILO_BIN_DIR) + "/tests/ombrilo_probe_window");
+    ASSERT_TRUE(PickProbeWindow(probe, frame));
     EXPECT_EQ(bll->SelectMode(55, 50), kModeDone);
     ASSERT_EQ(bll->GetModeList()->GetCurName(), L"Window Recording");
     IModeBuilder* mode = bll->GetModeList()->GetCurBuilder();
@@ -661,7 +523,4 @@ TEST_F(BllRecord, OptionsDialogReRegistersHotKeysAndRefreshesTheViews) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    ::testing::AddGlobalTestEnvironment(new BllEnvironment());
-    return RunModesTests(argc, argv);
-}
+int main(int argc, char** argv) { return RunBllTests(argc, argv); }

@@ -1,14 +1,34 @@
 #pragma once
 // The business object under the test session: a stand-in for the shell's
 // windows that records what it was asked, a main-window double that records
-// posted messages (hot keys included), and a power service stub.
+// posted messages (hot keys included), a power service stub, and the fixture
+// that drives one business object per test program.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QStringList>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "common/StrConv.h"
+#include "common/WindowHelpers.h"
 #include "core/BllMain.h"
 #include "core/BllMainUI.h"
+#include "core/FormatInfo.h"
+#include "core/ModeList.h"
+#include "core/TextTr.h"
+#include "engine/IRecOutput.h"
+#include "engine/IRecTask.h"
 #include "modes/DisplayEnum.h"
+#include "modes/IModeBuilder.h"
+#include "modes/tests/ModesTestUtil.h"
 #include "platform/desktop/Power.h"
 #include "platform/soui/soui.h"
 
@@ -37,7 +57,14 @@ public:
     void ShowToast(const std::wstring& text) override { toasts.push_back(text); }
     int RunOptionsDialog() override { return ++options, 1; }
     int RunKeyboardOptions() override { return 1; }
-    void UpdateView(CModeList*, CFileSetting*) override { ++views; }
+    // As the main view's preview does: the current mode's scene goes on the
+    // output channel that recordings take their picture from.
+    void UpdateView(CModeList* modes, CFileSetting*) override {
+        ++views;
+        IModeBuilder* builder = modes ? modes->GetCurBuilder() : nullptr;
+        if (builder && builder->GetScene() && builder->GetScene()->GetScene())
+            obs_set_output_source(7, obs_scene_get_source(builder->GetScene()->GetScene()));
+    }
     void UpdateRecordState(IModeBuilder*, CFileSetting*) override { ++states; }
     void UpdateAudio(SPartRecordBar*, CFileSetting*) override { ++audio; }
     void SetViewPage(int page) override { pages.push_back(page); }
@@ -110,5 +137,171 @@ public:
     bool Reboot() override { return false; }
     bool LogOut() override { return false; }
 };
+
+using namespace ombrilo::modes::test;
+namespace fs = std::filesystem;
+
+inline std::string ReadAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+inline std::wstring Tr(const wchar_t* text) { return ombrilo::core::TrText(text).c_str(); }
+
+// One business object for the whole program, as in the application.
+struct Shared {
+    UiDouble ui;
+    ShellWindowDouble mainWindow;
+    PowerStub power;
+    CBllMain* bll = nullptr;
+};
+
+inline Shared& Env() {
+    static Shared* shared = nullptr;
+    if (!shared) {
+        shared = new Shared();
+        CBllMain::SetUI(&shared->ui);
+        shared->mainWindow.Create(0);
+        ombrilo::modes::SetMainWindow(shared->mainWindow.m_hWnd);
+        ombrilo::desktop::SetPowerService(&shared->power);
+        shared->bll = CBllMain::Instance();
+        shared->bll->Start();
+    }
+    return *shared;
+}
+
+class BllEnvironment : public ::testing::Environment {
+public:
+    void TearDown() override {
+        if (!CBllMain::Existing()) return;
+        CBllMain::Release();
+        CBllMain::SetUI(nullptr);
+        ombrilo::desktop::SetPowerService(nullptr);
+    }
+};
+
+// A window of another program, as the picker would hand it over.
+struct ProbeWindow {
+    QProcess process;
+    XWnd window = 0;
+    std::wstring title;
+    // colour: the window's background as RRGGBB, white when empty.
+    explicit ProbeWindow(const QString& title_, const QString& colour = {}) {
+        QStringList args{title_};
+        title = title_.toStdWString();
+        if (!colour.isEmpty()) args << "" << colour;
+        process.start(QString(OMBRILO_BIN_DIR) + "/tests/ombrilo_probe_window", args);
+        window = FindWindowWait(L"Probe", title, 10000);
+    }
+    ~ProbeWindow() {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+};
+
+class BllRecord : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Shared& env = Env();
+        bll = env.bll;
+        ctrl = bll->GetRecordCtrl();
+        CFileSetting& s = *bll->GetSetting();
+        s.out_dir = (TestFolder() / "out").wstring();
+        s.video_format = GetFormatInfo(L"MP4");
+        s.audio_format = GetFormatInfo(L"MP3");
+        s.window_enable_countdown = 0;
+        s.source.microphone.enable = 0;
+        s.source.system.enable = 0;
+        s.source.click_sound_enable = 0;
+        s.auto_stop_enable = 0;
+        s.auto_stop_ended_action = 0;
+        s.subsection_open = 0;
+        s.compat_enableHardcore = 0;
+        CBllMain::SetFreeSpaceProvider(nullptr);
+        ctrl->SwitchMode(L"Full Screen");
+        env.ui = UiDouble();
+        env.mainWindow.messages.clear();
+        env.power = PowerStub();
+        filesBefore.clear();
+        for (const CRecFileItem& item : bll->GetFileList()->GetItems()) filesBefore.insert(item.path);
+    }
+    void TearDown() override {
+        if (!bll->IsIdle()) {
+            ctrl->SetRecord(0, 0);
+            PumpUntil([&] { return Env().ui.resets > 0 && bll->IsIdle(); }, 20000);
+        }
+        bll->Remove(CBllMain::kExitAfterRecording);
+        ombrilo::desktop::SetPowerService(&Env().power);
+        bll->RunPendingPowerAction();
+    }
+    UiDouble& Ui() { return Env().ui; }
+
+    // Starts through the record button and waits until the output runs.
+    IRecOutput* StartRecording() {
+        EXPECT_EQ(bll->ToggleRecord(), 1);
+        IRecOutput* out = ctrl->GetOutput();
+        // Running, and the start handled: the receiver names the new file.
+        EXPECT_TRUE(PumpUntil(
+            [&] {
+                return out->Has(kRecActive) && ctrl->GetNormalRecall()->GetFilePath() == StrU82W(out->GetParams().path);
+            },
+            20000));
+        return out;
+    }
+    // Waits for the end-of-recording handler, the record bar's ticks running
+    // meanwhile when asked.
+    bool WaitForEnd(int ends, bool tick, int ms = 20000) {
+        QElapsedTimer t;
+        t.start();
+        qint64 nextTick = 1000;
+        while (Ui().resets <= ends && t.elapsed() < ms) {
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+            if (tick && t.elapsed() >= nextTick && !bll->IsIdle()) {
+                bll->OnRecordTick(int(nextTick / 1000));
+                nextTick += 1000;
+            }
+        }
+        return Ui().resets > ends;
+    }
+    // Hands the probe's window to the window picker's double once the window
+    // manager has framed it; false when it never shows.
+    bool PickProbeWindow(const ProbeWindow& probe, CRecRect& frame) {
+        if (!probe.window || !PumpUntil([&] { return GetWindowFrameRect(probe.window, frame) && frame.Width() > 200; }))
+            return false;
+        Ui().pickerAnswer = kModeDone;
+        Ui().picked.hwnd = probe.window;
+        Ui().picked.className = L"Probe";
+        Ui().picked.title = probe.title;
+        Ui().picked.exePath = StrU82W(std::string(OMBRILO_BIN_DIR) + "/tests/ombrilo_probe_window");
+        return true;
+    }
+    // Stops the recording and waits for its end: the files it added to the
+    // list.
+    std::vector<CRecFileItem> StopAndList() {
+        ctrl->SetRecord(0, 0);
+        EXPECT_TRUE(WaitForEnd(0, false));
+        return NewFiles();
+    }
+    // The list's items that this test added.
+    std::vector<CRecFileItem> NewFiles() {
+        std::vector<CRecFileItem> added;
+        for (const CRecFileItem& item : bll->GetFileList()->GetItems())
+            if (!filesBefore.count(item.path)) added.push_back(item);
+        return added;
+    }
+
+    CBllMain* bll = nullptr;
+    CRecordCtrl* ctrl = nullptr;
+    std::set<std::wstring> filesBefore;
+};
+
+// The business object's test program: the engine on the test display, the
+// test-pattern camera, and the business object released at the end.
+inline int RunBllTests(int argc, char** argv) {
+    ::testing::AddGlobalTestEnvironment(new BllEnvironment());
+    return ombrilo::modes::test::RunModesTests(argc, argv);
+}
 
 }  // namespace ombrilo::core::test

@@ -2,7 +2,9 @@
 // with its row buttons, row menu, in-place rename and delete confirmation,
 // driven as a user would on a real X server with the program's resources.
 #include <QApplication>
+#include <QCursor>
 #include <QMenu>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -53,6 +55,12 @@ void ChooseFromNextMenu(int cmd, bool* chosen) {
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         if (!menu && started->elapsed() < kWaitMs) return;
         if (menu) {
+            // With OMBRILO_SHOT_DIR set, the whole screen with the open menu
+            // is saved there for a look.
+            if (const char* out = std::getenv("OMBRILO_SHOT_DIR"); out && QTest::qWaitForWindowExposed(menu, kWaitMs)) {
+                QTest::qWait(100);
+                menu->screen()->grabWindow(0).save(QString::fromUtf8(out) + "/row_menu.png");
+            }
             for (QAction* a : menu->actions())
                 if (!a->isSeparator() && a->data().toULongLong() == qulonglong(cmd)) {
                     menu->setActiveAction(a);
@@ -115,6 +123,13 @@ struct Page {
         if (!btn) return false;
         bool chosen = false;
         ChooseFromNextMenu(cmd, &chosen);
+        // The menu opens at the pointer, which a user's click leaves on the
+        // button: placed there when the menu is saved for a look. Qt may
+        // learn the window's place on the screen late.
+        if (std::getenv("OMBRILO_SHOT_DIR")) {
+            kittest::WaitFor([&] { return host->GetHostWidget()->mapToGlobal(QPoint()) == QPoint(40, 40); }, 2000);
+            QCursor::setPos(btn->mapToGlobal(QPoint(12, 12)));
+        }
         kittest::Click(btn, QPoint(12, 12));
         kittest::WaitFor([&] { return chosen; }, kWaitMs);
         return chosen;

@@ -2,6 +2,8 @@
 // webcam window" mode: the picture arrives, turns and mirrors only in the
 // window, the window keeps the camera's shape, and closing it clears the
 // camera.
+#include <QApplication>
+#include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -9,10 +11,13 @@
 
 #include "common/MgrMainThreadTask.h"
 #include "core/BllMain.h"
+#include "core/FileSetting.h"
 #include "core/ModeList.h"
 #include "core/RecordCtrl.h"
 #include "dialogs/CameraDuplicator.h"
 #include "dialogs/SDlgCamera.h"
+#include "dialogs/SDlgDShow.h"
+#include "dialogs/SDlgSelectVolume.h"
 #include "dialogs/tests/ScreenShot.h"
 #include "engine/CaptureEngine.h"
 #include "engine/EngineHelpers.h"
@@ -21,7 +26,10 @@
 #include "modes/CameraDevMgr.h"
 #include "modes/IModeBuilder.h"
 #include "modes/SceneLookup.h"
+#include "platform/soui/SSkin.h"
+#include "platform/soui/SSlider.h"
 #include "platform/soui/STabCtrl.h"
+#include "uikit/ModalWndStack.h"
 #include "shell/tests/ProgramUi.h"
 #include "uikit/SDlgBaseWnd.h"
 #include "uikit/tests/BasesTestUtil.h"
@@ -149,6 +157,89 @@ TEST(CameraWindow, ShowsTurnsAndMirrorsTheCameraPictureAndCloseClearsTheCamera) 
     EXPECT_FALSE(dlg->GetHostWidget()->isVisible());
     EXPECT_EQ(camera->GetDeviceId(), "");
     SDlgCamera::DestroyInstance();
+}
+
+std::wstring SkinName(SWindow* w) { return w->GetSkin() ? std::wstring(w->GetSkin()->GetName()) : L"<none>"; }
+
+// The open volume pop-up's slider, or null.
+SSliderBar* PopupSlider() {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (!top->isVisible()) continue;
+        for (QWidget* w : top->findChildren<QWidget*>())
+            if (auto* s = dynamic_cast<SSliderBar*>(w); s && s->GetName() == L"sldr_volume") return s;
+    }
+    return nullptr;
+}
+
+// Opens a volume pop-up with its button, clicks its slider at a height (0 the
+// top, 1 the bottom) and closes it with a click outside.
+void SetVolumeWith(SWindow* button, double height) {
+    QTimer::singleShot(0, [height] {
+        SSliderBar* slider = nullptr;
+        if (!WaitFor([&] { return (slider = PopupSlider()) != nullptr; }, 20000)) {
+            ADD_FAILURE() << "no volume pop-up";
+            return;
+        }
+        const int y = std::clamp(int(slider->height() * height), 1, slider->height() - 2);
+        kittest::Click(slider, QPoint(slider->width() / 2, y));
+        SDlgHoverBase::MouseHookProc(WM_LBUTTONUP, POINT{1, 1});
+    });
+    Press(button);
+}
+
+TEST(CameraRecordingWindow, SizedByTheCanvasNotClosableByTheUserVolumesFromThePopup) {
+    EXPECT_EQ(SDlgSelectVolume::PositionOfVolume(1.0f), 100);
+    EXPECT_FLOAT_EQ(SDlgSelectVolume::VolumeOfPosition(0), 0.0f);
+    EXPECT_FLOAT_EQ(SDlgSelectVolume::VolumeOfPosition(80), 0.8f);
+
+    CModeList* modes = CBllMain::Instance()->GetModeList();
+    IModeBuilder* webcam = modes->GetOrCreate(ombrilo::core::kModeWebcamName, kModeDshow);
+    ASSERT_TRUE(webcam);
+    modes->SetCurrent(ombrilo::core::kModeWebcamName);
+    ASSERT_TRUE(WaitFor([&] { return FindSourceDShow(webcam->GetScene(), kRecSrcDShow) != nullptr; }, 20000));
+    webcam->ResizeCanvas(640, 480);
+    CSourceSetting& audio = CBllMain::Instance()->GetSetting()->source;
+    audio.microphone.enable = 1;
+    audio.system.enable = 0;
+
+    SDlgDShow dlg;
+    ASSERT_TRUE(dlg.CreateHidden());
+    // No recording: the texts keep their first values.
+    EXPECT_EQ(std::wstring(dlg.FindChildByName(L"txt_duration")->GetWindowText()), L"00:00:00");
+    EXPECT_TRUE(dlg.FindChildByName(L"btn_volume_system")->IsDisabled());
+    dlg.ShowPreview(true);
+    ASSERT_TRUE(WaitFor([&] { return dlg.GetHostWidget()->isVisible(); }));
+    const CRect rc = dlg.GetWindowRect();
+    // 88 pixels for the caption and the buttons under the picture.
+    EXPECT_EQ(rc.Height(), rc.Width() * 480 / 640 + 88);
+    const auto& tops = CModalWndStack::Instance()->GetTopWnds();
+    EXPECT_NE(std::find(tops.begin(), tops.end(), dlg.m_hWnd), tops.end());
+    kittest::Pump(300);
+    Shot("webcam_recording_window");
+
+    // Only the mode closes it.
+    dlg.SendMessage(WM_SYSCOMMAND, SC_CLOSE);
+    EXPECT_TRUE(dlg.GetHostWidget()->isVisible());
+    // Maximising swaps the buttons.
+    dlg.SendMessage(WM_SYSCOMMAND, SC_MAXIMIZE);
+    EXPECT_TRUE(WaitFor([&] { return dlg.FindChildByName(L"btn_restore")->IsVisible(); }));
+    EXPECT_FALSE(dlg.FindChildByName(L"btn_max")->IsVisible());
+    dlg.SendMessage(WM_SYSCOMMAND, SC_RESTORE);
+    EXPECT_TRUE(WaitFor([&] { return dlg.FindChildByName(L"btn_max")->IsVisible(); }));
+
+    // The slider's top is full volume, its bottom silence, shown on the button.
+    SWindow* mic = dlg.FindChildByName(L"btn_volume_microphone");
+    SetVolumeWith(mic, 0.0);
+    EXPECT_GT(audio.microphone.volume, 0.95f);
+    EXPECT_EQ(SkinName(mic), L"vcd_btn_microphone_normal");
+    SetVolumeWith(mic, 1.0);
+    EXPECT_LT(audio.microphone.volume, 0.05f);
+    EXPECT_EQ(SkinName(mic), L"vcd_btn_microphone_mute");
+
+    dlg.ShowPreview(false);
+    EXPECT_FALSE(dlg.GetHostWidget()->isVisible());
+    const auto& after = CModalWndStack::Instance()->GetTopWnds();
+    EXPECT_EQ(std::find(after.begin(), after.end(), dlg.m_hWnd), after.end());
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <set>
 #include <string>
 
+#include "common/GdiScreenGrab.h"
 #include "dialogs/SDlgOptionSelWindow.h"
 #include "platform/soui/SItemPanel.h"
 #include "uikit/STileViewEx.h"
@@ -57,6 +58,26 @@ int FindTile(CAdapterSelWindow* adapter, const std::wstring& title) {
     return -1;
 }
 
+// How many different colours a picture shows.
+int Colours(const QImage& img) {
+    std::set<QRgb> seen;
+    for (int y = 0; y < img.height(); y += 3)
+        for (int x = 0; x < img.width(); x += 3) seen.insert(img.pixel(x, y));
+    return int(seen.size());
+}
+
+// The window shows its bars on the screen (a loaded machine paints late).
+bool Painted(const std::wstring& title) {
+    std::vector<CWindowInfo> list;
+    EnumCaptureWindows(list);
+    for (const auto& w : list)
+        if (w.title == title) {
+            CGdiScreenGrab grab;
+            return grab.SetWholeSource(w.hwnd) == 0 && Colours(grab.GrabToBitmap()) >= 3;
+        }
+    return false;
+}
+
 // How many different colours the thumbnail shows when drawn.
 int Colours(CWindowBitmap& picture) {
     QImage img(120, 90, QImage::Format_ARGB32);
@@ -65,10 +86,7 @@ int Colours(CWindowBitmap& picture) {
         QPainter p(&img);
         picture.Draw(p, CRect(0, 0, 120, 90));
     }
-    std::set<QRgb> seen;
-    for (int y = 0; y < img.height(); y += 3)
-        for (int x = 0; x < img.width(); x += 3) seen.insert(img.pixel(x, y));
-    return int(seen.size());
+    return Colours(img);
 }
 
 // Tells the runner whether the body already ended the dialog.
@@ -125,6 +143,7 @@ TEST(WindowPicker, ListsOtherProgramsWindowsWithThumbnailsAndHandsBackTheChosenO
     ASSERT_TRUE(WaitFor([] { return Listed(L"tile one") && Listed(L"tile two") && Listed(L"tile hidden"); }, 20000));
     ASSERT_EQ(std::system("xdotool search --name '^tile hidden$' windowminimize --sync"), 0);
     ASSERT_TRUE(WaitFor([] { return !Listed(L"tile hidden"); }, 20000));
+    ASSERT_TRUE(WaitFor([] { return Painted(L"tile two"); }, 20000));
 
     TestPicker dlg;
     int result = RunPicker(dlg, [&] {

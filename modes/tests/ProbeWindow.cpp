@@ -1,12 +1,14 @@
-// A plain X client for the window-list tests: one mapped top-level window
-// with the title and window type given on the command line, then it waits to
-// be killed. A third argument "bars" paints it with coloured bars, so that a
-// picture of it is not one flat colour.
+// A plain X client for the window tests: one mapped top-level window with the
+// title and window type given on the command line, then it waits to be
+// killed. A third argument "bars" paints it with coloured bars, so that a
+// picture of it is not one flat colour; RRGGBB gives it that background
+// instead of white.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -14,9 +16,10 @@ int main(int argc, char** argv) {
     const char* title = argc > 1 ? argv[1] : "probe";
     const char* type = argc > 2 ? argv[2] : "";
     const bool bars = argc > 3 && std::strcmp(argv[3], "bars") == 0;
+    const unsigned long colour = argc > 3 && !bars ? std::strtoul(argv[3], nullptr, 16) : 0xFFFFFF;
     Display* dpy = XOpenDisplay(nullptr);
     if (!dpy) return 1;
-    Window w = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 10, 10, 200, 120, 0, 0, 0xFFFFFF);
+    Window w = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 10, 10, 200, 120, 0, 0, colour);
     XClassHint hint;
     std::string res = "probe", cls = "Probe";
     hint.res_name = res.data();

@@ -142,6 +142,8 @@ TEST_F(BasesTest, WithoutTheMaskFlagNoMaskIsShown) {
     });
     EXPECT_EQ(dlg.DoModal(main.m_hWnd), 100);
     EXPECT_FALSE(hadMask);
+    // The owner, a top window the stack locked, is usable again.
+    EXPECT_TRUE(main.IsWindowEnabled());
 }
 
 TEST_F(BasesTest, SynchronousHandOverOnTheMainThreadRunsAtOnce) {

@@ -8,6 +8,7 @@
 #include "platform/modules/x11/CaptureWorker.h"
 #include "platform/modules/x11/ClickHighlight.h"
 #include "platform/x11/Pointer.h"
+#include "platform/x11/WindowGrabber.h"
 #include "platform/x11/Windows.h"
 #include "platform/x11/X11Display.h"
 
@@ -18,11 +19,6 @@
 // After libobs: Xlib's macros must not reach its headers.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <X11/extensions/XShm.h>
-#include <X11/extensions/Xcomposite.h>
-#include <X11/extensions/Xfixes.h>
-#include <sys/ipc.h>
-#include <sys/shm.h>
 
 #include <algorithm>
 #include <atomic>
@@ -55,140 +51,6 @@ std::vector<WindowFacts> ListFacts(Display* dpy) {
     }
     return out;
 }
-
-// Reads a redirected window's own pixmap into BGRA, through shared memory
-// when the server offers it.
-class WindowGrabber {
-public:
-    // Sets up every extension record of the connection; the caller holds
-    // x11::ConnectionLock().
-    explicit WindowGrabber(Display* dpy) : m_dpy(dpy) {
-        m_useShm = XShmQueryExtension(m_dpy);
-        int event = 0, error = 0;
-        XCompositeQueryExtension(m_dpy, &event, &error);
-        XFixesQueryExtension(m_dpy, &event, &error);
-    }
-    ~WindowGrabber() {
-        Release();
-        FreeShm();
-    }
-
-    // Redirects the window (once) so that its contents are kept off screen.
-    void Target(Window w) {
-        if (w == m_window) return;
-        Release();
-        m_window = w;
-        if (!w) return;
-        x11::ErrorTrap trap(m_dpy);
-        XCompositeRedirectWindow(m_dpy, w, CompositeRedirectAutomatic);
-        m_redirected = !trap.failed();
-    }
-    Window window() const { return m_window; }
-
-    // False when the window is gone or not viewable (no new frame then).
-    bool Grab(std::vector<uint8_t>& out, int& width, int& height) {
-        if (!m_window || !m_redirected) return false;
-        XWindowAttributes attr;
-        {
-            x11::ErrorTrap trap(m_dpy);
-            if (!XGetWindowAttributes(m_dpy, m_window, &attr) || trap.failed()) return false;
-        }
-        if (attr.map_state != IsViewable || attr.width <= 0 || attr.height <= 0) return false;
-        x11::ErrorTrap trap(m_dpy);
-        Pixmap pix = XCompositeNameWindowPixmap(m_dpy, m_window);
-        if (trap.failed() || !pix) return false;
-        bool ok = false;
-        XImage* img = nullptr;
-        if (m_useShm && EnsureShm(attr.visual, attr.depth, attr.width, attr.height)) {
-            if (XShmGetImage(m_dpy, pix, m_shmImage, 0, 0, AllPlanes) && !trap.failed()) img = m_shmImage;
-        }
-        XImage* plain = nullptr;
-        if (!img) {
-            plain = XGetImage(m_dpy, pix, 0, 0, attr.width, attr.height, AllPlanes, ZPixmap);
-            if (trap.failed() && plain) {
-                XDestroyImage(plain);
-                plain = nullptr;
-            }
-            img = plain;
-        }
-        if (img && img->bits_per_pixel == 32) {
-            width = attr.width;
-            height = attr.height;
-            out.resize(static_cast<size_t>(width) * height * 4);
-            for (int y = 0; y < height; ++y) {
-                const uint8_t* src =
-                    reinterpret_cast<const uint8_t*>(img->data) + static_cast<size_t>(y) * img->bytes_per_line;
-                uint8_t* dst = out.data() + static_cast<size_t>(y) * width * 4;
-                std::memcpy(dst, src, static_cast<size_t>(width) * 4);
-                for (int x = 0; x < width; ++x) dst[x * 4 + 3] = 255;  // the window's own alpha is not the recording's
-            }
-            ok = true;
-        }
-        if (plain) XDestroyImage(plain);
-        XFreePixmap(m_dpy, pix);
-        return ok;
-    }
-
-private:
-    void Release() {
-        if (m_window && m_redirected) {
-            x11::ErrorTrap trap(m_dpy);  // the window may be gone already
-            XCompositeUnredirectWindow(m_dpy, m_window, CompositeRedirectAutomatic);
-        }
-        m_window = 0;
-        m_redirected = false;
-    }
-
-    bool EnsureShm(Visual* visual, int depth, int w, int h) {
-        if (m_shmImage && m_shmW == w && m_shmH == h && m_shmDepth == depth) return true;
-        FreeShm();
-        m_shmImage = XShmCreateImage(m_dpy, visual, depth, ZPixmap, nullptr, &m_shm, w, h);
-        if (!m_shmImage) return m_useShm = false;
-        m_shm.shmid = shmget(IPC_PRIVATE, static_cast<size_t>(m_shmImage->bytes_per_line) * h, IPC_CREAT | 0600);
-        if (m_shm.shmid < 0) {
-            FreeShm();
-            return m_useShm = false;
-        }
-        m_shm.shmaddr = m_shmImage->data = static_cast<char*>(shmat(m_shm.shmid, nullptr, 0));
-        m_shm.readOnly = False;
-        x11::ErrorTrap trap(m_dpy);
-        bool attached = m_shm.shmaddr != reinterpret_cast<char*>(-1) && XShmAttach(m_dpy, &m_shm) && !trap.failed();
-        // Marked for removal now, so a crash never leaks the segment.
-        shmctl(m_shm.shmid, IPC_RMID, nullptr);
-        if (!attached) {
-            FreeShm();
-            return m_useShm = false;
-        }
-        m_attached = true;
-        m_shmW = w;
-        m_shmH = h;
-        m_shmDepth = depth;
-        return true;
-    }
-
-    void FreeShm() {
-        if (!m_shmImage) return;
-        if (m_attached) {
-            XShmDetach(m_dpy, &m_shm);
-            XSync(m_dpy, False);
-        }
-        if (m_shm.shmaddr && m_shm.shmaddr != reinterpret_cast<char*>(-1)) shmdt(m_shm.shmaddr);
-        m_shmImage->data = nullptr;
-        XDestroyImage(m_shmImage);
-        m_shmImage = nullptr;
-        m_attached = false;
-        std::memset(&m_shm, 0, sizeof(m_shm));
-    }
-
-    Display* m_dpy;
-    Window m_window = 0;
-    bool m_redirected = false;
-    bool m_useShm = false;
-    XShmSegmentInfo m_shm{};
-    XImage* m_shmImage = nullptr;
-    bool m_attached = false;
-    int m_shmW = 0, m_shmH = 0, m_shmDepth = 0;
-};
 
 struct Settings {
     WindowIdentity id;
@@ -235,12 +97,12 @@ private:
     void run() {
         os_set_thread_name("window-capture");
         std::unique_ptr<x11::DisplayConnection> conn;
-        std::unique_ptr<WindowGrabber> grabberOwner;
+        std::unique_ptr<x11::WindowGrabber> grabberOwner;
         {
             // The connection and its MIT-SHM record are set up in one turn.
             std::lock_guard<std::recursive_mutex> guard(x11::ConnectionLock());
             conn = std::make_unique<x11::DisplayConnection>();
-            if (*conn) grabberOwner = std::make_unique<WindowGrabber>(conn->get());
+            if (*conn) grabberOwner = std::make_unique<x11::WindowGrabber>(conn->get());
         }
         if (!grabberOwner) {
             blog(LOG_WARNING, "%s: cannot open the X display", obs_source_get_name(m_source));
@@ -249,7 +111,7 @@ private:
             return;
         }
         Display* dpy = conn->get();
-        WindowGrabber& grabber = *grabberOwner;
+        x11::WindowGrabber& grabber = *grabberOwner;
         std::vector<uint8_t> image;
         x11::CursorImage cursor;
         uint64_t lastSearchNs = 0;

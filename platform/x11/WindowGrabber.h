@@ -1,0 +1,49 @@
+#pragma once
+// Reads one window's own pixels through XComposite, so that parts covered by
+// other windows come out as the window draws them. The window is redirected
+// (automatically: the server still shows it) from Target until another
+// target or the grabber's end.
+#include "platform/x11/X11Types.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace ombrilo::x11 {
+
+class WindowGrabber {
+public:
+    // dpy is used, not owned. Sets up the connection's extension records:
+    // the caller holds ConnectionLock().
+    explicit WindowGrabber(XDisplay* dpy);
+    ~WindowGrabber();
+    WindowGrabber(const WindowGrabber&) = delete;
+    WindowGrabber& operator=(const WindowGrabber&) = delete;
+
+    // Whether the server can name a window's pixmap (Composite 0.2 or later).
+    static bool Supported(XDisplay* dpy);
+
+    // Redirects the window (once) so that its contents are kept off screen.
+    void Target(XWindow w);
+    XWindow window() const { return m_window; }
+
+    // The window's pixels as B G R A rows of width * 4 bytes. Alpha is 255,
+    // unless premultiplied is given: a window with an alpha channel (depth
+    // 32) then keeps its own, premultiplied, and *premultiplied is true.
+    // False when the window is gone or not viewable.
+    bool Grab(std::vector<uint8_t>& out, int& width, int& height, bool* premultiplied = nullptr);
+
+private:
+    void Release();
+    bool EnsureShm(void* visual, int depth, int w, int h);
+    void FreeShm();
+
+    XDisplay* m_dpy;
+    XWindow m_window = 0;
+    bool m_redirected = false;
+    bool m_useShm = false;
+    struct Shm;
+    std::unique_ptr<Shm> m_shm;
+};
+
+}  // namespace ombrilo::x11
