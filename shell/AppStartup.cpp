@@ -191,6 +191,13 @@ int RunProgram(int argc, char** argv) {
     // Step 21: the business object, its scheduled tasks and the main window.
     CShellMainUI::Connect(bll);
     scheduler::InstallScheduler();
+    {
+        // The recording-task options' task page is the scheduler's.
+        auto& services = dialogs::DialogServices::Get();
+        services.timerTaskAdapter = &scheduler::GetTimerTaskAdapter;
+        services.createTimerTask = &scheduler::RunTimerTaskDialog;
+        services.timerLogLastText = &scheduler::GetTimerLogLastText;
+    }
     bll->Start();
     SDlgMain* main = SDlgMain::Instance();
     if (!main->m_hWnd) {
