@@ -38,8 +38,10 @@ SDlgCamera* g_instance = nullptr;
 class LeaveWatch : public QObject {
 public:
     explicit LeaveWatch(std::function<void()> onLeave) : m_onLeave(std::move(onLeave)) {}
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::Leave) m_onLeave();
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        // Not while the window is hidden or being taken down.
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (e->type() == QEvent::Leave && w && w->isVisible()) m_onLeave();
         return false;
     }
 
@@ -63,19 +65,24 @@ SDlgCamera* SDlgCamera::Instance() {
 }
 
 void SDlgCamera::DestroyInstance() {
-    SDlgCamera* one = g_instance;
+    delete g_instance;
     g_instance = nullptr;
-    if (one && one->m_hWnd && IsWindow(one->m_hWnd)) one->DestroyWindow();
-    delete one;
 }
 
 SDlgCamera::SDlgCamera() : SDlgBase(L"LAYOUT:dlg_view_camera") { m_useMask = false; }
 
 SDlgCamera::~SDlgCamera() {
-    if (m_preview) m_preview->EnableRepaint(nullptr);
-    // The duplicator lives on (the source may still hold its sink); the
-    // source must stop pushing into this window's picture.
-    if (m_camera && m_duplicator && g_instance != this) m_camera->SetTransportImageData(0);
+    // The duplicator lives on for the camera source, which may still hold its
+    // sink; the preview stops drawing it before the window's elements go.
+    if (QWidget* w = GetHostWidget(); w && m_leaveWatch) w->removeEventFilter(m_leaveWatch.get());
+    m_leaveWatch.reset();
+    if (m_hWnd && IsWindow(m_hWnd)) {
+        if (m_preview) m_preview->EnableRepaint(nullptr);
+        DestroyWindow();
+    }
+    m_preview = nullptr;
+    m_tab = nullptr;
+    m_btnResolution = nullptr;
 }
 
 BOOL SDlgCamera::InitHidden() {

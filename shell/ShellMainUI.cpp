@@ -7,7 +7,9 @@
 #include "core/ModeList.h"
 #include "dialogs/SDlgCropView.h"
 #include "dialogs/SDlgOptionApp.h"
+#include "dialogs/SDlgOptionCrop.h"
 #include "dialogs/SDlgOptionRectask.h"
+#include "dialogs/SDlgOptionSelWindow.h"
 #include "dialogs/SDlgPaintTool.h"
 #include "dialogs/SDlgTipKeyboardMouse.h"
 #include "dialogs/ToolControls.h"
@@ -124,11 +126,15 @@ void CShellMainUI::ShowMainWindow(bool show) {
     if (main->m_hWnd) main->ShowWindow(show ? SW_SHOW : SW_HIDE);
 }
 
-// The region dialog and the window picker are not in this program yet: the
-// user's choice is taken as cancelled, and the mode keeps its last choice.
-int CShellMainUI::RunRegionDialog(IRecTask*, CRegionChoice&) { return kModeRefused; }
+// The region overlay covers every monitor itself; the main window is hidden
+// around it by the mode.
+int CShellMainUI::RunRegionDialog(IRecTask* scene, CRegionChoice& choice) {
+    return ombrilo::dialogs::RunRegionDialog(scene, choice);
+}
 
-int CShellMainUI::RunWindowPicker(IRecTask*, CWindowInfo&) { return kModeRefused; }
+int CShellMainUI::RunWindowPicker(IRecTask*, CWindowInfo& chosen) {
+    return ombrilo::dialogs::RunWindowPicker(chosen, CModalWndStack::Instance()->GetTopOwner());
+}
 
 HWND CShellMainUI::ShowRegionFrame(bool show, int monitor, const CRecRect& insets) {
     if (!show) {
