@@ -6,9 +6,10 @@
 #include "common/StrConv.h"
 #include "core/TextTr.h"
 #include "dialogs/SDlgEditWtmrks.h"
-#include "dialogs/SWtmrkPreview.h"
 #include "engine/IRecSrc.h"
 #include "engine/IRecTask.h"
+#include "modes/ObsPlayer.h"
+#include "platform/soui/SControls.h"
 #include "platform/soui/STabCtrl.h"
 #include "uikit/ModalWndStack.h"
 #include "uikit/SDlgToast.h"
@@ -27,21 +28,23 @@ SDlgOptionWtmrk::~SDlgOptionWtmrk() {
 
 BOOL SDlgOptionWtmrk::OnInitDialog(HWND, LPARAM) {
     SetMsgHandled(FALSE);
-    m_preview = FindChildByName2<SWtmrkPreview>(L"moniset_op");
+    m_previewHost = FindChildByName2<SRealWnd>(L"moniset_op");
+    // The real-window handler decides what lives in the element; only a scene
+    // player is used.
+    m_player = m_previewHost ? dynamic_cast<CObsPlayer*>(HostFromHandle(m_previewHost->GetRealHwnd())) : nullptr;
     m_list = FindChildByName2<SMCListViewEx>(L"list_wtmrk");
     m_tab = FindChildByName(L"tab_main");
     if (m_adapter) {
         m_adapter->SetListener(this);
         if (m_list) m_list->SetAdapter(m_adapter.get());
-        int size[2] = {0, 0};
-        m_adapter->GetCanvasSize(size);
-        if (m_preview) {
-            m_preview->SetBackgroundColor(0xFF333333);
-            if (m_adapter->GetBkgndSrc()) m_preview->SetFixedSource(m_adapter->GetBkgndSrc()->GetName());
-            m_preview->SetScene(m_adapter->GetScene(), size[0], size[1]);
+        if (m_player) {
+            m_player->SetScene(m_adapter->GetScene());
+            m_player->SetBackgroundColor(0xFF333333);
+            m_player->SetEditable(true);
+            if (m_adapter->GetBkgndSrc()) m_player->SetItemEditable(m_adapter->GetBkgndSrc()->GetName(), false);
         }
     }
-    if (m_preview) {
+    if (m_previewHost) {
         m_flow = std::make_unique<SFlowMaxsize>(0);
         m_flow->CreateOver(m_hWnd);
         m_flow->SetTipText(ombrilo::core::TrText(L"双击画面可进入全屏模式"));
@@ -57,10 +60,10 @@ BOOL SDlgOptionWtmrk::OnInitDialog(HWND, LPARAM) {
 }
 
 void SDlgOptionWtmrk::PlaceFlow() {
-    if (!m_flow || !m_preview) return;
-    QPoint topLeft = m_preview->mapToGlobal(QPoint(0, 0));
+    if (!m_flow || !m_previewHost) return;
+    QPoint topLeft = m_previewHost->mapToGlobal(QPoint(0, 0));
     m_flow->PlaceOver(
-        CRect(topLeft.x(), topLeft.y(), topLeft.x() + m_preview->width(), topLeft.y() + m_preview->height()));
+        CRect(topLeft.x(), topLeft.y(), topLeft.x() + m_previewHost->width(), topLeft.y() + m_previewHost->height()));
 }
 
 void SDlgOptionWtmrk::Refresh() {
@@ -113,7 +116,7 @@ void SDlgOptionWtmrk::OnAdd() {
 
 void SDlgOptionWtmrk::CloseWith(int result) {
     if (m_list) m_list->SetAdapter(nullptr);
-    if (m_preview) m_preview->SetScene(nullptr, 0, 0);
+    if (m_player) m_player->SetScene(nullptr);
     if (m_adapter) {
         m_adapter->RebuildFromScene();
         // Written now: a later crash or kill keeps this session's edits.
@@ -131,7 +134,7 @@ void SDlgOptionWtmrk::ToggleFullScreen() {
     if (m_fullScreen) {
         ModifyExStyle(WS_EX_TOPMOST, 0);
         MoveWindow(m_normalRect.left, m_normalRect.top, m_normalRect.Width(), m_normalRect.Height(), TRUE);
-        if (m_preview) m_preview->SetAttribute(SStringW(L"class"), SStringW(L"cls_wnd_normal"));
+        if (m_previewHost) m_previewHost->SetAttribute(SStringW(L"class"), SStringW(L"cls_wnd_normal"));
         if (m_flow) m_flow->SetTipText(ombrilo::core::TrText(L"双击画面可进入全屏模式"));
         m_fullScreen = false;
     } else {
@@ -141,7 +144,7 @@ void SDlgOptionWtmrk::ToggleFullScreen() {
         if (!screen) screen = QGuiApplication::primaryScreen();
         QRect mon = screen ? screen->geometry() : QRect(0, 0, rc.Width(), rc.Height());
         SetWindowPos(HWND_TOPMOST, mon.x(), mon.y(), mon.width(), mon.height(), 0);
-        if (m_preview) m_preview->SetAttribute(SStringW(L"class"), SStringW(L"cls_wnd_max"));
+        if (m_previewHost) m_previewHost->SetAttribute(SStringW(L"class"), SStringW(L"cls_wnd_max"));
         if (m_flow) m_flow->SetTipText(ombrilo::core::TrText(L"双击画面退出全屏模式"));
         m_fullScreen = true;
     }
@@ -162,7 +165,7 @@ LRESULT SDlgOptionWtmrk::OnMove(UINT, WPARAM, LPARAM) {
 }
 
 void SDlgOptionWtmrk::OnPreviewSelChanged(EventArgs* e) {
-    auto* sel = static_cast<EventPreviewSelChanged*>(e);
+    auto* sel = static_cast<SEvtObsSelectChanged*>(e);
     if (!m_list || !m_adapter) return;
     m_list->GetEventSet()->setMutedState(true);
     if (sel->names.empty()) {
@@ -184,7 +187,7 @@ BOOL SDlgOptionWtmrk::OnEvent(EventArgs* e) {
         if (name == L"btn_save" || name == L"btn_ok") return CloseWith(101), TRUE;
         if (name == L"btn_add_wtmrk" || name == L"btn_list_add") return OnAdd(), TRUE;
     }
-    if (name == L"moniset_op" && e->GetID() == EVT_PREVIEW_SELCHANGED) return OnPreviewSelChanged(e), TRUE;
-    if (name == L"moniset_op" && e->GetID() == EVT_PREVIEW_DBLCLICK) return ToggleFullScreen(), TRUE;
+    if (name == L"moniset_op" && e->GetID() == EVT_OBS_SELECT_CHANGED) return OnPreviewSelChanged(e), TRUE;
+    if (name == L"moniset_op" && e->GetID() == EVT_OBS_LBUTTON_DBCLK) return ToggleFullScreen(), TRUE;
     return SDlgBase::OnEvent(e);
 }

@@ -9,9 +9,10 @@
 #include "dialogs/SFlowMaxsize.h"
 #include "uikit/SDlgBase.h"
 
+class CObsPlayer;
 namespace SOUI {
 class SMCListViewEx;
-class SWtmrkPreview;
+class SRealWnd;
 }  // namespace SOUI
 
 class SDlgOptionWtmrk : public SOUI::SDlgBase {
@@ -31,7 +32,9 @@ public:
     void ToggleFullScreen();
     SFlowMaxsize* GetFlow() const { return m_flow.get(); }
     SOUI::SMCListViewEx* GetList() const { return m_list; }
-    SOUI::SWtmrkPreview* GetPreview() const { return m_preview; }
+    // The preview player in "moniset_op"; null when the program's real-window
+    // handler gave that element no scene player.
+    CObsPlayer* GetPlayer() const { return m_player; }
     int CloseDialog() override;
 
     using BOOL = SOUI::BOOL;  // the message map macros name it unqualified
@@ -58,6 +61,7 @@ private:
     std::unique_ptr<SFlowMaxsize> m_flow;
     SOUI::SMCListViewEx* m_list = nullptr;
     SOUI::SWindow* m_tab = nullptr;
-    SOUI::SWtmrkPreview* m_preview = nullptr;
+    SOUI::SRealWnd* m_previewHost = nullptr;
+    CObsPlayer* m_player = nullptr;
     std::shared_ptr<CAdapterListWtmrk> m_adapter;
 };

@@ -4,6 +4,7 @@
 #include "core/TextTr.h"
 #include "dialogs/SDlgPaintTool.h"
 #include "modes/VideoCanvas.h"
+#include "platform/soui/SApp.h"
 #include "platform/soui/SMenu.h"
 #include "uikit/ModalWndStack.h"
 
@@ -12,6 +13,7 @@ using namespace SOUI;
 SDlgPaint::SDlgPaint() : SHostWnd(L"LAYOUT:XML_PAINT") {}
 
 SDlgPaint::~SDlgPaint() {
+    m_catcher.reset();
     if (m_hWnd) DestroyWindow();
 }
 
@@ -41,6 +43,28 @@ void SDlgPaint::SetTransparent(bool transparent) {
         ModifyExStyle(0, WS_EX_TRANSPARENT);
     else
         ModifyExStyle(WS_EX_TRANSPARENT, 0);
+    UpdateSeeThrough();
+}
+
+LRESULT SDlgPaint::OnPlaceChanged(UINT, WPARAM, LPARAM) {
+    SetMsgHandled(FALSE);
+    UpdateSeeThrough();
+    return 0;
+}
+
+void SDlgPaint::UpdateSeeThrough() {
+    QWidget* w = GetHostWidget();
+    if (!m_board || !w) return;
+    auto* app = SApplication::getSingletonPtr();
+    bool seeThrough = w->testAttribute(Qt::WA_TranslucentBackground) && app && app->HasCompositor();
+    m_board->SetShapeHost(!seeThrough);
+    bool catchInput = !seeThrough && w->isVisible() && !IsTransparent();
+    if (catchInput) {
+        if (!m_catcher) m_catcher = std::make_unique<ombrilo::dialogs::PaintInputCatcher>(m_board);
+        m_catcher->Show();
+    } else if (m_catcher) {
+        m_catcher->Hide();
+    }
 }
 
 bool SDlgPaint::IsTransparent() const { return (GetExStyle() & WS_EX_TRANSPARENT) != 0; }

@@ -2,6 +2,9 @@
 // The paint overlay: a full-size, near-transparent, top-most window holding
 // the drawing board over the recorded area. The tool bar owns and drives
 // it; its own interface is a one-item context menu that ends drawing.
+#include <memory>
+
+#include "dialogs/PaintInputCatcher.h"
 #include "dialogs/SPaintBoard.h"
 #include "platform/soui/SHostWnd.h"
 
@@ -46,6 +49,10 @@ public:
     void SetTransparent(bool transparent);
     bool IsTransparent() const;
     SOUI::SPaintBoard* GetBoard() const { return m_board; }
+    // No compositor: the window is cut to its strokes, and while it takes
+    // the mouse an input-only window catches the clicks beside them.
+    bool IsShaped() const { return m_board && m_board->IsShapeHost(); }
+    const ombrilo::dialogs::PaintInputCatcher* GetInputCatcher() const { return m_catcher.get(); }
 
     using BOOL = SOUI::BOOL;  // the message map macros name it unqualified
     BEGIN_MSG_MAP_EX(SDlgPaint)
@@ -54,6 +61,9 @@ public:
     MSG_WM_COMMAND(OnCommand)
     MSG_WM_SYSCOMMAND(OnSysCommand)
     MSG_WM_CLOSE(OnClose)
+    MESSAGE_HANDLER_EX(SOUI::WM_SHOWWINDOW, OnPlaceChanged)
+    MESSAGE_HANDLER_EX(SOUI::WM_SIZE, OnPlaceChanged)
+    MESSAGE_HANDLER_EX(SOUI::WM_MOVE, OnPlaceChanged)
     END_MSG_MAP()
 
 private:
@@ -62,6 +72,9 @@ private:
     void OnCommand(SOUI::UINT code, int id, SOUI::HWND ctl);
     void OnSysCommand(SOUI::UINT sc, SOUI::CPoint pt);
     void OnClose();
+    SOUI::LRESULT OnPlaceChanged(SOUI::UINT msg, SOUI::WPARAM wp, SOUI::LPARAM lp);
+    void UpdateSeeThrough();
 
     SOUI::SPaintBoard* m_board = nullptr;
+    std::unique_ptr<ombrilo::dialogs::PaintInputCatcher> m_catcher;
 };

@@ -5,8 +5,12 @@
 #include "dialogs/WindowLookTarget.h"
 
 #include <QGuiApplication>
+#include <QPainterPath>
+#include <QRegion>
 #include <QScreen>
 #include <QWidget>
+
+#include "platform/soui/SApp.h"
 
 using namespace SOUI;
 
@@ -75,6 +79,11 @@ void SDlgTipKeyboardMouse::Relayout() {
         m_setting.ApplyToWindow(&target, false);
     }
     UpdateLayout();
+    // See-through needs both: a window made translucent and a compositor
+    // that still runs.
+    auto* app = SApplication::getSingletonPtr();
+    QWidget* host = GetHostWidget();
+    m_shaped = !(host && host->testAttribute(Qt::WA_TranslucentBackground) && app && app->HasCompositor());
     CRect after = GetWindowRect();
     MoveWindow(before.left, before.bottom - after.Height(), after.Width(), after.Height(), TRUE);
     // The watch runs only while the overlay is on; starting and stopping it
@@ -115,7 +124,29 @@ void SDlgTipKeyboardMouse::Refresh() {
         int next = 0;
         for (int i = 1; i <= n; ++i) show(m_lines[size_t(i - 1)], i <= n - k ? nullptr : &tips[size_t(next++)]);
     }
+    UpdateShape();
     ShowWindow(SW_SHOWNOACTIVATE);
+}
+
+void SDlgTipKeyboardMouse::UpdateShape() {
+    QWidget* w = GetHostWidget();
+    if (!w) return;
+    if (!m_shaped) {
+        if (!w->mask().isEmpty()) w->clearMask();
+        return;
+    }
+    // The lines' places as they are now laid out, not as last painted.
+    UpdateLayout();
+    QRegion shape;
+    for (SWindow* line : m_lines) {
+        const SwndStyle& st = line->GetStyle();
+        if (st.alpha == 0) continue;
+        CRect rc = line->GetWindowRect();
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rc.left, rc.top, rc.Width(), rc.Height()), st.roundX, st.roundY);
+        shape += QRegion(path.toFillPolygon().toPolygon());
+    }
+    if (shape != w->mask()) w->setMask(shape);
 }
 
 bool SDlgTipKeyboardMouse::IsHovered() const {
@@ -134,6 +165,12 @@ void SDlgTipKeyboardMouse::OnTimer(uintptr_t id) {
     SetMsgHandled(FALSE);
     // While the mouse is over the overlay nothing fades.
     if (id == kFadeTimer && !IsHovered()) OnFadeTick();
+}
+
+LRESULT SDlgTipKeyboardMouse::OnSize(UINT, WPARAM, LPARAM) {
+    SetMsgHandled(FALSE);
+    if (IsWindowVisible()) UpdateShape();
+    return 0;
 }
 
 LRESULT SDlgTipKeyboardMouse::OnDpiChanged(UINT, WPARAM, LPARAM) {

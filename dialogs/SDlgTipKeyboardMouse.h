@@ -30,12 +30,16 @@ public:
     void OnFadeTick();
     int GetLineCount() const { return static_cast<int>(m_lines.size()); }
     SOUI::SWindow* GetLine(int i) const { return m_lines[size_t(i)]; }
+    // Without a compositor the window cannot be see-through: it is cut to
+    // the rounded shapes of the lines it shows.
+    bool IsShaped() const { return m_shaped; }
 
     using BOOL = SOUI::BOOL;  // the message map macros name it unqualified
     BEGIN_MSG_MAP_EX(SDlgTipKeyboardMouse)
     MSG_WM_INITDIALOG(OnInitDialog)
     MSG_WM_TIMER(OnTimer)
     MESSAGE_HANDLER_EX(kDpiChanged, OnDpiChanged)
+    MESSAGE_HANDLER_EX(SOUI::WM_SIZE, OnSize)
     CHAIN_MSG_MAP(SOUI::SDlgBaseWnd)
     END_MSG_MAP()
 
@@ -45,9 +49,12 @@ private:
     BOOL OnInitDialog(SOUI::HWND focus, SOUI::LPARAM lp);
     void OnTimer(uintptr_t id);
     SOUI::LRESULT OnDpiChanged(SOUI::UINT, SOUI::WPARAM, SOUI::LPARAM);
+    SOUI::LRESULT OnSize(SOUI::UINT, SOUI::WPARAM, SOUI::LPARAM);
     bool IsHovered() const;
+    void UpdateShape();
 
     CFileKeyboard m_setting;
     SOUI::SWindow* m_container = nullptr;
     std::vector<SOUI::SWindow*> m_lines;
+    bool m_shaped = false;  // no compositor, seen when the overlay was laid out
 };

@@ -4,6 +4,7 @@
 #include "common/StrConv.h"
 #include "platform/soui/SAttr.h"
 
+#include <QBitmap>
 #include <QFontMetrics>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -99,7 +100,7 @@ void SPaintBoard::SetPenType(int type) {
         setAttribute(Qt::WA_InputMethodEnabled, true);
     }
     m_penType = type;
-    update();
+    Redraw();
 }
 
 void SPaintBoard::SetHistoryFolder(const std::wstring& folder) {
@@ -222,6 +223,11 @@ void SPaintBoard::paintEvent(QPaintEvent*) {
     p.drawImage(0, 0, m_canvas);
     p.setCompositionMode(QPainter::CompositionMode_SourceOver);
     if (m_preview) DrawShape(p, !m_commit);
+    FlushCommit();
+}
+
+void SPaintBoard::FlushCommit() {
+    if (m_canvas.isNull()) CreateCanvas();
     if (m_commit) {
         if (m_preview) {
             QPainter cp(&m_canvas);
@@ -236,13 +242,56 @@ void SPaintBoard::paintEvent(QPaintEvent*) {
     }
 }
 
+void SPaintBoard::Redraw() {
+    if (m_shapeHost) {
+        if (m_preview) {
+            QImage picture = m_canvas.isNull() ? QImage(size(), QImage::Format_ARGB32_Premultiplied) : m_canvas.copy();
+            if (m_canvas.isNull()) picture.fill(Qt::transparent);
+            QPainter pp(&picture);
+            DrawShape(pp, !m_commit);
+            pp.end();
+            ShapeHost(picture);
+        } else {
+            ShapeHost(m_canvas);
+        }
+    }
+    update();
+}
+
+QRegion SPaintBoard::DrawnRegion(const QImage& picture) {
+    if (picture.isNull()) return {};
+    return QRegion(QBitmap::fromImage(picture.createAlphaMask(Qt::ThresholdAlphaDither)));
+}
+
+void SPaintBoard::SetShapeHost(bool on) {
+    if (on == m_shapeHost) return;
+    m_shapeHost = on;
+    if (on)
+        ShapeHost(m_canvas);
+    else if (window())
+        window()->clearMask();
+}
+
+void SPaintBoard::ShapeHost(const QImage& picture) {
+    QWidget* top = window();
+    if (!top) return;
+    QRegion shape = DrawnRegion(picture).translated(mapTo(top, QPoint(0, 0)));
+    // An empty mask would mean no mask at all, the whole window: one pixel
+    // outside it shows nothing instead.
+    if (shape.isEmpty()) shape = QRegion(-1, -1, 1, 1);
+    if (shape != top->mask()) top->setMask(shape);
+}
+
 void SPaintBoard::resizeEvent(QResizeEvent* e) {
     // The next paint makes a new canvas of the new size.
     m_canvas = QImage();
     SWindow::resizeEvent(e);
 }
 
-void SPaintBoard::RepaintNow() { repaint(); }
+void SPaintBoard::RepaintNow() {
+    if (m_shapeHost) Redraw();
+    repaint();
+}
 
 void SPaintBoard::mousePressEvent(QMouseEvent* e) {
     e->accept();
@@ -259,7 +308,7 @@ void SPaintBoard::mouseMoveEvent(QMouseEvent* e) {
     QPoint pt = e->position().toPoint();
     if (m_penType == kFree) m_freePoints.push_back(pt);
     m_current = pt;
-    update();
+    Redraw();
 }
 
 void SPaintBoard::mouseReleaseEvent(QMouseEvent* e) {
@@ -279,8 +328,11 @@ void SPaintBoard::mouseReleaseEvent(QMouseEvent* e) {
         SetFocus();
     } else {
         m_preview = m_commit = m_end = true;
+        // Into the canvas now, not at the next paint: a window cut to its
+        // strokes is not painted where the new shape lies.
+        FlushCommit();
     }
-    update();
+    Redraw();
 }
 
 void SPaintBoard::mouseDoubleClickEvent(QMouseEvent* e) { e->accept(); }
@@ -319,7 +371,7 @@ void SPaintBoard::keyPressEvent(QKeyEvent* e) {
     if (edited) {
         m_preview = true;
         m_caretVisible = true;
-        update();
+        Redraw();
     }
     e->ignore();
 }
@@ -334,7 +386,7 @@ void SPaintBoard::inputMethodEvent(QInputMethodEvent* e) {
         m_caretIndex += int(m_resultText.size());
     }
     m_preview = true;
-    update();
+    Redraw();
     e->accept();
 }
 
@@ -357,7 +409,7 @@ void SPaintBoard::CommitText() {
     if (m_canHistory) SaveSnapshot();
     m_text.clear();
     m_compositionText.clear();
-    update();
+    Redraw();
 }
 
 void SPaintBoard::OnNextFrame() {
@@ -378,7 +430,7 @@ void SPaintBoard::Undo() {
         m_compositionText.clear();
         m_preview = false;
         m_commit = false;
-        update();
+        Redraw();
         return;
     }
     size_t n = m_history.size();
@@ -392,7 +444,7 @@ void SPaintBoard::Undo() {
     m_commit = true;
     m_preview = false;
     m_end = true;
-    update();
+    Redraw();
 }
 
 void SPaintBoard::Clear() {
@@ -403,7 +455,7 @@ void SPaintBoard::Clear() {
     m_end = true;
     m_commit = true;
     m_preview = false;
-    update();
+    Redraw();
 }
 
 }  // namespace SOUI

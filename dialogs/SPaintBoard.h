@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QPoint>
 #include <QRect>
+#include <QRegion>
 
 #include <string>
 #include <vector>
@@ -50,6 +51,13 @@ public:
 
     const std::vector<std::wstring>& GetHistory() const { return m_history; }
     const QImage& GetCanvas() const { return m_canvas; }
+    // Without a compositor the window cannot be see-through: when on, the
+    // board cuts its top-level window to what is drawn (after each paint).
+    void SetShapeHost(bool on);
+    bool IsShapeHost() const { return m_shapeHost; }
+    // The drawn pixels of a board picture (alpha of at least a half), in
+    // its coordinates.
+    static QRegion DrawnRegion(const QImage& picture);
     const std::wstring& GetTypedText() const { return m_text; }
     int GetCaretIndex() const { return m_caretIndex; }
 
@@ -74,6 +82,10 @@ private:
     QFont TextFont() const;
     int MeasureChar(wchar_t c) const;
     void RepaintNow();
+    // Puts a finished shape into the canvas (with its snapshot).
+    void FlushCommit();
+    // Repaints, first cutting the window to the new drawing when shaped.
+    void Redraw();
     void HostTimeline(bool on);
 
     COLORREF m_penColor = 0xFF0000FF;
@@ -98,6 +110,8 @@ private:
     int m_canHistory = 0;
     std::wstring m_historyFolder;
     bool m_timelineOn = false;
+    bool m_shapeHost = false;
+    void ShapeHost(const QImage& picture);
 };
 
 }  // namespace SOUI

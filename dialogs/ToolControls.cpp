@@ -8,15 +8,11 @@
 #include "dialogs/AdapterListWtmrk.h"
 #include "dialogs/SDlgOptionWtmrk.h"
 #include "dialogs/SPaintBoard.h"
-#include "dialogs/SWtmrkPreview.h"
 #include "platform/soui/SApp.h"
 
 namespace ombrilo::dialogs {
 
-void RegisterToolControls(SOUI::SApplication& app) {
-    app.RegisterWindowClass<SOUI::SPaintBoard>();
-    app.RegisterWindowClass<SOUI::SWtmrkPreview>();
-}
+void RegisterToolControls(SOUI::SApplication& app) { app.RegisterWindowClass<SOUI::SPaintBoard>(); }
 
 void InstallToolServices() {
     CMgrWtmrk::SetListFactory([] { return std::shared_ptr<IWtmrkList>(CAdapterListWtmrk::Create()); });

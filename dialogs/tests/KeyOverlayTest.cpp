@@ -13,8 +13,10 @@
 #include "common/StrConv.h"
 #include "dialogs/KeyMouseHook.h"
 #include "dialogs/SDlgOptionKeyboard.h"
+#include "dialogs/tests/ScreenProbe.h"
 
 using namespace SOUI;
+using namespace ombrilo::dialogs::test;
 
 namespace {
 
@@ -144,6 +146,76 @@ TEST_F(KeyOverlayTest, OptionsChangeTheOverlayAtOnceAndAreSavedOnClose) {
     EXPECT_TRUE(std::filesystem::exists(ini)) << "written when the dialog closed";
     CFileKeyboard reread;
     EXPECT_FLOAT_EQ(reread.alphaBkgnd, 0.2f);
+}
+
+QPoint CentreOf(const CRect& rc) { return QPoint((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2); }
+
+// Two keys shown in two neighbouring lines; what the screen shows at the
+// centre of a hidden line, of the gap between the shown ones and near the
+// start of a shown one.
+struct OverlayLook {
+    QRgb hiddenLine = 0, gap = 0, shownLine = 0, shownLineEnd = 0;
+    bool found = false;
+};
+
+OverlayLook ShowTwoKeysOverGreen(SDlgTipKeyboardMouse* tip) {
+    tip->SetEnable(true);
+    tip->KillTimer(SDlgTipKeyboardMouse::kFadeTimer);
+    CKeyMouseTipQueue::Global().AddKey(112, 0);
+    CKeyMouseTipQueue::Global().AddKey(113, 0);
+    tip->Refresh();
+    CRect rc = tip->GetWindowRect();
+    ColourWindow below(QRect(rc.left - 20, rc.top - 20, rc.Width() + 40, rc.Height() + 40), Qt::green);
+    EXPECT_TRUE(below.exposed());
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(tip->GetHostWidget(), 10000));
+    QTest::qWait(200);
+    QImage shot = GrabScreen(QRect(rc.left, rc.top, rc.Width(), rc.Height()));
+    OverlayLook look;
+    int hidden = -1, shown = -1;
+    for (int i = 0; i < tip->GetLineCount(); ++i) {
+        bool on = tip->GetLine(i)->GetStyle().alpha > 0;
+        if (!on && hidden < 0) hidden = i;
+        if (on && shown < 0) shown = i;
+    }
+    if (hidden < 0 || shown < 0 || shown + 1 >= tip->GetLineCount()) return look;
+    CRect upper = tip->GetLine(shown)->GetWindowRect(), lower = tip->GetLine(shown + 1)->GetWindowRect();
+    look.hiddenLine = shot.pixel(CentreOf(tip->GetLine(hidden)->GetWindowRect()));
+    look.gap = shot.pixel(QPoint((lower.left + lower.right) / 2, (upper.bottom + lower.top) / 2));
+    look.shownLine = shot.pixel(QPoint(upper.left + 6, CentreOf(upper).y()));
+    look.shownLineEnd = shot.pixel(QPoint(upper.right - 6, CentreOf(upper).y()));
+    look.found = true;
+    return look;
+}
+
+TEST_F(KeyOverlayTest, WithoutACompositorOnlyTheShownLinesAreOnScreen) {
+    ASSERT_FALSE(SApplication::getSingleton().HasCompositor());
+    OverlayLook look = ShowTwoKeysOverGreen(tip);
+    ASSERT_TRUE(look.found);
+    EXPECT_TRUE(tip->IsShaped());
+    EXPECT_TRUE(Near(look.hiddenLine, qRgb(0, 255, 0))) << std::hex << look.hiddenLine;
+    EXPECT_TRUE(Near(look.gap, qRgb(0, 255, 0))) << std::hex << look.gap;
+    EXPECT_FALSE(Near(look.shownLine, qRgb(0, 255, 0), 80)) << std::hex << look.shownLine;
+    EXPECT_FALSE(Near(look.shownLineEnd, qRgb(0, 255, 0), 80)) << std::hex << look.shownLineEnd;
+}
+
+TEST_F(KeyOverlayTest, WithACompositorTheWindowIsTranslucentAndUncut) {
+    SDlgTipKeyboardMouse::Release();
+    {
+        Compositor compositor;
+        ASSERT_TRUE(compositor.running());
+        tip = SDlgTipKeyboardMouse::Instance();
+        tip->CreateHidden();
+        OverlayLook look = ShowTwoKeysOverGreen(tip);
+        ASSERT_TRUE(look.found);
+        EXPECT_FALSE(tip->IsShaped());
+        EXPECT_TRUE(tip->GetHostWidget()->mask().isEmpty());
+        EXPECT_TRUE(Near(look.gap, qRgb(0, 255, 0))) << std::hex << look.gap;
+        tip->SetEnable(false);
+        // The next tests get a window made without the compositor.
+        SDlgTipKeyboardMouse::Release();
+    }
+    tip = SDlgTipKeyboardMouse::Instance();
+    tip->CreateHidden();
 }
 
 }  // namespace

@@ -13,8 +13,10 @@
 
 #include "common/DataFolder.h"
 #include "common/StrConv.h"
+#include "dialogs/tests/ScreenProbe.h"
 
 using namespace SOUI;
+using namespace ombrilo::dialogs::test;
 namespace fs = std::filesystem;
 
 namespace {
@@ -205,6 +207,66 @@ TEST_F(PaintToolTest, ArrowHasAThickShaftAndAFilledHead) {
     EXPECT_GE(shaft, 3);
     EXPECT_LE(shaft, 6);
     EXPECT_GT(head, shaft + 4);
+}
+
+TEST_F(PaintToolTest, WithoutACompositorOnlyStrokesShowAndClicksBesideThemStillDraw) {
+    ASSERT_FALSE(SApplication::getSingleton().HasCompositor());
+    SDlgPaint* paint = tool->GetPaint();
+    EXPECT_TRUE(paint->IsShaped());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return paint->GetInputCatcher() && paint->GetInputCatcher()->IsShown(); }, 5000));
+    ColourWindow below(QRect(420, 320, 260, 160), Qt::green);
+    ASSERT_TRUE(below.exposed());
+    // Nothing drawn yet: the window below shows through the whole overlay.
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return Near(GrabScreen(QRect(550, 400, 1, 1)).pixel(0, 0), qRgb(0, 255, 0)); }, 10000));
+
+    // Real pointer input through the server, pressed where nothing is drawn.
+    Click(L"btn_rectangle");
+    ASSERT_EQ(std::system("xdotool mousemove 400 300 mousedown 1 mousemove 550 400 mousemove 700 500 mouseup 1"), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return CountRed(board->GetCanvas(), QRect(400, 300, 300, 2)) > 250; }, 10000));
+    // On screen: the red edges, and the window below inside them.
+    QImage shot;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            shot = GrabScreen(QRect(0, 0, 1280, 720));
+            return CountRed(shot, QRect(400, 300, 300, 2)) > 250 && CountRed(shot, QRect(400, 498, 300, 2)) > 250;
+        },
+        10000));
+    EXPECT_TRUE(Near(shot.pixel(550, 400), qRgb(0, 255, 0)));
+    EXPECT_EQ(CountRed(shot, QRect(410, 310, 280, 180)), 0);
+
+    // Mouse-through needs no catcher; drawing again brings it back.
+    Click(L"btn_transparent");
+    EXPECT_FALSE(paint->GetInputCatcher()->IsShown());
+    Click(L"btn_line");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return paint->GetInputCatcher()->IsShown(); }, 5000));
+}
+
+TEST(PaintOverlayComposited, IsSeeThroughWithoutShapeOrCatcher) {
+    Compositor compositor;
+    ASSERT_TRUE(compositor.running());
+    ColourWindow below(QRect(420, 320, 260, 160), Qt::green);
+    ASSERT_TRUE(below.exposed());
+    SDlgPaint paint;
+    paint.Create();
+    paint.SetPenType(SPaintBoard::kRectangle);
+    paint.ShowWindow(SW_SHOW);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(paint.GetHostWidget(), 10000));
+    EXPECT_FALSE(paint.IsShaped());
+    EXPECT_TRUE(paint.GetHostWidget()->mask().isEmpty());
+    EXPECT_EQ(paint.GetInputCatcher(), nullptr);
+
+    ASSERT_EQ(std::system("xdotool mousemove 400 300 mousedown 1 mousemove 550 400 mousemove 700 500 mouseup 1"), 0);
+    QImage shot;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            shot = GrabScreen(QRect(0, 0, 1280, 720));
+            return CountRed(shot, QRect(400, 300, 300, 2)) > 250;
+        },
+        10000));
+    // Its near-transparent background lets the window below through.
+    EXPECT_TRUE(Near(shot.pixel(550, 400), qRgb(0, 255, 0)));
+    paint.ShowWindow(SW_HIDE);
 }
 
 }  // namespace

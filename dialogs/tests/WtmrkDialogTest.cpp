@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QTest>
 #include <QTimer>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -18,11 +21,14 @@
 #include "common/DataFolder.h"
 #include "common/StrConv.h"
 #include "dialogs/SDlgEditWtmrks.h"
-#include "dialogs/SWtmrkPreview.h"
 #include "uikit/SMCListViewEx.h"
 #include "engine/IRecSrc.h"
 #include "engine/IRecTask.h"
+#include "modes/ObsPlayer.h"
+#include "modes/RealwndMgr.h"
 #include "modes/tests/ModesTestEngine.h"
+#include "platform/soui/SApp.h"
+#include "platform/soui/SControls.h"
 #include "platform/soui/SComboBox.h"
 #include "uikit/ModalWndStack.h"
 #include "uikit/SDlgToast.h"
@@ -131,6 +137,7 @@ TEST(WtmrkEditor, PagesContentAndDefaultFont) {
 class WtmrkDialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        SApplication::getSingleton().SetRealWndHandler(&handler);
         file = TestDir() / "data-wtmrks.xml";
         list = CAdapterListWtmrk::Create(Utf82UnicodeStr(file.string()));
         dlg = std::make_unique<SDlgOptionWtmrk>(list);
@@ -141,7 +148,9 @@ protected:
     void TearDown() override {
         dlg.reset();
         list.reset();
+        SApplication::getSingleton().SetRealWndHandler(nullptr);
     }
+    CRealwndMgr handler;  // the program's real-window handler
     fs::path file;
     std::shared_ptr<CAdapterListWtmrk> list;
     std::unique_ptr<SDlgOptionWtmrk> dlg;
@@ -206,24 +215,100 @@ TEST_F(WtmrkDialogTest, EditingKeepsTheWatermarksOwnFontAndColour) {
     EXPECT_EQ(color, 0x00FF00u);
 }
 
-TEST_F(WtmrkDialogTest, PreviewSelectionAndFullScreen) {
+// Mouse input on the preview player, in scene units.
+struct PreviewMouse {
+    CObsPlayer* player;
+    QWidget* widget() const { return player->GetHostWidget(); }
+    QPoint At(float x, float y) const {
+        float scale = player->GetPreviewScale();
+        return QPoint(player->GetPreviewX() + int(std::lround(x * scale)),
+                      player->GetPreviewY() + int(std::lround(y * scale)));
+    }
+    void Move(QPoint p, Qt::MouseButtons buttons) const {
+        QMouseEvent e(QEvent::MouseMove, QPointF(p), QPointF(widget()->mapToGlobal(p)), Qt::NoButton, buttons,
+                      Qt::NoModifier);
+        QApplication::sendEvent(widget(), &e);
+    }
+    void Click(float x, float y) const {
+        QTest::mousePress(widget(), Qt::LeftButton, Qt::NoModifier, At(x, y));
+        QTest::mouseRelease(widget(), Qt::LeftButton, Qt::NoModifier, At(x, y));
+    }
+    // One step: a resize reads the item's box back from the engine, which
+    // follows each step a frame later.
+    void Drag(float x0, float y0, float x1, float y1) const {
+        Move(At(x0, y0), Qt::NoButton);  // hover first: the press looks for a handle here
+        QTest::mousePress(widget(), Qt::LeftButton, Qt::NoModifier, At(x0, y0));
+        Move(At(x1, y1), Qt::LeftButton);
+        QTest::mouseRelease(widget(), Qt::LeftButton, Qt::NoModifier, At(x1, y1));
+    }
+};
+
+TEST_F(WtmrkDialogTest, PreviewSelectsMovesAndResizesAndCloseKeepsTheEdits) {
+    CObsPlayer* player = dlg->GetPlayer();
+    ASSERT_NE(player, nullptr);
+    EXPECT_FALSE(player->IsLocked());
     auto* img = dynamic_cast<IRecSrcImg*>(list->GetScene()->CreateSource(kRecSrcImg));
     ASSERT_NE(img, nullptr);
     img->SetFile(Unicode2Utf8Str(Picture(TestDir() / "logo.png", 200, 100)));
     list->AddWatermark(list->GetScene(), img);
     dlg->Refresh();
-    // A click on the watermark in the preview selects its row.
-    dlg->GetList()->SetSel(-1, FALSE);
-    dlg->GetPreview()->SelectAt(10, 10);
-    EXPECT_EQ(dlg->GetList()->GetSel(), 0);
-    dlg->GetPreview()->SelectAt(900, 600);
-    EXPECT_EQ(dlg->GetList()->GetSel(), -1);
+    const std::string name = img->GetName();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->GetScene()->GetBoundingRect(name).Width() == 200; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player->GetFramesDrawn() > 2; }, 20000));
+    PreviewMouse mouse{player};
 
+    // A click on the watermark selects its row; on the background, which is
+    // never editable, it clears the selection.
+    dlg->GetList()->SetSel(-1, FALSE);
+    mouse.Click(50, 50);
+    EXPECT_EQ(dlg->GetList()->GetSel(), 0);
+    mouse.Click(900, 600);
+    EXPECT_EQ(dlg->GetList()->GetSel(), -1);
+    EXPECT_EQ(list->GetScene()->GetSelected(), nullptr);
+
+    // Dragged by its body it moves; dragged by its bottom-right handle it
+    // grows, keeping its shape. (Resizes stay inside the engine's canvas,
+    // which the program sets to the watermark canvas before the dialog; here
+    // it stays 640 x 360.)
+    const float tolerance = 2.0f / player->GetPreviewScale();
+    mouse.Drag(50, 50, 150, 100);
+    CRecRect moved;
+    QTest::qWaitFor([&] { return (moved = list->GetScene()->GetBoundingRect(name)).left > 50; }, 5000);
+    EXPECT_NEAR(moved.left, 100, tolerance);
+    EXPECT_NEAR(moved.top, 50, tolerance);
+    EXPECT_EQ(dlg->GetList()->GetSel(), 0);
+    mouse.Drag(float(moved.right), float(moved.bottom), float(moved.right) + 100, float(moved.bottom) + 50);
+    CRecRect grown;
+    QTest::qWaitFor([&] { return (grown = list->GetScene()->GetBoundingRect(name)).Width() > moved.Width(); }, 5000);
+    EXPECT_NEAR(grown.left, moved.left, tolerance);
+    EXPECT_NEAR(grown.top, moved.top, tolerance);
+    EXPECT_NEAR(grown.Width(), 300, 2 * tolerance);
+    EXPECT_NEAR(grown.Height(), 150, 2 * tolerance);
+
+    // Closing (not saving) keeps the edits: in the list and in the file.
+    dlg->CloseWith(102);
+    auto reread = CAdapterListWtmrk::Create(Utf82UnicodeStr(file.string()));
+    ASSERT_EQ(reread->getCount(), 1);
+    CRecRect kept;
+    const std::string key = reread->GetItems().GetFirstKey(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (kept = reread->GetScene()->GetBoundingRect(key)).Width() > 0; }, 10000));
+    EXPECT_NEAR(kept.left, grown.left, 1);
+    EXPECT_NEAR(kept.top, grown.top, 1);
+    EXPECT_NEAR(kept.Width(), grown.Width(), 1);
+}
+
+TEST_F(WtmrkDialogTest, DoubleClickOnThePreviewTogglesFullScreen) {
+    CObsPlayer* player = dlg->GetPlayer();
+    ASSERT_NE(player, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player->GetFramesDrawn() > 2; }, 20000));
     CRect before = dlg->GetWindowRect();
-    dlg->ToggleFullScreen();
+    QWidget* surface = player->GetHostWidget();
+    QTest::mouseDClick(surface, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
     EXPECT_EQ(std::wstring(dlg->GetFlow()->GetTipText()), L"Double-click to exit");
     EXPECT_TRUE(QTest::qWaitFor([&] { return dlg->GetWindowRect().Width() == 1280; }, 10000));
-    dlg->ToggleFullScreen();
+    // The preview fills the dialog.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return surface->width() == 1280; }, 10000)) << surface->width();
+    QTest::mouseDClick(surface, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
     EXPECT_EQ(std::wstring(dlg->GetFlow()->GetTipText()), L"Double-click for full screen");
     EXPECT_TRUE(QTest::qWaitFor([&] { return dlg->GetWindowRect().Width() == before.Width(); }, 10000));
 }

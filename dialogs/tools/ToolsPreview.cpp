@@ -22,6 +22,7 @@
 #include "dialogs/SDlgPaintTool.h"
 #include "dialogs/SDlgTipKeyboardMouse.h"
 #include "dialogs/ToolControls.h"
+#include "modes/RealwndMgr.h"
 #include "shell/UiResources.h"
 #include "uikit/Controls.h"
 
@@ -110,6 +111,8 @@ int main(int argc, char** argv) {
         engine->GetVideoConfig()->baseWidth = 640;
         engine->GetVideoConfig()->baseHeight = 360;
         engine->Init(0, true, true);
+        CRealwndMgr players;
+        app.SetRealWndHandler(&players);
         auto list = CAdapterListWtmrk::Create();
         SDlgOptionWtmrk dlg(list);
         QTimer::singleShot(300, [&dlg] {

@@ -11,8 +11,13 @@
 #include <X11/Xlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -271,46 +276,181 @@ TEST(DrawCursorTest, BlendsAtHotSpotAndScales) {
     EXPECT_EQ(frame, untouched);
 }
 
-TEST_F(X11Test, ClickListenerReportsButtonAndPosition) {
+// Collects what a listener reports, for waiting on it from the test thread.
+struct Collected {
     std::mutex m;
     std::condition_variable cv;
-    std::vector<Click> clicks;
-    ClickListener listener;
-    ASSERT_TRUE(listener.Start([&](const Click& c) {
-        std::lock_guard<std::mutex> lock(m);
-        clicks.push_back(c);
-        cv.notify_all();
-    }));
-    Shell("xdotool mousemove 200 150 click 1 click 4 click 3");
-    {
-        std::unique_lock<std::mutex> lock(m);
-        ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(5), [&] { return clicks.size() >= 2; }));
+    std::vector<Click> events;
+    ClickListener::Callback callback() {
+        return [this](const Click& c) {
+            std::lock_guard<std::mutex> lock(m);
+            events.push_back(c);
+            cv.notify_all();
+        };
     }
+    bool waitFor(size_t n) {
+        std::unique_lock<std::mutex> lock(m);
+        return cv.wait_for(lock, std::chrono::seconds(10), [&] { return events.size() >= n; });
+    }
+    size_t size() {
+        std::lock_guard<std::mutex> lock(m);
+        return events.size();
+    }
+};
+
+// Both roads, XInput2 raw events and RECORD, must report the same things.
+class ClickListenerTest : public ::testing::TestWithParam<ClickListener::Backend> {};
+
+TEST_P(ClickListenerTest, ReportsButtonsWithPositionButNoWheel) {
+    Collected got;
+    ClickListener listener;
+    ASSERT_TRUE(listener.Start(got.callback(), {}, ClickListener::kPresses, GetParam()));
+    EXPECT_EQ(listener.backend(), GetParam());
+    Shell("xdotool mousemove 200 150 click 1 click 4 click 3");
+    ASSERT_TRUE(got.waitFor(2));
     listener.Stop();
-    ASSERT_EQ(clicks.size(), 2u) << "wheel steps must not count as clicks";
-    EXPECT_EQ(clicks[0].button, 1);
-    EXPECT_EQ(clicks[1].button, 3);
-    EXPECT_EQ(clicks[0].x, 200);
-    EXPECT_EQ(clicks[0].y, 150);
-    EXPECT_GT(clicks[0].timeNs, 0u);
+    ASSERT_EQ(got.events.size(), 2u) << "wheel steps must not count as clicks";
+    EXPECT_EQ(got.events[0].button, 1);
+    EXPECT_EQ(got.events[1].button, 3);
+    EXPECT_EQ(got.events[0].x, 200);
+    EXPECT_EQ(got.events[0].y, 150);
+    EXPECT_FALSE(got.events[0].released);
+    EXPECT_GT(got.events[0].timeNs, 0u);
 
     // Stopped: further presses reach nobody, and a restart works.
     Shell("xdotool click 1");
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    {
-        std::lock_guard<std::mutex> lock(m);
-        EXPECT_EQ(clicks.size(), 2u);
-    }
+    EXPECT_EQ(got.size(), 2u);
     EXPECT_FALSE(listener.running());
+    EXPECT_EQ(listener.backend(), ClickListener::kAnyBackend);
 
-    ASSERT_TRUE(listener.Start([&](const Click& c) {
-        std::lock_guard<std::mutex> lock(m);
-        clicks.push_back(c);
-        cv.notify_all();
-    }));
+    ASSERT_TRUE(listener.Start(got.callback(), {}, ClickListener::kPresses, GetParam()));
     Shell("xdotool mousemove 10 20 click 2");
-    std::unique_lock<std::mutex> lock(m);
-    ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(5), [&] { return clicks.size() >= 3; }));
-    EXPECT_EQ(clicks[2].button, 2);
-    EXPECT_EQ(clicks[2].x, 10);
+    ASSERT_TRUE(got.waitFor(3));
+    EXPECT_EQ(got.events[2].button, 2);
+    EXPECT_EQ(got.events[2].x, 10);
+}
+
+std::string Describe(const std::vector<Click>& events) {
+    std::string out;
+    for (const Click& c : events)
+        out += (c.key ? "key " + std::to_string(c.keysym) : "button " + std::to_string(c.button)) +
+               (c.released ? " up; " : " down; ");
+    return out;
+}
+
+TEST_P(ClickListenerTest, ReportsKeysByUnshiftedKeysymAndOnlyTheEventsAskedFor) {
+    Collected got;
+    ClickListener listener;
+    ASSERT_TRUE(listener.Start(got.callback(), {}, ClickListener::kKeys, GetParam()));
+    // A click first: without kPresses it must not arrive.
+    Shell("xdotool click 1 key shift+b");
+    ASSERT_TRUE(got.waitFor(4));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    listener.Stop();
+    const std::string seen = Describe(got.events);
+    // Shift then B (its unshifted keysym) go down, then both come up. Raw
+    // events may repeat a release the server already saw.
+    std::vector<unsigned long> down, up;
+    for (const Click& c : got.events) {
+        EXPECT_TRUE(c.key && c.keycode > 0) << seen;
+        (c.released ? up : down).push_back(c.keysym);
+    }
+    EXPECT_EQ(down, (std::vector<unsigned long>{XK_Shift_L, XK_b})) << seen;
+    std::sort(up.begin(), up.end());
+    up.erase(std::unique(up.begin(), up.end()), up.end());
+    EXPECT_EQ(up, (std::vector<unsigned long>{XK_b, XK_Shift_L})) << seen;
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, ClickListenerTest,
+                         ::testing::Values(ClickListener::kXInput2, ClickListener::kXRecord), [](const auto& info) {
+                             return info.param == ClickListener::kXInput2 ? "XInput2" : "XRecord";
+                         });
+
+// A private X server started with some extensions switched off, on a
+// display number of its own (high, away from the sessions' servers).
+class PrivateServer {
+public:
+    explicit PrivateServer(const std::vector<std::string>& args) {
+        for (int n = 700 + getpid() % 200, tries = 0; tries < 20 && m_name.empty(); ++n, ++tries) Start(n, args);
+    }
+    ~PrivateServer() { Stop(); }
+    const std::string& name() const { return m_name; }
+
+private:
+    void Start(int number, const std::vector<std::string>& args) {
+        const std::string name = ":" + std::to_string(number);
+        std::vector<std::string> all = {"Xvfb", name, "-screen", "0", "320x240x24", "-nolisten", "tcp", "-noreset"};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (auto& a : all) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        m_pid = fork();
+        if (m_pid == 0) {
+            int quiet = open("/dev/null", O_RDWR);
+            if (quiet >= 0)
+                for (int fd : {0, 1, 2}) dup2(quiet, fd);
+            execvp("Xvfb", argv.data());
+            _exit(127);
+        }
+        // Ours once a client gets in while it still runs; a server that
+        // found the number taken has ended by then.
+        for (int i = 0; i < 250 && m_pid > 0; ++i) {
+            if (waitpid(m_pid, nullptr, WNOHANG) != 0) {
+                m_pid = -1;
+                return;
+            }
+            if (DisplayConnection(name) && waitpid(m_pid, nullptr, WNOHANG) == 0) {
+                m_name = name;
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        Stop();
+    }
+    void Stop() {
+        if (m_pid <= 0) return;
+        kill(m_pid, SIGTERM);
+        for (int i = 0; i < 250 && waitpid(m_pid, nullptr, WNOHANG) == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (kill(m_pid, 0) == 0) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+        }
+        m_pid = -1;
+    }
+    pid_t m_pid = -1;
+    std::string m_name;
+};
+
+TEST(ClickListenerFallback, TakesRecordWhereRawEventsCannotArriveAndFailsWithNeither) {
+    {
+        // Raw events travel as generic events; without them only RECORD works.
+        PrivateServer server({"-extension", "Generic Event Extension"});
+        ASSERT_FALSE(server.name().empty());
+        Collected got;
+        ClickListener listener;
+        EXPECT_FALSE(listener.Start(got.callback(), server.name(), ClickListener::kPresses, ClickListener::kXInput2));
+        ASSERT_TRUE(listener.Start(got.callback(), server.name(), ClickListener::kPresses | ClickListener::kKeys))
+            << server.name();
+        EXPECT_EQ(listener.backend(), ClickListener::kXRecord);
+        Shell("DISPLAY=" + server.name() + " xdotool mousemove 30 40 click 3 key a");
+        // Keys come down and up; for buttons only presses were asked for.
+        ASSERT_TRUE(got.waitFor(3));
+        listener.Stop();
+        ASSERT_EQ(got.events.size(), 3u) << Describe(got.events);
+        EXPECT_EQ(got.events[0].button, 3);
+        EXPECT_EQ(got.events[0].x, 30);
+        EXPECT_EQ(got.events[0].y, 40);
+        EXPECT_EQ(got.events[1].keysym, static_cast<unsigned long>(XK_a));
+        EXPECT_FALSE(got.events[1].released);
+        EXPECT_TRUE(got.events[2].released);
+    }
+    {
+        PrivateServer server({"-extension", "Generic Event Extension", "-extension", "RECORD"});
+        ASSERT_FALSE(server.name().empty());
+        ClickListener listener;
+        EXPECT_FALSE(listener.Start([](const Click&) {}, server.name()));
+        EXPECT_FALSE(listener.running());
+    }
 }
