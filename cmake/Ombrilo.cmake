@@ -80,6 +80,7 @@ function(ombrilo_capture_module)
   find_package(libobs REQUIRED)
   _ombrilo_note_sources(${A_SOURCES})
   add_library(${A_NAME} MODULE ${A_SOURCES})
+  set_property(GLOBAL APPEND PROPERTY OMBRILO_CAPTURE_MODULES ${A_NAME})
   set_target_properties(${A_NAME} PROPERTIES
     PREFIX ""
     LIBRARY_OUTPUT_DIRECTORY ${OMBRILO_MODULE_DIR})

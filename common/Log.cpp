@@ -43,7 +43,9 @@ std::string GetLogFilePath() {
     return folder.empty() ? std::string() : StrW2U8(folder) + "ombrilo.log";
 }
 
-void LogLine(LogLevel level, const char* area, const std::string& text) {
+namespace {
+
+void WriteEntry(LogLevel level, const char* area, const std::string& text, bool toStderr) {
     // One entry per line of text, so every line of the file carries its area.
     std::string head = TimeStamp() + " [" + (area && *area ? area : "ombrilo") + "] " + LevelName(level) + ": ";
     std::string entry;
@@ -57,7 +59,7 @@ void LogLine(LogLevel level, const char* area, const std::string& text) {
     } while (start != std::string::npos && start < text.size());
 
     std::lock_guard<std::mutex> lock(g_lock);
-    std::fputs(entry.c_str(), stderr);
+    if (toStderr) std::fputs(entry.c_str(), stderr);
     std::string path = GetLogFilePath();
     if (path.empty()) return;
     std::wstring folder = GetStateFolder();
@@ -69,6 +71,12 @@ void LogLine(LogLevel level, const char* area, const std::string& text) {
         std::fclose(f);
     }
 }
+
+}  // namespace
+
+void LogLine(LogLevel level, const char* area, const std::string& text) { WriteEntry(level, area, text, true); }
+
+void LogFileLine(LogLevel level, const char* area, const std::string& text) { WriteEntry(level, area, text, false); }
 
 void LogFormat(LogLevel level, const char* area, const char* format, ...) {
     va_list args;

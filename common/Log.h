@@ -11,6 +11,9 @@ enum class LogLevel { Info, Warning, Error };
 
 void LogLine(LogLevel level, const char* area, const std::string& text);
 void LogFormat(LogLevel level, const char* area, const char* format, ...) __attribute__((format(printf, 3, 4)));
+// Like LogLine, but only into the log file: for chatty sources (libobs's
+// info lines) that would drown stderr.
+void LogFileLine(LogLevel level, const char* area, const std::string& text);
 
 // Where LogLine appends; empty when neither XDG_STATE_HOME nor HOME is set.
 std::string GetLogFilePath();

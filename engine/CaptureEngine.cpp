@@ -70,9 +70,10 @@ std::string FindForeignModule(const std::string& moduleDir) {
     return walk.foreign;
 }
 
-// libobs and the capture modules log through blog(): their lines join the
-// program's log under the area "libobs". Debug lines are left out, as
-// libobs's own release builds do.
+// libobs and the capture modules log through blog() (to stdout unless told
+// otherwise): their lines join the program's log under the area "libobs".
+// Info lines go to the log file only, so that stderr shows warnings and
+// errors; debug lines are left out, as libobs's own release builds do.
 void LogObsLine(int level, const char* format, va_list args, void*) {
     if (level > LOG_INFO) return;
     va_list copy;
@@ -86,7 +87,10 @@ void LogObsLine(int level, const char* format, va_list args, void*) {
     const ombrilo::LogLevel to = level <= LOG_ERROR     ? ombrilo::LogLevel::Error
                                  : level <= LOG_WARNING ? ombrilo::LogLevel::Warning
                                                         : ombrilo::LogLevel::Info;
-    ombrilo::LogLine(to, "libobs", text);
+    if (to == ombrilo::LogLevel::Info)
+        ombrilo::LogFileLine(to, "libobs", text);
+    else
+        ombrilo::LogLine(to, "libobs", text);
 }
 
 }  // namespace
@@ -100,7 +104,7 @@ bool ObsStartupOnly(std::string* error) {
     std::error_code ec;
     const std::string configDir = GetEngineConfigDir();
     fs::create_directories(configDir, ec);
-    if (!obs_startup("zh-CN", configDir.c_str(), nullptr)) {
+    if (!obs_startup(GetEngineLocale().c_str(), configDir.c_str(), nullptr)) {
         if (error) *error = "初始化模块失败";
         return false;
     }

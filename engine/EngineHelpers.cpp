@@ -109,6 +109,8 @@ std::mutex g_messageLock;
 EngineMessageHandler g_messageHandler;
 std::mutex g_dirLock;
 std::string g_programDir;
+std::string g_locale = "en-US";
+
 }  // namespace
 
 void SetEngineMessageHandler(EngineMessageHandler handler) {
@@ -142,6 +144,16 @@ void SetEngineProgramDir(const std::string& dir) {
 }
 
 std::string GetEngineModuleDir() { return (fs::path(GetEngineProgramDir()) / "CaptureModule").string(); }
+
+std::string GetEngineLocale() {
+    std::lock_guard<std::mutex> guard(g_dirLock);
+    return g_locale;
+}
+
+void SetEngineLocale(const std::string& locale) {
+    std::lock_guard<std::mutex> guard(g_dirLock);
+    g_locale = locale.empty() ? "en-US" : locale;
+}
 
 std::string GetEngineConfigDir() {
     // Inside the per-user data folder, beside the program's other data.

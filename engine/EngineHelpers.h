@@ -42,3 +42,7 @@ void SetEngineProgramDir(const std::string& dir);
 std::string GetEngineModuleDir();
 // libobs's module configuration folder, inside the data folder.
 std::string GetEngineConfigDir();
+// The locale libobs starts with ("en-US" form); the shell sets the one of
+// the user interface's language before the engine starts.
+std::string GetEngineLocale();
+void SetEngineLocale(const std::string& locale);

@@ -24,7 +24,9 @@
 #include "modes/DxgiAdapterList.h"
 #include "core/ProductInfo.h"
 #include "engine/CaptureEngine.h"
+#include "engine/EngineHelpers.h"
 #include "shell/D3dRuntimeCheck.h"
+#include "shell/EngineLanguage.h"
 #include "shell/LoadingPipeServer.h"
 #include "modes/RealwndMgr.h"
 #include "scheduler/BllRecTimer.h"
@@ -171,11 +173,12 @@ int RunProgram(int argc, char** argv) {
 
     // Step 16: the engine.
     CBllMain* bll = CBllMain::Instance();
+    SetEngineLocale(ObsLocaleForLanguage(app.GetTranslator().GetLanguage()));
     StartEngine(bll->GetSetting());
     int startResult = kStartGoOn;
     if (auto* core = static_cast<CObsCore*>(CCaptureEngine::Instance()->core))
         if (!core->GetLastError().empty() &&
-            DesktopTip(Tr(Utf82W(core->GetLastError()).c_str()), SStringW(), Tr(L"联系客服"), SStringW()) == 1)
+            DesktopTip(TranslateEngineError(core->GetLastError()), SStringW(), Tr(L"联系客服"), SStringW()) == 1)
             startResult = kStartCustomerService;
 
     // Steps 18-19.
@@ -233,8 +236,10 @@ int RunProgram(int argc, char** argv) {
         sigaction(SIGHUP, &sa, nullptr);
     }
 
-    // Step 23.
-    main->ShowWindow(SW_SHOWNA);
+    // Step 23. With a splash up, the caption's start-up completion shows the
+    // window right after the splash's "exit:", so that it never maps behind
+    // the splash while the main thread waits for that to end.
+    if (!CLoadingPipeServer::Instance().IsConnected()) main->ShowWindow(SW_SHOWNA);
     const int rc = app.Run(main->m_hWnd);
 
     // Shut-down.

@@ -73,6 +73,9 @@ void SPartCaption::StartupComplete() {
     splash.SendProgress(80);
     splash.SendProgress(100);
     splash.SendExit();
+    // With a splash up, the start-up's first show (without activation) waits
+    // until the splash is gone.
+    if (!GetHost()->IsWindowVisible()) GetHost()->ShowWindow(SW_SHOWNA);
     GetHost()->ShowWindow(SW_SHOWNORMAL);
     if (m_checkUpdate && RunUpdateCheck(false)) {
         m_exiting = true;

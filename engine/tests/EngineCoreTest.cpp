@@ -250,3 +250,26 @@ TEST_F(CoreTest, LibobsLinesGoToTheProgramLog) {
     // libobs's own start-up report is there too.
     EXPECT_NE(log.find("[libobs] info: "), std::string::npos);
 }
+
+// libobs starts in the locale it is given and keeps stdout clear: of its
+// lines only warnings and errors reach stderr.
+TEST_F(CoreTest, StartsInTheGivenLocaleAndKeepsStdoutClear) {
+    SetEngineLocale("de-DE");
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    {
+        CCaptureEngine engine;
+        engine.GetVideoConfig()->baseWidth = 320;
+        engine.GetVideoConfig()->baseHeight = 180;
+        engine.Init(0, true, false);
+        EXPECT_STREQ(obs_get_locale(), "de-DE");
+        blog(LOG_WARNING, "a warning from libobs %d", 7);
+    }
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string err = testing::internal::GetCapturedStderr();
+    SetEngineLocale("");
+    EXPECT_EQ(GetEngineLocale(), "en-US");
+    EXPECT_EQ(out, "");
+    EXPECT_NE(err.find("[libobs] warning: a warning from libobs 7"), std::string::npos) << err;
+    EXPECT_EQ(err.find("[libobs] info: "), std::string::npos) << err;
+}

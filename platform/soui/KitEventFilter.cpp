@@ -54,7 +54,11 @@ public:
         if (IsPropagation(ev, w)) return false;
 
         SHostWnd* host = hw->m_host;
-        QPoint cp = hw->mapFromGlobal(gp.toPoint());
+        // From the event's own position where both share a window: Qt learns
+        // late where the window manager put a newly mapped window, so mapping
+        // the global position can land on another element (or the resize edge).
+        QPoint cp =
+            w->window() == hw->window() ? w->mapTo(hw, se->position().toPoint()) : hw->mapFromGlobal(gp.toPoint());
         if (t != QEvent::Wheel && HandleResize(host, hw, static_cast<QMouseEvent*>(ev), cp)) return true;
 
         MSG msg;

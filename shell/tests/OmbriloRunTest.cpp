@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "shell/tests/ProgramRun.h"
 
@@ -120,6 +124,292 @@ TEST(OmbriloRunFailure, WithoutCaptureModulesItShowsTheErrorAndGoesOn) {
     kill(bare.pid, SIGTERM);
     EXPECT_EQ(bare.Wait(30000), 0) << bare.Stderr();
     std::system(("rm -rf '" + dir + "'").c_str());
+    XCloseDisplay(dpy);
+}
+
+// --help and --version answer on stdout without a display; without DISPLAY
+// the program says in one line that it needs one.
+TEST(OmbriloArgs, HelpVersionAndNoDisplay) {
+    const std::string tmp = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp";
+    const std::string display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+    const struct {
+        const char* arg;
+        bool withDisplay;
+        int exitCode;
+        const char* out;
+        const char* err;
+    } cases[] = {
+        {"--help", false, 0, "Usage: ombrilo [--help] [--version]\n", ""},
+        {"--version", false, 0, "ombrilo 4.0.1\n", ""},
+        {"--help", true, 0, "Usage: ombrilo [--help] [--version]\n", ""},
+        {nullptr, false, 1, "", "ombrilo: needs an X11 display (DISPLAY is not set).\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.arg ? c.arg : "(no argument)") + (c.withDisplay ? " with" : " without") +
+                     " a display");
+        if (!c.withDisplay) unsetenv("DISPLAY");
+        std::vector<std::string> args;
+        if (c.arg) args.push_back(c.arg);
+        Program p(tmp + "/ombrilo-args-" + std::to_string(getpid()) + ".err", kProgram, args);
+        setenv("DISPLAY", display.c_str(), 1);
+        ASSERT_GT(p.pid, 0);
+        EXPECT_EQ(p.Wait(20000), c.exitCode);
+        const std::string out = p.Stdout();
+        EXPECT_EQ(out.substr(0, std::strlen(c.out)), c.out) << out;
+        EXPECT_EQ(p.Stderr(), c.err);
+    }
+}
+
+// ------------------------------------------------------------ the splash
+// The program is copied into a folder of its own with a fake splash program
+// beside it, where it looks for its splash; the capture modules are linked in.
+
+const char* kFakeSplash = R"(#!/usr/bin/python3
+import os, socket, subprocess, sys, time
+def note(text):
+    with open(os.environ["FAKE_SPLASH_LOG"], "a") as f:
+        f.write("%.3f %s\n" % (time.monotonic(), text))
+args = sys.argv[1:]
+opts = dict(zip(args[0::2], args[1::2]))
+mode = os.environ.get("FAKE_SPLASH_MODE", "good")
+note("pid:%d" % os.getpid())
+note("pidarg:%s" % opts.get("--pid", ""))
+name = opts["--pipename"].replace("\\", "/").rsplit("/", 1)[-1]
+sock = socket.socket(socket.AF_UNIX)
+for _ in range(200):
+    try:
+        sock.connect(os.path.join(os.environ["XDG_RUNTIME_DIR"], name))
+        break
+    except OSError:
+        time.sleep(0.05)
+if mode == "six":
+    sock.sendall(b"OMBLD!")
+elif mode != "silent":
+    sock.sendall(b"OMBLD")
+note("greeted")
+if mode in ("six", "silent"):
+    time.sleep(120)
+buf = b""
+while True:
+    data = sock.recv(1024)
+    if not data:
+        note("closed")
+        break
+    buf += data
+    while b"\n" in buf:
+        line, buf = buf.split(b"\n", 1)
+        note("line:" + line.decode())
+        if line == b"exit:":
+            seen = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Vornhal Screen Recorder$"],
+                                  capture_output=True).stdout.strip()
+            note("window-at-exit:" + ("mapped" if seen else "none"))
+            if mode == "good":
+                sys.exit(0)
+time.sleep(120)
+)";
+
+double MonotonicNow() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+// Alive and not a zombie left for a reaper.
+bool ProcessAlive(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return false;
+    const size_t close = line.rfind(')');
+    return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
+}
+
+struct SplashFolder {
+    std::string dir, log;
+    explicit SplashFolder(const std::string& mode) {
+        const std::string tmp = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp";
+        dir = tmp + "/ombrilo-splash-" + mode + "-" + std::to_string(getpid());
+        log = dir + "/splash.log";
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        const std::string bin = OMBRILO_BIN_DIR;
+        std::error_code ec;
+        std::filesystem::create_hard_link(kProgram, dir + "/ombrilo", ec);
+        if (ec) std::filesystem::copy_file(kProgram, dir + "/ombrilo");
+        std::filesystem::create_directory_symlink(bin + "/CaptureModule", dir + "/CaptureModule");
+        std::ofstream(dir + "/VexoSetupLoading") << kFakeSplash;
+        std::filesystem::permissions(dir + "/VexoSetupLoading", std::filesystem::perms::owner_all);
+        setenv("FAKE_SPLASH_LOG", log.c_str(), 1);
+        setenv("FAKE_SPLASH_MODE", mode.c_str(), 1);
+        // A settings file of an earlier run skips the first run's graphics check.
+        const std::filesystem::path config = std::filesystem::path(std::getenv("XDG_CONFIG_HOME")) / "Ombrilo";
+        std::filesystem::create_directories(config);
+        settingIni = config / "setting.ini";
+        std::ofstream(settingIni) << "[window]\nwindow_close_tip=0\nwindow_close_type=1\n";
+    }
+    ~SplashFolder() {
+        std::filesystem::remove_all(dir);
+        std::filesystem::remove(settingIni);
+    }
+    std::filesystem::path settingIni;
+    // The fake's notes without their times, and the time of the first note
+    // that starts with `prefix` (0 when none).
+    std::vector<std::string> Notes() const {
+        std::vector<std::string> notes;
+        std::istringstream in(ReadFile(log));
+        for (std::string line; std::getline(in, line);) notes.push_back(line.substr(line.find(' ') + 1));
+        return notes;
+    }
+    double TimeOf(const std::string& prefix) const {
+        std::istringstream in(ReadFile(log));
+        for (std::string line; std::getline(in, line);)
+            if (line.compare(line.find(' ') + 1, prefix.size(), prefix) == 0) return std::stod(line);
+        return 0;
+    }
+    pid_t SplashPid() const {
+        for (const auto& n : Notes())
+            if (n.rfind("pid:", 0) == 0) return pid_t(std::stol(n.substr(4)));
+        return 0;
+    }
+    bool WaitForNote(const std::string& prefix, int ms) const {
+        for (int waited = 0; waited < ms; waited += 50) {
+            if (TimeOf(prefix) > 0) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+};
+
+// The splash hears the start-up in order and the main window maps only
+// after "exit:".
+TEST(OmbriloSplash, HearsTheStartupInOrderBeforeTheMainWindowMaps) {
+    Display* dpy = OpenDisplay();
+    ASSERT_NE(dpy, nullptr);
+    SplashFolder folder("good");
+    Program program(folder.dir + "/stderr.txt", folder.dir + "/ombrilo");
+    ASSERT_GT(program.pid, 0);
+    Window win = WaitForWindow(dpy, kTitle, 60000);
+    ASSERT_NE(win, 0u) << program.Stderr();
+    ASSERT_TRUE(folder.WaitForNote("window-at-exit:", 10000)) << ReadFile(folder.log);
+
+    std::vector<std::string> heard;
+    std::string windowAtExit;
+    for (const auto& n : folder.Notes()) {
+        if (n.rfind("line:", 0) == 0) heard.push_back(n.substr(5));
+        if (n.rfind("window-at-exit:", 0) == 0) windowAtExit = n.substr(15);
+        if (n.rfind("pidarg:", 0) == 0) EXPECT_EQ(n.substr(7), std::to_string(program.pid));
+    }
+    const std::vector<std::string> expected{
+        "state:The program is launching...", "progress:30", "progress:60", "progress:80", "progress:100", "exit:"};
+    EXPECT_EQ(heard, expected);
+    EXPECT_EQ(windowAtExit, "none");
+    RequestClose(dpy, win);
+    XCloseDisplay(dpy);
+}
+
+// A splash that greets wrongly (six bytes) or not at all is ended after the
+// five-second budget, and one that ignores "exit:" after a short wait; the
+// main window comes up every time.
+TEST(OmbriloSplash, AFaultySplashIsEndedAndTheMainWindowStillComesUp) {
+    Display* dpy = OpenDisplay();
+    ASSERT_NE(dpy, nullptr);
+    for (const char* mode : {"six", "silent", "hang"}) {
+        SCOPED_TRACE(mode);
+        SplashFolder folder(mode);
+        Program program(folder.dir + "/stderr.txt", folder.dir + "/ombrilo");
+        ASSERT_GT(program.pid, 0);
+        Window win = WaitForWindow(dpy, kTitle, 60000);
+        const double shown = MonotonicNow();
+        ASSERT_NE(win, 0u) << program.Stderr();
+        const pid_t splash = folder.SplashPid();
+        ASSERT_GT(splash, 0) << ReadFile(folder.log);
+        EXPECT_FALSE(ProcessAlive(splash)) << "the splash still runs beside the main window";
+        if (std::string(mode) != "hang") {
+            // Not cut short: the whole budget passed before giving up.
+            EXPECT_GE(shown - folder.TimeOf("greeted"), 4.5) << ReadFile(folder.log);
+            EXPECT_EQ(folder.TimeOf("line:"), 0) << ReadFile(folder.log);
+        } else {
+            EXPECT_GT(folder.TimeOf("line:exit:"), 0) << ReadFile(folder.log);
+        }
+        RequestClose(dpy, win);
+        EXPECT_EQ(program.Wait(30000), 0) << program.Stderr();
+        WaitGone(dpy, kTitle, 10000);
+    }
+    XCloseDisplay(dpy);
+}
+
+// Killing the program outright takes its splash down with it.
+TEST(OmbriloSplash, KillingTheProgramEndsTheSplash) {
+    SplashFolder folder("stay");
+    Program program(folder.dir + "/stderr.txt", folder.dir + "/ombrilo");
+    ASSERT_GT(program.pid, 0);
+    ASSERT_TRUE(folder.WaitForNote("greeted", 60000)) << program.Stderr();
+    const pid_t splash = folder.SplashPid();
+    ASSERT_GT(splash, 0);
+    ASSERT_TRUE(ProcessAlive(splash));
+    kill(program.pid, SIGKILL);
+    EXPECT_EQ(program.Wait(10000), 128 + SIGKILL);
+    bool gone = false;
+    for (int waited = 0; waited < 5000 && !gone; waited += 50) {
+        gone = !ProcessAlive(splash);
+        if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_TRUE(gone) << "the splash outlived the program";
+    if (!gone) kill(splash, SIGKILL);
+}
+
+bool MapViewable(Display* dpy, Window w) {
+    XWindowAttributes wa{};
+    return XGetWindowAttributes(dpy, w, &wa) && wa.map_state == IsViewable;
+}
+
+Window ActiveWindow(Display* dpy) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long n = 0, after = 0;
+    unsigned char* data = nullptr;
+    Window active = 0;
+    if (XGetWindowProperty(dpy, DefaultRootWindow(dpy), XInternAtom(dpy, "_NET_ACTIVE_WINDOW", False), 0, 1, False,
+                           XA_WINDOW, &type, &format, &n, &after, &data) == Success &&
+        data) {
+        if (n == 1) active = *reinterpret_cast<Window*>(data);
+        XFree(data);
+    }
+    return active;
+}
+
+// Closed to the tray (minimised where no tray host runs), the first
+// instance comes back and takes the focus when the program is started again;
+// SIGTERM then ends it like its exit command.
+TEST(OmbriloSecondStart, BringsBackAndActivatesAHiddenFirstInstance) {
+    Display* dpy = OpenDisplay();
+    ASSERT_NE(dpy, nullptr);
+    const std::string tmp = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp";
+    const std::filesystem::path config = std::filesystem::path(std::getenv("XDG_CONFIG_HOME")) / "Ombrilo";
+    std::filesystem::create_directories(config);
+    std::ofstream(config / "setting.ini") << "[window]\nwindow_close_tip=0\nwindow_close_type=0\n";
+    Program first(tmp + "/ombrilo-hidden-" + std::to_string(getpid()) + ".err");
+    ASSERT_GT(first.pid, 0);
+    Window win = WaitForWindow(dpy, kTitle, 60000);
+    ASSERT_NE(win, 0u) << first.Stderr();
+    RequestClose(dpy, win);
+    for (int waited = 0; waited < 10000 && MapViewable(dpy, win); waited += 100)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_FALSE(MapViewable(dpy, win)) << "closing did not put the window away";
+    EXPECT_EQ(first.Wait(0), -1);
+
+    Program second(tmp + "/ombrilo-again-" + std::to_string(getpid()) + ".err");
+    ASSERT_GT(second.pid, 0);
+    EXPECT_EQ(second.Wait(20000), 0) << second.Stderr();
+    bool back = false;
+    for (int waited = 0; waited < 10000 && !back; waited += 100) {
+        back = MapViewable(dpy, win) && ActiveWindow(dpy) == win;
+        if (!back) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_TRUE(back) << "viewable " << MapViewable(dpy, win) << ", active window " << ActiveWindow(dpy);
+
+    kill(first.pid, SIGTERM);
+    EXPECT_EQ(first.Wait(30000), 0) << first.Stderr();
+    std::filesystem::remove(config / "setting.ini");
     XCloseDisplay(dpy);
 }
 

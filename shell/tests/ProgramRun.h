@@ -21,6 +21,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 extern char** environ;
 
@@ -28,16 +29,29 @@ namespace ombrilo::shell::test {
 
 inline const std::string kProgram = std::string(OMBRILO_BIN_DIR) + "/ombrilo";
 
-// A started program; killed if a test leaves it running.
+inline std::string ReadFile(const std::string& path) {
+    std::ifstream f(path);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}
+
+// A started program; killed if a test leaves it running. Its stderr goes to
+// errFile, its stdout beside it (errFile + ".out").
 struct Program {
     pid_t pid = -1;
     std::string errPath;
-    explicit Program(const std::string& errFile, const std::string& program = kProgram) : errPath(errFile) {
+    explicit Program(const std::string& errFile, const std::string& program = kProgram,
+                     const std::vector<std::string>& args = {})
+        : errPath(errFile) {
         posix_spawn_file_actions_t fa;
         posix_spawn_file_actions_init(&fa);
+        posix_spawn_file_actions_addopen(&fa, 1, (errPath + ".out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         posix_spawn_file_actions_addopen(&fa, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
-        if (posix_spawn(&pid, program.c_str(), &fa, nullptr, argv, environ) != 0) pid = -1;
+        std::vector<char*> argv{const_cast<char*>(program.c_str())};
+        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        if (posix_spawn(&pid, program.c_str(), &fa, nullptr, argv.data(), environ) != 0) pid = -1;
         posix_spawn_file_actions_destroy(&fa);
     }
     ~Program() {
@@ -58,12 +72,8 @@ struct Program {
         }
         return -1;
     }
-    std::string Stderr() const {
-        std::ifstream f(errPath);
-        std::stringstream ss;
-        ss << f.rdbuf();
-        return ss.str();
-    }
+    std::string Stderr() const { return ReadFile(errPath); }
+    std::string Stdout() const { return ReadFile(errPath + ".out"); }
 };
 
 // Windows come and go while the tests walk the tree.
@@ -113,6 +123,11 @@ inline Window WaitForWindow(Display* dpy, const std::string& title, int ms) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return 0;
+}
+
+inline void WaitGone(Display* dpy, const std::string& title, int ms) {
+    for (int waited = 0; waited < ms && FindWindow(dpy, DefaultRootWindow(dpy), title); waited += 100)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
 }
 
 // What a window manager's close does: ask the window to close itself.

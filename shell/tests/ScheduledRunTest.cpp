@@ -24,6 +24,7 @@ using ombrilo::scheduler::test::DateXml;
 using ombrilo::scheduler::test::ExpectOneExpiredEntry;
 using ombrilo::scheduler::test::kHour;
 using ombrilo::scheduler::test::TaskFile;
+using ombrilo::scheduler::test::U16;
 namespace fs = std::filesystem;
 
 namespace {
@@ -124,6 +125,28 @@ TEST_F(ScheduledRun, EndsWithinSecondsWhileATaskRecords) {
     kill(program->pid, SIGTERM);
     EXPECT_EQ(program->Wait(20'000), 0) << program->Stderr();
     EXPECT_EQ(ListedRecordings().size(), 1u);
+}
+
+// A task whose window begins during a recording the user started is logged
+// as refused, and the user's recording goes on through the task's window.
+TEST_F(ScheduledRun, TaskDuringTheUsersRecordingIsLoggedAndTheRecordingGoesOn) {
+    ASSERT_NO_FATAL_FAILURE(Launch(DateXml("busy", FromNow(30'000), 4000, false)));
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_EQ(std::system("xdotool key ctrl+r"), 0);
+    const std::string busy = U16("\"A task is currently in progress. Failed to launch the task now!\"");
+    ASSERT_TRUE(WaitUntil([&] { return TempDirTest::ReadFile(log).find(busy) != std::string::npos; }, 90'000))
+        << program->Stderr();
+    EXPECT_NE(TempDirTest::ReadFile(log).find(U16("Task Name: \"busy\"")), std::string::npos);
+    EXPECT_TRUE(ListedRecordings().empty()) << "the user's recording ended";
+    ASSERT_EQ(std::system("xdotool key ctrl+r"), 0);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    ASSERT_TRUE(WaitUntil([] { return !ListedRecordings().empty(); }, 30'000)) << program->Stderr();
+    // One recording across the task's window: it began before and ended after.
+    const std::vector<std::string> listed = ListedRecordings();
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_GE(ProbeFile(listed[0]).seconds, seconds - 12) << listed[0];
+    RequestClose(dpy, win);
+    EXPECT_EQ(program->Wait(30'000), 0) << program->Stderr();
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "shell/UiResources.h"
+#include "shell/EngineLanguage.h"
 #include "shell/tests/ShellTestUtil.h"
 
 #include <gtest/gtest.h>
@@ -38,6 +39,31 @@ TEST(UiResources, LanguageTablesBothInstalledUnderEn) {
     EXPECT_EQ(host.FindChildByName(L"t1")->GetWindowText(), L"没有这条翻译");
     EXPECT_EQ(host.FindChildByName(L"t2")->GetWindowText(), L"Close");
     host.DestroyWindow();
+}
+
+// The engine's start-up errors under the English tables, including the ones
+// that carry a code or a path; an unknown text stays as it is.
+TEST(UiResources, EngineErrorsAreShownTranslated) {
+    ASSERT_TRUE(InstallLanguage(L"lang", L"en", L"en", L"LANGGLOBAL"));
+    const struct {
+        const char* engine;
+        const wchar_t* shown;
+    } cases[] = {
+        {"初始化模块失败", L"Failed to initialise the capture modules"},
+        {"初始化音频线程失败", L"Failed to initialise the audio thread"},
+        {"初始化图像渲染失败（错误代码：-4）", L"Failed to initialise graphics rendering (error code: -4)"},
+        {"加载了模块目录之外的捕获模块：/opt/x/capture.so",
+         L"A capture module from outside the module folder was loaded: /opt/x/capture.so"},
+        {"初始化图像渲染失败（错误代码：", L"初始化图像渲染失败（错误代码："},  // cut short: no match
+        {"某个未知的错误", L"某个未知的错误"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(TranslateEngineError(c.engine), c.shown) << c.engine;
+
+    const struct {
+        const wchar_t* language;
+        const char* locale;
+    } locales[] = {{L"en", "en-US"}, {L"zh", "zh-CN"}, {L"pt-BR", "pt-BR"}, {L"", "en-US"}};
+    for (const auto& l : locales) EXPECT_EQ(ObsLocaleForLanguage(l.language), l.locale);
 }
 
 TEST(UiResources, GlobalDefinitionsLoadInOrderWithTheDefaultThemeOnly) {

@@ -1,0 +1,31 @@
+# `cmake --install` lays the program out the way a desktop expects:
+#   bin/ombrilo                     -> the program (a link into its folder)
+#   <libdir>/ombrilo/               the program, its helpers and CaptureModule/
+#   share/applications/ombrilo.desktop
+#   share/icons/hicolor/<n>x<n>/apps/ombrilo.png
+# The program finds its helpers and modules beside its real path, so the
+# folder stays together as in the build tree; its UI resources are compiled in.
+include(GNUInstallDirs)
+set(OMBRILO_INSTALL_DIR ${CMAKE_INSTALL_LIBDIR}/ombrilo)
+
+install(TARGETS ombrilo RUNTIME DESTINATION ${OMBRILO_INSTALL_DIR})
+foreach(helper VexoSetupLoading ombrilo-graphics-check VexoUp)
+  if(TARGET ${helper})
+    install(TARGETS ${helper} RUNTIME DESTINATION ${OMBRILO_INSTALL_DIR})
+  endif()
+endforeach()
+get_property(_ombrilo_modules GLOBAL PROPERTY OMBRILO_CAPTURE_MODULES)
+install(TARGETS ${_ombrilo_modules} LIBRARY DESTINATION ${OMBRILO_INSTALL_DIR}/CaptureModule)
+
+# bin/ombrilo, relative so that the installed tree can move as a whole.
+file(RELATIVE_PATH _ombrilo_link_target /prefix/${CMAKE_INSTALL_BINDIR} /prefix/${OMBRILO_INSTALL_DIR}/ombrilo)
+install(CODE "
+  set(_bin \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")
+  file(MAKE_DIRECTORY \"\${_bin}\")
+  file(REMOVE \"\${_bin}/ombrilo\")
+  file(CREATE_LINK \"${_ombrilo_link_target}\" \"\${_bin}/ombrilo\" SYMBOLIC)
+  message(STATUS \"Installing: \${_bin}/ombrilo -> ${_ombrilo_link_target}\")
+")
+
+install(FILES ${CMAKE_SOURCE_DIR}/shell/app/ombrilo.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(DIRECTORY ${CMAKE_BINARY_DIR}/shell/icons/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor)

@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# `cmake --install` into a temporary prefix, then the installed program is
+# started by name from another folder, as a desktop entry starts it, and must
+# reach its main window with the helpers and capture modules of its own folder.
+#   install-test.sh <build folder>      (inside tools/test-session)
+set -uo pipefail
+build=$(cd "$1" && pwd)
+work=$(mktemp -d "${TMPDIR:-/tmp}/ombrilo-install.XXXXXX")
+prefix=$work/prefix
+pid=
+cleanup() {
+  [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+failed=0
+fail() { echo "FAIL: $*" >&2; failed=1; }
+
+cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 || { cat "$work/install.log" >&2; exit 1; }
+
+# The program, reached through bin/, lives in its own folder with its helpers.
+[ -L "$prefix/bin/ombrilo" ] || fail "bin/ombrilo is not a link"
+program=$(readlink -f "$prefix/bin/ombrilo")
+folder=$(dirname "$program")
+case "$folder" in "$prefix"/lib*/ombrilo) ;; *) fail "program folder $folder";; esac
+for f in ombrilo VexoSetupLoading ombrilo-graphics-check; do
+  [ -x "$folder/$f" ] || fail "$f missing from $folder"
+done
+for m in "$build"/bin/CaptureModule/*.so; do
+  [ -f "$folder/CaptureModule/$(basename "$m")" ] || fail "capture module $(basename "$m") not installed"
+done
+
+# Desktop entry and icons in the standard places.
+desktop=$prefix/share/applications/ombrilo.desktop
+[ -f "$desktop" ] || fail "no desktop entry"
+grep -qx 'Exec=ombrilo' "$desktop" || fail "desktop entry does not start ombrilo"
+grep -qx 'Icon=ombrilo' "$desktop" || fail "desktop entry names another icon"
+desktop-file-validate "$desktop" || fail "desktop entry does not validate"
+for n in 16 24 32 48 64 128 256; do
+  icon=$prefix/share/icons/hicolor/${n}x${n}/apps/ombrilo.png
+  size=$(identify -format '%wx%h' "$icon" 2>/dev/null)
+  [ "$size" = "${n}x${n}" ] || fail "icon $icon is '$size'"
+done
+
+version=$(cd / && PATH=$prefix/bin:$PATH ombrilo --version)
+[ "$version" = "ombrilo 4.0.1" ] || fail "--version said '$version'"
+[ "$failed" = 0 ] || exit 1
+
+# A first run (no settings yet, so the graphics check runs its helper too),
+# started by name from the home folder.
+cd "$HOME"
+PATH=$prefix/bin:$PATH ombrilo >"$work/stdout.txt" 2>"$work/stderr.txt" &
+pid=$!
+win=
+for _ in $(seq 600); do
+  win=$(xdotool search --onlyvisible --name '^Vornhal Screen Recorder$' 2>/dev/null | head -n1)
+  [ -n "$win" ] && break
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
+if [ -z "$win" ]; then
+  fail "the installed program showed no main window"
+  xdotool search --onlyvisible --name . getwindowname %@ >&2 2>/dev/null
+  cat "$work/stderr.txt" >&2
+  exit 1
+fi
+grep -q "$folder/CaptureModule/capture-x11.so" "/proc/$pid/maps" || fail "capture modules not loaded from $folder"
+grep "$build/bin" "/proc/$pid/maps" >&2 && fail "the installed program loaded files of the build tree"
+
+kill -TERM "$pid"
+wait "$pid"
+rc=$?
+pid=
+[ "$rc" = 0 ] || fail "exit code $rc after SIGTERM"
+[ -s "$work/stdout.txt" ] && fail "the program wrote to stdout: $(head -c 300 "$work/stdout.txt")"
+[ "$failed" = 0 ] || { cat "$work/stderr.txt" >&2; exit 1; }
+echo "installed program ran from $folder"
