@@ -421,6 +421,9 @@ struct RecordCase {
     const char* name;
     bool startByButton;
     bool stopBySigterm;
+    // Run under strace: with the default configuration nothing may be
+    // connected to over the network.
+    bool traceNetwork = false;
 };
 
 class OmbriloRecord : public ::testing::TestWithParam<RecordCase> {};
@@ -433,7 +436,15 @@ TEST_P(OmbriloRecord, TheFileIsFinishedListedAndPlays) {
     ASSERT_NE(dataHome, nullptr);
     std::filesystem::remove_all(std::filesystem::path(dataHome) / "Ombrilo");
     SetCloseExits();
-    Program program(tmp + "/ombrilo-record-" + std::to_string(getpid()) + ".err");
+    const std::string trace = tmp + "/ombrilo-connect-" + std::to_string(getpid()) + ".txt";
+    const std::string wrapper = tmp + "/ombrilo-traced-" + std::to_string(getpid()) + ".sh";
+    if (GetParam().traceNetwork) {
+        std::ofstream(wrapper) << "#!/bin/sh\nexec strace -f -qq --seccomp-bpf -e trace=connect -o '" << trace << "' '"
+                               << kProgram << "'\n";
+        std::filesystem::permissions(wrapper, std::filesystem::perms::owner_all);
+    }
+    Program program(tmp + "/ombrilo-record-" + std::to_string(getpid()) + ".err",
+                    GetParam().traceNetwork ? wrapper : kProgram);
     ASSERT_GT(program.pid, 0);
     Window win = WaitForWindow(dpy, kTitle, 60000);
     ASSERT_NE(win, 0u) << program.Stderr();
@@ -453,7 +464,12 @@ TEST_P(OmbriloRecord, TheFileIsFinishedListedAndPlays) {
     EXPECT_TRUE(ListedRecordings().empty()) << "a file was listed before the recording stopped";
 
     if (GetParam().stopBySigterm) {
-        kill(program.pid, SIGTERM);
+        // Under strace the program is the tracer's child (strace keeps
+        // termination signals to itself and exits with the program's code).
+        if (GetParam().traceNetwork)
+            std::system(("pkill -TERM -P " + std::to_string(program.pid)).c_str());
+        else
+            kill(program.pid, SIGTERM);
     } else {
         ASSERT_EQ(std::system("xdotool key ctrl+r"), 0);
         ASSERT_TRUE(WaitUntil([] { return !ListedRecordings().empty(); }, 60000)) << program.Stderr();
@@ -469,11 +485,20 @@ TEST_P(OmbriloRecord, TheFileIsFinishedListedAndPlays) {
     EXPECT_GE(probe.seconds, 2.0) << listed[0];
     EXPECT_NE(probe.streams.find("video"), std::string::npos) << probe.streams;
     EXPECT_NE(probe.streams.find("audio"), std::string::npos) << probe.streams;
+    if (GetParam().traceNetwork) {
+        std::ifstream f(trace);
+        std::stringstream calls;
+        calls << f.rdbuf();
+        EXPECT_NE(calls.str().find("AF_UNIX"), std::string::npos) << "the trace saw no connection at all";
+        EXPECT_EQ(calls.str().find("AF_INET"), std::string::npos) << calls.str();
+        std::filesystem::remove(trace);
+        std::filesystem::remove(wrapper);
+    }
     XCloseDisplay(dpy);
 }
 
 INSTANTIATE_TEST_SUITE_P(Record, OmbriloRecord,
-                         ::testing::Values(RecordCase{"ButtonThenSigterm", true, true},
+                         ::testing::Values(RecordCase{"ButtonThenSigtermWithoutNetwork", true, true, true},
                                            RecordCase{"HotkeyOnAndOff", false, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
