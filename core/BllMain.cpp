@@ -226,9 +226,13 @@ int CBllMain::ConfirmClose() {
         }
         return 0;
     }
+    CloseNow();
+    return 1;
+}
+
+void CBllMain::CloseNow() {
     m_fileList.SetViewWindow(nullptr);
     if (IBllMainUI* ui = GetUI()) ui->CloseToExit();
-    return 1;
 }
 
 void CBllMain::ExitWithoutAsking() {
@@ -237,8 +241,7 @@ void CBllMain::ExitWithoutAsking() {
         m_recordCtrl.SetRecord(0, 0);
         return;
     }
-    m_fileList.SetViewWindow(nullptr);
-    if (IBllMainUI* ui = GetUI()) ui->CloseToExit();
+    CloseNow();
 }
 
 int CBllMain::CheckSplitAndStop(int& on) {

@@ -108,6 +108,8 @@ private:
 
     int ShowTip(const std::wstring& title, const std::vector<std::wstring>& lines, const std::wstring& ok,
                 const std::wstring& cancel);
+    // The list lets go of its view, and the main window closes for exit.
+    void CloseNow();
     // Stops the current recording from the once-a-second check.
     void StopFromTick(bool byLimit);
 

@@ -5,12 +5,9 @@
 #include <unistd.h>
 
 #include <QApplication>
-#include <QDBusConnection>
-#include <QDBusMessage>
 #include <QSocketNotifier>
 #include <QTimer>
 
-#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -18,7 +15,6 @@
 #include "common/DataFolder.h"
 #include "common/Log.h"
 #include "common/StrConv.h"
-#include "common/SysHibernateDisable.h"
 #include "common/WindowHelpers.h"
 #include "core/BllMain.h"
 #include "modes/DxgiAdapterList.h"

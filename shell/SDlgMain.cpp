@@ -149,7 +149,7 @@ void SDlgMain::OnCloseRequest() {
 void SDlgMain::OnHotkey(int id) {
     if (id != 1 && id != 2 && !CModalWndStack::Instance()->IsEmpty()) return;
     IRecOutput* out = Ctx().GetCurOutput();
-    const uint32_t state = out ? ombrilo::shell::RecStateOf(out) : 0;
+    const uint32_t state = ombrilo::shell::RecStateOf(out);
     IModeBuilder* builder = Ctx().GetCurBuilder();
     switch (id) {
         case 1:
@@ -262,8 +262,7 @@ BOOL SDlgMain::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM 
             if (m_mainOp) m_mainOp->UpdateOverlayPos();
             break;
         case WM_SHOWWINDOW:
-            if (m_initialised && m_displayer && m_displayer->m_hWnd)
-                m_displayer->ShowWindow(wParam != 0 && m_page == 0 && m_webcamMode ? SW_SHOWNA : SW_HIDE);
+            if (m_initialised) UpdateDisplayerShown(wParam != 0);
             break;
         case WM_DESTROY:
             // The dispatcher keeps the dead handle: what workers still hand

@@ -165,7 +165,7 @@ void SPartRecordBar::UpdateState(IModeBuilder* builder, CFileSetting* setting) {
     Show(m_btnStop, false);
     Show(m_btnStart, false);
     IRecOutput* out = builder ? builder->GetOutput() : nullptr;
-    const uint32_t state = out ? ombrilo::shell::RecStateOf(out) : 0;
+    const uint32_t state = ombrilo::shell::RecStateOf(out);
     if (state & kRecPaused) {
         if (m_timer) m_timer->Pause();
         Show(m_btnContinue, true);
@@ -200,7 +200,7 @@ SStringW SPartRecordBar::FormatSizeText(uint64_t recorded, uint64_t freeBytes) {
 void SPartRecordBar::UpdateFileSize(IModeBuilder* builder, CFileSetting* setting) {
     if (!m_txtFileSize) return;
     IRecOutput* out = builder ? builder->GetOutput() : nullptr;
-    const bool active = out && (ombrilo::shell::RecStateOf(out) & kRecActive);
+    const bool active = (ombrilo::shell::RecStateOf(out) & kRecActive) != 0;
     const uint64_t recorded = active ? out->GetTotalBytes() : 0;
     std::wstring folder;
     if (active)

@@ -130,7 +130,7 @@ void SViewMain::InitView() {
     if (m_mainOp && m_displayer->Create(m_hWnd, WS_POPUP, WS_EX_TOOLWINDOW)) {
         m_displayer->SendMessage(WM_INITDIALOG);
         m_mainOp->SetOverlayWnd(m_displayer.get());
-        UpdateDisplayerShown();
+        UpdateDisplayerShown(IsWindowVisible());
     }
 }
 
@@ -178,7 +178,7 @@ void SViewMain::FillCameraCombos(CModeList* modes, IModeBuilder* builder) {
     CCameraDevMgr::DeviceMap devices;
     const bool loading = CCameraDevMgr::Instance()->GetDeviceList(devices) == 1;
     IRecOutput* out = builder ? builder->GetOutput() : nullptr;
-    const bool busy = out && (ombrilo::shell::RecStateOf(out) & (kRecStarting | kRecActive));
+    const bool busy = (ombrilo::shell::RecStateOf(out) & (kRecStarting | kRecActive)) != 0;
     const int type = builder ? builder->GetModeType() : -1;
 
     std::string currentId;
@@ -262,7 +262,7 @@ void SViewMain::FillResolutionCombo(CModeList* modes, IModeBuilder* builder) {
         m_cbbDshowResolution->SetCurSel(sel);
     }
     IRecOutput* out = builder->GetOutput();
-    const bool busy = out && (ombrilo::shell::RecStateOf(out) & (kRecStarting | kRecActive));
+    const bool busy = (ombrilo::shell::RecStateOf(out) & (kRecStarting | kRecActive)) != 0;
     Enable(m_cbbDshowResolution, !loading && !busy);
 }
 
@@ -329,7 +329,7 @@ void SViewMain::UpdateView(CModeList* modes, CFileSetting* setting) {
     if (m_recordBar) m_recordBar->UpdateAudio(setting);
     m_webcamMode = type == kModeDshow;
     if (m_displayer) m_displayer->ShowButtons(m_webcamMode);
-    UpdateDisplayerShown();
+    UpdateDisplayerShown(IsWindowVisible());
     if (builder) {
         builder->ResizeCanvas(0, 0);
         auto [cx, cy] = builder->GetCanvasSize();
@@ -370,13 +370,13 @@ void SViewMain::SelectPage(int page) {
     if (m_btnPageNormal) m_btnPageNormal->SetCheck(page == 0);
     if (m_btnPageFilelist) m_btnPageFilelist->SetCheck(page == 1);
     if (m_tabMain) m_tabMain->SetCurSel(page);
-    UpdateDisplayerShown();
+    UpdateDisplayerShown(IsWindowVisible());
 }
 
-void SViewMain::UpdateDisplayerShown() {
+void SViewMain::UpdateDisplayerShown(bool windowShown) {
     if (!m_displayer || !m_displayer->m_hWnd) return;
     // It covers the whole preview, so it is only there while its buttons are.
-    const bool show = m_page == 0 && m_webcamMode && IsWindowVisible();
+    const bool show = windowShown && m_page == 0 && m_webcamMode;
     if (show) m_mainOp->UpdateOverlayPos();
     m_displayer->ShowWindow(show ? SW_SHOWNA : SW_HIDE);
 }
@@ -384,7 +384,7 @@ void SViewMain::UpdateDisplayerShown() {
 void SViewMain::UpdateRecordState(IModeBuilder* builder, CFileSetting* setting) {
     if (m_recordBar) m_recordBar->UpdateState(builder, setting);
     IRecOutput* out = builder ? builder->GetOutput() : nullptr;
-    const uint32_t state = out ? ombrilo::shell::RecStateOf(out) : 0;
+    const uint32_t state = ombrilo::shell::RecStateOf(out);
     const bool active = (state & kRecActive) != 0, paused = (state & kRecPaused) != 0;
     for (SWindow* w : std::initializer_list<SWindow*>{
              m_cbbDshowResolution, m_cbbDshowMode, m_cbbMonitor, m_cbbMode, m_cbbAudioIn, m_btnCameraConfigure,

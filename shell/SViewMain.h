@@ -59,7 +59,7 @@ public:
 
     // The floating display is shown over the preview on the recording page
     // in the webcam mode while the window is shown.
-    void UpdateDisplayerShown();
+    void UpdateDisplayerShown(bool windowShown);
     // The window-mode state of the view (timer 33).
     void UpdateWindowModeState(CModeList* modes);
     // While the elements still exist: the part handlers go first.

@@ -39,6 +39,12 @@ namespace {
 
 HWND TopOwner() { return CModalWndStack::Instance()->GetTopOwner(); }
 
+// The main window while it exists.
+SDlgMain* LiveMain() {
+    SDlgMain* main = SDlgMain::Instance();
+    return main->m_hWnd ? main : nullptr;
+}
+
 template <class T>
 void DestroySingleton() {
     if (T* w = T::Existing()) {
@@ -122,8 +128,7 @@ void CShellMainUI::Connect(CBllMain* bll) {
 }
 
 void CShellMainUI::ShowMainWindow(bool show) {
-    SDlgMain* main = SDlgMain::Instance();
-    if (main->m_hWnd) main->ShowWindow(show ? SW_SHOW : SW_HIDE);
+    if (SDlgMain* main = LiveMain()) main->ShowWindow(show ? SW_SHOW : SW_HIDE);
 }
 
 // The region overlay covers every monitor itself; the main window is hidden
@@ -240,13 +245,11 @@ int CShellMainUI::RunKeyboardOptions() {
 }
 
 void CShellMainUI::UpdateView(CModeList* modes, CFileSetting* setting) {
-    SDlgMain* main = SDlgMain::Instance();
-    if (main->m_hWnd) main->UpdateView(modes, setting);
+    if (SDlgMain* main = LiveMain()) main->UpdateView(modes, setting);
 }
 
 void CShellMainUI::UpdateRecordState(IModeBuilder* builder, CFileSetting* setting) {
-    SDlgMain* main = SDlgMain::Instance();
-    if (main->m_hWnd) main->UpdateRecordState(builder, setting);
+    if (SDlgMain* main = LiveMain()) main->UpdateRecordState(builder, setting);
     if (SDlgFlow* flow = SDlgFlow::Existing(); flow && flow->m_hWnd) flow->UpdateButtons(builder, setting);
 }
 
@@ -255,30 +258,26 @@ void CShellMainUI::UpdateAudio(SPartRecordBar* bar, CFileSetting* setting) {
 }
 
 void CShellMainUI::SetViewPage(int page) {
-    SDlgMain* main = SDlgMain::Instance();
-    if (main->m_hWnd) main->SelectPage(page);
+    if (SDlgMain* main = LiveMain()) main->SelectPage(page);
 }
 
 void CShellMainUI::CloseToExit() {
-    SDlgMain* main = SDlgMain::Instance();
-    if (main->m_hWnd) main->CloseToExit();
+    if (SDlgMain* main = LiveMain()) main->CloseToExit();
 }
 
 void CShellMainUI::MinimizeMainWindow() {
-    SDlgMain* main = SDlgMain::Instance();
-    if (main->m_hWnd) main->SendMessage(WM_SYSCOMMAND, SC_MINIMIZE);
+    if (SDlgMain* main = LiveMain()) main->SendMessage(WM_SYSCOMMAND, SC_MINIMIZE);
 }
 
 void CShellMainUI::ActivateMainWindow() {
-    SDlgMain* main = SDlgMain::Instance();
-    if (!main->m_hWnd) return;
+    SDlgMain* main = LiveMain();
+    if (!main) return;
     main->ShowWindow(SW_SHOWNORMAL);
     ActivateExistingWindow(XWnd(main->GetNativeWindowId()));
 }
 
 void CShellMainUI::ShowLoading(const std::wstring& text) {
-    SDlgMain* main = SDlgMain::Instance();
-    if (main->m_hWnd) main->ShowLoading(SStringW(text));
+    if (SDlgMain* main = LiveMain()) main->ShowLoading(SStringW(text));
 }
 
 void CShellMainUI::UpdateFlow(bool show, bool force) {
@@ -293,8 +292,7 @@ int CShellMainUI::RunWindowTip() {
 }
 
 void CShellMainUI::ResetAfterRecording() {
-    SDlgMain* main = SDlgMain::Instance();
-    if (main->m_hWnd) {
+    if (SDlgMain* main = LiveMain()) {
         main->HideLoading();
         main->SetDurationSeconds(0);
     }
