@@ -59,9 +59,17 @@ bool WindowGrabber::Grab(std::vector<uint8_t>& out, int& width, int& height, boo
         if (!XGetWindowAttributes(m_dpy, m_window, &attr) || trap.failed()) return false;
     }
     if (attr.map_state != IsViewable || attr.width <= 0 || attr.height <= 0) return false;
+    Pixmap pix = NamePixmap();
+    if (!pix) {
+        // A window made again under the same id (the server reuses ids) is
+        // not redirected any more: redirect it and try once more. For a
+        // window still redirected by us the server refuses, harmlessly.
+        ErrorTrap redirect(m_dpy);
+        XCompositeRedirectWindow(m_dpy, m_window, CompositeRedirectAutomatic);
+        if (!redirect.failed()) pix = NamePixmap();
+    }
+    if (!pix) return false;
     ErrorTrap trap(m_dpy);
-    Pixmap pix = XCompositeNameWindowPixmap(m_dpy, m_window);
-    if (trap.failed() || !pix) return false;
     bool ok = false;
     XImage* img = nullptr;
     if (m_useShm && EnsureShm(attr.visual, attr.depth, attr.width, attr.height)) {
@@ -97,6 +105,12 @@ bool WindowGrabber::Grab(std::vector<uint8_t>& out, int& width, int& height, boo
     if (plain) XDestroyImage(plain);
     XFreePixmap(m_dpy, pix);
     return ok;
+}
+
+unsigned long WindowGrabber::NamePixmap() {
+    ErrorTrap trap(m_dpy);
+    Pixmap pix = XCompositeNameWindowPixmap(m_dpy, m_window);
+    return trap.failed() ? 0 : pix;
 }
 
 void WindowGrabber::Release() {

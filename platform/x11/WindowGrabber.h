@@ -35,6 +35,8 @@ public:
 
 private:
     void Release();
+    // The window's current pixmap (the caller frees it); 0 when it cannot be named.
+    unsigned long NamePixmap();
     bool EnsureShm(void* visual, int depth, int w, int h);
     void FreeShm();
 
