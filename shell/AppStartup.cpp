@@ -51,7 +51,7 @@ namespace {
 
 int g_signalPipe[2] = {-1, -1};
 
-constexpr const char* kVersion = "4.0.1";
+constexpr const char* kVersion = OMBRILO_VERSION;
 
 void OnSignal(int sig) {
     const char c = char(sig);

@@ -85,26 +85,6 @@ std::set<std::wstring> FilesInOutput(CBllMain* bll, const char* ext) {
 
 class BllModes : public BllRecord {
 protected:
-    // Chooses the test camera's first device at 320x240 for a camera of a
-    // scene and switches it on through the camera manager.
-    static void StartTestCamera(IRecSrcDShow* cam) {
-        CCameraDevMgr* mgr = CCameraDevMgr::Instance();
-        ASSERT_TRUE(PumpUntil([&] { return mgr->GetLoadingCount() == 0; }));
-        cam->SetDeviceId("testpattern:0");
-        cam->SetResType(1);
-        cam->SetResolution("320x240");
-        mgr->RegisterSource(cam, true);
-        mgr->PostActivate(cam, true);
-        ASSERT_TRUE(PumpUntil([&] { return mgr->GetLoadingCount() == 0 && cam->IsActive(); }));
-    }
-    static bool WaitForCameraSize(IRecTask* scene, IRecSrc* cam, int w, int h) {
-        return PumpUntil(
-            [&] {
-                CRecRect b = scene->GetBoundingRect(cam->GetName());
-                return b.Width() == w && b.Height() == h;
-            },
-            15000);
-    }
     // Records for `ms` and waits until the recording is listed.
     std::vector<CRecFileItem> Record(int ms) {
         StartRecording();
