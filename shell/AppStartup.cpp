@@ -31,6 +31,7 @@
 #include "shell/WebLinks.h"
 #include "common/kit/KitAdapters.h"
 #include "dialogs/DialogServices.h"
+#include "dialogs/SDlgCamera.h"
 #include "dialogs/ToolControls.h"
 #include "shell/SDlgMain.h"
 #include "shell/ShellContext.h"
@@ -182,6 +183,7 @@ int RunProgram(int argc, char** argv) {
     CRealwndMgr realWnds;
     app.SetRealWndHandler(&realWnds);
     SDlgToast::Instance()->CreateHidden();
+    SDlgCamera::Instance()->InitHidden();
 
     // Step 20: the splash.
     LaunchLoadingHelper(L"loading_uires");
@@ -201,6 +203,7 @@ int RunProgram(int argc, char** argv) {
     if (!main->m_hWnd) {
         LogLine(LogLevel::Error, "shell", "the main window could not be created");
         scheduler::ShutdownScheduler();
+        SDlgCamera::DestroyInstance();
         CBllMain::Release();
         CBllMain::SetUI(nullptr);
         return 1;
@@ -248,6 +251,8 @@ int RunProgram(int argc, char** argv) {
     signal(SIGHUP, SIG_DFL);
     sigNotifier.reset();
     scheduler::ShutdownScheduler();
+    // The webcam window lets go of its camera before the modes go.
+    SDlgCamera::DestroyInstance();
     SDlgToast::DestroyInstance();
     const int powerAction = bll->GetPendingPowerAction();
     // Its windows go with it (the shell's side destroys them).
