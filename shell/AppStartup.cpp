@@ -30,6 +30,7 @@
 #include "shell/WebLinks.h"
 #include "common/kit/KitAdapters.h"
 #include "dialogs/DialogServices.h"
+#include "dialogs/SDlgCamera.h"
 #include "dialogs/ToolControls.h"
 #include "shell/SDlgMain.h"
 #include "shell/ShellContext.h"
@@ -50,7 +51,7 @@ namespace {
 
 int g_signalPipe[2] = {-1, -1};
 
-constexpr const char* kVersion = "4.0.1";
+constexpr const char* kVersion = OMBRILO_VERSION;
 
 void OnSignal(int sig) {
     const char c = char(sig);
@@ -181,6 +182,7 @@ int RunProgram(int argc, char** argv) {
     CRealwndMgr realWnds;
     app.SetRealWndHandler(&realWnds);
     SDlgToast::Instance()->CreateHidden();
+    SDlgCamera::Instance()->InitHidden();
 
     // Step 20: the splash.
     LaunchLoadingHelper(L"loading_uires");
@@ -200,6 +202,7 @@ int RunProgram(int argc, char** argv) {
     if (!main->m_hWnd) {
         LogLine(LogLevel::Error, "shell", "the main window could not be created");
         scheduler::ShutdownScheduler();
+        SDlgCamera::DestroyInstance();
         CBllMain::Release();
         CBllMain::SetUI(nullptr);
         return 1;
@@ -244,6 +247,8 @@ int RunProgram(int argc, char** argv) {
     signal(SIGHUP, SIG_DFL);
     sigNotifier.reset();
     scheduler::ShutdownScheduler();
+    // The webcam window lets go of its camera before the modes go.
+    SDlgCamera::DestroyInstance();
     SDlgToast::DestroyInstance();
     const int powerAction = bll->GetPendingPowerAction();
     // Its windows go with it (the shell's side destroys them).

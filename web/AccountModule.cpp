@@ -21,10 +21,6 @@
 #include "common/SysInfo.h"
 #include "web/CurlHttpPost.h"
 
-#ifndef OMBRILO_VERSION
-#define OMBRILO_VERSION "1.0.0"
-#endif
-
 using ombrilo::web::IsWebUrl;
 using ombrilo::web::OpenWebUrl;
 using ombrilo::web::WebUrlOpener;

@@ -27,6 +27,8 @@
 #include "core/TextTr.h"
 #include "engine/IRecOutput.h"
 #include "engine/IRecTask.h"
+#include "engine/IRecSrcDevices.h"
+#include "modes/CameraDevMgr.h"
 #include "modes/DisplayEnum.h"
 #include "modes/IModeBuilder.h"
 #include "modes/tests/ModesTestUtil.h"
@@ -111,6 +113,12 @@ public:
     SOUI::HWND WatchWindow(bool start, IRecSrcWindow*) override {
         watches.push_back(start);
         return start ? 2 : 0;
+    }
+    // The camera mode's recording window: (shown, scene) per call.
+    std::vector<std::pair<bool, IRecTask*>> cameraWindows;
+    SOUI::HWND ShowCameraWindow(bool show, IRecTask* scene) override {
+        cameraWindows.push_back({show, scene});
+        return show ? 3 : 0;
     }
     std::vector<CRecRect> flashes;
     void Flash(const CRecRect& area) override { flashes.push_back(area); }
@@ -304,6 +312,28 @@ protected:
     CRecordCtrl* ctrl = nullptr;
     std::set<std::wstring> filesBefore;
 };
+
+// Chooses the test camera's first device at 320x240 for a camera of a scene
+// and switches it on through the camera manager.
+inline void StartTestCamera(IRecSrcDShow* cam) {
+    CCameraDevMgr* mgr = CCameraDevMgr::Instance();
+    ASSERT_TRUE(PumpUntil([&] { return mgr->GetLoadingCount() == 0; }));
+    cam->SetDeviceId("testpattern:0");
+    cam->SetResType(1);
+    cam->SetResolution("320x240");
+    mgr->RegisterSource(cam, true);
+    mgr->PostActivate(cam, true);
+    ASSERT_TRUE(PumpUntil([&] { return mgr->GetLoadingCount() == 0 && cam->IsActive(); }));
+}
+
+inline bool WaitForCameraSize(IRecTask* scene, IRecSrc* cam, int w, int h) {
+    return PumpUntil(
+        [&] {
+            CRecRect b = scene->GetBoundingRect(cam->GetName());
+            return b.Width() == w && b.Height() == h;
+        },
+        15000);
+}
 
 // The business object's test program: the engine on the test display, the
 // test-pattern camera, and the business object released at the end.

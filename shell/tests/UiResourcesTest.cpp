@@ -93,7 +93,8 @@ TEST(UiResources, LoaderRefusesBadNamesAndLoadsStrings) {
     EXPECT_FALSE(loader.Load(kProgramResIndex, L"a:b:c"));
     EXPECT_FALSE(loader.Load(kProgramResIndex, L"UIDEFGLOBAL:nope"));
     EXPECT_TRUE(loader.Load(kProgramResIndex, L"values:string"));
-    EXPECT_EQ(app.GetNamedString(L"version").value_or(L""), L"1.0.0");
+    // The resource table and the build must name one version.
+    EXPECT_EQ(app.GetNamedString(L"version").value_or(L""), L"" OMBRILO_VERSION);
 }
 
 }  // namespace
