@@ -117,6 +117,14 @@ CRect SDlgOptionCrop::GetRegionOnScreen() const {
 
 CRect SDlgOptionCrop::GetMonitorRect(int index) { return s_screenMonitors[index]; }
 
+void SDlgOptionCrop::GetChoice(CRegionChoice& choice) const {
+    auto rec = [](const CRect& r) { return CRecRect(r.left, r.right, r.top, r.bottom); };
+    choice.onMonitor = rec(GetRegionOnMonitor());
+    choice.onScreen = rec(GetRegionOnScreen());
+    choice.monitor = GetMonitorIndex();
+    choice.monitorRect = rec(GetMonitorRect(choice.monitor));
+}
+
 void SDlgOptionCrop::PlaceOnDesktop() {
     QWidget* w = GetHostWidget();
     if (!w) return;
@@ -329,12 +337,7 @@ namespace ombrilo::dialogs {
 int RunRegionDialog(IRecTask* scene, CRegionChoice& choice, HWND owner) {
     SDlgOptionCrop dlg(scene);
     const int result = dlg.DoModal(owner);
-    if (result != 101) return result;
-    auto rec = [](const CRect& r) { return CRecRect(r.left, r.right, r.top, r.bottom); };
-    choice.onMonitor = rec(dlg.GetRegionOnMonitor());
-    choice.onScreen = rec(dlg.GetRegionOnScreen());
-    choice.monitor = dlg.GetMonitorIndex();
-    choice.monitorRect = rec(SDlgOptionCrop::GetMonitorRect(choice.monitor));
+    if (result == 101) dlg.GetChoice(choice);
     return result;
 }
 

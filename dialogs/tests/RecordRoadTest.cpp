@@ -16,7 +16,6 @@
 
 #include "common/DataFolder.h"
 #include "common/GdiScreenGrab.h"
-#include "common/kit/KitAdapters.h"
 #include "core/tests/BllMainTestUtil.h"
 #include "dialogs/AdapterSelWindow.h"
 #include "dialogs/SDlgOptionApp.h"
@@ -26,11 +25,10 @@
 #include "modes/tests/ModesTestEngine.h"
 #include "platform/soui/SEdit.h"
 #include "platform/soui/SItemPanel.h"
-#include "shell/UiResources.h"
-#include "uikit/Controls.h"
 #include "uikit/SComboBoxEx.h"
 #include "uikit/STileViewEx.h"
 #include "uikit/WindowBitmap.h"
+#include "uikit/tests/ProgramUi.h"
 
 using namespace SOUI;
 using namespace ombrilo::core::test;
@@ -190,13 +188,7 @@ TEST_F(DialogRoad, TypedRegionWidthIsTheWidthOfTheRecordedFile) {
             QTest::keyClicks(line, "640");
             QTest::keyClick(line, Qt::Key_Return);
         });
-        if (result == 101) {
-            auto rec = [](const CRect& r) { return CRecRect(r.left, r.right, r.top, r.bottom); };
-            choice.onMonitor = rec(dlg.GetRegionOnMonitor());
-            choice.onScreen = rec(dlg.GetRegionOnScreen());
-            choice.monitor = dlg.GetMonitorIndex();
-            choice.monitorRect = rec(SDlgOptionCrop::GetMonitorRect(choice.monitor));
-        }
+        if (result == 101) dlg.GetChoice(choice);
         return result;
     };
     ASSERT_EQ(bll->SelectMode(51, 50), kModeDone);
@@ -311,12 +303,7 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     setenv("OMBRILO_CAMERA_BACKEND", "testpattern", 1);
     SOUI::SApplication app(argc, argv, L"ClsOmbrilo");
-    ombrilo::uikit::RegisterControls(app);
-    ombrilo::shell::SetupUiResources(app);
-    auto globals =
-        ombrilo::shell::LoadGlobalUiDefinitions(ombrilo::shell::kProgramResIndex, ombrilo::shell::GetThemeName());
-    ombrilo::shell::InstallLanguage(L"lang", L"en", L"en", L"LANGGLOBAL");
-    InstallKitWndMessagePort();
+    auto globals = ombrilo::uikit::test::SetupProgramUi(app);
     ::testing::AddGlobalTestEnvironment(new ModesEngineEnv);
     ::testing::AddGlobalTestEnvironment(new BllEnvironment);
     // Hand-overs to the main thread need their target window.

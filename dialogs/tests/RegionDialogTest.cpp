@@ -118,13 +118,7 @@ struct RegionDialogTest : ::testing::Test {
         current = &dlg;
         int result = dlg.DoModal(0);
         current = nullptr;
-        if (choice && result == 101) {
-            choice->onMonitor = CRecRect(dlg.GetRegionOnMonitor().left, dlg.GetRegionOnMonitor().right,
-                                         dlg.GetRegionOnMonitor().top, dlg.GetRegionOnMonitor().bottom);
-            choice->monitor = dlg.GetMonitorIndex();
-            CRect m = SDlgOptionCrop::GetMonitorRect(choice->monitor);
-            choice->monitorRect = CRecRect(m.left, m.right, m.top, m.bottom);
-        }
+        if (choice && result == 101) dlg.GetChoice(*choice);
         return result;
     }
 
