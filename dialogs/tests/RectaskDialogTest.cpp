@@ -146,7 +146,10 @@ TEST_F(RectaskDialogTest, LogLinkIsHighlightedAfterAFailure) {
             ASSERT_TRUE(link);
             EXPECT_EQ(link->GetStyle().colorText, failed ? RGBA(0x00, 0xb7, 0xee, 0xff) : RGBA(0x33, 0x33, 0x33, 0xff))
                 << failed;
-            if (failed) ombrilo::dialogs::test::Shot("task_options_tasks");
+            if (failed) {
+                ombrilo::uikit::test::Pump(300);
+                ombrilo::dialogs::test::Shot("task_options_tasks");
+            }
         });
     }
 }

@@ -65,6 +65,7 @@ TEST(RegionFrame, PlacedAroundTheRegionAndDraggedToTheEdge) {
     QRegion shape = frame.GetHostWidget()->mask();
     EXPECT_TRUE(shape.contains(QPoint(1, 1)));
     EXPECT_FALSE(shape.contains(QPoint(300, 300)));
+    ombrilo::uikit::test::Pump(300);
     ombrilo::dialogs::test::Shot("region_frame");
 
     // Drag by the top-left bracket far past the right edge.
