@@ -1,7 +1,7 @@
 // The program's tray icon as a user meets it, with a tray host (trayer)
 // beside it: its menu follows the recording state and its entries pause,
-// continue, hide the floating ball, stop and bring the main window back.
-// Without a tray host, closing to the tray minimises instead.
+// continue, hide the floating ball, stop, bring back the main window that
+// the close prompt hid to the tray, and exit. Without a tray host, closing to the tray minimises instead.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -150,7 +150,7 @@ protected:
         settings = fs::path(configHome) / "Ombrilo" / "setting.ini";
         fs::create_directories(settings.parent_path());
         // Closing hides to the tray without asking.
-        std::ofstream(settings) << "[window]\nwindow_close_tip=0\nwindow_close_type=0\n";
+        WriteSettings(0);
         tmp = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp";
     }
     void TearDown() override {
@@ -161,6 +161,22 @@ protected:
         }
         fs::remove(settings);
         if (dpy) XCloseDisplay(dpy);
+    }
+    // Closing hides to the tray, after asking when `ask` is 1.
+    void WriteSettings(int ask) {
+        std::ofstream(settings) << "[window]\nwindow_close_tip=" << ask << "\nwindow_close_type=0\n";
+    }
+    // Closes the main window and takes the close prompt's choice as it
+    // stands ("Minimize to system tray", the one the settings preselect).
+    void CloseThroughThePrompt() {
+        RequestClose(dpy, main);
+        const Window prompt = WaitForWindow(dpy, "Close", 20000);
+        ASSERT_NE(prompt, 0u) << "no close prompt";
+        const Rect r = RootRect(dpy, prompt);
+        // OK sits at the bottom right.
+        ASSERT_TRUE(Shell("xdotool mousemove " + std::to_string(r.x + r.w - 60) + " " + std::to_string(r.y + r.h - 53) +
+                          " sleep 0.3 click 1"));
+        ASSERT_TRUE(WaitUntil([&] { return !Viewable(dpy, prompt); }, 10000)) << "the prompt stayed";
     }
     bool StartTrayHost() {
         trayer = std::make_unique<Program>(
@@ -251,10 +267,12 @@ protected:
 };
 
 TEST_F(TrayRun, TheMenuFollowsTheRecordingAndItsEntriesDriveIt) {
+    WriteSettings(1);
     ASSERT_TRUE(StartTrayHost()) << "trayer did not take the tray";
     ASSERT_TRUE(StartProgram()) << program->Stderr();
 
-    // Idle: open main window, settings, exit.
+    // Idle: open main window, settings, exit. It has no entry to start a
+    // recording: the start hot key does.
     ASSERT_NO_FATAL_FAILURE(Choose(3, 0, "idle"));
 
     ASSERT_TRUE(Shell("xdotool key ctrl+r"));
@@ -281,17 +299,17 @@ TEST_F(TrayRun, TheMenuFollowsTheRecordingAndItsEntriesDriveIt) {
     ASSERT_TRUE(WaitUntil([] { return !ListedRecordings().empty(); }, 60000)) << program->Stderr();
     ASSERT_NO_FATAL_FAILURE(Choose(3, 0, "idle again"));
 
-    // Closed to the tray: withdrawn, not minimised; the menu's first entry
-    // brings it back.
+    // Closed to the tray through the prompt: withdrawn, not minimised; the
+    // menu's first entry brings it back.
     ASSERT_TRUE(WaitUntil([&] { return Viewable(dpy, main); }, 20000)) << "the main window did not come back";
-    RequestClose(dpy, main);
+    ASSERT_NO_FATAL_FAILURE(CloseThroughThePrompt());
     ASSERT_TRUE(WaitUntil([&] { return !Viewable(dpy, main); }, 10000)) << "closing left the window up";
     EXPECT_EQ(WmState(dpy, main), WithdrawnState);
     EXPECT_EQ(program->Wait(0), -1) << "closing to the tray ended the program";
     ASSERT_NO_FATAL_FAILURE(Choose(3, 1, "hidden: open the main window"));
     EXPECT_TRUE(WaitUntil([&] { return Viewable(dpy, main); }, 10000)) << "the main window stayed hidden";
     // A left click on the icon brings it back too.
-    RequestClose(dpy, main);
+    ASSERT_NO_FATAL_FAILURE(CloseThroughThePrompt());
     ASSERT_TRUE(WaitUntil([&] { return !Viewable(dpy, main); }, 10000)) << "closing left the window up";
     ASSERT_TRUE(ClickIcon(1));
     EXPECT_TRUE(WaitUntil([&] { return Viewable(dpy, main); }, 10000)) << "a left click left the window hidden";
