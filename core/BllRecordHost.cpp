@@ -129,6 +129,11 @@ int CBllRecordHost::SwitchPaintTool(const CRecRect& monitor, const CRecRect& cap
     return ui ? ui->SwitchPaintTool(monitor, capture) : 0;
 }
 
+SOUI::HWND CBllRecordHost::ShowCameraWindow(bool show, IRecTask* scene) {
+    IBllMainUI* ui = CBllMain::GetUI();
+    return ui ? ui->ShowCameraWindow(show, scene) : 0;
+}
+
 void CBllRecordHost::Flash(const CRecRect& area) {
     if (IBllMainUI* ui = CBllMain::GetUI()) ui->Flash(area);
 }

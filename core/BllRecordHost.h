@@ -33,6 +33,7 @@ public:
     SOUI::HWND WatchWindow(bool start, IRecSrcWindow* source) override;
     void Flash(const CRecRect& area) override;
     int SwitchPaintTool(const CRecRect& monitor, const CRecRect& capture) override;
+    SOUI::HWND ShowCameraWindow(bool show, IRecTask* scene) override;
     void UpdateModeUI() override;
     void OnRecordError(const std::wstring& text) override;
     void AddRecordedFile(const CRecordedFileInfo& file) override;

@@ -12,6 +12,7 @@
 #include "engine/CaptureEngine.h"
 #include "engine/IRecSrcDevices.h"
 #include "engine/IRecTask.h"
+#include "modes/CameraDevMgr.h"
 #include "modes/IModeBuilder.h"
 #include "modes/ModeBuilderFactory.h"
 #include "modes/XmlValue.h"
@@ -19,11 +20,6 @@
 using namespace ombrilo::modes;
 
 namespace {
-
-CModeList::CameraActivator& Activator() {
-    static CModeList::CameraActivator activator;
-    return activator;
-}
 
 // Code points above U+FFFF sort as their surrogate pair would.
 uint32_t Utf16Key(wchar_t c) {
@@ -52,8 +48,6 @@ bool CModeList::Utf16Less::operator()(const std::wstring& a, const std::wstring&
     }
     return a.size() < b.size();
 }
-
-void CModeList::SetCameraActivator(CameraActivator activator) { Activator() = std::move(activator); }
 
 CModeList::~CModeList() { Clear(); }
 
@@ -191,8 +185,9 @@ void CModeList::SetCamerasActive(bool on) {
 
 void CModeList::ActivateCameras(bool active, const std::wstring& name) {
     IRecTask* scene = GetScene(name);
-    if (!scene || !Activator()) return;
-    for (IRecSrc* source : scene->ListOfType(kRecSrcDShow)) Activator()(source, active);
+    if (!scene) return;
+    for (IRecSrc* source : scene->ListOfType(kRecSrcDShow))
+        CCameraDevMgr::Instance()->PostActivate(dynamic_cast<IRecSrcDShow*>(source), active);
 }
 
 int CModeList::Save(const std::wstring& path) {

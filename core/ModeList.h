@@ -50,8 +50,6 @@ public:
     // Hands the camera sources of the named mode to the camera-device
     // manager, which switches them on a worker thread.
     void ActivateCameras(bool active, const std::wstring& name);
-    using CameraActivator = std::function<void(void* cameraSource, bool active)>;
-    static void SetCameraActivator(CameraActivator activator);
 
     // Writes the file atomically; 0 (with the reason in GetLastError) when
     // the write failed, else 1.

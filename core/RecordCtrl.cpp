@@ -192,8 +192,12 @@ int CRecordCtrl::SelectMonitor(int index) {
 }
 
 IModeBuilder* CRecordCtrl::CameraTarget() {
-    if (m_modes.GetCurName() == kModeWebcamName) return m_modes.Get(kModeCameraWindowName);
-    return m_modes.GetCurBuilder();
+    // The camera mode records its own camera; every other mode takes the
+    // camera of the webcam window along. (The other way round, a camera
+    // chosen in a screen mode reached a builder without a camera, and one
+    // chosen in the camera mode never reached its recording.)
+    if (m_modes.GetCurName() == kModeWebcamName) return m_modes.GetCurBuilder();
+    return m_modes.Get(kModeCameraWindowName);
 }
 
 int CRecordCtrl::SetCameraResolution(const std::wstring& resolution) {

@@ -64,6 +64,8 @@ SDlgCamera* SDlgCamera::Instance() {
     return g_instance;
 }
 
+SDlgCamera* SDlgCamera::Existing() { return g_instance; }
+
 void SDlgCamera::DestroyInstance() {
     delete g_instance;
     g_instance = nullptr;

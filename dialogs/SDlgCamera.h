@@ -24,6 +24,9 @@ public:
     enum : int { kLeft = 1, kRight, kTop, kTopLeft, kTopRight, kBottom, kBottomLeft, kBottomRight };
 
     static SDlgCamera* Instance();
+    // The one window object, or null before the first Instance and after
+    // DestroyInstance.
+    static SDlgCamera* Existing();
     static void DestroyInstance();
 
     SDlgCamera();

@@ -10,12 +10,16 @@
 #include "modes/IMemoSrcBase.h"
 #include "modes/MemoFactory.h"
 #include "modes/ModeHooks.h"
+#include "modes/ModeRecordHost.h"
 #include "modes/SceneLookup.h"
 #include "modes/VideoCanvas.h"
 
 CModeBuilderDshow::CModeBuilderDshow() { m_deferredRecords[kMemoDshow] = {}; }
 
 CModeBuilderDshow::~CModeBuilderDshow() {
+    if (m_cameraWindow)
+        if (IModeRecordHost* host = ombrilo::modes::ModeRecordHost()) host->ShowCameraWindow(false, nullptr);
+    m_cameraWindow = 0;
     // The restore task may still hold this builder: it has to be done first.
     CCameraDevMgr::Instance()->StopAll();
     if (auto* cam = dynamic_cast<IRecSrcDShow*>(GetCameraSource())) {
@@ -26,6 +30,18 @@ CModeBuilderDshow::~CModeBuilderDshow() {
             CCaptureEngine::Instance()->FreeSource(&src);
         }
     }
+}
+
+int CModeBuilderDshow::ShowModeWindow(int, bool show) {
+    IModeRecordHost* host = ombrilo::modes::ModeRecordHost();
+    if (!host) return show;
+    if (show) {
+        m_cameraWindow = host->ShowCameraWindow(true, m_scene);
+    } else if (m_cameraWindow) {
+        host->ShowCameraWindow(false, nullptr);
+        m_cameraWindow = 0;
+    }
+    return show;
 }
 
 void CModeBuilderDshow::SetCameraSource(IRecSrc* camera) {

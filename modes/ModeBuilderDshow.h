@@ -33,8 +33,9 @@ public:
     bool CanPaint() override { return false; }
     int HidePreview() override { return 0; }
     int SwitchPaint() override { return 0; }
-    int ShowModeWindow(int reserved, bool show) override { return show; }
-    SOUI::HWND GetModeWindow() override { return 0; }
+    // The camera recording window with the scene while recording.
+    int ShowModeWindow(int reserved, bool show) override;
+    SOUI::HWND GetModeWindow() override { return m_cameraWindow; }
 
 protected:
     // The first remembered camera record, or null.
@@ -42,6 +43,7 @@ protected:
     // Queues the restore with the given record.
     void QueueRestore(IMemoRec* record);
 
+    SOUI::HWND m_cameraWindow = 0;
     std::mutex m_cameraLock;
     IRecSrc* m_camera = nullptr;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

@@ -95,6 +95,11 @@ public:
     // edge of the monitor, its board over the captured rectangle) or hidden
     // again; whether its tool bar is visible. Without a paint tool: 0.
     virtual int SwitchPaintTool(const CRecRect& monitor, const CRecRect& capture) { return 0; }
+    // The window of a camera mode while it records: shown with the mode's
+    // scene (its window returned), or hidden and dropped (null scene). The
+    // drop may come from the window's own stop button, so the window is
+    // closed later, never inside the call. Without such a window: 0.
+    virtual SOUI::HWND ShowCameraWindow(bool show, IRecTask* scene) { return 0; }
 };
 
 class IModeRecordHost : public IModeDialogs {

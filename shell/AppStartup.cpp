@@ -25,11 +25,13 @@
 #include "shell/EngineLanguage.h"
 #include "shell/LoadingPipeServer.h"
 #include "modes/RealwndMgr.h"
+#include "platform/desktop/Power.h"
 #include "scheduler/BllRecTimer.h"
 #include "shell/ShellMainUI.h"
 #include "shell/WebLinks.h"
 #include "common/kit/KitAdapters.h"
 #include "dialogs/DialogServices.h"
+#include "dialogs/SDlgCamera.h"
 #include "dialogs/ToolControls.h"
 #include "shell/SDlgMain.h"
 #include "shell/ShellContext.h"
@@ -181,6 +183,7 @@ int RunProgram(int argc, char** argv) {
     CRealwndMgr realWnds;
     app.SetRealWndHandler(&realWnds);
     SDlgToast::Instance()->CreateHidden();
+    SDlgCamera::Instance()->InitHidden();
 
     // Step 20: the splash.
     LaunchLoadingHelper(L"loading_uires");
@@ -200,6 +203,7 @@ int RunProgram(int argc, char** argv) {
     if (!main->m_hWnd) {
         LogLine(LogLevel::Error, "shell", "the main window could not be created");
         scheduler::ShutdownScheduler();
+        SDlgCamera::DestroyInstance();
         CBllMain::Release();
         CBllMain::SetUI(nullptr);
         return 1;
@@ -237,6 +241,9 @@ int RunProgram(int argc, char** argv) {
     // the splash while the main thread waits for that to end.
     if (!CLoadingPipeServer::Instance().IsConnected()) main->ShowWindow(SW_SHOWNA);
     const int rc = app.Run(main->m_hWnd);
+    // Closed windows are deleted by the loop, which has just ended: the main
+    // window would outlive the shut-down (and the power action) unmapped.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
     // Shut-down.
     signal(SIGTERM, SIG_DFL);
@@ -244,18 +251,22 @@ int RunProgram(int argc, char** argv) {
     signal(SIGHUP, SIG_DFL);
     sigNotifier.reset();
     scheduler::ShutdownScheduler();
+    // The webcam window lets go of its camera before the modes go.
+    SDlgCamera::DestroyInstance();
     SDlgToast::DestroyInstance();
     const int powerAction = bll->GetPendingPowerAction();
     // Its windows go with it (the shell's side destroys them).
     CBllMain::Release();
     CBllMain::SetUI(nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     Context() = ShellContext();
     CCaptureEngine::Instance()->Shutdown();
     CModalWndStack::DestroyInstance();
     app.SetRealWndHandler(nullptr);
     globals.reset();
     if (powerAction != 0 && !CBllMain::RunPowerAction(powerAction))
-        LogLine(LogLevel::Warning, "shell", "the system refused the action after recording");
+        LogLine(LogLevel::Warning, "shell",
+                "the system refused the action after recording: " + ombrilo::desktop::PowerService().LastError());
     return rc;
 }
 

@@ -7,6 +7,7 @@
 #include "core/FileSetting.h"
 #include "core/ModeList.h"
 #include "engine/IRecOutput.h"
+#include "modes/CameraDevMgr.h"
 #include "modes/IModeBuilder.h"
 #include "modes/ModeHooks.h"
 #include "shell/SDlgFlow.h"
@@ -174,6 +175,7 @@ void SDlgMain::OnHotkey(int id) {
         case 5:
             if (m_hooks.showFlow) m_hooks.showFlow(!(m_hooks.isFlowVisible && m_hooks.isFlowVisible()));
             break;
+        case 6: OnCameraHotkey(builder); break;
         case 7:
             if (IsWindowVisible())
                 ShowWindow(SW_HIDE);
@@ -191,6 +193,19 @@ void SDlgMain::OnHotkey(int id) {
             break;
         default: break;
     }
+}
+
+void SDlgMain::OnCameraHotkey(IModeBuilder* builder) {
+    // The camera mode shows its camera in the preview, not in the window.
+    if (!builder || builder->GetModeType() == kModeDshow || !Ctx().setCameraDevice) return;
+    CCameraDevMgr::DeviceMap devices;
+    if (CCameraDevMgr::Instance()->GetDeviceList(devices) != 0 || devices.empty()) return;
+    std::wstring name = Ctx().setting ? Ctx().setting->window_camera_sel_last : std::wstring();
+    if (name.empty()) name = Utf82W(devices.begin()->first).c_str();
+    // No device closes the window.
+    if (Ctx().isCameraWindowVisible && Ctx().isCameraWindowVisible()) name.clear();
+    Ctx().setCameraDevice(name);
+    Refresh();
 }
 
 void SDlgMain::OnCommandId(int id) {

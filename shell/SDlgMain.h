@@ -43,6 +43,8 @@ public:
     // program can still be reached.
     void HideToTray();
     void OnHotkey(int id);
+    // Shows the webcam window with the last or first camera, or closes it.
+    void OnCameraHotkey(IModeBuilder* builder);
     void OnCommandId(int id);
 
     // Hooks of the windows around the main window (floating ball, close

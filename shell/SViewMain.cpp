@@ -218,6 +218,11 @@ void SViewMain::FillCameraCombos(CModeList* modes, IModeBuilder* builder) {
         }
     }
 
+    // The webcam window goes with the screen modes only, and there only
+    // while the container's camera has a device.
+    auto& ctx = ombrilo::shell::Context();
+    const bool screenMode = type == kModeFullscreen || type == kModeCrop || type == kModeVarious;
+    if (ctx.showCameraWindow) ctx.showCameraWindow(screenMode && !currentId.empty());
     switch (type) {
         case kModeWindow:
         case kModeVoice:

@@ -53,6 +53,10 @@ struct ShellContext {
     // The keystroke overlay's switch.
     std::function<bool()> isKeyboardOverlayOn;
     std::function<void(bool)> setKeyboardOverlay;
+    // The floating webcam window over the desktop: shown or hidden, and
+    // whether it is on screen.
+    std::function<void(bool)> showCameraWindow;
+    std::function<bool()> isCameraWindowVisible;
     std::function<void()> screenshot;
     std::function<void()> switchPaint;
     // The receiver of normal recordings (the file being written).

@@ -5,7 +5,9 @@
 #include "core/BllMain.h"
 #include "core/FileSetting.h"
 #include "core/ModeList.h"
+#include "dialogs/SDlgCamera.h"
 #include "dialogs/SDlgCropView.h"
+#include "dialogs/SDlgDShow.h"
 #include "dialogs/SDlgOptionApp.h"
 #include "dialogs/SDlgOptionCrop.h"
 #include "dialogs/SDlgOptionRectask.h"
@@ -94,6 +96,13 @@ void CShellMainUI::Connect(CBllMain* bll) {
     ctx.prepareCurrentMode = [bll] { return bll->PrepareCurrentMode(); };
     ctx.setCameraDevice = [rec](const std::wstring& device) { rec->SetCameraDevice(device); };
     ctx.setCameraResolution = [rec](const std::wstring& resolution) { rec->SetCameraResolution(resolution); };
+    ctx.showCameraWindow = [](bool show) {
+        if (SDlgCamera* camera = SDlgCamera::Existing()) camera->Show(show);
+    };
+    ctx.isCameraWindowVisible = [] {
+        SDlgCamera* camera = SDlgCamera::Existing();
+        return camera && camera->m_hWnd && camera->IsWindowVisible();
+    };
     ctx.isKeyboardOverlayOn = [] {
         SDlgTipKeyboardMouse* overlay = SDlgTipKeyboardMouse::Existing();
         return overlay && overlay->GetSetting().enable;
@@ -198,6 +207,30 @@ int CShellMainUI::SwitchPaintTool(const CRecRect& monitor, const CRecRect& captu
     return tool->m_hWnd && tool->IsWindowVisible() ? 1 : 0;
 }
 
+HWND CShellMainUI::ShowCameraWindow(bool show, IRecTask* scene) {
+    if (!show) {
+        if (!m_cameraWindow) return 0;
+        m_cameraWindow->ShowPreview(false);
+        m_cameraWindow->SetScene(nullptr);
+        // Its own stop button may have asked for this: it closes after the
+        // click has been handled.
+        if (m_cameraWindow->m_hWnd) m_cameraWindow->PostMessage(WM_CLOSE);
+        m_closedCameraWindow = std::move(m_cameraWindow);
+        return 0;
+    }
+    m_closedCameraWindow.reset();
+    if (!m_cameraWindow) {
+        m_cameraWindow = std::make_unique<SDlgDShow>();
+        if (!m_cameraWindow->CreateHidden()) {
+            m_cameraWindow.reset();
+            return 0;
+        }
+    }
+    m_cameraWindow->ShowPreview(true);
+    m_cameraWindow->SetScene(scene);
+    return m_cameraWindow->m_hWnd;
+}
+
 void CShellMainUI::CreateKeyboardOverlay() { SDlgTipKeyboardMouse::Instance()->CreateHidden(); }
 
 SPartRecordBar* CShellMainUI::CreateWindows() {
@@ -213,6 +246,8 @@ void CShellMainUI::DestroyWindows() {
     if (m_watcher && m_watcher->m_hWnd) m_watcher->DestroyWindow();
     m_watcher.reset();
     ShowRegionFrame(false, 0, CRecRect());
+    m_cameraWindow.reset();
+    m_closedCameraWindow.reset();
     DestroySingleton<SDlgTipKeyboardMouse>();
     SDlgMain::DestroyInstance();
     DestroySingleton<SDlgFlow>();

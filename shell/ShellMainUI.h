@@ -10,6 +10,7 @@
 
 class CBllMain;
 class SDlgCropView;
+class SDlgDShow;
 
 namespace SOUI {
 class SDlgTipWindowChange;
@@ -55,10 +56,15 @@ public:
     void ResetAfterRecording() override;
 
     int SwitchPaintTool(const CRecRect& monitor, const CRecRect& capture) override;
+    SOUI::HWND ShowCameraWindow(bool show, IRecTask* scene) override;
 
 private:
     std::unique_ptr<SDlgCropView> m_regionFrame;
     std::unique_ptr<SOUI::SDlgTipWindowChange> m_watcher;
+    // The camera mode's recording window, and the last one dropped, which
+    // closes itself on a later turn of the loop and is freed after that.
+    std::unique_ptr<SDlgDShow> m_cameraWindow;
+    std::unique_ptr<SDlgDShow> m_closedCameraWindow;
 };
 
 }  // namespace ombrilo::shell

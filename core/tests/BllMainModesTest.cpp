@@ -89,9 +89,14 @@ TEST_F(BllModes, WebcamModeRecordsTheTestCameraAtItsSize) {
     StartTestCamera(cam);
     ASSERT_TRUE(WaitForCameraSize(scene, cam, 320, 240));
 
+    Ui().cameraWindows.clear();
     auto files = Record(2000);
     ASSERT_EQ(files.size(), 1u);
-    EXPECT_EQ(mode->GetCanvasSize(), std::make_pair(320, 240));
+    // Its recording window showed the scene while it recorded, and was
+    // dropped at the stop.
+    const std::vector<std::pair<bool, IRecTask*>> windows{{true, scene}, {false, nullptr}};
+    EXPECT_EQ(Ui().cameraWindows, windows);
+    EXPECT_EQ(mode->GetModeWindow(), 0u);
     Probe p = FfProbe(files[0].path);
     EXPECT_EQ(p.width, 320);
     EXPECT_EQ(p.height, 240);
@@ -102,6 +107,46 @@ TEST_F(BllModes, WebcamModeRecordsTheTestCameraAtItsSize) {
     }
     CCameraDevMgr::Instance()->PostActivate(cam, false);
     EXPECT_TRUE(PumpUntil([&] { return CCameraDevMgr::Instance()->GetLoadingCount() == 0; }));
+}
+
+// A camera chosen in a screen mode is the webcam window's; one chosen in the
+// camera mode is that mode's own, and the other camera keeps its device.
+TEST_F(BllModes, CameraChoiceGoesToTheWebcamWindowInScreenModesAndToTheCameraModeInIt) {
+    using ombrilo::core::kModeCameraWindowName;
+    using ombrilo::core::kModeWebcamName;
+    CCameraDevMgr* mgr = CCameraDevMgr::Instance();
+    ASSERT_TRUE(PumpUntil([&] { return mgr->GetLoadingCount() == 0; }));
+    CCameraDevMgr::DeviceMap devices;
+    ASSERT_EQ(mgr->GetDeviceList(devices), 0);
+    ASSERT_EQ(devices["Ombrilo Test Camera1"], "testpattern:1");
+    CModeList* modes = bll->GetModeList();
+    auto idOf = [&](const wchar_t* mode) {
+        IRecSrcDShow* cam = FindSourceDShow(modes->GetScene(mode), kRecSrcDShow);
+        return cam ? cam->GetDeviceId() : std::string("(no camera)");
+    };
+    ASSERT_EQ(ctrl->SwitchMode(kModeWebcamName), 1);
+    ASSERT_TRUE(PumpUntil([&] { return idOf(kModeWebcamName) != "(no camera)"; }, 15000));
+    ASSERT_TRUE(PumpUntil([&] { return idOf(kModeCameraWindowName) != "(no camera)"; }, 15000));
+
+    const struct {
+        const wchar_t* mode;
+        const wchar_t* device;
+        std::string window, webcam;  // device ids afterwards
+    } steps[] = {
+        {L"Full Screen", L"Ombrilo Test Camera1", "testpattern:1", ""},
+        {kModeWebcamName, L"Ombrilo Test Camera", "testpattern:1", "testpattern:0"},
+        {kModeWebcamName, L"", "testpattern:1", ""},
+        {L"Custom", L"", "", ""},
+    };
+    ASSERT_EQ(ctrl->SetCameraDevice(L""), kModeDone);
+    for (const auto& step : steps) {
+        SCOPED_TRACE(StrW2U8(std::wstring(step.mode) + L" <- " + step.device));
+        ASSERT_EQ(ctrl->SwitchMode(step.mode), 1);
+        EXPECT_EQ(ctrl->SetCameraDevice(step.device), kModeDone);
+        EXPECT_EQ(idOf(kModeCameraWindowName), step.window);
+        EXPECT_EQ(idOf(kModeWebcamName), step.webcam);
+    }
+    ASSERT_EQ(ctrl->SwitchMode(L"Full Screen"), 1);
 }
 
 TEST_F(BllModes, FullScreenWithTheCameraAtTheBottomRightRecordsBoth) {

@@ -106,6 +106,12 @@ public:
         watches.push_back(start);
         return start ? 2 : 0;
     }
+    // The camera mode's recording window: (shown, scene) per call.
+    std::vector<std::pair<bool, IRecTask*>> cameraWindows;
+    SOUI::HWND ShowCameraWindow(bool show, IRecTask* scene) override {
+        cameraWindows.push_back({show, scene});
+        return show ? 3 : 0;
+    }
     std::vector<CRecRect> flashes;
     void Flash(const CRecRect& area) override { flashes.push_back(area); }
     int windowTips = 0, regionDialogs = 0, pickers = 0;
