@@ -26,8 +26,10 @@
 #include "platform/soui/SEdit.h"
 #include "platform/soui/SItemPanel.h"
 #include "uikit/SComboBoxEx.h"
+#include "uikit/SCtrlHotkeyEx.h"
 #include "uikit/STileViewEx.h"
 #include "uikit/WindowBitmap.h"
+#include "uikit/tests/BasesTestUtil.h"
 #include "uikit/tests/ProgramUi.h"
 
 using namespace SOUI;
@@ -161,6 +163,35 @@ TEST_F(DialogRoad, FrameRateChosenInTheSettingsIsStoredAndRunsTheEngine) {
     obs_video_info ovi{};
     ASSERT_TRUE(obs_get_video_info(&ovi));
     EXPECT_EQ(ovi.fps_num / std::max(ovi.fps_den, 1u), 30u);
+}
+
+TEST_F(DialogRoad, CtrlRTypedIntoAHotkeyFieldStartsNoRecording) {
+    bll->RegisterHotkeys(true, 0);
+    const int before = Env().mainWindow.Count(SOUI::WM_HOTKEY, 1);
+    Ui().optionsDialog = [&] {
+        SDlgOptionApp dlg;
+        return RunModal(dlg, [&] {
+            kittest::Click(dlg.FindChildByName(L"btn_hotkey_ovs"));
+            auto* field = dlg.FindChildByName2<SCtrlHotkeyEx>(L"hk_start_ovs");
+            ASSERT_TRUE(field);
+            field->SetFocus();
+            ASSERT_TRUE(PumpUntil([&] { return field->IsFocusedState() == 1; }));
+            // The key the recorder answers to, pressed for real while the field takes keys.
+            ASSERT_TRUE(Sh("xdotool key ctrl+r"));
+            Pump(500);
+            EXPECT_EQ(Env().mainWindow.Count(SOUI::WM_HOTKEY, 1), before);
+            dlg.FindChildByName(L"tab_main_ovs")->SetFocus();
+            ASSERT_TRUE(PumpUntil([&] { return field->IsFocusedState() == 0; }));
+            QTest::keyClick(dlg.GetHostWidget(), Qt::Key_Escape);
+        });
+    };
+    bll->ShowOptionsDialog();
+    EXPECT_TRUE(bll->IsIdle());
+    // Once the dialog is closed the same key reaches the recorder again.
+    EXPECT_EQ(bll->GetSetting()->GetHotkey(1)->status, 0);
+    ASSERT_TRUE(Sh("xdotool key ctrl+r"));
+    EXPECT_TRUE(PumpUntil([&] { return Env().mainWindow.Count(SOUI::WM_HOTKEY, 1) == before + 1; }));
+    bll->RegisterHotkeys(false, 0);
 }
 
 TEST_F(DialogRoad, TypedRegionWidthIsTheWidthOfTheRecordedFile) {
