@@ -19,6 +19,7 @@
 #include "engine/ObsRecTask.h"
 #include "engine/QvObsHolders.h"
 #include "engine/RecFactory.h"
+#include "platform/modules/ModuleKeys.h"
 #include "platform/x11/X11Display.h"
 
 namespace fs = std::filesystem;
@@ -327,6 +328,13 @@ IRecOutput* CCaptureEngine::CreateOutput(int type) {
     IRecOutput* out = outFactory && obs_initialized() ? outFactory->CreateOutput(type) : nullptr;
     if (out) liveOutputs.push_back(out);
     return out;
+}
+
+std::map<std::string, std::string> CCaptureEngine::GetAudioDeviceList(bool output) {
+    if (!obs_initialized()) return {};
+    namespace keys = ombrilo::keys;
+    return QvObsSrc::GetKindListString(output ? keys::kWasapiOutputCaptureId : keys::kWasapiInputCaptureId,
+                                       keys::kDeviceId);
 }
 
 void CCaptureEngine::FreeSource(IRecSrc** source) {
