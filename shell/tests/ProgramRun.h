@@ -195,6 +195,52 @@ inline Probe ProbeFile(const std::string& path) {
     return p;
 }
 
+struct Rgb {
+    int r, g, b;
+};
+inline bool Near(Rgb a, Rgb b) {
+    return std::abs(a.r - b.r) < 16 && std::abs(a.g - b.g) < 16 && std::abs(a.b - b.b) < 16;
+}
+
+// Pixels of the screen inside the window's rectangle (x, y, w, h in window
+// coordinates) that are near `colour`.
+inline int CountNear(Display* dpy, Window win, int x, int y, int w, int h, Rgb colour) {
+    Window child = 0;
+    int rx = 0, ry = 0;
+    XSync(dpy, False);
+    XTranslateCoordinates(dpy, win, DefaultRootWindow(dpy), x, y, &rx, &ry, &child);
+    XImage* img = XGetImage(dpy, DefaultRootWindow(dpy), rx, ry, w, h, AllPlanes, ZPixmap);
+    if (!img) return -1;
+    int count = 0;
+    for (int py = 0; py < h; ++py)
+        for (int px = 0; px < w; ++px) {
+            unsigned long p = XGetPixel(img, px, py);
+            if (Near({int(p >> 16 & 0xFF), int(p >> 8 & 0xFF), int(p & 0xFF)}, colour)) ++count;
+        }
+    XDestroyImage(img);
+    return count;
+}
+
+// Where a window's top-left corner lies on the screen, and its size.
+struct ScreenRect {
+    int x = 0, y = 0, w = 0, h = 0;
+};
+inline ScreenRect RectOf(Display* dpy, Window w) {
+    ScreenRect r;
+    XWindowAttributes wa{};
+    Window child = 0;
+    if (!XGetWindowAttributes(dpy, w, &wa)) return r;
+    XTranslateCoordinates(dpy, w, DefaultRootWindow(dpy), 0, 0, &r.x, &r.y, &child);
+    r.w = wa.width;
+    r.h = wa.height;
+    return r;
+}
+
+inline bool MapViewable(Display* dpy, Window w) {
+    XWindowAttributes wa{};
+    return w && XGetWindowAttributes(dpy, w, &wa) && wa.map_state == IsViewable;
+}
+
 inline bool WaitUntil(const std::function<bool()>& done, int ms) {
     for (int waited = 0; waited < ms; waited += 100) {
         if (done()) return true;
