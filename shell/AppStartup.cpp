@@ -25,6 +25,7 @@
 #include "shell/EngineLanguage.h"
 #include "shell/LoadingPipeServer.h"
 #include "modes/RealwndMgr.h"
+#include "platform/desktop/Power.h"
 #include "scheduler/BllRecTimer.h"
 #include "shell/ShellMainUI.h"
 #include "shell/WebLinks.h"
@@ -240,6 +241,9 @@ int RunProgram(int argc, char** argv) {
     // the splash while the main thread waits for that to end.
     if (!CLoadingPipeServer::Instance().IsConnected()) main->ShowWindow(SW_SHOWNA);
     const int rc = app.Run(main->m_hWnd);
+    // Closed windows are deleted by the loop, which has just ended: the main
+    // window would outlive the shut-down (and the power action) unmapped.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
     // Shut-down.
     signal(SIGTERM, SIG_DFL);
@@ -254,13 +258,15 @@ int RunProgram(int argc, char** argv) {
     // Its windows go with it (the shell's side destroys them).
     CBllMain::Release();
     CBllMain::SetUI(nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     Context() = ShellContext();
     CCaptureEngine::Instance()->Shutdown();
     CModalWndStack::DestroyInstance();
     app.SetRealWndHandler(nullptr);
     globals.reset();
     if (powerAction != 0 && !CBllMain::RunPowerAction(powerAction))
-        LogLine(LogLevel::Warning, "shell", "the system refused the action after recording");
+        LogLine(LogLevel::Warning, "shell",
+                "the system refused the action after recording: " + ombrilo::desktop::PowerService().LastError());
     return rc;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/desktop/Power.h"
 
 #include <QDBusConnection>
+#include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusUnixFileDescriptor>
 #include <QString>
@@ -35,27 +36,55 @@ QDBusConnection Bus(const std::string& address) {
 
 LogindPowerService::LogindPowerService(std::string busAddress) : m_address(std::move(busAddress)) {}
 
+namespace {
+std::string ErrorText(const QDBusMessage& reply) {
+    if (reply.type() == QDBusMessage::ReplyMessage) return {};
+    return (reply.errorName() + ": " + reply.errorMessage()).toStdString();
+}
+}  // namespace
+
+void LogindPowerService::SetLastError(std::string text) {
+    std::lock_guard<std::mutex> lk(m_errorLock);
+    m_lastError = std::move(text);
+}
+
+std::string LogindPowerService::LastError() const {
+    std::lock_guard<std::mutex> lk(m_errorLock);
+    return m_lastError;
+}
+
 int LogindPowerService::InhibitSleep(const std::string& who, const std::string& why) {
     QDBusConnection bus = Bus(m_address);
-    if (!bus.isConnected()) return -1;
+    if (!bus.isConnected()) {
+        SetLastError("no system bus: " + bus.lastError().message().toStdString());
+        return -1;
+    }
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kManager, "Inhibit");
     call << QStringLiteral("sleep:idle") << QString::fromStdString(who) << QString::fromStdString(why)
          << QStringLiteral("block");
     QDBusMessage reply = bus.call(call, QDBus::Block, kTimeoutMs);
+    SetLastError(ErrorText(reply));
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return -1;
     auto fd = qvariant_cast<QDBusUnixFileDescriptor>(reply.arguments().first());
-    if (!fd.isValid()) return -1;
+    if (!fd.isValid()) {
+        SetLastError("the inhibitor came without a descriptor");
+        return -1;
+    }
     // The message's copy closes with it; keep our own.
     return fcntl(fd.fileDescriptor(), F_DUPFD_CLOEXEC, 0);
 }
 
 bool LogindPowerService::CallManager(const char* method, bool withInteractive, const std::string& arg) {
     QDBusConnection bus = Bus(m_address);
-    if (!bus.isConnected()) return false;
+    if (!bus.isConnected()) {
+        SetLastError("no system bus: " + bus.lastError().message().toStdString());
+        return false;
+    }
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kManager, method);
     if (!arg.empty()) call << QString::fromStdString(arg);
     if (withInteractive) call << false;
     QDBusMessage reply = bus.call(call, QDBus::Block, kTimeoutMs);
+    SetLastError(ErrorText(reply));
     return reply.type() == QDBusMessage::ReplyMessage;
 }
 
@@ -65,7 +94,10 @@ bool LogindPowerService::Reboot() { return CallManager("Reboot", true); }
 
 bool LogindPowerService::LogOut() {
     const char* session = std::getenv("XDG_SESSION_ID");
-    if (!session || !*session) return false;
+    if (!session || !*session) {
+        SetLastError("no session to end (XDG_SESSION_ID is not set)");
+        return false;
+    }
     return CallManager("TerminateSession", false, session);
 }
 

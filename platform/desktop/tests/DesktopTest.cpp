@@ -82,11 +82,14 @@ TEST(LogindPower, TalksToLogindOverTheBusAndReportsRefusals) {
     ASSERT_GE(fd, 0);
     EXPECT_TRUE(power.PowerOff());
     EXPECT_TRUE(power.Reboot());
-    EXPECT_FALSE(power.Hibernate());  // an error reply is a failure
+    EXPECT_FALSE(power.Hibernate());  // an error reply is a failure, and says why
+    EXPECT_EQ(power.LastError(), "org.freedesktop.login1.NotSupported: no swap");
+    EXPECT_TRUE(power.Reboot());
+    EXPECT_EQ(power.LastError(), "");
 
     {
         std::lock_guard<std::mutex> lk(fake.m);
-        ASSERT_EQ(fake.calls, (std::vector<std::string>{"Inhibit", "PowerOff", "Reboot", "Hibernate"}));
+        ASSERT_EQ(fake.calls, (std::vector<std::string>{"Inhibit", "PowerOff", "Reboot", "Hibernate", "Reboot"}));
         EXPECT_EQ(fake.args[0].at(0).toString(), "sleep:idle");
         EXPECT_EQ(fake.args[0].at(1).toString(), "Ombrilo");
         EXPECT_EQ(fake.args[0].at(3).toString(), "block");
@@ -113,6 +116,7 @@ TEST(LogindPower, TalksToLogindOverTheBusAndReportsRefusals) {
     LogindPowerService noBus("unix:path=/nonexistent/bus");
     EXPECT_EQ(noBus.InhibitSleep("Ombrilo", "Recording"), -1);
     EXPECT_FALSE(noBus.PowerOff());
+    EXPECT_EQ(noBus.LastError().rfind("no system bus", 0), 0u) << noBus.LastError();
     EXPECT_FALSE(noBus.LogOut());
 }
 
