@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -67,24 +68,26 @@ protected:
         if (dpy) XCloseDisplay(dpy);
         std::filesystem::remove(std::filesystem::path(std::getenv("XDG_CONFIG_HOME")) / "Ombrilo" / "setting.ini");
     }
-    std::string ErrFile(const char* name) const {
+    // Starts the program with the settings' extra lines; its main window.
+    Window Start(const char* name, const std::string& settings) {
+        WriteSettings(settings);
         const std::string tmp = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp";
-        return tmp + "/ombrilo-" + name + "-" + std::to_string(getpid()) + ".err";
+        program = std::make_unique<Program>(tmp + "/ombrilo-" + name + "-" + std::to_string(getpid()) + ".err");
+        if (program->pid <= 0) return 0;
+        return WaitForWindow(dpy, kTitle, 60000);
     }
     Window Webcam() const { return FindWindow(dpy, DefaultRootWindow(dpy), "Webcam"); }
 
     Display* dpy = nullptr;
+    std::unique_ptr<Program> program;
 };
 
 // The camera hot key (ctrl + F1) shows the webcam window with the first
 // camera at the desktop's top-right corner and closes it again; the camera
 // mode hides it and ignores the hot key; back in a screen mode it returns.
 TEST_F(CameraRun, HotKeyAndModeChoiceShowAndHideTheWebcamWindow) {
-    WriteSettings("");
-    Program program(ErrFile("webcam-window"));
-    ASSERT_GT(program.pid, 0);
-    Window main = WaitForWindow(dpy, kTitle, 60000);
-    ASSERT_NE(main, 0u) << program.Stderr();
+    Window main = Start("webcam-window", "");
+    ASSERT_NE(main, 0u) << (program ? program->Stderr() : "");
     EXPECT_EQ(Webcam(), 0u) << "the webcam window showed without a camera";
 
     // The hot key does nothing while the cameras are still being listed:
@@ -95,7 +98,7 @@ TEST_F(CameraRun, HotKeyAndModeChoiceShowAndHideTheWebcamWindow) {
         Shell("xdotool key ctrl+F1");
         cam = WaitForWindow(dpy, "Webcam", 10000);
     }
-    ASSERT_NE(cam, 0u) << program.Stderr();
+    ASSERT_NE(cam, 0u) << program->Stderr();
     // A fifth of the desktop wide, at the camera's 640x480 shape, in the
     // top-right corner, showing the camera.
     ASSERT_TRUE(WaitUntil([&] { return ShowsBars(dpy, cam, 0, 0, RectOf(dpy, cam).w, RectOf(dpy, cam).h); }, 20000))
@@ -124,25 +127,14 @@ TEST_F(CameraRun, HotKeyAndModeChoiceShowAndHideTheWebcamWindow) {
     EXPECT_EQ(again.x, first.x);
     EXPECT_EQ(again.y, first.y);
 
-    kill(program.pid, SIGTERM);
-    EXPECT_EQ(program.Wait(60000), 0) << program.Stderr();
+    kill(program->pid, SIGTERM);
+    EXPECT_EQ(program->Wait(60000), 0) << program->Stderr();
 }
 
 // A viewable window of the given size (the volume pop-up has no title).
-Window FindBySize(Display* dpy, Window parent, int w, int h) {
-    Window root = 0, par = 0, *kids = nullptr;
-    unsigned n = 0;
-    if (!XQueryTree(dpy, parent, &root, &par, &kids, &n)) return 0;
-    Window found = 0;
-    for (unsigned i = 0; i < n && !found; ++i) {
-        XWindowAttributes wa{};
-        if (XGetWindowAttributes(dpy, kids[i], &wa) && wa.map_state == IsViewable && wa.width == w && wa.height == h)
-            found = kids[i];
-        else
-            found = FindBySize(dpy, kids[i], w, h);
-    }
-    if (kids) XFree(kids);
-    return found;
+Window FindBySize(Display* dpy, int w, int h) {
+    return FindViewable(dpy, DefaultRootWindow(dpy),
+                        [&](Window, const XWindowAttributes& wa) { return wa.width == w && wa.height == h; });
 }
 
 // The loudest sample of an audio stretch of a file in dB (-999 when none).
@@ -161,11 +153,8 @@ double MaxVolume(const std::string& path, const std::string& range) {
 // leaves out the paused stretch and is silent after the microphone was
 // turned down.
 TEST_F(CameraRun, WebcamModeRecordsThroughItsRecordingWindow) {
-    WriteSettings("[main]\nui_mode=3\n");
-    Program program(ErrFile("webcam-record"));
-    ASSERT_GT(program.pid, 0);
-    Window main = WaitForWindow(dpy, kTitle, 60000);
-    ASSERT_NE(main, 0u) << program.Stderr();
+    Window main = Start("webcam-record", "[main]\nui_mode=3\n");
+    ASSERT_NE(main, 0u) << (program ? program->Stderr() : "");
 
     // The second camera (640x360) from the camera combo box; its list is
     // there once the cameras are listed, then the preview shows its bars.
@@ -176,11 +165,11 @@ TEST_F(CameraRun, WebcamModeRecordsThroughItsRecordingWindow) {
         ClickAt(main, 60, kCameraRow0Y + kRowHeight);
         chosen = WaitUntil([&] { return ShowsBars(dpy, main, 530, 130, 362, 322); }, 8000);
     }
-    ASSERT_TRUE(chosen) << "the camera never reached the preview\n" << program.Stderr();
+    ASSERT_TRUE(chosen) << "the camera never reached the preview\n" << program->Stderr();
 
     Shell("xdotool key ctrl+r");
     Window rec = WaitForWindow(dpy, "Webcam Recording", 30000);
-    ASSERT_NE(rec, 0u) << program.Stderr();
+    ASSERT_NE(rec, 0u) << program->Stderr();
     const auto shown = std::chrono::steady_clock::now();
     // As wide as laid out, as high as the camera's shape plus the caption
     // and the button row (88).
@@ -196,8 +185,7 @@ TEST_F(CameraRun, WebcamModeRecordsThroughItsRecordingWindow) {
     std::this_thread::sleep_for(std::chrono::seconds(5));
     ClickAt(rec, mic, row);
     Window popup = 0;
-    ASSERT_TRUE(WaitUntil([&] { return (popup = FindBySize(dpy, DefaultRootWindow(dpy), 42, 113)) != 0; }, 10000))
-        << "no volume pop-up";
+    ASSERT_TRUE(WaitUntil([&] { return (popup = FindBySize(dpy, 42, 113)) != 0; }, 10000)) << "no volume pop-up";
     const ScreenRect p = RectOf(dpy, popup);
     EXPECT_NEAR(p.x + p.w / 2, r.x + mic, 2) << "the pop-up is not over its button";
     EXPECT_LT(p.y + p.h, r.y + row);
@@ -236,10 +224,10 @@ TEST_F(CameraRun, WebcamModeRecordsThroughItsRecordingWindow) {
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - shown).count();
 
     EXPECT_TRUE(WaitUntil([&] { return !MapViewable(dpy, rec); }, 30000)) << "the recording window stayed";
-    ASSERT_TRUE(WaitUntil([] { return !ListedRecordings().empty(); }, 60000)) << program.Stderr();
-    EXPECT_EQ(program.Wait(0), -1) << "stopping the recording ended the program";
-    kill(program.pid, SIGTERM);
-    EXPECT_EQ(program.Wait(60000), 0) << program.Stderr();
+    ASSERT_TRUE(WaitUntil([] { return !ListedRecordings().empty(); }, 60000)) << program->Stderr();
+    EXPECT_EQ(program->Wait(0), -1) << "stopping the recording ended the program";
+    kill(program->pid, SIGTERM);
+    EXPECT_EQ(program->Wait(60000), 0) << program->Stderr();
 
     const std::vector<std::string> listed = ListedRecordings();
     ASSERT_EQ(listed.size(), 1u);

@@ -100,21 +100,27 @@ inline std::string WindowName(Display* dpy, Window w) {
     return name;
 }
 
-// A mapped window of the program's process titled exactly `title`.
-inline Window FindWindow(Display* dpy, Window parent, const std::string& title) {
+// The first viewable window under parent (depth first) that `match` takes.
+inline Window FindViewable(Display* dpy, Window parent,
+                           const std::function<bool(Window, const XWindowAttributes&)>& match) {
     Window root = 0, par = 0, *kids = nullptr;
     unsigned n = 0;
     if (!XQueryTree(dpy, parent, &root, &par, &kids, &n)) return 0;
     Window found = 0;
     for (unsigned i = 0; i < n && !found; ++i) {
         XWindowAttributes wa{};
-        if (WindowName(dpy, kids[i]) == title && XGetWindowAttributes(dpy, kids[i], &wa) && wa.map_state == IsViewable)
+        if (XGetWindowAttributes(dpy, kids[i], &wa) && wa.map_state == IsViewable && match(kids[i], wa))
             found = kids[i];
         else
-            found = FindWindow(dpy, kids[i], title);
+            found = FindViewable(dpy, kids[i], match);
     }
     if (kids) XFree(kids);
     return found;
+}
+
+// A mapped window of the program's process titled exactly `title`.
+inline Window FindWindow(Display* dpy, Window parent, const std::string& title) {
+    return FindViewable(dpy, parent, [&](Window w, const XWindowAttributes&) { return WindowName(dpy, w) == title; });
 }
 
 inline Window WaitForWindow(Display* dpy, const std::string& title, int ms) {
