@@ -10,6 +10,10 @@
 
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 
 #include "common/DataFolder.h"
@@ -103,7 +107,31 @@ void ShowStoredFileNotices(CBllMain* bll) {
     for (const std::wstring& line : lines) LogLine(LogLevel::Warning, "shell", StrW2U8(line));
 }
 
+// Milliseconds since the kernel started this process (its start time in
+// /proc counts clock ticks since boot); -1 when unknown.
+long long MsSinceProcessStart() {
+    std::ifstream in("/proc/self/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The command name may hold blanks: fields count from after its ')'.
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos) return -1;
+    std::istringstream fields(stat.substr(close + 2));
+    std::string field;
+    unsigned long long startTicks = 0;
+    for (int i = 3; i <= 22 && fields >> field; ++i)
+        if (i == 22) startTicks = std::stoull(field);
+    const long ticks = sysconf(_SC_CLK_TCK);
+    struct timespec now {};
+    if (startTicks == 0 || ticks <= 0 || clock_gettime(CLOCK_BOOTTIME, &now) != 0) return -1;
+    return now.tv_sec * 1000LL + now.tv_nsec / 1000000 - static_cast<long long>(startTicks * 1000 / ticks);
+}
+
 }  // namespace
+
+void MarkStartupStep(const char* step) {
+    LogFileLine(LogLevel::Info, "shell",
+                std::string("start-up: ") + step + " at " + std::to_string(MsSinceProcessStart()) + " ms");
+}
 
 int RunProgram(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
@@ -121,8 +149,12 @@ int RunProgram(int argc, char** argv) {
         std::fprintf(stderr, "ombrilo: needs an X11 display (DISPLAY is not set).\n");
         return 1;
     }
-    // libobs and Qt share one GL context family.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    MarkStartupStep("program entered");
+    // No Qt::AA_ShareOpenGLContexts: libobs draws through its own EGL
+    // contexts and Qt paints the widgets without GL, so the global share
+    // context that the attribute makes Qt create here would only load and
+    // start the GL driver once more. A web view on Qt WebEngine in this
+    // program would need the attribute set at this point.
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "xcb", 1);
 
     // Step 1: the account module gets its configuration.
@@ -137,12 +169,14 @@ int RunProgram(int argc, char** argv) {
     SetupUiResources(app);
     InstallLanguage(L"lang", L"en", L"en", L"LANGGLOBAL");
     auto globals = LoadGlobalUiDefinitions(kProgramResIndex, GetThemeName());
+    MarkStartupStep("kit and resources");
 
     // Step 12: graphics work here (first run only).
     {
         CD3dRuntimeCheck check;
         if (check.Run() == kStartEnd) return 0;
     }
+    MarkStartupStep("graphics check");
     // Step 13: one instance.
     CSingleInstance instance;
     instance.SetActivateHandler([] {
@@ -153,6 +187,7 @@ int RunProgram(int argc, char** argv) {
         }
     });
     if (!instance.Acquire()) return 0;
+    MarkStartupStep("single instance");
 
     // Step 14: a graphics adapter.
     {
@@ -162,6 +197,7 @@ int RunProgram(int argc, char** argv) {
                        L"请确保显卡驱动能够正常使用，否则无法正常使用本软件的录屏功能。", Tr(L"确定"), Tr(L"取消"));
     }
     EnsureDataFolders();
+    MarkStartupStep("adapters and data folders");
 
     // The windows the business object asks for, and the tools' services.
     CShellMainUI ui;
@@ -178,15 +214,18 @@ int RunProgram(int argc, char** argv) {
         if (!core->GetLastError().empty() &&
             DesktopTip(TranslateEngineError(core->GetLastError()), SStringW(), Tr(L"联系客服"), SStringW()) == 1)
             startResult = kStartCustomerService;
+    MarkStartupStep("engine");
 
     // Steps 18-19.
     CRealwndMgr realWnds;
     app.SetRealWndHandler(&realWnds);
     SDlgToast::Instance()->CreateHidden();
     SDlgCamera::Instance()->InitHidden();
+    MarkStartupStep("hidden windows");
 
     // Step 20: the splash.
     LaunchLoadingHelper(L"loading_uires");
+    MarkStartupStep("splash");
 
     // Step 21: the business object, its scheduled tasks and the main window.
     CShellMainUI::Connect(bll);
@@ -209,6 +248,7 @@ int RunProgram(int argc, char** argv) {
         return 1;
     }
     ShowStoredFileNotices(bll);
+    MarkStartupStep("business object and main window");
 
     // Step 22.
     if (startResult == kStartCustomerService)

@@ -3,6 +3,7 @@
 #include "common/StrConv.h"
 #include "common/WindowHelpers.h"
 #include "core/ProductInfo.h"
+#include "shell/AppStartup.h"
 #include "shell/LoadingPipeServer.h"
 #include "shell/WebLinks.h"
 #include "uikit/ModalWndStack.h"
@@ -73,10 +74,12 @@ void SPartCaption::StartupComplete() {
     splash.SendProgress(80);
     splash.SendProgress(100);
     splash.SendExit();
+    ombrilo::shell::MarkStartupStep("splash ended");
     // With a splash up, the start-up's first show (without activation) waits
     // until the splash is gone.
     if (!GetHost()->IsWindowVisible()) GetHost()->ShowWindow(SW_SHOWNA);
     GetHost()->ShowWindow(SW_SHOWNORMAL);
+    ombrilo::shell::MarkStartupStep("main window shown");
     if (m_checkUpdate && RunUpdateCheck(false)) {
         m_exiting = true;
         GetHost()->PostMessage(WM_CLOSE);

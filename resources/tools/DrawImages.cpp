@@ -391,7 +391,9 @@ QImage Draw(const QString& group, const QString& n) {
         QImage img = Strip(7, QSize(16, 16));
         QPainter p(&img);
         p.setRenderHint(QPainter::Antialiasing);
-        const char* glyphs[] = {"window", "start", "pause", "stop", "setting", "screenshot", "close"};
+        // By the menu's icon index: continue, pause, stop, floating ball,
+        // main window, settings, exit.
+        const char* glyphs[] = {"continue", "pause", "stop", "restore", "max", "setting", "close"};
         for (int i = 0; i < 7; ++i) Glyph(p, glyphs[i], QRectF(i * 16, 0, 16, 16), kGrey);
         return img;
     }

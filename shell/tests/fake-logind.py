@@ -11,6 +11,7 @@
 # With FAKE_LOGIND_REFUSE=1 the power calls are answered with an error, as
 # logind does when the policy says no.
 # SIGTERM ends the service and its bus.
+import ctypes
 import os
 import select
 import signal
@@ -51,6 +52,18 @@ BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Config
 </busconfig>
 """
 
+# The stand-in and its bus end with the test that started them, even when
+# that is killed.
+PR_SET_PDEATHSIG = 1
+libc = ctypes.CDLL(None, use_errno=True)
+
+
+def die_with_parent():
+    libc.prctl(PR_SET_PDEATHSIG, signal.SIGTERM)
+
+
+die_with_parent()
+
 log_path, ready_path = sys.argv[1], sys.argv[2]
 folder = os.path.dirname(os.path.abspath(log_path))
 refuse = os.environ.get("FAKE_LOGIND_REFUSE") == "1"
@@ -86,7 +99,7 @@ config = os.path.join(folder, "system-bus.conf")
 with open(config, "w") as f:
     f.write(BUS_CONFIG.format(socket=socket_path))
 daemon = subprocess.Popen(["dbus-daemon", "--config-file=" + config, "--nofork", "--nopidfile"],
-                          stderr=open(os.path.join(folder, "system-bus.log"), "w"))
+                          stderr=open(os.path.join(folder, "system-bus.log"), "w"), preexec_fn=die_with_parent)
 address = "unix:path=" + socket_path
 for _ in range(100):
     if os.path.exists(socket_path):
