@@ -110,19 +110,19 @@ TEST_F(CameraRun, HotKeyAndModeChoiceShowAndHideTheWebcamWindow) {
     EXPECT_EQ(first.y, 0);
 
     Shell("xdotool key ctrl+F1");
-    EXPECT_TRUE(WaitUntil([&] { return !MapViewable(dpy, cam); }, 10000)) << "the hot key did not close it";
+    EXPECT_TRUE(WaitUntil([&] { return !Viewable(dpy, cam); }, 10000)) << "the hot key did not close it";
     Shell("xdotool key ctrl+F1");
-    ASSERT_TRUE(WaitUntil([&] { return MapViewable(dpy, cam); }, 10000)) << "the hot key did not show it again";
+    ASSERT_TRUE(WaitUntil([&] { return Viewable(dpy, cam); }, 10000)) << "the hot key did not show it again";
 
     // The camera mode shows the camera in its own preview.
     ChooseMode(main, kRowWebcam);
-    EXPECT_TRUE(WaitUntil([&] { return !MapViewable(dpy, cam); }, 10000)) << "still up in the camera mode";
+    EXPECT_TRUE(WaitUntil([&] { return !Viewable(dpy, cam); }, 10000)) << "still up in the camera mode";
     Shell("xdotool key ctrl+F1");
     std::this_thread::sleep_for(std::chrono::seconds(2));
-    EXPECT_FALSE(MapViewable(dpy, cam)) << "the hot key acted in the camera mode";
+    EXPECT_FALSE(Viewable(dpy, cam)) << "the hot key acted in the camera mode";
     // Back in full screen the chosen camera comes back where it was.
     ChooseMode(main, kRowFullScreen);
-    ASSERT_TRUE(WaitUntil([&] { return MapViewable(dpy, cam); }, 10000)) << "not back in full screen";
+    ASSERT_TRUE(WaitUntil([&] { return Viewable(dpy, cam); }, 10000)) << "not back in full screen";
     const ScreenRect again = RectOf(dpy, cam);
     EXPECT_EQ(again.x, first.x);
     EXPECT_EQ(again.y, first.y);
@@ -193,7 +193,7 @@ TEST_F(CameraRun, WebcamModeRecordsThroughItsRecordingWindow) {
     const std::string sx = std::to_string(p.x + p.w / 2);
     Shell("xdotool mousemove " + sx + " " + std::to_string(p.y + p.h / 2) + " mousedown 1 mousemove " + sx + " " +
           std::to_string(p.y + p.h + 60) + " mouseup 1");
-    EXPECT_TRUE(WaitUntil([&] { return !MapViewable(dpy, popup); }, 10000)) << "the pop-up stayed open";
+    EXPECT_TRUE(WaitUntil([&] { return !Viewable(dpy, popup); }, 10000)) << "the pop-up stayed open";
     std::this_thread::sleep_for(std::chrono::seconds(1));
 
     // Pause: the button turns to the start look; four seconds later resume.
@@ -223,7 +223,7 @@ TEST_F(CameraRun, WebcamModeRecordsThroughItsRecordingWindow) {
     ClickAt(rec, stop, row);
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - shown).count();
 
-    EXPECT_TRUE(WaitUntil([&] { return !MapViewable(dpy, rec); }, 30000)) << "the recording window stayed";
+    EXPECT_TRUE(WaitUntil([&] { return !Viewable(dpy, rec); }, 30000)) << "the recording window stayed";
     ASSERT_TRUE(WaitUntil([] { return !ListedRecordings().empty(); }, 60000)) << program->Stderr();
     EXPECT_EQ(program->Wait(0), -1) << "stopping the recording ended the program";
     kill(program->pid, SIGTERM);
