@@ -43,17 +43,34 @@ bool ShowsBars(Display* dpy, Window w, int x, int y, int width, int height) {
     return true;
 }
 
-// Main window, client coordinates: the mode combo box and its list's rows
-// (30 high from y 179), the camera combo box of the "Webcam" mode and its
-// rows, and the preview.
-constexpr int kModeComboX = 120, kComboY = 157, kModeRow0Y = 194, kRowHeight = 30;
-constexpr int kCameraComboX = 100, kCameraComboY = 203, kCameraRow0Y = 240;
+// Main window, client coordinates: the mode combo box and the camera combo
+// box of the "Webcam" mode; their lists are as wide as the boxes, with rows
+// 30 high.
+constexpr int kModeComboX = 120, kModeComboY = 157, kModeListWidth = 235;
+constexpr int kCameraComboX = 100, kCameraComboY = 203, kCameraListWidth = 190;
+constexpr int kRowHeight = 30;
 enum { kRowFullScreen = 0, kRowWebcam = 3 };
 
-void ChooseMode(Window main, int row) {
-    ClickAt(main, kModeComboX, kComboY);
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
-    ClickAt(main, 60, kModeRow0Y + row * kRowHeight);
+// Opens a combo box and clicks a row of its list once the list is up; false
+// when no list opened (a disabled box) or it stayed open.
+bool ChooseRow(Display* dpy, Window main, int comboX, int comboY, int listWidth, int row) {
+    ClickAt(main, comboX, comboY);
+    Window list = 0;
+    if (!WaitUntil(
+            [&] {
+                list = FindViewable(dpy, DefaultRootWindow(dpy), [&](Window, const XWindowAttributes& wa) {
+                    return wa.width == listWidth && wa.height > row * kRowHeight && wa.height % kRowHeight == 0;
+                });
+                return list != 0;
+            },
+            5000))
+        return false;
+    ClickAt(list, 40, kRowHeight / 2 + row * kRowHeight);
+    return WaitUntil([&] { return !Viewable(dpy, list); }, 5000);
+}
+
+bool ChooseMode(Display* dpy, Window main, int row) {
+    return ChooseRow(dpy, main, kModeComboX, kModeComboY, kModeListWidth, row);
 }
 
 class CameraRun : public ::testing::Test {
@@ -115,13 +132,13 @@ TEST_F(CameraRun, HotKeyAndModeChoiceShowAndHideTheWebcamWindow) {
     ASSERT_TRUE(WaitUntil([&] { return Viewable(dpy, cam); }, 10000)) << "the hot key did not show it again";
 
     // The camera mode shows the camera in its own preview.
-    ChooseMode(main, kRowWebcam);
+    ASSERT_TRUE(ChooseMode(dpy, main, kRowWebcam));
     EXPECT_TRUE(WaitUntil([&] { return !Viewable(dpy, cam); }, 10000)) << "still up in the camera mode";
     Shell("xdotool key ctrl+F1");
     std::this_thread::sleep_for(std::chrono::seconds(2));
     EXPECT_FALSE(Viewable(dpy, cam)) << "the hot key acted in the camera mode";
     // Back in full screen the chosen camera comes back where it was.
-    ChooseMode(main, kRowFullScreen);
+    ASSERT_TRUE(ChooseMode(dpy, main, kRowFullScreen));
     ASSERT_TRUE(WaitUntil([&] { return Viewable(dpy, cam); }, 10000)) << "not back in full screen";
     const ScreenRect again = RectOf(dpy, cam);
     EXPECT_EQ(again.x, first.x);
@@ -159,11 +176,10 @@ TEST_F(CameraRun, WebcamModeRecordsThroughItsRecordingWindow) {
     // The second camera (640x360) from the camera combo box; its list is
     // there once the cameras are listed, then the preview shows its bars.
     bool chosen = false;
-    for (int i = 0; i < 6 && !chosen; ++i) {
-        ClickAt(main, kCameraComboX, kCameraComboY);
-        std::this_thread::sleep_for(std::chrono::milliseconds(800));
-        ClickAt(main, 60, kCameraRow0Y + kRowHeight);
-        chosen = WaitUntil([&] { return ShowsBars(dpy, main, 530, 130, 362, 322); }, 8000);
+    for (int i = 0; i < 10 && !chosen; ++i) {
+        chosen = ChooseRow(dpy, main, kCameraComboX, kCameraComboY, kCameraListWidth, 1) &&
+                 WaitUntil([&] { return ShowsBars(dpy, main, 530, 130, 362, 322); }, 8000);
+        if (!chosen) std::this_thread::sleep_for(std::chrono::seconds(2));
     }
     ASSERT_TRUE(chosen) << "the camera never reached the preview\n" << program->Stderr();
 
