@@ -17,7 +17,9 @@
 #include "engine/IRecOutput.h"
 #include "engine/IRecSrc.h"
 #include "engine/ObsRecTask.h"
+#include "engine/QvObsHolders.h"
 #include "engine/RecFactory.h"
+#include "platform/modules/ModuleKeys.h"
 #include "platform/x11/X11Display.h"
 
 namespace fs = std::filesystem;
@@ -324,6 +326,13 @@ IRecOutput* CCaptureEngine::CreateOutput(int type) {
     IRecOutput* out = outFactory && obs_initialized() ? outFactory->CreateOutput(type) : nullptr;
     if (out) liveOutputs.push_back(out);
     return out;
+}
+
+std::map<std::string, std::string> CCaptureEngine::GetAudioDeviceList(bool output) {
+    if (!obs_initialized()) return {};
+    namespace keys = ombrilo::keys;
+    return QvObsSrc::GetKindListString(output ? keys::kWasapiOutputCaptureId : keys::kWasapiInputCaptureId,
+                                       keys::kDeviceId);
 }
 
 void CCaptureEngine::FreeSource(IRecSrc** source) {

@@ -197,6 +197,10 @@ std::map<std::string, std::string> QvObsSrc::GetListString(const std::string& pr
     return ReadList<std::string>(obs_source_properties(obsSource), property, true, ListString);
 }
 
+std::map<std::string, std::string> QvObsSrc::GetKindListString(const std::string& id, const std::string& property) {
+    return ReadList<std::string>(obs_get_source_properties(id.c_str()), property, true, ListString);
+}
+
 // ------------------------------------------------------------- QvObsOutput
 
 QvObsOutput::QvObsOutput(const std::string& id) {

@@ -46,6 +46,8 @@ public:
     std::map<std::string, int> GetListInt(const std::string& property) const;
     std::map<std::string, double> GetListDouble(const std::string& property) const;
     std::map<std::string, std::string> GetListString(const std::string& property) const;
+    // The same list of a source kind, read without creating a source.
+    static std::map<std::string, std::string> GetKindListString(const std::string& id, const std::string& property);
 
 private:
     void Create(const std::string& newId);
