@@ -132,6 +132,7 @@ bool ObsLoadModulesOnly(std::string* error) {
 
 // libobs 29 crashes in obs_shutdown when it is not running.
 void ObsShutdownOnly() {
+    CGraphicsThreadChange change;
     if (obs_initialized()) obs_shutdown();
 }
 
@@ -178,6 +179,7 @@ bool CObsCore::RunVideoReset() {
     ovi.colorspace = VIDEO_CS_601;
     ovi.range = VIDEO_RANGE_PARTIAL;
     ovi.scale_type = OBS_SCALE_BICUBIC;
+    CGraphicsThreadChange change;
     int rc = obs_reset_video(&ovi);
     if (rc == OBS_VIDEO_SUCCESS && !rendererKnown) {
         // Known only once graphics are up. Converting on the CPU did not
