@@ -357,26 +357,6 @@ TEST(OmbriloSplash, KillingTheProgramEndsTheSplash) {
     if (!gone) kill(splash, SIGKILL);
 }
 
-bool MapViewable(Display* dpy, Window w) {
-    XWindowAttributes wa{};
-    return XGetWindowAttributes(dpy, w, &wa) && wa.map_state == IsViewable;
-}
-
-Window ActiveWindow(Display* dpy) {
-    Atom type = 0;
-    int format = 0;
-    unsigned long n = 0, after = 0;
-    unsigned char* data = nullptr;
-    Window active = 0;
-    if (XGetWindowProperty(dpy, DefaultRootWindow(dpy), XInternAtom(dpy, "_NET_ACTIVE_WINDOW", False), 0, 1, False,
-                           XA_WINDOW, &type, &format, &n, &after, &data) == Success &&
-        data) {
-        if (n == 1) active = *reinterpret_cast<Window*>(data);
-        XFree(data);
-    }
-    return active;
-}
-
 // Closed to the tray (minimised where no tray host runs), the first
 // instance comes back and takes the focus when the program is started again;
 // SIGTERM then ends it like its exit command.
@@ -392,9 +372,9 @@ TEST(OmbriloSecondStart, BringsBackAndActivatesAHiddenFirstInstance) {
     Window win = WaitForWindow(dpy, kTitle, 60000);
     ASSERT_NE(win, 0u) << first.Stderr();
     RequestClose(dpy, win);
-    for (int waited = 0; waited < 10000 && MapViewable(dpy, win); waited += 100)
+    for (int waited = 0; waited < 10000 && Viewable(dpy, win); waited += 100)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    ASSERT_FALSE(MapViewable(dpy, win)) << "closing did not put the window away";
+    ASSERT_FALSE(Viewable(dpy, win)) << "closing did not put the window away";
     EXPECT_EQ(first.Wait(0), -1);
 
     Program second(tmp + "/ombrilo-again-" + std::to_string(getpid()) + ".err");
@@ -402,10 +382,10 @@ TEST(OmbriloSecondStart, BringsBackAndActivatesAHiddenFirstInstance) {
     EXPECT_EQ(second.Wait(20000), 0) << second.Stderr();
     bool back = false;
     for (int waited = 0; waited < 10000 && !back; waited += 100) {
-        back = MapViewable(dpy, win) && ActiveWindow(dpy) == win;
+        back = Viewable(dpy, win) && ActiveWindow(dpy) == win;
         if (!back) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    EXPECT_TRUE(back) << "viewable " << MapViewable(dpy, win) << ", active window " << ActiveWindow(dpy);
+    EXPECT_TRUE(back) << "viewable " << Viewable(dpy, win) << ", active window " << ActiveWindow(dpy);
 
     kill(first.pid, SIGTERM);
     EXPECT_EQ(first.Wait(30000), 0) << first.Stderr();

@@ -130,6 +130,27 @@ inline void WaitGone(Display* dpy, const std::string& title, int ms) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
 }
 
+inline bool Viewable(Display* dpy, Window w) {
+    XWindowAttributes wa{};
+    return XGetWindowAttributes(dpy, w, &wa) && wa.map_state == IsViewable;
+}
+
+// The window manager's active window (0 when none).
+inline Window ActiveWindow(Display* dpy) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long n = 0, after = 0;
+    unsigned char* data = nullptr;
+    Window active = 0;
+    if (XGetWindowProperty(dpy, DefaultRootWindow(dpy), XInternAtom(dpy, "_NET_ACTIVE_WINDOW", False), 0, 1, False,
+                           XA_WINDOW, &type, &format, &n, &after, &data) == Success &&
+        data) {
+        if (n == 1) active = *reinterpret_cast<Window*>(data);
+        XFree(data);
+    }
+    return active;
+}
+
 // What a window manager's close does: ask the window to close itself.
 inline void RequestClose(Display* dpy, Window w) {
     XEvent ev{};

@@ -1,7 +1,8 @@
 // The program's tray icon as a user meets it, with a tray host (trayer)
 // beside it: its menu follows the recording state and its entries pause,
 // continue, hide the floating ball, stop, bring back the main window that
-// the close prompt hid to the tray, and exit. Without a tray host, closing to the tray minimises instead.
+// the close prompt hid to the tray (as do a left click and a second start),
+// and exit. Without a tray host, closing to the tray minimises instead.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -67,11 +68,6 @@ Rect RootRect(Display* dpy, Window w) {
     r.w = wa.width;
     r.h = wa.height;
     return r;
-}
-
-bool Viewable(Display* dpy, Window w) {
-    XWindowAttributes wa{};
-    return XGetWindowAttributes(dpy, w, &wa) && wa.map_state == IsViewable;
 }
 
 // The program's mapped pop-ups (menus, the floating ball): override-redirect
@@ -313,6 +309,16 @@ TEST_F(TrayRun, TheMenuFollowsTheRecordingAndItsEntriesDriveIt) {
     ASSERT_TRUE(WaitUntil([&] { return !Viewable(dpy, main); }, 10000)) << "closing left the window up";
     ASSERT_TRUE(ClickIcon(1));
     EXPECT_TRUE(WaitUntil([&] { return Viewable(dpy, main); }, 10000)) << "a left click left the window hidden";
+    // So does starting the program again, which then ends at once.
+    ASSERT_NO_FATAL_FAILURE(CloseThroughThePrompt());
+    ASSERT_TRUE(WaitUntil([&] { return !Viewable(dpy, main); }, 10000)) << "closing left the window up";
+    {
+        Program second(tmp + "/ombrilo-tray-second-" + std::to_string(getpid()) + ".err");
+        ASSERT_GT(second.pid, 0);
+        EXPECT_EQ(second.Wait(30000), 0) << second.Stderr();
+    }
+    EXPECT_TRUE(WaitUntil([&] { return Viewable(dpy, main) && ActiveWindow(dpy) == main; }, 10000))
+        << "a second start left the window hidden or inactive";
 
     // The last entry ends the program.
     ASSERT_NO_FATAL_FAILURE(Choose(3, 3, "idle: exit"));
