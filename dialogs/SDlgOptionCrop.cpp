@@ -1,13 +1,12 @@
 #include "dialogs/SDlgOptionCrop.h"
 
-#include <QGuiApplication>
-#include <QScreen>
 #include <QWidget>
 
 #include <algorithm>
 #include <climits>
 
 #include "common/GdiScreenGrab.h"
+#include "common/MonitorInfo.h"
 #include "common/WindowHelpers.h"
 #include "dialogs/MutedEvents.h"
 #include "engine/IRecSrc.h"
@@ -117,6 +116,14 @@ CRect SDlgOptionCrop::GetRegionOnScreen() const {
 }
 
 CRect SDlgOptionCrop::GetMonitorRect(int index) { return s_screenMonitors[index]; }
+
+void SDlgOptionCrop::GetChoice(CRegionChoice& choice) const {
+    auto rec = [](const CRect& r) { return CRecRect(r.left, r.right, r.top, r.bottom); };
+    choice.onMonitor = rec(GetRegionOnMonitor());
+    choice.onScreen = rec(GetRegionOnScreen());
+    choice.monitor = GetMonitorIndex();
+    choice.monitorRect = rec(GetMonitorRect(choice.monitor));
+}
 
 void SDlgOptionCrop::PlaceOnDesktop() {
     QWidget* w = GetHostWidget();
@@ -233,14 +240,16 @@ void SDlgOptionCrop::OnPresetChosen() {
     if (key == kPresetCustom) return;
     CRect rc = m_region;
     if (key == kPresetFitScreen) {
+        // The monitors as the desktop has them now, each with its work area
+        // (panels and docks left out).
         const CRect onScreen = GetRegionOnScreen();
-        for (QScreen* s : QGuiApplication::screens()) {
-            QRect g = s->geometry();
-            if (onScreen.left >= g.left() && onScreen.top >= g.top() && onScreen.right <= g.left() + g.width() &&
-                onScreen.bottom <= g.top() + g.height()) {
-                QRect a = s->availableGeometry();
-                rc = CRect(a.left() - s_bounds.left, a.top() - s_bounds.top, a.left() + a.width() - s_bounds.left,
-                           a.top() + a.height() - s_bounds.top);
+        for (const MonitorInfoRec& m : EnumMonitorInfo()) {
+            const SysRect& g = m.rcMonitor;
+            if (onScreen.left >= g.left && onScreen.top >= g.top && onScreen.right <= g.right &&
+                onScreen.bottom <= g.bottom) {
+                const SysRect& a = m.rcWork;
+                rc = CRect(a.left - s_bounds.left, a.top - s_bounds.top, a.right - s_bounds.left,
+                           a.bottom - s_bounds.top);
             }
         }
         // Locked to the work area's shape whatever the button shows.
@@ -328,12 +337,7 @@ namespace ombrilo::dialogs {
 int RunRegionDialog(IRecTask* scene, CRegionChoice& choice, HWND owner) {
     SDlgOptionCrop dlg(scene);
     const int result = dlg.DoModal(owner);
-    if (result != 101) return result;
-    auto rec = [](const CRect& r) { return CRecRect(r.left, r.right, r.top, r.bottom); };
-    choice.onMonitor = rec(dlg.GetRegionOnMonitor());
-    choice.onScreen = rec(dlg.GetRegionOnScreen());
-    choice.monitor = dlg.GetMonitorIndex();
-    choice.monitorRect = rec(SDlgOptionCrop::GetMonitorRect(choice.monitor));
+    if (result == 101) dlg.GetChoice(choice);
     return result;
 }
 

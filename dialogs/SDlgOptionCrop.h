@@ -39,6 +39,8 @@ public:
     int GetMonitorIndex() const { return m_monitorIndex; }
     // A monitor's desktop rectangle; empty for an index the table lacks.
     static SOUI::CRect GetMonitorRect(int index);
+    // The four above as the region mode takes them.
+    void GetChoice(CRegionChoice& choice) const;
     // The region in the dialog's (canvas) coordinates.
     SOUI::CRect GetRegion() const { return m_region; }
     static const std::map<int, SOUI::SStringW>& GetPresets() { return s_presets; }

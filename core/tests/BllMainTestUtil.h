@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -57,7 +58,12 @@ public:
         return tipAnswer;
     }
     void ShowToast(const std::wstring& text) override { toasts.push_back(text); }
-    int RunOptionsDialog() override { return ++options, 1; }
+    // A test of the real dialogs puts them here; when empty, the answers
+    // kept in this double are given.
+    std::function<int()> optionsDialog;
+    std::function<int(IRecTask*, CRegionChoice&)> regionDialog;
+    std::function<int(IRecTask*, CWindowInfo&)> windowPicker;
+    int RunOptionsDialog() override { return ++options, optionsDialog ? optionsDialog() : 1; }
     int RunKeyboardOptions() override { return 1; }
     // As the main view's preview does: the current mode's scene goes on the
     // output channel that recordings take their picture from.
@@ -83,8 +89,9 @@ public:
     // The region dialog's answer and choice.
     int regionAnswer = 100;
     CRegionChoice region;
-    int RunRegionDialog(IRecTask*, CRegionChoice& choice) override {
+    int RunRegionDialog(IRecTask* scene, CRegionChoice& choice) override {
         ++regionDialogs;
+        if (regionDialog) return regionDialog(scene, choice);
         choice = region;
         return regionAnswer;
     }
@@ -96,8 +103,9 @@ public:
     // The picker's answer and window.
     int pickerAnswer = 100;
     CWindowInfo picked;
-    int RunWindowPicker(IRecTask*, CWindowInfo& chosen) override {
+    int RunWindowPicker(IRecTask* scene, CWindowInfo& chosen) override {
         ++pickers;
+        if (windowPicker) return windowPicker(scene, chosen);
         chosen = picked;
         return pickerAnswer;
     }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "dialogs/SDlgMagnifier.h"
+#include "dialogs/tests/ScreenShot.h"
 #include "uikit/SCtrlMagnifier.h"
 #include "uikit/tests/BasesTestUtil.h"
 
@@ -54,6 +55,7 @@ TEST(Magnifier, FollowsThePointerAndShowsTheGrab) {
     ASSERT_TRUE(WaitFor([&] { return mag.GetControl()->GetFrame().HasPicture(); }));
     // Only the upper-left part holds the picture near the corner.
     EXPECT_EQ(mag.GetControl()->GetFrame().GetDestRect(), CRect(0, 0, 62, 62));
+    ombrilo::dialogs::test::Shot("magnifier");
 
     WarpPointer(200, 200);
     mag.FollowCursor(false);

@@ -15,6 +15,7 @@
 #include "uikit/ModalWndStack.h"
 #include "uikit/SCtrlEditEx.h"
 #include "core/tests/BllMainTestUtil.h"
+#include "dialogs/tests/ScreenShot.h"
 #include "uikit/tests/BasesTestUtil.h"
 
 using namespace SOUI;
@@ -86,6 +87,7 @@ TEST_F(RectaskDialogTest, SplitFieldsAreLimitedAndWrittenBack) {
         EXPECT_EQ(setting->subsection_size, 1048576);
         EXPECT_EQ(Type(dlg, L"edit_subsection_size", "250"), L"250");
         EXPECT_EQ(setting->subsection_size, 250 * 1048576LL);
+        ombrilo::dialogs::test::Shot("task_options_split");
     });
 }
 
@@ -105,6 +107,7 @@ TEST_F(RectaskDialogTest, StopTimeFieldsCombineAndStayWithinTwelveHours) {
         Type(dlg, L"edit_auto_stop_minute", "0");
         EXPECT_EQ(Type(dlg, L"edit_auto_stop_second", "0"), L"1");
         EXPECT_EQ(setting->auto_stop_time, 1000);
+        ombrilo::dialogs::test::Shot("task_options_auto_stop");
     });
 }
 
@@ -143,6 +146,10 @@ TEST_F(RectaskDialogTest, LogLinkIsHighlightedAfterAFailure) {
             ASSERT_TRUE(link);
             EXPECT_EQ(link->GetStyle().colorText, failed ? RGBA(0x00, 0xb7, 0xee, 0xff) : RGBA(0x33, 0x33, 0x33, 0xff))
                 << failed;
+            if (failed) {
+                ombrilo::uikit::test::Pump(300);
+                ombrilo::dialogs::test::Shot("task_options_tasks");
+            }
         });
     }
 }

@@ -4,6 +4,7 @@
 // mode records.
 #include <QApplication>
 #include <QLineEdit>
+#include <QProcess>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -13,9 +14,11 @@
 #include <functional>
 
 #include "core/BllMain.h"
+#include "common/MonitorInfo.h"
 #include "core/ModeList.h"
 #include "dialogs/SDlgOptionCrop.h"
 #include "engine/IRecTask.h"
+#include "modes/DisplayEnum.h"
 #include "modes/IModeBuilder.h"
 #include "modes/ModeBuilderCrop.h"
 #include "modes/ModeRecordHost.h"
@@ -115,13 +118,7 @@ struct RegionDialogTest : ::testing::Test {
         current = &dlg;
         int result = dlg.DoModal(0);
         current = nullptr;
-        if (choice && result == 101) {
-            choice->onMonitor = CRecRect(dlg.GetRegionOnMonitor().left, dlg.GetRegionOnMonitor().right,
-                                         dlg.GetRegionOnMonitor().top, dlg.GetRegionOnMonitor().bottom);
-            choice->monitor = dlg.GetMonitorIndex();
-            CRect m = SDlgOptionCrop::GetMonitorRect(choice->monitor);
-            choice->monitorRect = CRecRect(m.left, m.right, m.top, m.bottom);
-        }
+        if (choice && result == 101) dlg.GetChoice(*choice);
         return result;
     }
 
@@ -246,6 +243,84 @@ TEST_F(RegionDialogTest, PresetsAndTheRatioLock) {
         kittest::Click(dlg.FindChildByName(L"btn_close"));
     });
     EXPECT_EQ(result, 102);
+}
+
+// Two monitors side by side on the one screen, and a dock along the right
+// edge of the second, so that its work area is narrower than the monitor.
+struct TwoMonitorsWithADock {
+    TwoMonitorsWithADock() {
+        ok = std::system(
+                 "xrandr --setmonitor RgnLeft 640/169x720/190+0+0 screen && "
+                 "xrandr --setmonitor RgnRight 640/169x720/190+640+0 none") == 0;
+        dock.start("xterm", {"-title", "region-dock", "-geometry", "4x40+1240+0"});
+        ok = ok && dock.waitForStarted(10000) &&
+             WaitFor([] { return std::system("xdotool search --name '^region-dock$' >/dev/null") == 0; }, 20000) &&
+             std::system(
+                 "xprop -id $(xdotool search --name '^region-dock$' | head -n1) "
+                 "-f _NET_WM_STRUT_PARTIAL 32c -set _NET_WM_STRUT_PARTIAL 0,40,0,0,0,0,0,719,0,0,0,0") == 0;
+    }
+    ~TwoMonitorsWithADock() {
+        dock.kill();
+        dock.waitForFinished(5000);
+        std::system("xrandr --delmonitor RgnRight; xrandr --delmonitor RgnLeft");
+        WaitFor([] { return EnumMonitorInfo().size() == 1; }, 10000);
+    }
+    QProcess dock;
+    bool ok = false;
+};
+
+TEST_F(RegionDialogTest, FitToScreenTakesTheWorkAreaOfTheMonitorHoldingTheRegion) {
+    TwoMonitorsWithADock desk;
+    ASSERT_TRUE(desk.ok);
+    // The desktop and the engine see both monitors, and the dock narrows the second.
+    const SysRect right{640, 0, 1280, 720}, rightWork{640, 0, 1240, 720};
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            auto all = EnumMonitorInfo();
+            return all.size() == 2 && all[1].rcMonitor == right && all[1].rcWork == rightWork;
+        },
+        20000));
+    MonitorRectMap engine;
+    ASSERT_TRUE(WaitFor([&] { return GetMonitorRects(engine), engine.size() == 2; }, 20000));
+
+    CRegionChoice choice;
+    int result = RunDialog(
+        [&](SDlgOptionCrop& dlg) {
+            auto* combo = dlg.FindChildByName2<SComboBoxEx>(L"custom");
+            auto* select = dlg.FindChildByName2<SCtrlSelectRectagle>(L"cut_cropMonitor");
+            ASSERT_TRUE(combo && select);
+            auto fit = [&] {
+                for (int i = 0; i < combo->GetCount(); ++i)
+                    if (combo->GetLBText(i) == L"Fit to screen (exclude taskbar)") return combo->OnSelChosen(i);
+                ADD_FAILURE() << "no fit preset";
+            };
+            // On the first monitor; drag the region by its middle onto the
+            // second, as a user does.
+            EXPECT_EQ(dlg.GetMonitorIndex(), 0);
+            const CRect before = dlg.ApplyRegion(CRect(100, 100, 400, 300), SDlgOptionCrop::kEdgeNone);
+            ASSERT_EQ(before, CRect(100, 100, 400, 300));
+            for (const char* step : {"mousemove 250 200", "mousedown 1", "mousemove 400 200", "mousemove 700 210",
+                                     "mousemove 900 210", "mouseup 1"}) {
+                ASSERT_EQ(std::system((std::string("xdotool ") + step).c_str()), 0) << step;
+                ombrilo::uikit::test::Pump(100);
+            }
+            ASSERT_TRUE(WaitFor([&] { return dlg.GetRegion().left >= 640; }, 10000))
+                << dlg.GetRegion().left << "," << dlg.GetRegion().top;
+            EXPECT_EQ(dlg.GetRegion().Width(), before.Width());
+            EXPECT_EQ(dlg.GetMonitorIndex(), 1);
+
+            fit();
+            EXPECT_EQ(dlg.GetRegion(), CRect(640, 0, 1240, 720));
+            EXPECT_EQ(Text(dlg, L"width"), L"600");
+            EXPECT_TRUE(select->IsRatioLocked());
+            Shot("region_overlay_two_monitors");
+            kittest::Click(dlg.FindChildByName(L"custom_ok"));
+        },
+        &choice);
+    ASSERT_EQ(result, 101);
+    EXPECT_EQ(choice.monitor, 1);
+    EXPECT_EQ(choice.onMonitor, CRecRect(0, 600, 0, 720));
+    EXPECT_EQ(choice.monitorRect, CRecRect(640, 1280, 0, 720));
 }
 
 }  // namespace

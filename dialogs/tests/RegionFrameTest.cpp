@@ -12,6 +12,7 @@
 #include "engine/IRecTask.h"
 #include "modes/IModeBuilder.h"
 #include "modes/tests/ModesTestEngine.h"
+#include "dialogs/tests/ScreenShot.h"
 #include "uikit/tests/BasesTestUtil.h"
 
 #include <QWidget>
@@ -64,6 +65,8 @@ TEST(RegionFrame, PlacedAroundTheRegionAndDraggedToTheEdge) {
     QRegion shape = frame.GetHostWidget()->mask();
     EXPECT_TRUE(shape.contains(QPoint(1, 1)));
     EXPECT_FALSE(shape.contains(QPoint(300, 300)));
+    ombrilo::uikit::test::Pump(300);
+    ombrilo::dialogs::test::Shot("region_frame");
 
     // Drag by the top-left bracket far past the right edge.
     Xdotool("mousemove 97 97");

@@ -1,16 +1,14 @@
 #pragma once
-// With OMBRILO_SHOT_DIR set, a dialog test saves the screen there for a look.
-#include <QGuiApplication>
-#include <QPixmap>
-#include <QScreen>
-
+// With OMBRILO_SHOT_DIR set, a dialog test saves the screen there for a look:
+// the whole root window, so every monitor of a multi-monitor set-up.
 #include <cstdlib>
+#include <string>
 
 namespace ombrilo::dialogs::test {
 
 inline void Shot(const char* name) {
     if (const char* dir = std::getenv("OMBRILO_SHOT_DIR"))
-        QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromUtf8(dir) + "/" + name + ".png");
+        (void)std::system(("import -window root '" + std::string(dir) + "/" + name + ".png'").c_str());
 }
 
 }  // namespace ombrilo::dialogs::test

@@ -24,6 +24,7 @@
 #include "uikit/SDlgBaseWnd.h"
 #include "uikit/SSliderBarEx.h"
 #include "uikit/STabCtrlEx.h"
+#include "dialogs/tests/ScreenShot.h"
 #include "uikit/tests/BasesTestUtil.h"
 
 // Xlib last: its macros clash with Qt's names.
@@ -153,6 +154,15 @@ TEST_F(SettingsDialogTest, TabButtonsFollowThePageAndFpsIsStored) {
             ASSERT_GE(at, 0);
             fps->OnSelChosen(at);
             EXPECT_EQ(setting->video_fps, 30);
+            // Every page, for a look.
+            const wchar_t* pages[] = {L"btn_output_ovs", L"btn_audio_ovs", L"btn_video_ovs", L"btn_hotkey_ovs",
+                                      L"btn_more_ovs"};
+            for (int i = 0; i < 5; ++i) {
+                kittest::Click(dlg.FindChildByName(pages[i]));
+                EXPECT_EQ(tab->GetCurSel(), i);
+                ombrilo::uikit::test::Pump(300);
+                ombrilo::dialogs::test::Shot(("settings_page_" + std::to_string(i)).c_str());
+            }
             kittest::Click(dlg.FindChildByName(L"btn_close"));
         },
         true);

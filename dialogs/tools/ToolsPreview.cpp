@@ -35,6 +35,10 @@ int main(int argc, char** argv) {
     }
     SApplication app(argc, argv, L"ClsOmbrilo");
     ombrilo::shell::SetupUiResources(app);
+    // The global skins and styles too (the dialogs' close button among them),
+    // as the program's start-up loads them.
+    auto globals =
+        ombrilo::shell::LoadGlobalUiDefinitions(ombrilo::shell::kProgramResIndex, ombrilo::shell::GetThemeName());
     ombrilo::shell::InstallLanguage(L"lang", L"en", L"en", L"LANGGLOBAL");
     ombrilo::uikit::RegisterControls(app);
     ombrilo::dialogs::RegisterToolControls(app);
