@@ -17,7 +17,9 @@
 #include "engine/IRecOutput.h"
 #include "engine/IRecSrc.h"
 #include "engine/ObsRecTask.h"
+#include "engine/QvObsHolders.h"
 #include "engine/RecFactory.h"
+#include "platform/modules/ModuleKeys.h"
 #include "platform/x11/X11Display.h"
 
 namespace fs = std::filesystem;
@@ -130,6 +132,7 @@ bool ObsLoadModulesOnly(std::string* error) {
 
 // libobs 29 crashes in obs_shutdown when it is not running.
 void ObsShutdownOnly() {
+    CGraphicsThreadChange change;
     if (obs_initialized()) obs_shutdown();
 }
 
@@ -176,6 +179,7 @@ bool CObsCore::RunVideoReset() {
     ovi.colorspace = VIDEO_CS_601;
     ovi.range = VIDEO_RANGE_PARTIAL;
     ovi.scale_type = OBS_SCALE_BICUBIC;
+    CGraphicsThreadChange change;
     int rc = obs_reset_video(&ovi);
     if (rc == OBS_VIDEO_SUCCESS && !rendererKnown) {
         // Known only once graphics are up. Converting on the CPU did not
@@ -324,6 +328,13 @@ IRecOutput* CCaptureEngine::CreateOutput(int type) {
     IRecOutput* out = outFactory && obs_initialized() ? outFactory->CreateOutput(type) : nullptr;
     if (out) liveOutputs.push_back(out);
     return out;
+}
+
+std::map<std::string, std::string> CCaptureEngine::GetAudioDeviceList(bool output) {
+    if (!obs_initialized()) return {};
+    namespace keys = ombrilo::keys;
+    return QvObsSrc::GetKindListString(output ? keys::kWasapiOutputCaptureId : keys::kWasapiInputCaptureId,
+                                       keys::kDeviceId);
 }
 
 void CCaptureEngine::FreeSource(IRecSrc** source) {

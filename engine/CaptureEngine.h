@@ -1,6 +1,7 @@
 #pragma once
 // The capture engine's one entry point: starts and stops libobs and hands out
 // scene tasks, sources and outputs.
+#include <map>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,11 @@ public:
     IRecOutput* CreateOutput(int type);
     void FreeSource(IRecSrc** source);
     void FreeOutput(IRecOutput** output);
+    // Device name -> id of the microphones or the system-sound devices, read
+    // without creating a source: a source records from its device at once,
+    // and a second stream opened and closed on the device can stall the
+    // recording's own stream.
+    std::map<std::string, std::string> GetAudioDeviceList(bool output);
 
     // The record the next Init starts from; it keeps the last live values.
     static CCoreVideoConfig& SavedConfig();

@@ -37,7 +37,7 @@ protected:
     void CopySettingsTo(QvObsSrc* target) const {
         if (!holder || !holder->Get() || !target || !target->Get()) return;
         obs_data_t* settings = obs_source_get_settings(holder->Get());
-        obs_source_update(target->Get(), settings);
+        UpdateObsSource(target->Get(), settings);
         obs_data_release(settings);
     }
 

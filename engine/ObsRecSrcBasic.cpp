@@ -96,8 +96,12 @@ void CObsRecSrcText::SetFont(const char* description) {
             obs_data_set_int(font, name.c_str(), static_cast<int>(value));
         }
     }
-    obs_data_set_obj(settings, keys::kFont, font);
-    obs_source_update(holder->Get(), settings);
+    // Only the font is merged, through the safe road: written straight into
+    // the live settings it would race the graphics thread's reads.
+    obs_data_t* change = obs_data_create();
+    obs_data_set_obj(change, keys::kFont, font);
+    UpdateObsSource(holder->Get(), change);
+    obs_data_release(change);
     obs_data_release(font);
     obs_data_release(settings);
 }

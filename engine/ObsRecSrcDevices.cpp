@@ -107,7 +107,7 @@ void CObsRecSrcDShow::SetTransportImageData(int64_t sink) {
     if (!holder || !holder->Get()) return;
     obs_data_t* d = obs_data_create();
     obs_data_set_int(d, keys::kTransportImageData, static_cast<long long>(sink));
-    obs_source_update(holder->Get(), d);
+    UpdateObsSource(holder->Get(), d);
     obs_data_release(d);
 }
 

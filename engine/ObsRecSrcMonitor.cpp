@@ -69,7 +69,7 @@ void CObsRecSrcMonitor::SetCompatible(bool enable) {
 
     auto* fresh = new QvObsSrc(wanted);
     obs_data_t* settings = holder->Get() ? obs_source_get_settings(holder->Get()) : nullptr;
-    if (settings && fresh->Get()) obs_source_update(fresh->Get(), settings);
+    if (settings && fresh->Get()) UpdateObsSource(fresh->Get(), settings);
     delete holder;
     holder = fresh;
     UpdateNativeSize();

@@ -1,6 +1,12 @@
 #include "engine/QvObsHolders.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
+#include "common/Log.h"
 
 namespace {
 
@@ -80,7 +86,112 @@ std::string ListString(obs_property_t* p, size_t i) {
     return s ? s : "";
 }
 
+// Merges waiting for the graphics thread, and whether a start or stop of it is
+// under way. A start or stop goes first: once it is asked for, no new merge
+// queues, so a steady stream of merges cannot keep it waiting.
+struct GraphicsThreadLife {
+    std::mutex lock;
+    std::condition_variable changed;
+    int waitingMerges = 0;
+    bool changing = false;
+};
+
+GraphicsThreadLife& Life() {
+    static GraphicsThreadLife life;
+    return life;
+}
+
+class MergeTurn {
+public:
+    MergeTurn() {
+        std::unique_lock<std::mutex> guard(Life().lock);
+        Life().changed.wait(guard, [] { return !Life().changing; });
+        ++Life().waitingMerges;
+    }
+    ~MergeTurn() {
+        std::lock_guard<std::mutex> guard(Life().lock);
+        if (--Life().waitingMerges == 0) Life().changed.notify_all();
+    }
+    MergeTurn(const MergeTurn&) = delete;
+    MergeTurn& operator=(const MergeTurn&) = delete;
+};
+
+// One merge handed to the graphics thread. It holds its own references, so a
+// caller that gave up waiting leaves nothing dangling behind.
+struct PendingUpdate {
+    obs_source_t* source;
+    obs_data_t* settings;
+    std::atomic<bool> claimed{false};
+    std::mutex lock;
+    std::condition_variable doneSignal;
+    bool done = false;
+
+    PendingUpdate(obs_source_t* s, obs_data_t* d) : source(obs_source_get_ref(s)), settings(d) {
+        obs_data_addref(settings);
+    }
+    ~PendingUpdate() {
+        obs_data_release(settings);
+        obs_source_release(source);
+    }
+    // Whoever claims first merges: the graphics thread, or the caller after a
+    // long wait.
+    void RunOnce() {
+        if (claimed.exchange(true)) return;
+        if (source) obs_source_update(source, settings);
+        std::lock_guard<std::mutex> guard(lock);
+        done = true;
+        doneSignal.notify_all();
+    }
+};
+
+void RunPendingUpdate(void* param) {
+    std::unique_ptr<std::shared_ptr<PendingUpdate>> pending(static_cast<std::shared_ptr<PendingUpdate>*>(param));
+    (*pending)->RunOnce();
+}
+
+bool IsDeferredVideoSource(obs_source_t* source) {
+    return (obs_source_get_output_flags(source) & OBS_SOURCE_VIDEO) != 0;
+}
+
 }  // namespace
+
+void UpdateObsSource(obs_source_t* source, obs_data_t* settings) {
+    if (!source) return;
+    if (!IsDeferredVideoSource(source) || obs_in_task_thread(OBS_TASK_GRAPHICS)) {
+        obs_source_update(source, settings);
+        return;
+    }
+    MergeTurn turn;
+    // Without video there is no graphics thread to read the settings.
+    if (!obs_initialized() || !obs_get_video()) {
+        obs_source_update(source, settings);
+        return;
+    }
+    auto pending = std::make_shared<PendingUpdate>(source, settings);
+    obs_queue_task(OBS_TASK_GRAPHICS, RunPendingUpdate, new std::shared_ptr<PendingUpdate>(pending), false);
+    std::unique_lock<std::mutex> wait(pending->lock);
+    // The graphics thread runs its tasks every frame; a thread stuck for this
+    // long is not going to, and merging here beats hanging the caller.
+    if (!pending->doneSignal.wait_for(wait, std::chrono::seconds(10), [&] { return pending->done; })) {
+        wait.unlock();
+        ombrilo::LogLine(ombrilo::LogLevel::Warning, "engine",
+                         "graphics thread did not take a settings merge; merged on the caller's thread");
+        pending->RunOnce();
+    }
+}
+
+CGraphicsThreadChange::CGraphicsThreadChange() {
+    std::unique_lock<std::mutex> guard(Life().lock);
+    Life().changed.wait(guard, [] { return !Life().changing; });
+    Life().changing = true;
+    Life().changed.wait(guard, [] { return Life().waitingMerges == 0; });
+}
+
+CGraphicsThreadChange::~CGraphicsThreadChange() {
+    std::lock_guard<std::mutex> guard(Life().lock);
+    Life().changing = false;
+    Life().changed.notify_all();
+}
 
 // ---------------------------------------------------------------- QvObsSrc
 
@@ -131,7 +242,7 @@ obs_source_t* QvObsSrc::GetSource() const { return obsSource ? obs_source_get_re
 void QvObsSrc::Update(obs_data_t* data) {
     obs_source_t* ref = GetSource();
     if (ref) {
-        obs_source_update(ref, data);
+        UpdateObsSource(ref, data);
         obs_source_release(ref);
     }
     obs_data_release(data);
@@ -195,6 +306,10 @@ std::map<std::string, double> QvObsSrc::GetListDouble(const std::string& propert
 std::map<std::string, std::string> QvObsSrc::GetListString(const std::string& property) const {
     if (!obsSource) return {};
     return ReadList<std::string>(obs_source_properties(obsSource), property, true, ListString);
+}
+
+std::map<std::string, std::string> QvObsSrc::GetKindListString(const std::string& id, const std::string& property) {
+    return ReadList<std::string>(obs_get_source_properties(id.c_str()), property, true, ListString);
 }
 
 // ------------------------------------------------------------- QvObsOutput

@@ -13,6 +13,25 @@
 
 using QvObsSize = CRecSize;
 
+// obs_source_update made safe against libobs's graphics thread. libobs merges
+// the new values into a source's settings on the calling thread, while the
+// graphics thread reads those settings in a video source's deferred update; a
+// merge that replaces a text value can free the text being read. For a video
+// source the merge therefore runs on the graphics thread, and the caller waits
+// for it (so a read right after sees the new values).
+void UpdateObsSource(obs_source_t* source, obs_data_t* settings);
+
+// Held while libobs's graphics thread is started or stopped (video reset,
+// shutdown): such a stop waits for merges already queued to it, and a merge
+// asked for meanwhile waits until the thread is up again or gone.
+class CGraphicsThreadChange final {
+public:
+    CGraphicsThreadChange();
+    ~CGraphicsThreadChange();
+    CGraphicsThreadChange(const CGraphicsThreadChange&) = delete;
+    CGraphicsThreadChange& operator=(const CGraphicsThreadChange&) = delete;
+};
+
 class QvObsSrc final {
 public:
     explicit QvObsSrc(const std::string& id);
@@ -46,6 +65,8 @@ public:
     std::map<std::string, int> GetListInt(const std::string& property) const;
     std::map<std::string, double> GetListDouble(const std::string& property) const;
     std::map<std::string, std::string> GetListString(const std::string& property) const;
+    // The same list of a source kind, read without creating a source.
+    static std::map<std::string, std::string> GetKindListString(const std::string& id, const std::string& property);
 
 private:
     void Create(const std::string& newId);

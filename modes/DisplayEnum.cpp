@@ -109,12 +109,8 @@ void GetMonitorNames(MonitorNameMap& out) {
 }
 
 void GetAudioDeviceMap(std::map<std::wstring, std::wstring>& out, bool output) {
-    CCaptureEngine* engine = CCaptureEngine::Instance();
-    IRecSrc* source = engine->CreateSource(output ? kRecSrcADevOut : kRecSrcADevIn);
-    if (auto* dev = dynamic_cast<IRecSrcADev*>(source)) {
-        for (const auto& [name, id] : dev->GetDeviceList()) out[SStrFromUtf8(name)] = SStrFromUtf8(id);
-    }
-    engine->FreeSource(&source);
+    for (const auto& [name, id] : CCaptureEngine::Instance()->GetAudioDeviceList(output))
+        out[SStrFromUtf8(name)] = SStrFromUtf8(id);
 }
 
 void EnumCaptureWindows(std::vector<CWindowInfo>& out) {

@@ -1,8 +1,8 @@
 // Every container the settings offer, recorded by the business object in
 // every mode that can fill it: full screen, a region, a window, the test
 // camera alone and over the screen with video formats, the audio mode with
-// audio formats. Each file is probed (stream kinds, picture size, duration)
-// and decoded whole with the FFmpeg programs.
+// audio formats. Each file is probed (stream kinds, picture size, duration),
+// decoded whole, and its picture and sound compared with what was recorded.
 #include <QElapsedTimer>
 
 #include <algorithm>
@@ -17,6 +17,7 @@
 #include "engine/IRecTask.h"
 #include "platform/modules/testkit/MediaCheck.h"
 #include "core/tests/BllMainTestUtil.h"
+#include "core/tests/RecordedPicture.h"
 
 using namespace ombrilo::core::test;
 using namespace ombrilo::modes::test;
@@ -32,6 +33,28 @@ constexpr int kRecordMs = 1500;
 // the microphone on.
 bool HoldsNoAudio(const std::wstring& format) { return format == L"GIF"; }
 
+const QColor kScreen(0x20, 0x80, 0xC0), kRegion(0xC0, 0x30, 0x20), kWindow(0x30, 0x50, 0xD0);
+
+// A place of the recorded picture and the colour it must show there.
+struct Spot {
+    int x, y;
+    QColor colour;
+    int tolerance;
+};
+
+// What a mode's files must show: the picture size and a few known spots.
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<Spot> spots;
+};
+
+// The test camera's four bars in a 320x240 picture placed at (x, y).
+std::vector<Spot> BarSpots(int x, int y) {
+    std::vector<Spot> spots;
+    for (int i = 0; i < 4; ++i) spots.push_back({x + 40 + 80 * i, y + 120, kBars[i], 40});
+    return spots;
+}
+
 class BllFormats : public BllRecord {
 protected:
     void SetUp() override {
@@ -42,8 +65,9 @@ protected:
 
     // Records one row with the current mode in `format` and checks the file:
     // the stream kinds the container and mode call for, the picture size, the
-    // duration against the time the output ran, and a clean decode.
-    void RecordRow(const CFormatInfo& format, int width, int height) {
+    // duration against the time the output ran, a clean decode, the picture's
+    // spots halfway through and the test source's 440 Hz tone.
+    void RecordRow(const CFormatInfo& format, const Picture& picture) {
         const std::wstring name = format.name.c_str();
         SCOPED_TRACE(StrW2U8(name));
         CFileSetting& s = *bll->GetSetting();
@@ -81,20 +105,33 @@ protected:
         EXPECT_EQ(videos, audioMode ? 0 : 1);
         EXPECT_EQ(audios, HoldsNoAudio(name) ? 0 : 1);
         EXPECT_EQ(int(p.streams.size()), videos + audios);
-        if (const testkit::ProbeStream* v = p.First("video")) {
-            EXPECT_EQ(v->width, width);
-            EXPECT_EQ(v->height, height);
-        }
         EXPECT_NEAR(p.duration, seconds, 0.5) << p.formatName;
         std::string errors;
         EXPECT_TRUE(testkit::DecodesCleanly(StrW2U8(added[0]), &errors)) << errors;
+        if (const testkit::ProbeStream* v = p.First("video")) {
+            EXPECT_EQ(v->width, picture.width);
+            EXPECT_EQ(v->height, picture.height);
+            const QImage frame = FrameAt(added[0], seconds / 2, v->width, v->height);
+            ASSERT_FALSE(frame.isNull());
+            for (const Spot& spot : picture.spots) {
+                SCOPED_TRACE(std::to_string(spot.x) + "," + std::to_string(spot.y));
+                EXPECT_COLOUR(frame.pixelColor(spot.x, spot.y), spot.colour, spot.tolerance);
+            }
+        }
+        if (audios > 0) {
+            std::vector<float> samples;
+            int rate = 0;
+            ASSERT_TRUE(testkit::DecodeAudioMono(StrW2U8(added[0]), samples, rate));
+            EXPECT_NEAR(testkit::ZeroCrossingHz(samples, rate), 440.0, 20.0);
+            EXPECT_GT(testkit::Rms(samples), 0.05);
+        }
     }
 
     // Every video container of the settings in the current mode.
-    void RecordVideoFormats(int width, int height) {
+    void RecordVideoFormats(const Picture& picture) {
         const auto formats = CAppParams::Instance()->FindFormat(FORMAT_KIND_VIDEO, L"");
         ASSERT_FALSE(formats.empty());
-        for (const CFormatInfo& f : formats) RecordRow(f, width, height);
+        for (const CFormatInfo& f : formats) RecordRow(f, picture);
     }
 
     IRecSrcDShow* StartCameraOf(IRecTask* scene) {
@@ -107,31 +144,38 @@ protected:
 
 TEST_F(BllFormats, FullScreenInEveryVideoContainer) {
     ASSERT_EQ(bll->GetModeList()->GetCurBuilder()->GetModeType(), kModeFullscreen);
-    RecordVideoFormats(640, 360);
+    ColourPatch screen(0, 0, 640, 360, 0x2080C0);
+    std::system("xdotool mousemove 630 10");
+    RecordVideoFormats({640, 360, {{100, 100, kScreen, 24}, {560, 300, kScreen, 24}}});
 }
 
 TEST_F(BllFormats, RegionInEveryVideoContainer) {
     IRecSrcMonitor* monitor = bll->GetModeList()->GetCurMonitorSource(kRecSrcMonitor);
     ASSERT_NE(monitor, nullptr);
+    // The region alone is red: a picture taken from elsewhere shows blue.
+    ColourPatch screen(0, 0, 640, 360, 0x2080C0);
+    ColourPatch region(64, 40, 400, 224, 0xC03020);
+    std::system("xdotool mousemove 630 10");
     Ui().regionAnswer = kModeDone;
     Ui().region.monitor = monitor->GetMonitor();
     Ui().region.monitorRect = CRecRect(0, 640, 0, 360);
     Ui().region.onMonitor = CRecRect(64, 464, 40, 264);
     ASSERT_EQ(bll->SelectMode(51, 50), kModeDone);
     ASSERT_EQ(bll->GetModeList()->GetCurName(), L"Custom");
-    RecordVideoFormats(400, 224);
+    RecordVideoFormats({400, 224, {{8, 8, kRegion, 24}, {200, 112, kRegion, 24}, {392, 216, kRegion, 24}}});
     ctrl->SwitchMode(L"Full Screen");
 }
 
 TEST_F(BllFormats, WindowInEveryVideoContainer) {
-    ProbeWindow probe("rec-formats-probe");
+    ProbeWindow probe("rec-formats-probe", "3050D0");
     CRecRect frame;
     ASSERT_TRUE(PickProbeWindow(probe, frame));
     ASSERT_EQ(bll->SelectMode(55, 50), kModeDone);
     ASSERT_EQ(bll->GetModeList()->GetCurBuilder()->GetCanvasSize(), std::make_pair(frame.Width(), frame.Height()));
     // The output runs at the canvas cut to a width of a multiple of 4 and an
     // even height.
-    RecordVideoFormats(frame.Width() & ~3, frame.Height() & ~1);
+    const int w = frame.Width() & ~3, h = frame.Height() & ~1;
+    RecordVideoFormats({w, h, {{w / 2, h / 2, kWindow, 24}}});
     ctrl->SwitchMode(L"Full Screen");
 }
 
@@ -141,19 +185,23 @@ TEST_F(BllFormats, WebcamInEveryVideoContainer) {
     ASSERT_TRUE(PumpUntil([&] { return !scene->ListOfType(kRecSrcDShow).empty(); }, 15000));
     IRecSrcDShow* cam = StartCameraOf(scene);
     ASSERT_NE(cam, nullptr);
-    RecordVideoFormats(320, 240);
+    RecordVideoFormats({320, 240, BarSpots(0, 0)});
     CCameraDevMgr::Instance()->PostActivate(cam, false);
     EXPECT_TRUE(PumpUntil([&] { return CCameraDevMgr::Instance()->GetLoadingCount() == 0; }));
     ctrl->SwitchMode(L"Full Screen");
 }
 
 TEST_F(BllFormats, ScreenWithWebcamInEveryVideoContainer) {
+    ColourPatch screen(0, 0, 640, 360, 0x2080C0);
+    std::system("xdotool mousemove 630 10");
     IRecTask* scene = bll->GetModeList()->GetCurScene();
     ASSERT_NE(scene->CreateSource(kRecSrcDShow), nullptr);
     IRecSrcDShow* cam = StartCameraOf(scene);
     ASSERT_NE(cam, nullptr);
     ASSERT_TRUE(AnchorSourceBottomRight(scene, cam, 0, 0));
-    RecordVideoFormats(640, 360);
+    Picture picture{640, 360, BarSpots(320, 120)};
+    picture.spots.push_back({100, 100, kScreen, 24});
+    RecordVideoFormats(picture);
     CCameraDevMgr::Instance()->RegisterSource(cam, false);
     scene->RemoveAllOfType(kRecSrcDShow);
 }
@@ -163,7 +211,7 @@ TEST_F(BllFormats, AudioModeInEveryAudioContainer) {
     ctrl->SetAudioSwitches(1, 0);
     const auto formats = CAppParams::Instance()->FindFormat(FORMAT_KIND_AUDIO, L"");
     ASSERT_FALSE(formats.empty());
-    for (const CFormatInfo& f : formats) RecordRow(f, 0, 0);
+    for (const CFormatInfo& f : formats) RecordRow(f, {});
     ctrl->SwitchMode(L"Full Screen");
 }
 

@@ -14,9 +14,7 @@
 #include "modes/SceneLookup.h"
 #include "platform/modules/testkit/MediaCheck.h"
 #include "core/tests/BllMainTestUtil.h"
-
-// Last: Xlib's macros would clash with the headers above.
-#include <X11/Xlib.h>
+#include "core/tests/RecordedPicture.h"
 
 using namespace ombrilo::core::test;
 using namespace ombrilo::modes::test;
@@ -24,55 +22,6 @@ namespace fs = std::filesystem;
 namespace testkit = ombrilo::testkit;
 
 namespace {
-
-// The test pattern's bars, left to right.
-const QColor kBars[4] = {QColor(255, 0, 0), QColor(0, 255, 0), QColor(0, 0, 255), QColor(255, 255, 255)};
-
-bool Near(const QColor& a, const QColor& b, int tolerance) {
-    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
-           std::abs(a.blue() - b.blue()) <= tolerance;
-}
-
-// The decoded colour at (x, y) of the frame shown at `seconds`; black when the
-// frame cannot be read.
-QColor FrameColour(const std::wstring& path, double seconds, int x, int y) {
-    uint32_t abgr = 0;
-    if (!testkit::FrameColorAt(StrW2U8(path), seconds, x, y, abgr)) return QColor(Qt::black);
-    return QColor(abgr & 0xFF, (abgr >> 8) & 0xFF, (abgr >> 16) & 0xFF);
-}
-
-#define EXPECT_COLOUR(actual, expected, tolerance)                                                                    \
-    do {                                                                                                              \
-        QColor a_ = (actual), e_ = (expected);                                                                        \
-        EXPECT_TRUE(Near(a_, e_, tolerance)) << a_.name().toStdString() << " instead of " << e_.name().toStdString(); \
-    } while (0)
-
-// An unmanaged window of one colour over a part of the screen, above the
-// window manager's windows.
-class ColourPatch {
-public:
-    ColourPatch(int x, int y, int w, int h, unsigned long rgb) : m_dpy(XOpenDisplay(nullptr)) {
-        if (!m_dpy) return;
-        XSetWindowAttributes a{};
-        a.background_pixel = rgb;
-        a.override_redirect = True;
-        m_window = XCreateWindow(m_dpy, DefaultRootWindow(m_dpy), x, y, unsigned(w), unsigned(h), 0, CopyFromParent,
-                                 InputOutput, CopyFromParent, CWBackPixel | CWOverrideRedirect, &a);
-        XMapRaised(m_dpy, m_window);
-        XSync(m_dpy, False);
-    }
-    ~ColourPatch() {
-        if (!m_dpy) return;
-        XDestroyWindow(m_dpy, m_window);
-        XCloseDisplay(m_dpy);
-    }
-    ColourPatch(const ColourPatch&) = delete;
-    ColourPatch& operator=(const ColourPatch&) = delete;
-
-private:
-    Display* m_dpy;
-    Window m_window = 0;
-};
 
 // The recorded files that lie in the output folder, by extension.
 std::set<std::wstring> FilesInOutput(CBllMain* bll, const char* ext) {

@@ -110,8 +110,10 @@ public:
         return pickerAnswer;
     }
     std::vector<bool> watches;
-    SOUI::HWND WatchWindow(bool start, IRecSrcWindow*) override {
+    std::function<SOUI::HWND(bool, IRecSrcWindow*)> windowWatch;
+    SOUI::HWND WatchWindow(bool start, IRecSrcWindow* source) override {
         watches.push_back(start);
+        if (windowWatch) return windowWatch(start, source);
         return start ? 2 : 0;
     }
     // The camera mode's recording window: (shown, scene) per call.

@@ -25,6 +25,7 @@
 #include "modes/tests/ModesTestEngine.h"
 #include "platform/soui/SEdit.h"
 #include "platform/soui/SItemPanel.h"
+#include "shell/SDlgTipWindowChange.h"
 #include "uikit/SComboBoxEx.h"
 #include "uikit/SCtrlHotkeyEx.h"
 #include "uikit/STileViewEx.h"
@@ -131,6 +132,28 @@ struct Program {
     XWnd window = 0;
 };
 
+// The application's main window as far as these dialogs reach it: the
+// hand-overs to the main thread, and the stop command of the window tip,
+// which the program's main window turns into a stop of the recording.
+class TaskWindow : public SOUI::SHostWnd {
+public:
+    SOUI::BOOL ProcessWindowMessage(SOUI::HWND hWnd, SOUI::UINT msg, SOUI::WPARAM wp, SOUI::LPARAM lp,
+                                    SOUI::LRESULT& res, SOUI::DWORD) override {
+        if (msg == SOUI::WM_COMMAND && wp == SDlgTipWindowChange::kCmdStopRecord) {
+            ++stops;
+            CBllMain::Instance()->GetRecordCtrl()->SetRecord(0, 0);
+        } else if (msg == WM_MAINTHREAD_TASK) {
+            CMainThreadDispatcher::Instance().OnTaskMessage(WndHandle(hWnd), msg, wp, lp);
+        } else {
+            return FALSE;
+        }
+        res = 0;
+        return TRUE;
+    }
+    int stops = 0;
+};
+TaskWindow* g_mainWindow = nullptr;
+
 class DialogRoad : public BllRecord {};
 
 TEST_F(DialogRoad, FrameRateChosenInTheSettingsIsStoredAndRunsTheEngine) {
@@ -192,6 +215,61 @@ TEST_F(DialogRoad, CtrlRTypedIntoAHotkeyFieldStartsNoRecording) {
     ASSERT_TRUE(Sh("xdotool key ctrl+r"));
     EXPECT_TRUE(PumpUntil([&] { return Env().mainWindow.Count(SOUI::WM_HOTKEY, 1) == before + 1; }));
     bll->RegisterHotkeys(false, 0);
+}
+
+TEST_F(DialogRoad, ResizingTheRecordedWindowShowsTheTipOverItAndItsStopEndsTheRecording) {
+    Program term("xterm", {"-title", "tip-term", "-geometry", "50x12+300+200"}, L"XTerm", L"tip-term");
+    ASSERT_TRUE(term.window);
+    CRecRect frame;
+    ASSERT_TRUE(PumpUntil([&] { return GetWindowFrameRect(term.window, frame) && frame.Width() > 200; }));
+    Ui().pickerAnswer = kModeDone;
+    Ui().picked.hwnd = term.window;
+    Ui().picked.className = L"XTerm";
+    Ui().picked.title = L"tip-term";
+    Ui().picked.exePath = L"/usr/bin/xterm";
+    // The watcher as the program keeps it: one tip window, watching while recording.
+    std::unique_ptr<SDlgTipWindowChange> tip;
+    Ui().windowWatch = [&](bool start, IRecSrcWindow* source) -> HWND {
+        if (!start) {
+            if (tip) tip->WatchWindow(false, nullptr);
+            return 0;
+        }
+        if (!tip) {
+            tip = std::make_unique<SDlgTipWindowChange>(true);
+            if (!tip->Create(0)) return 0;
+            tip->SendMessage(WM_INITDIALOG);
+        }
+        tip->WatchWindow(true, source);
+        return tip->m_hWnd;
+    };
+    ASSERT_EQ(bll->SelectMode(55, 50), kModeDone);
+    StartRecording();
+    ASSERT_TRUE(tip);
+    Pump(1000);
+    EXPECT_FALSE(tip->IsWindowVisible());
+
+    ASSERT_TRUE(Sh("xdotool windowsize " + std::to_string(term.window) + " 500 300"));
+    ASSERT_TRUE(PumpUntil([&] { return tip->IsWindowVisible(); }, 20000)) << "no tip after the resize";
+    SysRect over;
+    ASSERT_TRUE(PumpUntil([&] {
+        CRect me = tip->GetWindowRect();
+        return GetXWindowRect(term.window, over) && std::abs(me.CenterPoint().x - (over.left + over.right) / 2) <= 2 &&
+               std::abs(me.CenterPoint().y - (over.top + over.bottom) / 2) <= 2;
+    })) << "the tip is not centred over the window";
+    Pump(300);
+    ombrilo::dialogs::test::Shot("window_change_tip");
+
+    // Its "Stop Recording", clicked with the pointer.
+    SWindow* stop = tip->FindChildByName(L"btn_stop");
+    ASSERT_TRUE(stop && stop->IsVisible());
+    ASSERT_TRUE(ClickOnScreen(stop, stop->rect().center()));
+    EXPECT_TRUE(PumpUntil([&] { return g_mainWindow->stops == 1; }));
+    ASSERT_TRUE(WaitForEnd(0, false));
+    auto files = NewFiles();
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_GT(FfProbe(files[0].path).duration, 0.5);
+    tip.reset();
+    ctrl->SwitchMode(L"Full Screen");
 }
 
 TEST_F(DialogRoad, TypedRegionWidthIsTheWidthOfTheRecordedFile) {
@@ -316,18 +394,6 @@ TEST_F(DialogRoad, WindowPickedWithTheMouseIsWhatTheFileShows) {
     ctrl->SwitchMode(L"Full Screen");
 }
 
-// Receives the hand-overs to the main thread, as the program's main window does.
-class TaskWindow : public SOUI::SHostWnd {
-public:
-    SOUI::BOOL ProcessWindowMessage(SOUI::HWND hWnd, SOUI::UINT msg, SOUI::WPARAM wp, SOUI::LPARAM lp,
-                                    SOUI::LRESULT& res, SOUI::DWORD) override {
-        if (msg != WM_MAINTHREAD_TASK) return FALSE;
-        CMainThreadDispatcher::Instance().OnTaskMessage(WndHandle(hWnd), msg, wp, lp);
-        res = 0;
-        return TRUE;
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -340,8 +406,15 @@ int main(int argc, char** argv) {
     // Hand-overs to the main thread need their target window.
     TaskWindow taskWindow;
     taskWindow.Create(0);
+    g_mainWindow = &taskWindow;
     CMainThreadDispatcher::Instance().SetWindow(taskWindow.m_hWnd);
-    int rc = RUN_ALL_TESTS();
+    // Inside the application's loop, so that it knows its main window.
+    int rc = 1;
+    QTimer::singleShot(0, [&] {
+        rc = RUN_ALL_TESTS();
+        QApplication::quit();
+    });
+    app.Run(taskWindow.m_hWnd);
     CMainThreadDispatcher::Instance().SetWindow(0);
     taskWindow.DestroyWindow();
     return rc;

@@ -3,10 +3,18 @@
 
 #include <obs.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include "common/Log.h"
 #include "engine/CaptureEngine.h"
@@ -14,6 +22,8 @@
 #include "engine/GraphicsRenderer.h"
 #include "engine/IRecSrc.h"
 #include "engine/IRecTask.h"
+#include "engine/QvObsHolders.h"
+#include "platform/modules/ModuleKeys.h"
 
 namespace fs = std::filesystem;
 
@@ -29,6 +39,48 @@ std::vector<std::string> LoadedModules() {
         &paths);
     return paths;
 }
+
+long long SettingOf(obs_source_t* source, const char* key) {
+    obs_data_t* s = obs_source_get_settings(source);
+    const long long v = obs_data_get_int(s, key);
+    obs_data_release(s);
+    return v;
+}
+
+void MergeWidth(obs_source_t* source, long long width) {
+    obs_data_t* d = obs_data_create();
+    obs_data_set_int(d, "width", width);
+    UpdateObsSource(source, d);
+    obs_data_release(d);
+}
+
+// Ends the test binary with a failure when a step hangs, instead of leaving it
+// to the test runner's time-out.
+class HangWatch {
+public:
+    explicit HangWatch(std::chrono::seconds limit)
+        : m_thread([this, limit] {
+              std::unique_lock<std::mutex> lock(m_lock);
+              if (!m_done.wait_for(lock, limit, [this] { return m_finished; })) {
+                  std::fprintf(stderr, "hung for %lld s\n", static_cast<long long>(limit.count()));
+                  std::_Exit(3);
+              }
+          }) {}
+    ~HangWatch() {
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_finished = true;
+        }
+        m_done.notify_all();
+        m_thread.join();
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_done;
+    bool m_finished = false;
+    std::thread m_thread;
+};
 
 class CoreTest : public ::testing::Test {
 protected:
@@ -272,4 +324,76 @@ TEST_F(CoreTest, StartsInTheGivenLocaleAndKeepsStdoutClear) {
     EXPECT_EQ(out, "");
     EXPECT_NE(err.find("[libobs] warning: a warning from libobs 7"), std::string::npos) << err;
     EXPECT_EQ(err.find("[libobs] info: "), std::string::npos) << err;
+}
+
+// Settings of a video source are merged on libobs's graphics thread, where its
+// deferred update reads them: a caller on another thread finds them merged on
+// return, and a caller already on the graphics thread does not wait for itself.
+TEST_F(CoreTest, SourceSettingsMergeOnTheGraphicsThread) {
+    CCaptureEngine engine;
+    engine.GetVideoConfig()->baseWidth = 320;
+    engine.GetVideoConfig()->baseHeight = 180;
+    engine.Init(0, true, true);
+    ASSERT_EQ(static_cast<CObsCore*>(engine.core)->GetLastError(), "");
+    obs_source_t* source = obs_source_create(ombrilo::keys::kColorSourceId, "merge-probe", nullptr, nullptr);
+    ASSERT_NE(source, nullptr);
+    MergeWidth(source, 77);
+    EXPECT_EQ(SettingOf(source, "width"), 77);
+
+    struct Job {
+        std::function<void()> run;
+    } job{[&] { MergeWidth(source, 91); }};
+    HangWatch watch(std::chrono::seconds(120));
+    obs_queue_task(
+        OBS_TASK_GRAPHICS, [](void* p) { static_cast<Job*>(p)->run(); }, &job, true);
+    EXPECT_EQ(SettingOf(source, "width"), 91);
+    obs_source_release(source);
+    engine.Shutdown();
+}
+
+// Video resets stop and restart the graphics thread while other threads keep
+// merging settings; then the engine shuts down. Nothing may hang, and every
+// thread's last merge is kept.
+TEST_F(CoreTest, VideoResetsAndShutdownWhileThreadsMergeSettings) {
+    HangWatch watch(std::chrono::seconds(300));
+    CCaptureEngine engine;
+    engine.GetVideoConfig()->baseWidth = 320;
+    engine.GetVideoConfig()->baseHeight = 180;
+    engine.Init(0, true, true);
+    auto* core = static_cast<CObsCore*>(engine.core);
+    ASSERT_EQ(core->GetLastError(), "");
+    constexpr int kThreads = 3;
+    std::vector<obs_source_t*> sources;
+    for (int i = 0; i < kThreads; ++i) {
+        const std::string name = "merge-load-" + std::to_string(i);
+        sources.push_back(obs_source_create(ombrilo::keys::kColorSourceId, name.c_str(), nullptr, nullptr));
+        ASSERT_NE(sources.back(), nullptr);
+    }
+    std::atomic<bool> stop{false};
+    std::atomic<int> merges{0};
+    std::vector<long long> last(kThreads, 0);
+    std::vector<std::thread> workers;
+    for (int i = 0; i < kThreads; ++i) {
+        workers.emplace_back([&, i] {
+            for (long long width = 1; !stop; ++width) {
+                MergeWidth(sources[i], width);
+                last[i] = width;
+                ++merges;
+            }
+        });
+    }
+    for (int round = 0; round < 4; ++round) {
+        core->GetVideoConfig()->baseWidth = round % 2 ? 320 : 256;
+        EXPECT_TRUE(core->ResetVideo());
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    stop = true;
+    for (auto& t : workers) t.join();
+    EXPECT_GT(merges.load(), 0);
+    for (int i = 0; i < kThreads; ++i) {
+        EXPECT_EQ(SettingOf(sources[i], "width"), last[i]) << "thread " << i;
+        obs_source_release(sources[i]);
+    }
+    engine.Shutdown();
+    EXPECT_FALSE(obs_initialized());
 }

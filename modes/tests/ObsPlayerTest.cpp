@@ -76,8 +76,12 @@ struct Preview {
         task->SetPos(src->GetName(), x, y);
         return src->GetName();
     }
+    // Frames drawn from now on: libobs applies the sources' new settings on
+    // its next tick, before it draws.
     bool Ready() {
-        return player && kittest::WaitFor([&] { return player->GetFramesDrawn() > 2; }, kWaitMs);
+        if (!player) return false;
+        const int from = player->GetFramesDrawn();
+        return kittest::WaitFor([&] { return player->GetFramesDrawn() > from + 2; }, kWaitMs);
     }
     QWidget* Widget() const { return player->GetHostWidget(); }
     // Client points of the player for scene points (half scale).
