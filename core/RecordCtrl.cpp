@@ -83,10 +83,15 @@ CRecordCtrl::~CRecordCtrl() {
 void CRecordCtrl::SetSchedulerInit(SchedulerInit init) { SchedulerInitSlot() = std::move(init); }
 
 int CRecordCtrl::LoadModes() {
-    for (const ModeEntry& mode : kRecordModes) m_modes.GetOrCreate(mode.name, mode.modeType);
-    m_modes.Load(CAppParams::Instance()->GetModeListPath());
-    m_modes.SetCurrent(kModeFullScreenName);
-    if (IModeBuilder* builder = m_modes.GetCurBuilder()) builder->ResizeCanvas(0, 0);
+    {
+        // Every builder sizes the canvas to its scene as it is restored, but
+        // only the current mode's size counts: the engine resets once.
+        CVideoCanvas::Batch canvasBatch;
+        for (const ModeEntry& mode : kRecordModes) m_modes.GetOrCreate(mode.name, mode.modeType);
+        m_modes.Load(CAppParams::Instance()->GetModeListPath());
+        m_modes.SetCurrent(kModeFullScreenName);
+        if (IModeBuilder* builder = m_modes.GetCurBuilder()) builder->ResizeCanvas(0, 0);
+    }
     CreateOutput(false);
     ConfigureAllSources();
     return 1;

@@ -63,6 +63,16 @@ int CVideoCanvas::ResizeCanvas(int width, int height) {
     if (width <= 0 || height <= 0) return 0;
     CObsCore* core = Core();
     if (!core) return 0;
+    if (m_batchDepth > 0) {
+        const CCoreVideoConfig* config = core->GetVideoConfig();
+        const int curWidth = m_batchPending ? m_batchWidth : config->baseWidth;
+        const int curHeight = m_batchPending ? m_batchHeight : config->baseHeight;
+        if (width == curWidth && height == curHeight) return 0;
+        m_batchPending = true;
+        m_batchWidth = width;
+        m_batchHeight = height;
+        return 1;
+    }
     const CCoreVideoConfig previous = *core->GetVideoConfig();
     if (!SetBaseSize(width, height)) return 0;
     std::string error;
@@ -71,6 +81,14 @@ int CVideoCanvas::ResizeCanvas(int width, int height) {
         return 0;
     }
     return 1;
+}
+
+void CVideoCanvas::BeginBatch() { ++m_batchDepth; }
+
+int CVideoCanvas::EndBatch() {
+    if (m_batchDepth == 0 || --m_batchDepth > 0 || !m_batchPending) return 0;
+    m_batchPending = false;
+    return ResizeCanvas(m_batchWidth, m_batchHeight);
 }
 
 int CVideoCanvas::SetFps(int fps) {

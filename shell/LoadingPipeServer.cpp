@@ -50,13 +50,26 @@ int CLoadingPipeServer::Launch(const std::wstring& resourceDir, const std::wstri
 
     // The greeting must arrive whole, as exactly five bytes, within the
     // budget; anything else ends the splash.
+    // Each step ends early when the splash connects or writes, so that a
+    // prompt greeting does not wait out the rest of the step.
     bool greeted = false;
+    ssize_t seen = 0;
     const int64_t deadline = NowMs() + m_handshakeMs;
     while (!greeted && !m_splash->Wait(false, nullptr)) {
         const int64_t left = deadline - NowMs();
         if (left < 1) break;
-        if (m_client < 0 && m_pipe) m_client = m_pipe->WaitConnect(0);
+        const int64_t stepEnd = NowMs() + std::min<int64_t>(kStepMs, left);
+        auto rest = [stepEnd] { return static_cast<int>(std::max<int64_t>(0, stepEnd - NowMs())); };
+        bool news = false;
+        if (m_client < 0 && m_pipe) {
+            m_client = m_pipe->WaitConnect(rest());
+            news = m_client >= 0;
+        }
         if (m_client >= 0) {
+            if (!news) {
+                pollfd p{m_client, POLLIN, 0};
+                (void)poll(&p, 1, rest());
+            }
             char buf[kPeekSize];
             const ssize_t n = recv(m_client, buf, sizeof buf, MSG_PEEK | MSG_DONTWAIT);
             if (n == kLoadingGreetingSize && std::memcmp(buf, kLoadingGreeting, kLoadingGreetingSize) == 0) {
@@ -64,8 +77,11 @@ int CLoadingPipeServer::Launch(const std::wstring& resourceDir, const std::wstri
                 greeted = true;
                 break;
             }
+            if (n > seen) seen = n, news = true;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(std::min<int64_t>(kStepMs, left)));
+        // Nothing new (a wrong or partial greeting stays readable, a closed
+        // pipe too): the step is waited out.
+        if (!news) std::this_thread::sleep_for(std::chrono::milliseconds(rest()));
     }
     if (!greeted) {
         ombrilo::LogLine(ombrilo::LogLevel::Warning, "shell", "the loading splash did not greet in time");

@@ -352,6 +352,44 @@ TEST(VideoCanvas, ResizesOnceAndRefusesWhileAnOutputRuns) {
     CVideoCanvas::SetTipHandler(nullptr);
 }
 
+TEST(VideoCanvas, BatchResetsOnceToTheLastSize) {
+    CVideoCanvas* canvas = CVideoCanvas::Instance();
+    const CCoreVideoConfig found = *CCaptureEngine::Instance()->GetVideoConfig();
+    ASSERT_EQ(canvas->ResizeCanvas(320, 180) + canvas->ResizeCanvas(320, 180), 1);
+    obs_video_info ovi{};
+    auto engineWidth = [&] { return obs_get_video_info(&ovi) ? int(ovi.base_width) : -1; };
+    {
+        CVideoCanvas::Batch batch;
+        // Answers as the resets would, but the engine keeps its size.
+        EXPECT_EQ(canvas->ResizeCanvas(0, 100), 0);
+        EXPECT_EQ(canvas->ResizeCanvas(320, 180), 0);
+        EXPECT_EQ(canvas->ResizeCanvas(640, 360), 1);
+        EXPECT_EQ(canvas->ResizeCanvas(640, 360), 0);
+        {
+            CVideoCanvas::Batch inner;
+            EXPECT_EQ(canvas->ResizeCanvas(480, 270), 1);
+        }
+        EXPECT_EQ(engineWidth(), 320);
+        EXPECT_EQ(canvas->ResizeCanvas(400, 224), 1);
+        EXPECT_EQ(engineWidth(), 320);
+    }
+    EXPECT_EQ(engineWidth(), 400);
+    EXPECT_EQ(ovi.base_height, 224u);
+
+    // Back to the size it started from: no reset at the end.
+    canvas->BeginBatch();
+    EXPECT_EQ(canvas->ResizeCanvas(640, 360), 1);
+    EXPECT_EQ(canvas->ResizeCanvas(400, 224), 1);
+    EXPECT_EQ(canvas->EndBatch(), 0);
+    EXPECT_EQ(engineWidth(), 400);
+    // An end without a begin changes nothing, and sizes apply at once again.
+    EXPECT_EQ(canvas->EndBatch(), 0);
+    EXPECT_EQ(canvas->ResizeCanvas(320, 180), 1);
+    EXPECT_EQ(engineWidth(), 320);
+    // The next tests start from the canvas this one found.
+    canvas->ResizeCanvas(found.baseWidth, found.baseHeight);
+}
+
 TEST(DisplayEnum, AudioDevicesIncludeTheNullSinkMonitor) {
     std::map<std::wstring, std::wstring> outputs, inputs;
     GetAudioDeviceMap(outputs, true);

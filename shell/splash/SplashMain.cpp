@@ -41,10 +41,12 @@ Args ParseArgs(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     const Args args = ParseArgs(argc, argv);
-    QApplication app(argc, argv);
+    // The recorder waits for the greeting: it goes out before the window
+    // kit starts, which takes longer than everything else here.
     const int fd = CNamedPipe::Connect(args.pipe, 3000);
     if (fd < 0) return 2;
     if (send(fd, kLoadingGreeting, kLoadingGreetingSize, MSG_NOSIGNAL) != kLoadingGreetingSize) return 2;
+    QApplication app(argc, argv);
 
     QWidget wnd(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     wnd.setObjectName("ombrilo_splash");
