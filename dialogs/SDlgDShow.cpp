@@ -115,7 +115,8 @@ void SDlgDShow::UpdateState() {
         if (at != std::wstring::npos) text.replace(at, 2, HotkeyText(hotkey));
         return SStringW(text);
     };
-    const bool paused = out->GetState() & kRecPaused;
+    // libobs owns the active and paused bits: only Has() knows them.
+    const bool paused = out->Has(kRecPaused);
     if (m_btnStart) {
         m_btnStart->SetAttribute(L"skin", paused ? L"vcd_btn_start" : L"vcd_btn_pause");
         m_btnStart->SetToolTipText(paused ? tip(L"继续录制（%s）", 2) : tip(L"暂停录制（%s）", 2));
@@ -146,10 +147,9 @@ void SDlgDShow::UpdateAudioButtons() {
 void SDlgDShow::OnStartPause() {
     IRecOutput* out = m_builder ? m_builder->GetOutput() : nullptr;
     if (out) {
-        const int state = out->GetState();
-        if (state & kRecPaused)
+        if (out->Has(kRecPaused))
             m_bll->GetRecordCtrl()->SetPause(0);
-        else if (state & kRecActive)
+        else if (out->Has(kRecActive))
             m_bll->GetRecordCtrl()->SetPause(1);
     }
     UpdateState();

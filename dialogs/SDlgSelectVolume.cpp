@@ -20,6 +20,10 @@ void SDlgSelectVolume::OnInitDialog() {
         ombrilo::dialogs::MutedEvents muted(slider);
         slider->SetValue(PositionOfVolume(m_microphone ? s.microphone.volume : s.system.volume));
     }
+    PlaceOverAnchor();
+}
+
+void SDlgSelectVolume::PlaceOverAnchor() {
     if (!m_anchor) return;
     // Centred over the button, its lower edge a little above the button.
     CRect a = m_anchor->GetWindowRect();
@@ -52,5 +56,8 @@ BOOL SDlgSelectVolume::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam,
         OnInitDialog();
         return handled;
     }
+    // The modal run centres a dialog on its owner once it is initialised;
+    // the pop-up belongs over its button.
+    if (uMsg == WM_SHOWWINDOW && wParam) PlaceOverAnchor();
     return SDlgHoverBase::ProcessWindowMessage(hWnd, uMsg, wParam, lParam, lResult, msgMapID);
 }

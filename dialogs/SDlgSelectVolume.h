@@ -19,6 +19,7 @@ public:
 
 private:
     void OnInitDialog();
+    void PlaceOverAnchor();
 
     SOUI::SWindow* m_anchor = nullptr;
     bool m_microphone = true;

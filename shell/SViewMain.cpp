@@ -192,11 +192,12 @@ void SViewMain::FillCameraCombos(CModeList* modes, IModeBuilder* builder) {
         if (id == currentId) currentPos = pos;
         ++pos;
     }
-    for (SComboBoxEx* combo : {m_cbbDshowNormal, m_cbbDshowMode}) {
+    for (int which = 0; which < 2; ++which) {
+        SComboBoxEx* combo = which == 0 ? m_cbbDshowNormal : m_cbbDshowMode;
         if (!combo) continue;
-        const bool disabled = combo->IsDisabled() != FALSE;
-        if (combo->GetCount() == 0 || disabled != loading) {
+        if (combo->GetCount() == 0 || m_dshowFilledLoading[which] != loading) {
             ombrilo::shell::EventMute mute(combo);
+            m_dshowFilledLoading[which] = loading;
             combo->ResetContent();
             if (loading) {
                 combo->InsertItem(-1, L"Loading...", 0, 0);

@@ -84,6 +84,10 @@ protected:
     SComboBoxEx* m_cbbDshowNormal = nullptr;
     SWindow* m_winDshowMode = nullptr;
     SComboBoxEx* m_cbbDshowMode = nullptr;
+    // Whether each camera list was last filled while the cameras were still
+    // being listed (normal, mode). Its disabled state cannot tell: the record
+    // state enables the mode's list whatever it holds.
+    bool m_dshowFilledLoading[2] = {false, false};
     SComboBoxEx* m_cbbDshowResolution = nullptr;
     SWindow* m_btnCameraConfigure = nullptr;
     SWindow* m_wndOptionWindowMode = nullptr;

@@ -174,12 +174,19 @@ SSliderBar* PopupSlider() {
 // Opens a volume pop-up with its button, clicks its slider at a height (0 the
 // top, 1 the bottom) and closes it with a click outside.
 void SetVolumeWith(SWindow* button, double height) {
-    QTimer::singleShot(0, [height] {
+    QTimer::singleShot(0, [button, height] {
         SSliderBar* slider = nullptr;
         if (!WaitFor([&] { return (slider = PopupSlider()) != nullptr; }, 20000)) {
             ADD_FAILURE() << "no volume pop-up";
             return;
         }
+        // Over its button: centred, its lower edge 5 pixels above it.
+        const CRect popup = slider->GetContainer()->GetWindowRect();
+        const CRect a = button->GetWindowRect();
+        POINT anchor{a.left, a.top};
+        button->GetContainer()->ClientToScreen(&anchor);
+        EXPECT_EQ(popup.bottom, anchor.y - 5);
+        EXPECT_NEAR(popup.left + popup.Width() / 2, anchor.x + a.Width() / 2, 1);
         const int y = std::clamp(int(slider->height() * height), 1, slider->height() - 2);
         kittest::Click(slider, QPoint(slider->width() / 2, y));
         SDlgHoverBase::MouseHookProc(WM_LBUTTONUP, POINT{1, 1});

@@ -9,6 +9,8 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 
+#include <cstdlib>
+#include <iterator>
 #include <map>
 #include <utility>
 
@@ -42,12 +44,9 @@ Display* QtDisplay() {
     return x11 ? x11->display() : nullptr;
 }
 
-// X reports a taken grab asynchronously; the trap is installed around one
-// XSync so that the answer belongs to this registration.
-int g_trappedError = 0;
-int TrapError(Display*, XErrorEvent* e) {
-    if (!g_trappedError) g_trappedError = e->error_code;
-    return 0;
+xcb_connection_t* QtConnection() {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
 }
 
 class HotKeyFilter : public QAbstractNativeEventFilter {
@@ -75,10 +74,36 @@ void EnsureFilter() {
     QCoreApplication::instance()->installNativeEventFilter(filter);
 }
 
-void Ungrab(Display* dpy, const Grab& g) {
-    Window root = DefaultRootWindow(dpy);
-    for (unsigned lock : kLockVariants) XUngrabKey(dpy, int(g.keycode), g.mask | lock, root);
-    XSync(dpy, False);
+xcb_window_t RootOf(xcb_connection_t* c) {
+    const xcb_setup_t* setup = xcb_get_setup(c);
+    return xcb_setup_roots_iterator(setup).data->root;
+}
+
+void Ungrab(xcb_connection_t* c, const Grab& g) {
+    const xcb_window_t root = RootOf(c);
+    // Waited for, so that another program can take the key right after.
+    for (unsigned lock : kLockVariants)
+        if (xcb_generic_error_t* e = xcb_request_check(
+                c, xcb_ungrab_key_checked(c, xcb_keycode_t(g.keycode), root, uint16_t(g.mask | lock))))
+            free(e);
+}
+
+// A taken key is answered with an error. Checked requests bring that error
+// back here: Qt's event reader would otherwise take it off the connection
+// first, and the conflict would go unseen now and then.
+bool GrabAll(xcb_connection_t* c, const Grab& g) {
+    const xcb_window_t root = RootOf(c);
+    xcb_void_cookie_t cookies[std::size(kLockVariants)];
+    for (size_t i = 0; i < std::size(kLockVariants); ++i)
+        cookies[i] = xcb_grab_key_checked(c, 1, root, uint16_t(g.mask | kLockVariants[i]), xcb_keycode_t(g.keycode),
+                                          XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+    bool ok = true;
+    for (xcb_void_cookie_t cookie : cookies)
+        if (xcb_generic_error_t* e = xcb_request_check(c, cookie)) {
+            ok = false;
+            free(e);
+        }
+    return ok;
 }
 
 }  // namespace
@@ -189,18 +214,13 @@ BOOL RegisterHotKey(HWND h, int id, UINT mods, UINT vk) {
     for (const auto& [owner, other] : Grabs())
         if (other.keycode == g.keycode && other.mask == g.mask) return FALSE;
 
-    XSync(dpy, False);
-    g_trappedError = 0;
-    XErrorHandler old = XSetErrorHandler(TrapError);
-    Window root = DefaultRootWindow(dpy);
-    for (unsigned lock : kLockVariants) XGrabKey(dpy, code, g.mask | lock, root, True, GrabModeAsync, GrabModeAsync);
-    XSync(dpy, False);
-    int failed = g_trappedError;
-    // Undoing a partly taken key must not report errors for the variants
-    // that were never ours.
-    if (failed) Ungrab(dpy, g);
-    XSetErrorHandler(old);
-    if (failed) return FALSE;
+    xcb_connection_t* c = QtConnection();
+    if (!c) return FALSE;
+    if (!GrabAll(c, g)) {
+        // Undo the variants that were taken; the others were never ours.
+        Ungrab(c, g);
+        return FALSE;
+    }
     EnsureFilter();
     Grabs()[{h, id}] = g;
     return TRUE;
@@ -211,11 +231,7 @@ BOOL UnregisterHotKey(HWND h, int id) {
     if (it == Grabs().end()) return FALSE;
     Grab g = it->second;
     Grabs().erase(it);
-    Display* dpy = QtDisplay();
-    if (!dpy) return TRUE;
-    XErrorHandler old = XSetErrorHandler(TrapError);
-    Ungrab(dpy, g);
-    XSetErrorHandler(old);
+    if (xcb_connection_t* c = QtConnection()) Ungrab(c, g);
     return TRUE;
 }
 

@@ -17,30 +17,6 @@ using namespace ombrilo::shell::test;
 
 namespace {
 
-struct Rgb {
-    int r, g, b;
-};
-bool Near(Rgb a, Rgb b) { return std::abs(a.r - b.r) < 16 && std::abs(a.g - b.g) < 16 && std::abs(a.b - b.b) < 16; }
-
-// Pixels of the screen inside the window's rectangle (x, y, w, h in window
-// coordinates) that are near `colour`.
-int CountNear(Display* dpy, Window win, int x, int y, int w, int h, Rgb colour) {
-    Window child = 0;
-    int rx = 0, ry = 0;
-    XSync(dpy, False);
-    XTranslateCoordinates(dpy, win, DefaultRootWindow(dpy), x, y, &rx, &ry, &child);
-    XImage* img = XGetImage(dpy, DefaultRootWindow(dpy), rx, ry, w, h, AllPlanes, ZPixmap);
-    if (!img) return -1;
-    int count = 0;
-    for (int py = 0; py < h; ++py)
-        for (int px = 0; px < w; ++px) {
-            unsigned long p = XGetPixel(img, px, py);
-            if (Near({int(p >> 16 & 0xFF), int(p >> 8 & 0xFF), int(p & 0xFF)}, colour)) ++count;
-        }
-    XDestroyImage(img);
-    return count;
-}
-
 // The caption's close button (30x30, 40 px from the right edge, 5 px down).
 void ClickCloseButton(Window w, int width) {
     const std::string cmd =

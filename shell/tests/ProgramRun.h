@@ -100,21 +100,27 @@ inline std::string WindowName(Display* dpy, Window w) {
     return name;
 }
 
-// A mapped window of the program's process titled exactly `title`.
-inline Window FindWindow(Display* dpy, Window parent, const std::string& title) {
+// The first viewable window under parent (depth first) that `match` takes.
+inline Window FindViewable(Display* dpy, Window parent,
+                           const std::function<bool(Window, const XWindowAttributes&)>& match) {
     Window root = 0, par = 0, *kids = nullptr;
     unsigned n = 0;
     if (!XQueryTree(dpy, parent, &root, &par, &kids, &n)) return 0;
     Window found = 0;
     for (unsigned i = 0; i < n && !found; ++i) {
         XWindowAttributes wa{};
-        if (WindowName(dpy, kids[i]) == title && XGetWindowAttributes(dpy, kids[i], &wa) && wa.map_state == IsViewable)
+        if (XGetWindowAttributes(dpy, kids[i], &wa) && wa.map_state == IsViewable && match(kids[i], wa))
             found = kids[i];
         else
-            found = FindWindow(dpy, kids[i], title);
+            found = FindViewable(dpy, kids[i], match);
     }
     if (kids) XFree(kids);
     return found;
+}
+
+// A mapped window of the program's process titled exactly `title`.
+inline Window FindWindow(Display* dpy, Window parent, const std::string& title) {
+    return FindViewable(dpy, parent, [&](Window w, const XWindowAttributes&) { return WindowName(dpy, w) == title; });
 }
 
 inline Window WaitForWindow(Display* dpy, const std::string& title, int ms) {
@@ -214,6 +220,47 @@ inline Probe ProbeFile(const std::string& path) {
         RunOutput("ffprobe -v error -show_entries format=duration -of csv=p=0 " + q + " 2>/dev/null").c_str());
     p.streams = RunOutput("ffprobe -v error -show_entries stream=codec_type -of csv=p=0 " + q + " 2>/dev/null");
     return p;
+}
+
+struct Rgb {
+    int r, g, b;
+};
+inline bool Near(Rgb a, Rgb b) {
+    return std::abs(a.r - b.r) < 16 && std::abs(a.g - b.g) < 16 && std::abs(a.b - b.b) < 16;
+}
+
+// Pixels of the screen inside the window's rectangle (x, y, w, h in window
+// coordinates) that are near `colour`.
+inline int CountNear(Display* dpy, Window win, int x, int y, int w, int h, Rgb colour) {
+    Window child = 0;
+    int rx = 0, ry = 0;
+    XSync(dpy, False);
+    XTranslateCoordinates(dpy, win, DefaultRootWindow(dpy), x, y, &rx, &ry, &child);
+    XImage* img = XGetImage(dpy, DefaultRootWindow(dpy), rx, ry, w, h, AllPlanes, ZPixmap);
+    if (!img) return -1;
+    int count = 0;
+    for (int py = 0; py < h; ++py)
+        for (int px = 0; px < w; ++px) {
+            unsigned long p = XGetPixel(img, px, py);
+            if (Near({int(p >> 16 & 0xFF), int(p >> 8 & 0xFF), int(p & 0xFF)}, colour)) ++count;
+        }
+    XDestroyImage(img);
+    return count;
+}
+
+// Where a window's top-left corner lies on the screen, and its size.
+struct ScreenRect {
+    int x = 0, y = 0, w = 0, h = 0;
+};
+inline ScreenRect RectOf(Display* dpy, Window w) {
+    ScreenRect r;
+    XWindowAttributes wa{};
+    Window child = 0;
+    if (!XGetWindowAttributes(dpy, w, &wa)) return r;
+    XTranslateCoordinates(dpy, w, DefaultRootWindow(dpy), 0, 0, &r.x, &r.y, &child);
+    r.w = wa.width;
+    r.h = wa.height;
+    return r;
 }
 
 inline bool WaitUntil(const std::function<bool()>& done, int ms) {

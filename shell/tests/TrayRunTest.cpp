@@ -164,10 +164,19 @@ protected:
     }
     // Closes the main window and takes the close prompt's choice as it
     // stands ("Minimize to system tray", the one the settings preselect).
-    void CloseThroughThePrompt() {
+    void CloseThroughThePrompt(bool tryTheTray = false) {
         RequestClose(dpy, main);
         const Window prompt = WaitForWindow(dpy, "Close", 20000);
         ASSERT_NE(prompt, 0u) << "no close prompt";
+        if (tryTheTray) {
+            // The tray's menu stays shut while the prompt is open.
+            const std::set<Window> before = Popups(dpy);
+            ASSERT_TRUE(ClickIcon(3));
+            std::this_thread::sleep_for(std::chrono::seconds(2));
+            const std::set<Window> after = Popups(dpy);
+            EXPECT_EQ(after, before) << "a menu opened over the prompt";
+            if (after != before) Shell("xdotool key Escape");
+        }
         const Rect r = RootRect(dpy, prompt);
         // OK sits at the bottom right.
         ASSERT_TRUE(Shell("xdotool mousemove " + std::to_string(r.x + r.w - 60) + " " + std::to_string(r.y + r.h - 53) +
@@ -298,7 +307,7 @@ TEST_F(TrayRun, TheMenuFollowsTheRecordingAndItsEntriesDriveIt) {
     // Closed to the tray through the prompt: withdrawn, not minimised; the
     // menu's first entry brings it back.
     ASSERT_TRUE(WaitUntil([&] { return Viewable(dpy, main); }, 20000)) << "the main window did not come back";
-    ASSERT_NO_FATAL_FAILURE(CloseThroughThePrompt());
+    ASSERT_NO_FATAL_FAILURE(CloseThroughThePrompt(true));
     ASSERT_TRUE(WaitUntil([&] { return !Viewable(dpy, main); }, 10000)) << "closing left the window up";
     EXPECT_EQ(WmState(dpy, main), WithdrawnState);
     EXPECT_EQ(program->Wait(0), -1) << "closing to the tray ended the program";
