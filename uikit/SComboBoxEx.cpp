@@ -220,6 +220,9 @@ bool SComboBoxEx::OnListClick(EventArgs*) {
 
 bool SComboBoxEx::OnListSelChanged(EventArgs* e) {
     auto* x = static_cast<EventLBSelChanged*>(e);
+    // The choice ends the drop-down before anyone hears of it: a handler
+    // may open a modal dialog, which the open pop-up would cover.
+    if (IsDropdown()) CloseUp();
     SComboBox::SetCurSel(x->nNewSel);
     update();
     EventCBSelChange changed(this);

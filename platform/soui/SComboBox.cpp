@@ -6,7 +6,6 @@
 
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPointer>
 #include <pugixml.hpp>
 
 namespace SOUI {
@@ -45,10 +44,11 @@ protected:
         if (r != m_hover) m_hover = r, update();
     }
     void mouseReleaseEvent(QMouseEvent* e) override {
+        // Closed before the choice is told: a handler may open a modal
+        // dialog, which the open pop-up would cover.
         int r = RowAt(e->position().toPoint());
-        QPointer<DropList> self(this);
+        m_owner->CloseUp();
         if (r >= 0) m_owner->OnSelChosen(r);
-        if (self) m_owner->CloseUp();
     }
     void wheelEvent(QWheelEvent* e) override {
         int h = m_owner->GetItemHeight();

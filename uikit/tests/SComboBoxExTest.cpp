@@ -45,27 +45,29 @@ TEST(SComboBoxEx, DropDownTakesTheMinimumWidthMarginsAndOffset) {
     EXPECT_EQ(cb2->GetDropDownRect().Height(), 90);
 }
 
-TEST(SComboBoxEx, AChoiceInTheListFiresChangedThenChanging) {
+TEST(SComboBoxEx, AChoiceInTheListClosesItThenFiresChangedThenChanging) {
     auto host = liststest::MakeHost(ComboLayout(""));
     auto* cb = host->FindChildByName2<SComboBoxEx>(L"cb");
     ASSERT_TRUE(cb);
     std::vector<std::string> order;
-    cb->GetEventSet()->subscribeEvent(EVT_CB_SELCHANGE, Subscriber([&](EventArgs* e) {
-                                          order.push_back("change " + std::to_string(cb->GetCurSel()));
-                                          return false;
-                                      }));
-    cb->GetEventSet()->subscribeEvent(EVT_CB_SELCHANGING, Subscriber([&](EventArgs* e) {
-                                          auto* x = static_cast<EventCBSelChanging*>(e);
-                                          order.push_back("changing " + std::to_string(x->nOldSel) + ">" +
-                                                          std::to_string(x->nNewSel) + " at " +
-                                                          std::to_string(cb->GetCurSel()));
-                                          return false;
-                                      }));
+    cb->GetEventSet()->subscribeEvent(
+        EVT_CB_SELCHANGE, Subscriber([&](EventArgs* e) {
+            order.push_back("change " + std::to_string(cb->GetCurSel()) + (cb->IsDropdown() ? " open" : ""));
+            return false;
+        }));
+    cb->GetEventSet()->subscribeEvent(
+        EVT_CB_SELCHANGING, Subscriber([&](EventArgs* e) {
+            auto* x = static_cast<EventCBSelChanging*>(e);
+            order.push_back("changing " + std::to_string(x->nOldSel) + ">" + std::to_string(x->nNewSel) + " at " +
+                            std::to_string(cb->GetCurSel()) + (cb->IsDropdown() ? " open" : ""));
+            return false;
+        }));
     EXPECT_TRUE(cb->SetCurSel(1));  // by code: no event
     EXPECT_TRUE(order.empty());
     cb->DropDown();
     SListBoxEx* lb = cb->GetListBox();
     liststest::Click(lb, QPoint(40, 4 + 2 * 30 + 15));
+    // Closed before the handlers run: one may open a modal dialog.
     EXPECT_EQ(order, (std::vector<std::string>{"change 2", "changing 1>2 at 2"}));
     EXPECT_EQ(cb->GetCurSel(), 2);
     EXPECT_EQ(cb->GetWindowText(), L"three");

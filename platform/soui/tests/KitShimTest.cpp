@@ -453,8 +453,12 @@ class ComboHost : public SHostWnd {
 public:
     std::vector<int> sel;
     int drops = 0;
+    bool openAtChoice = false;  // a handler's modal dialog would lie under the pop-up
     BOOL OnEvent(EventArgs* e) override {
-        if (auto* c = dynamic_cast<EventCBSelChange*>(e)) sel.push_back(c->nCurSel);
+        if (auto* c = dynamic_cast<EventCBSelChange*>(e)) {
+            sel.push_back(c->nCurSel);
+            openAtChoice |= static_cast<SComboBox*>(e->sender)->IsDropdown() != FALSE;
+        }
         if (e->GetID() == EVT_CB_DROPDOWN) ++drops;
         return TRUE;
     }
@@ -486,6 +490,7 @@ TEST(KitCombo, ItemsFromTheLayoutAChoiceInTheListAndEditing) {
     EXPECT_FALSE(cb->IsDropdown());
     EXPECT_EQ(cb->GetCurSel(), 2);
     EXPECT_EQ(host.sel, (std::vector<int>{2}));
+    EXPECT_FALSE(host.openAtChoice);
 
     // Programmatic changes raise nothing; the selection follows edits.
     EXPECT_TRUE(cb->SetCurSel(0));
