@@ -15,6 +15,7 @@
 #include "uikit/ModalWndStack.h"
 #include "uikit/SCtrlEditEx.h"
 #include "core/tests/BllMainTestUtil.h"
+#include "dialogs/tests/ModalRun.h"
 #include "dialogs/tests/ScreenShot.h"
 #include "uikit/tests/BasesTestUtil.h"
 
@@ -37,24 +38,11 @@ struct RectaskDialogTest : ::testing::Test {
         CBllMain::SetUI(nullptr);
     }
 
-    // The body runs inside the modal loop; a watchdog ends a dialog that hangs.
+    // The body runs inside the modal loop; the dialog is closed with OK after it.
     int Run(int page, const std::function<void(SDlgOptionRectask&)>& body) {
         SDlgOptionRectask dlg(page);
-        QTimer::singleShot(0, [&] {
-            if (WaitFor([&] { return dlg.m_hWnd && dlg.GetHostWidget()->isVisible(); }, 20000))
-                body(dlg);
-            else
-                ADD_FAILURE() << "the dialog did not show";
-            dlg.EndDialog(8);
-        });
-        QTimer watchdog;
-        watchdog.setSingleShot(true);
-        QObject::connect(&watchdog, &QTimer::timeout, [&] {
-            ADD_FAILURE() << "the dialog did not end";
-            dlg.EndDialog(-2);
-        });
-        watchdog.start(120000);
-        return dlg.DoModal(0);
+        return ombrilo::dialogs::test::RunModal(
+            dlg, 0, "the dialog", [&] { body(dlg); }, [&] { dlg.EndDialog(8); });
     }
 
     ombrilo::core::test::UiDouble ui;
