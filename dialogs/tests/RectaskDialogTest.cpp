@@ -2,6 +2,7 @@
 // and written back, split and auto stop exclude each other, the log link
 // shows a failure.
 #include <QApplication>
+#include <QFontMetrics>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include "core/BllMain.h"
 #include "dialogs/DialogServices.h"
 #include "dialogs/SDlgOptionRectask.h"
+#include "platform/soui/SHeader.h"
 #include "platform/soui/STabCtrl.h"
 #include "uikit/ModalWndStack.h"
 #include "uikit/SCtrlEditEx.h"
@@ -140,6 +142,22 @@ TEST_F(RectaskDialogTest, LogLinkIsHighlightedAfterAFailure) {
             }
         });
     }
+}
+
+// Every translated caption of the task list's header shows whole in its
+// column as the list fits the columns to the page.
+TEST_F(RectaskDialogTest, TaskListCaptionsFitTheirColumns) {
+    Run(2, [&](SDlgOptionRectask& dlg) {
+        auto* header = dlg.FindChildByName2<SHeaderCtrl>(L"lv_task_header");
+        ASSERT_TRUE(header);
+        ASSERT_EQ(header->GetItemCount(), 5);
+        const QFontMetrics metrics(header->GetFont());
+        for (int i = 0; i < header->GetItemCount(); ++i) {
+            const QString caption = ToQString(header->GetItem(i)->text);
+            EXPECT_LE(metrics.horizontalAdvance(caption), header->GetItemWidth(i)) << caption.toStdString();
+        }
+        EXPECT_EQ(ToQString(header->GetItem(2)->text), "Recording Mode");
+    });
 }
 
 }  // namespace
