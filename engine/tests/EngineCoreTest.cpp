@@ -91,6 +91,14 @@ protected:
         SetEngineProgramDir(OMBRILO_BIN_DIR);
     }
     void TearDown() override { CCaptureEngine::SavedConfig() = CCoreVideoConfig(); }
+
+    // The engine at a small canvas.
+    static CObsCore* StartSmall(CCaptureEngine& engine) {
+        engine.GetVideoConfig()->baseWidth = 320;
+        engine.GetVideoConfig()->baseHeight = 180;
+        engine.Init(0, true, true);
+        return static_cast<CObsCore*>(engine.core);
+    }
 };
 
 }  // namespace
@@ -196,10 +204,7 @@ TEST_F(CoreTest, AModuleOutsideTheModuleFolderFailsLoudly) {
     fs::create_directories(program / "CaptureModule");
     SetEngineProgramDir(program.string());
     CCaptureEngine engine;
-    engine.GetVideoConfig()->baseWidth = 320;
-    engine.GetVideoConfig()->baseHeight = 180;
-    engine.Init(0, true, true);
-    ASSERT_EQ(static_cast<CObsCore*>(engine.core)->GetLastError(), "");
+    ASSERT_EQ(StartSmall(engine)->GetLastError(), "");
     EXPECT_TRUE(LoadedModules().empty());
 
     // A module that got in from elsewhere is found and named.
@@ -333,10 +338,7 @@ TEST_F(CoreTest, StartsInTheGivenLocaleAndKeepsStdoutClear) {
 // return, and a caller already on the graphics thread does not wait for itself.
 TEST_F(CoreTest, SourceSettingsMergeOnTheGraphicsThread) {
     CCaptureEngine engine;
-    engine.GetVideoConfig()->baseWidth = 320;
-    engine.GetVideoConfig()->baseHeight = 180;
-    engine.Init(0, true, true);
-    ASSERT_EQ(static_cast<CObsCore*>(engine.core)->GetLastError(), "");
+    ASSERT_EQ(StartSmall(engine)->GetLastError(), "");
     obs_source_t* source = obs_source_create(ombrilo::keys::kColorSourceId, "merge-probe", nullptr, nullptr);
     ASSERT_NE(source, nullptr);
     MergeWidth(source, 77);
@@ -359,10 +361,7 @@ TEST_F(CoreTest, SourceSettingsMergeOnTheGraphicsThread) {
 TEST_F(CoreTest, VideoResetsAndShutdownWhileThreadsMergeSettings) {
     HangWatch watch(std::chrono::seconds(300));
     CCaptureEngine engine;
-    engine.GetVideoConfig()->baseWidth = 320;
-    engine.GetVideoConfig()->baseHeight = 180;
-    engine.Init(0, true, true);
-    auto* core = static_cast<CObsCore*>(engine.core);
+    CObsCore* core = StartSmall(engine);
     ASSERT_EQ(core->GetLastError(), "");
     constexpr int kThreads = 3;
     std::vector<obs_source_t*> sources;
@@ -406,10 +405,7 @@ TEST_F(CoreTest, VideoResetsAndShutdownWhileThreadsMergeSettings) {
 TEST_F(CoreTest, BatchedMergesAreAllKeptThroughAVideoReset) {
     HangWatch watch(std::chrono::seconds(300));
     CCaptureEngine engine;
-    engine.GetVideoConfig()->baseWidth = 320;
-    engine.GetVideoConfig()->baseHeight = 180;
-    engine.Init(0, true, true);
-    auto* core = static_cast<CObsCore*>(engine.core);
+    CObsCore* core = StartSmall(engine);
     ASSERT_EQ(core->GetLastError(), "");
     obs_source_t* a = obs_source_create(ombrilo::keys::kColorSourceId, "batch-a", nullptr, nullptr);
     obs_source_t* b = obs_source_create(ombrilo::keys::kColorSourceId, "batch-b", nullptr, nullptr);
