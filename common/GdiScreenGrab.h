@@ -25,7 +25,7 @@ public:
     CGdiScreenGrab& operator=(const CGdiScreenGrab&) = delete;
 
     void Release();
-    // The window's rectangle, or for 0 the union of the monitors.
+    // The window's rectangle with its frame, or for 0 the union of the monitors.
     SysRect GetSourceRect(XWnd window);
     void CreateBuffer(int left, int top, int right, int bottom, XWnd window);
     // Area in the source's coordinates: root coordinates for 0, else relative

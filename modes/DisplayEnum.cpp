@@ -15,7 +15,6 @@
 #include "platform/x11/Windows.h"
 #include "platform/x11/X11Display.h"
 
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 void ParseMonitorRects(const std::vector<std::pair<std::string, int>>& entries, MonitorRectMap& out) {
@@ -148,22 +147,10 @@ bool GetWindowFrameRect(XWnd window, CRecRect& out) {
     auto* dpy = ThreadXDisplay();
     ombrilo::x11::WindowRect inside;
     if (!dpy || !window || !ombrilo::x11::GetWindowRect(dpy, window, inside)) return false;
-    long extents[4] = {0, 0, 0, 0};  // left, right, top, bottom
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    ombrilo::x11::ErrorTrap trap(dpy);
-    if (XGetWindowProperty(dpy, window, ombrilo::x11::InternAtom(dpy, "_NET_FRAME_EXTENTS"), 0, 4, False, XA_CARDINAL,
-                           &type, &format, &count, &after, &data) == Success &&
-        data) {
-        if (type == XA_CARDINAL && format == 32 && count == 4)
-            for (int i = 0; i < 4; ++i) extents[i] = reinterpret_cast<long*>(data)[i];
-        XFree(data);
-    }
-    out = CRecRect(int(inside.x - extents[0]), int(inside.x + inside.width + extents[1]), int(inside.y - extents[2]),
-                   int(inside.y + inside.height + extents[3]));
-    return !trap.failed();
+    const ombrilo::x11::FrameExtents e = ombrilo::x11::GetFrameExtents(dpy, window);
+    out = CRecRect(inside.x - e.left, inside.x + inside.width + e.right, inside.y - e.top,
+                   inside.y + inside.height + e.bottom);
+    return true;
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include "common/WindowHelpers.h"
 
 #include "platform/x11/WindowActions.h"
+#include "platform/x11/Windows.h"
 
 #include <QGuiApplication>
 #include <gtest/gtest.h>
@@ -210,12 +211,20 @@ TEST(ScreenGrab, WindowSourceFollowsTheWindowsSize) {
     TestClient client("probe", "OmbriloGrab", "Grab Me", 120, 80);
     ASSERT_NE(FindWindowWait(L"OmbriloGrab", L"Grab Me", 5000), 0u);
     ASSERT_TRUE(WaitManaged(client.id()));
+    Display* dpy = XOpenDisplay(nullptr);
+    ASSERT_NE(dpy, nullptr);
+    const ombrilo::x11::FrameExtents e = ombrilo::x11::GetFrameExtents(dpy, client.id());
+    XCloseDisplay(dpy);
+    ASSERT_GT(e.top, 0) << "the window manager draws a title bar";
     CGdiScreenGrab grab;
     grab.SetWholeSource(client.id());
-    EXPECT_EQ(grab.GetArea(), (SysRect{0, 0, 120, 80}));
+    // The window with the window manager's border, as the user sees it.
+    const int w = 120 + e.left + e.right, h = 80 + e.top + e.bottom;
+    EXPECT_EQ(grab.GetArea(), (SysRect{0, 0, w, h}));
     QImage img = grab.GrabToBitmap();
     ASSERT_FALSE(img.isNull());
-    EXPECT_EQ(img.pixelColor(60, 40), QColor(255, 255, 255));  // the client's white background
+    EXPECT_EQ(img.pixelColor(e.left + 60, e.top + 40), QColor(255, 255, 255));  // the client's white background
+    EXPECT_NE(img.pixelColor(e.left + 60, e.top / 2), QColor(255, 255, 255));   // the title bar
     int gen = grab.BufferGeneration();
     Shell("xdotool windowsize " + std::to_string(client.id()) + " 150 90");
     ASSERT_TRUE(WaitUntil([&] {
@@ -224,7 +233,7 @@ TEST(ScreenGrab, WindowSourceFollowsTheWindowsSize) {
     }));
     img = grab.GrabToBitmap();
     EXPECT_EQ(grab.BufferGeneration(), gen + 1);
-    EXPECT_EQ(img.size(), QSize(120, 80));  // the area asked for, from the new buffer
+    EXPECT_EQ(img.size(), QSize(w, h));  // the area asked for, from the new buffer
 }
 
 TEST(Windows, FoundByClassAndTitleThenRaisedAndActivated) {

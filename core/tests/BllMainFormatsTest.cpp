@@ -175,7 +175,13 @@ TEST_F(BllFormats, WindowInEveryVideoContainer) {
     // The output runs at the canvas cut to a width of a multiple of 4 and an
     // even height.
     const int w = frame.Width() & ~3, h = frame.Height() & ~1;
-    RecordVideoFormats({w, h, {{w / 2, h / 2, kWindow, 24}}});
+    // The picture is the window with its frame: the inside's middle and its
+    // lowest rows (under the title bar the frame's height reaches there).
+    SysRect inside;
+    ASSERT_TRUE(GetXWindowRect(probe.window, inside));
+    const int cx = (inside.left + inside.right) / 2 - frame.left, bottom = inside.bottom - frame.top;
+    RecordVideoFormats(
+        {w, h, {{cx, (inside.top + inside.bottom) / 2 - frame.top, kWindow, 24}, {cx, bottom - 8, kWindow, 24}}});
     ctrl->SwitchMode(L"Full Screen");
 }
 

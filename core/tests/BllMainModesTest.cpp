@@ -267,11 +267,14 @@ TEST_F(BllModes, WindowScreenshotShowsTheWindowUnderAnotherOne) {
     ASSERT_EQ(shots.size(), 1u);
     QImage shot(QString::fromStdWString(*shots.begin()));
     ASSERT_FALSE(shot.isNull());
-    // The window's own pixels: its size without the window manager's frame,
-    // its colour everywhere.
-    EXPECT_EQ(shot.size(), QSize(200, 120));
+    // The window's own pixels with its frame, the flashed size: its colour
+    // everywhere inside.
+    EXPECT_EQ(shot.size(), QSize(frame.Width(), frame.Height()));
+    SysRect inside;
+    ASSERT_TRUE(GetXWindowRect(probe.window, inside));
+    const QPoint origin(inside.left - frame.left, inside.top - frame.top);
     for (QPoint at : {QPoint(1, 1), QPoint(100, 60), QPoint(198, 118)})
-        EXPECT_EQ(shot.pixelColor(at).name(), "#3050d0") << at.x() << "," << at.y();
+        EXPECT_EQ(shot.pixelColor(origin + at).name(), "#3050d0") << at.x() << "," << at.y();
     ctrl->SwitchMode(L"Full Screen");
 }
 

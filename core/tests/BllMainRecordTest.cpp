@@ -467,6 +467,7 @@ TEST_F(BllRecord, WindowModeRecordsThePickedWindowAtItsFrameSize) {
     ASSERT_EQ(shots.size(), 1u);
     QImage shot(QString::fromStdString(shots[0].string()));
     ASSERT_FALSE(shot.isNull());
+    EXPECT_EQ(shot.size(), QSize(frame.Width(), frame.Height())) << "the window with its frame";
     EXPECT_EQ(shot.pixelColor(shot.width() / 2, shot.height() / 2), QColor(Qt::white));
 }
 

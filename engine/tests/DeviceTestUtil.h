@@ -23,6 +23,7 @@
 #include "engine/tests/EngineTestUtil.h"
 #include "engine/tests/RecallRecorder.h"
 #include "platform/modules/pulse/tests/AudioProbe.h"
+#include "platform/x11/Windows.h"
 // After libobs: Xlib's macros must not reach its headers.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -168,17 +169,19 @@ public:
         XTranslateCoordinates(m_dpy, m_win, DefaultRootWindow(m_dpy), 0, 0, &x, &y, &child);
     }
     Window id() const { return m_win; }
+    ombrilo::x11::FrameExtents Extents() const { return ombrilo::x11::GetFrameExtents(m_dpy, m_win); }
 
 private:
     Display* m_dpy;
     Window m_win;
 };
 
-bool AreaIs(const std::vector<uint8_t>& rgb, int frameW, int w, int h, unsigned long colour) {
+// Whether the w x h area at (left, top) of the picture has the colour.
+bool AreaIs(const std::vector<uint8_t>& rgb, int frameW, int left, int top, int w, int h, unsigned long colour) {
     if (rgb.empty()) return false;
     for (int y = 4; y < h - 4; y += (h - 8) / 6)
         for (int x = 4; x < w - 4; x += (w - 8) / 10)
-            if (!RgbNear(rgb, frameW, x, y, colour, 24)) return false;
+            if (!RgbNear(rgb, frameW, left + x, top + y, colour, 24)) return false;
     return true;
 }
 

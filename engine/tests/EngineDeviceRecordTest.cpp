@@ -19,24 +19,28 @@ TEST_F(Recording, CoveredWindowRecordedByTitleAndFoundAgain) {
     XSync(dpy, False);
     Sh("xdotool mousemove 1270 710");
 
+    // The window with its window manager frame.
+    const ombrilo::x11::FrameExtents e = target->Extents();
+    ASSERT_GT(e.top, 0);
+    const int dw = e.left + e.right, dh = e.top + e.bottom;
     auto* win = Add<IRecSrcWindow>(kRecSrcWindow);
     ASSERT_NE(win, nullptr);
     win->SetWindowTitle("Engine target");
-    ASSERT_TRUE(WaitFor([&] { return win->GetSize() == CRecSize{240, 140}; }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return win->GetSize() == CRecSize{240 + dw, 140 + dh}; }, 5000));
 
     fs::path first = dir / "window.mp4";
     Record(first, 2.0, true);
     auto rgb = DecodeFrame(first, 1.0, 640, 360);
-    EXPECT_TRUE(AreaIs(rgb, 640, 240, 140, red)) << "the whole window, the covered half too";
+    EXPECT_TRUE(AreaIs(rgb, 640, e.left, e.top, 240, 140, red)) << "the whole window, the covered half too";
 
     // Destroyed and made again under the same title: the source finds it.
     target.reset();
     target = std::make_unique<TestWindow>(dpy, "Engine target", green, 200, 100);
-    ASSERT_TRUE(WaitFor([&] { return win->GetSize() == CRecSize{200, 100}; }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return win->GetSize() == CRecSize{200 + dw, 100 + dh}; }, 5000));
     fs::path second = dir / "window-again.mp4";
     Record(second, 2.0, true);
     rgb = DecodeFrame(second, 1.0, 640, 360);
-    EXPECT_TRUE(AreaIs(rgb, 640, 200, 100, green));
+    EXPECT_TRUE(AreaIs(rgb, 640, e.left, e.top, 200, 100, green));
 
     target.reset();
     XDestroyWindow(dpy, cover);

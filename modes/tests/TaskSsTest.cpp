@@ -1,7 +1,7 @@
 // The window screenshot task against a real X client under the window
-// manager: the window's own pixels through the window capture, its area of
-// the screen without it, a window found again by its names, and no file when
-// there is no window.
+// manager: the window's own pixels with its frame through the window
+// capture, its area of the screen without it, a window found again by its
+// names, and no file when there is no window.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -90,9 +90,9 @@ TEST(TaskSs, WindowCaptureSeesUnderTheCoverTheScreenGrabDoesNot) {
         EXPECT_TRUE(task.Run());
         ASSERT_EQ(task.Saved(), 1);
         QImage shot(QString::fromStdWString(task.m_path));
-        // The window's own area either way, without the window manager's frame.
-        ASSERT_EQ(shot.size(), QSize(200, 120));
-        EXPECT_EQ(shot.pixelColor(shot.width() / 2, shot.height() - 4).name().toStdString(), c.colour);
+        // The window with the window manager's frame either way.
+        ASSERT_EQ(shot.size(), QSize(frame.Width(), frame.Height()));
+        EXPECT_EQ(shot.pixelColor(shot.width() / 2, shot.height() / 2).name().toStdString(), c.colour);
     }
     XDestroyWindow(dpy, cover);
     XCloseDisplay(dpy);

@@ -239,6 +239,39 @@ bool GetWindowRect(Display* dpy, Window w, WindowRect& out) {
     return true;
 }
 
+FrameExtents GetFrameExtents(Display* dpy, Window w) {
+    FrameExtents out;
+    std::vector<unsigned char> data;
+    unsigned long items = 0;
+    if (!dpy || w == None ||
+        !ReadProperty(dpy, w, InternAtom(dpy, "_NET_FRAME_EXTENTS"), XA_CARDINAL, 32, data, items) || items != 4)
+        return out;
+    const long* v = reinterpret_cast<const long*>(data.data());
+    out.left = static_cast<int>(v[0]);
+    out.right = static_cast<int>(v[1]);
+    out.top = static_cast<int>(v[2]);
+    out.bottom = static_cast<int>(v[3]);
+    return out;
+}
+
+Window GetFrameWindow(Display* dpy, Window w) {
+    if (!dpy || w == None) return None;
+    const Window rootWindow = DefaultRootWindow(dpy);
+    // A frame is a few levels deep at most; the bound guards against a
+    // tree that changes under the walk.
+    for (int depth = 0; depth < 8; ++depth) {
+        Window root = None, parent = None, *children = nullptr;
+        unsigned int n = 0;
+        ErrorTrap trap(dpy);
+        const bool ok = XQueryTree(dpy, w, &root, &parent, &children, &n) && !trap.failed();
+        if (children) XFree(children);
+        if (!ok) return None;
+        if (parent == rootWindow || parent == None) return w;
+        w = parent;
+    }
+    return None;
+}
+
 Window FindTopLevelWindow(Display* dpy, const std::string& cls, const std::string& titlePart) {
     for (Window w : ListTopLevelWindows(dpy)) {
         if (!cls.empty()) {

@@ -50,6 +50,18 @@ bool IsLocalClient(XDisplay* dpy, XWindow w);
 // The window's inside in root coordinates; false when the window is gone.
 bool GetWindowRect(XDisplay* dpy, XWindow w, WindowRect& out);
 
+struct FrameExtents {
+    int left = 0, right = 0, top = 0, bottom = 0;
+};
+
+// The window manager's border around w (_NET_FRAME_EXTENTS); zeros without
+// one.
+FrameExtents GetFrameExtents(XDisplay* dpy, XWindow w);
+
+// The root child that holds w: the window manager's frame around it, or w
+// itself when it is not reparented. None when w is gone.
+XWindow GetFrameWindow(XDisplay* dpy, XWindow w);
+
 // The first top-level window whose class (res_class or res_name) equals cls
 // and whose title contains titlePart (either may be empty = any). None when
 // no window matches.

@@ -1,8 +1,8 @@
-// "window_capture": one top-level window through XComposite, so covered
-// parts are captured too; an unmapped (minimised) window gives no new
-// frames. The window is found by its XID, title, class and program and
-// found again when it is recreated. Cursor and click highlight as for the
-// monitor capture.
+// "window_capture": one top-level window with its window manager frame,
+// through XComposite, so covered parts are captured too; an unmapped
+// (minimised) window gives no new frames. The window is found by its XID,
+// title, class and program and found again when it is recreated. Cursor
+// and click highlight as for the monitor capture.
 #include "platform/modules/x11/WindowCapture.h"
 
 #include "platform/modules/x11/CaptureWorker.h"
@@ -145,12 +145,9 @@ private:
             int w = 0, h = 0;
             if (grabber.Grab(image, w, h)) {
                 const int stride = w * 4;
-                x11::WindowRect rect;
-                if (x11::GetWindowRect(dpy, grabber.window(), rect)) {
-                    if (s.cursor && x11::GetCursorImage(dpy, cursor))
-                        x11::DrawCursor(cursor, image.data(), w, h, stride, rect.x, rect.y);
-                    m_highlight.Draw(image.data(), w, h, stride, rect.x, rect.y, os_gettime_ns());
-                }
+                if (s.cursor && x11::GetCursorImage(dpy, cursor))
+                    x11::DrawCursor(cursor, image.data(), w, h, stride, grabber.originX(), grabber.originY());
+                m_highlight.Draw(image.data(), w, h, stride, grabber.originX(), grabber.originY(), os_gettime_ns());
                 uint8_t* buf = m_frames.BeginWrite(w, h);
                 std::memcpy(buf, image.data(), image.size());
                 m_frames.EndWrite();

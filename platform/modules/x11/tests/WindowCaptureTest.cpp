@@ -3,6 +3,7 @@
 #include "platform/modules/pulse/tests/AudioProbe.h"
 #include "platform/modules/testkit/ObsTestKit.h"
 #include "platform/modules/x11/WindowCapture.h"
+#include "platform/x11/Windows.h"
 
 #include <gtest/gtest.h>
 #include <obs.h>
@@ -86,6 +87,7 @@ public:
         h = attr.height;
     }
     Window id() const { return m_win; }
+    x11::FrameExtents Extents() const { return x11::GetFrameExtents(m_dpy, m_win); }
 
 private:
     void WaitFor(int type) {
@@ -108,8 +110,10 @@ void SetString(obs_source_t* s, const char* key, const std::string& v) {
 
 uint32_t Abgr(unsigned long rgb) { return 0xFF000000u | (rgb & 0xFF) << 16 | (rgb & 0xFF00) | (rgb >> 16 & 0xFF); }
 
-// Waits until every sampled pixel of the source has the colour; false on timeout.
-bool WaitForColour(obs_source_t* src, unsigned long rgb, int w, int h, int timeoutMs = 5000) {
+// Waits until the source is w x h and every sampled pixel of its part
+// (x, y, pw, ph) has the colour; false on timeout.
+bool WaitForColour(obs_source_t* src, unsigned long rgb, int w, int h, int x, int y, int pw, int ph,
+                   int timeoutMs = 5000) {
     for (int waited = 0; waited < timeoutMs; waited += 100) {
         g_session->WaitFrames(3);
         std::vector<uint8_t> img;
@@ -118,8 +122,8 @@ bool WaitForColour(obs_source_t* src, unsigned long rgb, int w, int h, int timeo
             bool all = true;
             for (int gy = 0; gy < 5 && all; ++gy)
                 for (int gx = 0; gx < 9 && all; ++gx) {
-                    uint32_t px =
-                        testkit::PixelAt(img, iw, (uint32_t)(2 + gx * (w - 4) / 8), (uint32_t)(2 + gy * (h - 4) / 4));
+                    uint32_t px = testkit::PixelAt(img, iw, (uint32_t)(x + 2 + gx * (pw - 4) / 8),
+                                                   (uint32_t)(y + 2 + gy * (ph - 4) / 4));
                     all = testkit::ColorNear(px, Abgr(rgb), 4);
                 }
             if (all) return true;
@@ -172,12 +176,15 @@ TEST(WindowIdentity, MatchingOrder) {
     EXPECT_EQ(WindowListValue("a:b#c", "K", "e:x"), "a#3Ab#23c:K:e#3Ax");
 }
 
-TEST_F(X11Sources, CoveredWindowIsCapturedAndFoundAgainWhenRecreated) {
+TEST_F(X11Sources, CoveredWindowIsCapturedWithItsFrameAndFoundAgainWhenRecreated) {
     const unsigned long red = 0xD02020, blue = 0x2040E0, green = 0x20B040;
     auto target = std::make_unique<TestWindow>(m_dpy, "Ombrilo target window", "OmbriloTarget", red, 200, 120);
     int x, y, w, h;
     target->Rect(x, y, w, h);
     ASSERT_EQ(w, 200);
+    const x11::FrameExtents e = target->Extents();
+    ASSERT_GT(e.top, 0) << "the window manager draws a title bar";
+    const int fw = w + e.left + e.right, fh = h + e.top + e.bottom;
 
     // Half of it under an unmanaged window of another colour.
     XSetWindowAttributes a{};
@@ -192,26 +199,43 @@ TEST_F(X11Sources, CoveredWindowIsCapturedAndFoundAgainWhenRecreated) {
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(XGetPixel(screen, 0, 0) & 0xFFFFFF, blue) << "the cover is really on screen";
     XDestroyImage(screen);
+    // A title bar pixel left of the cover, as the screen shows it.
+    const int titleX = e.left + w / 4, titleY = e.top / 2;
+    screen =
+        XGetImage(m_dpy, DefaultRootWindow(m_dpy), x - e.left + titleX, y - e.top + titleY, 1, 1, AllPlanes, ZPixmap);
+    ASSERT_NE(screen, nullptr);
+    const unsigned long titleRgb = XGetPixel(screen, 0, 0) & 0xFFFFFF;
+    XDestroyImage(screen);
+    ASSERT_FALSE(testkit::ColorNear(Abgr(titleRgb), Abgr(red), 16)) << "the title bar differs from the inside";
 
     obs_source_t* src = obs_source_create("window_capture", "window", nullptr, nullptr);
     ASSERT_NE(src, nullptr);
     SetString(src, "window_title", "Ombrilo target window");
     g_session->SetMainSource(src);
-    EXPECT_TRUE(WaitForColour(src, red, 200, 120)) << "the whole window, covered half included";
+    EXPECT_TRUE(WaitForColour(src, red, fw, fh, e.left, e.top, w, h))
+        << "the whole window, covered half included, at its frame's size";
+    std::vector<uint8_t> img;
+    uint32_t iw = 0, ih = 0;
+    ASSERT_TRUE(g_session->ReadFrame(src, img, iw, ih));
+    ASSERT_EQ((int)iw, fw);
+    EXPECT_TRUE(testkit::ColorNear(testkit::PixelAt(img, iw, titleX, titleY), Abgr(titleRgb), 6))
+        << "the title bar is in the picture";
 
     // Unmapped: no new frames, the last picture and size stay.
     target->Unmap();
     g_session->WaitFrames(10);
-    EXPECT_EQ(obs_source_get_width(src), 200u);
-    EXPECT_TRUE(WaitForColour(src, red, 200, 120, 500));
+    EXPECT_EQ(obs_source_get_width(src), (uint32_t)fw);
+    EXPECT_TRUE(WaitForColour(src, red, fw, fh, e.left, e.top, w, h, 500));
+    // Mapped again the window manager gives it a new frame, which is followed.
     target->Map();
+    EXPECT_TRUE(WaitForColour(src, red, fw, fh, e.left, e.top, w, h));
 
     // Destroyed and recreated (new XID, new colour, new size): found again.
     Window oldId = target->id();
     target.reset();
     target = std::make_unique<TestWindow>(m_dpy, "Ombrilo target window", "OmbriloTarget", green, 160, 100);
     EXPECT_NE(target->id(), oldId);
-    EXPECT_TRUE(WaitForColour(src, green, 160, 100));
+    EXPECT_TRUE(WaitForColour(src, green, 160 + e.left + e.right, 100 + e.top + e.bottom, e.left, e.top, 160, 100));
 
     g_session->SetMainSource(nullptr);
     obs_source_remove(src);
