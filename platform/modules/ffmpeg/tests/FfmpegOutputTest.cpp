@@ -120,15 +120,19 @@ protected:
     }
     std::string Path(const std::string& name) const { return (fs::path(m_dir) / name).string(); }
 
-    // Starts, records for ms, stops and waits until libobs has let go.
-    static void Record(OutputHarness& h, int ms) {
+    // Starts, records for at least ms, stops and waits until libobs has let
+    // go. ranSeconds: from just before the start to just after the stop.
+    static void Record(OutputHarness& h, int ms, double* ranSeconds = nullptr) {
+        const auto started = std::chrono::steady_clock::now();
         ASSERT_TRUE(obs_output_start(h.Output())) << obs_output_get_last_error(h.Output());
-        // A cold video pipeline under load may hand over its first frame late,
-        // and the output starts only with it: time the recording from there.
+        // A cold or slowed video pipeline may hand over its first frame late
+        // (up to a second under load or sanitizers). The file still begins at
+        // the start: those late frames carry the times they were rendered at.
         for (int i = 0; i < 500 && obs_output_get_total_frames(h.Output()) == 0; ++i) SleepMs(20);
         ASSERT_GT(obs_output_get_total_frames(h.Output()), 0) << "no frame reached the output";
         SleepMs(ms);
         obs_output_stop(h.Output());
+        if (ranSeconds) *ranSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         // libobs may emit these two from different threads.
         ASSERT_TRUE(h.WaitFor("deactivate")) << "no deactivate after stop";
         ASSERT_TRUE(h.WaitFor("stop")) << "no stop signal";
@@ -148,7 +152,8 @@ TEST_F(FfmpegOutputTest, RecordsMp4WithSignalsInOrderAndExactByteCount) {
     // A UTF-8 name with a space, as users' folders have.
     const std::string path = Path("录像 rec_1.mp4");
     ASSERT_TRUE(h.Configure(path));
-    Record(h, 3000);
+    double ran = 0;
+    Record(h, 3000, &ran);
 
     // Receiver's view: starting, start, then the finished file before libobs's
     // stop (code 0) and deactivate.
@@ -173,7 +178,8 @@ TEST_F(FfmpegOutputTest, RecordsMp4WithSignalsInOrderAndExactByteCount) {
     EXPECT_EQ(a->codec, "aac");
     EXPECT_EQ(a->sampleRate, 48000);
     EXPECT_EQ(a->channels, 2);
-    EXPECT_NEAR(p.duration, 3.0, 0.5);
+    // The file spans the time the output ran, however late its first frame came.
+    EXPECT_NEAR(p.duration, ran, 0.5);
     // Both streams start together: no encoder delay shows up as an offset.
     EXPECT_NEAR(v->startTime, a->startTime, 0.02);
     EXPECT_TRUE(DecodesCleanly(path));
@@ -187,7 +193,7 @@ TEST_F(FfmpegOutputTest, RecordsMp4WithSignalsInOrderAndExactByteCount) {
     std::vector<float> samples;
     int rate = 0;
     ASSERT_TRUE(DecodeAudioMono(path, samples, rate));
-    EXPECT_NEAR(samples.size() / static_cast<double>(rate), 3.0, 0.5);
+    EXPECT_NEAR(samples.size() / static_cast<double>(rate), ran, 0.5);
     EXPECT_NEAR(ZeroCrossingHz(samples, rate), 440.0, 15.0);
     EXPECT_GT(Rms(samples), 0.1);
 }
