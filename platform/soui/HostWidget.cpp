@@ -1,7 +1,9 @@
 #include "platform/soui/HostWidget.h"
 
 #include <QCloseEvent>
+#include <QTimer>
 
+#include "platform/soui/SApp.h"
 #include "platform/soui/SHostWnd.h"
 
 namespace SOUI {
@@ -29,6 +31,14 @@ void HostWidget::moveEvent(QMoveEvent*) {
 }
 
 void HostWidget::showEvent(QShowEvent*) {
+    if (isWindow()) {
+        // Qt may miss where the window manager placed a new window; checked
+        // while the placement settles.
+        for (int ms : {200, 1000, 3000})
+            QTimer::singleShot(ms, this, [this] {
+                if (auto* app = SApplication::getSingletonPtr()) app->SyncWindowPosition(this);
+            });
+    }
     if (m_host) m_host->DispatchMsg(WM_SHOWWINDOW, 1, 0);
 }
 

@@ -131,6 +131,9 @@ public:
     // (Display*) for native helpers; null off X11.
     bool HasCompositor() const;
     void* GetX11Display() const;
+    // Makes Qt's idea of a shown top-level's place agree with the server's.
+    // True when they differed and Qt was told.
+    bool SyncWindowPosition(QWidget* top) const;
 
 private:
     QApplication* m_qapp = nullptr;

@@ -3,6 +3,10 @@
 #include "platform/soui/SApp.h"
 
 #include <QGuiApplication>
+#include <QWidget>
+#include <QWindow>
+
+#include <cmath>
 
 #include <string>
 
@@ -21,6 +25,36 @@ bool SApplication::HasCompositor() const {
     std::string name = "_NET_WM_CM_S" + std::to_string(DefaultScreen(dpy));
     Atom a = XInternAtom(dpy, name.c_str(), False);
     return a != 0 && XGetSelectionOwner(dpy, a) != 0;
+}
+
+bool SApplication::SyncWindowPosition(QWidget* top) const {
+    auto* dpy = static_cast<Display*>(GetX11Display());
+    QWindow* handle = top && top->isWindow() && top->isVisible() ? top->windowHandle() : nullptr;
+    if (!dpy || !handle || !handle->winId()) return false;
+    // Qt can keep the place a window had before the window manager put it
+    // somewhere else, and every pop-up placed from the window then opens
+    // off by that much. A window manager tells a client of a move it made
+    // with a synthetic ConfigureNotify, which Qt takes as the truth: this
+    // sends the one that got lost.
+    const Window id = static_cast<Window>(handle->winId());
+    int x = 0, y = 0;
+    Window child = 0;
+    if (!XTranslateCoordinates(dpy, id, DefaultRootWindow(dpy), 0, 0, &x, &y, &child)) return false;
+    const qreal ratio = handle->devicePixelRatio();
+    const QRect g = handle->geometry();
+    if (std::lround(g.x() * ratio) == x && std::lround(g.y() * ratio) == y) return false;
+    XEvent ev{};
+    ev.xconfigure.type = ConfigureNotify;
+    ev.xconfigure.display = dpy;
+    ev.xconfigure.event = id;
+    ev.xconfigure.window = id;
+    ev.xconfigure.x = x;
+    ev.xconfigure.y = y;
+    ev.xconfigure.width = static_cast<int>(std::lround(g.width() * ratio));
+    ev.xconfigure.height = static_cast<int>(std::lround(g.height() * ratio));
+    XSendEvent(dpy, id, False, StructureNotifyMask, &ev);
+    XFlush(dpy);
+    return true;
 }
 
 }  // namespace SOUI
