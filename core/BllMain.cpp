@@ -9,6 +9,7 @@
 #include "core/BllRecordHost.h"
 #include "core/TextTr.h"
 #include "engine/IRecOutput.h"
+#include "engine/QvObsHolders.h"
 #include "modes/CameraDevMgr.h"
 #include "modes/IModeBuilder.h"
 #include "modes/ModeHooks.h"
@@ -71,6 +72,9 @@ CBllMain::~CBllMain() {
 }
 
 int CBllMain::Start() {
+    // Restoring the modes and their watermarks merges many sources' settings;
+    // they reach the graphics thread together instead of one frame each.
+    CSourceUpdateBatch mergeBatch;
     m_recordCtrl.LoadModes();
     SPartRecordBar* bar = nullptr;
     if (IBllMainUI* ui = GetUI()) bar = ui->CreateWindows();

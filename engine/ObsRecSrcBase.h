@@ -36,7 +36,7 @@ protected:
     // Gives `target` the whole settings object of this source.
     void CopySettingsTo(QvObsSrc* target) const {
         if (!holder || !holder->Get() || !target || !target->Get()) return;
-        obs_data_t* settings = obs_source_get_settings(holder->Get());
+        obs_data_t* settings = GetObsSourceSettings(holder->Get());
         UpdateObsSource(target->Get(), settings);
         obs_data_release(settings);
     }

@@ -73,7 +73,7 @@ void CObsRecSrcText::SetText(const char* text) {
 void CObsRecSrcText::SetFont(const char* description) {
     if (!holder || !description || !holder->Get()) return;
     std::vector<std::wstring> items = SplitString(Utf8ToWide(description), L";");
-    obs_data_t* settings = obs_source_get_settings(holder->Get());
+    obs_data_t* settings = GetObsSourceSettings(holder->Get());
     // Work on a copy that holds the current values, defaults included: the
     // object read may be the module's default object.
     obs_data_t* font = obs_data_create();
@@ -143,7 +143,7 @@ struct FontValues {
 FontValues ReadFont(QvObsSrc* holder) {
     FontValues v;
     if (!holder || !holder->Get()) return v;
-    obs_data_t* settings = obs_source_get_settings(holder->Get());
+    obs_data_t* settings = GetObsSourceSettings(holder->Get());
     obs_data_t* font = obs_data_get_obj(settings, keys::kFont);
     if (font) {
         const char* face = obs_data_get_string(font, keys::kFace);

@@ -45,7 +45,8 @@ void CObsRecSrcWindow::SetCursor(bool on) {
 std::vector<std::string> CObsRecSrcWindow::GetWindowList() {
     std::vector<std::string> out;
     if (!holder) return out;
-    for (const auto& [name, value] : holder->GetListString(keys::kWindow)) out.push_back(value);
+    // The desktop's windows, whatever this source captures: read from the kind.
+    for (const auto& [name, value] : QvObsSrc::GetKindListString(holder->GetId(), keys::kWindow)) out.push_back(value);
     return out;
 }
 
@@ -113,7 +114,7 @@ void CObsRecSrcDShow::SetTransportImageData(int64_t sink) {
 
 void CObsRecSrcDShow::PressButton(const char* name) {
     if (!holder || !holder->Get()) return;
-    obs_properties_t* props = obs_source_properties(holder->Get());
+    obs_properties_t* props = GetObsSourceProperties(holder->Get());
     obs_property_t* button = obs_properties_get(props, name);
     if (button) obs_property_button_clicked(button, holder->Get());
     obs_properties_destroy(props);

@@ -68,7 +68,7 @@ void CObsRecSrcMonitor::SetCompatible(bool enable) {
     if (owner) owner->RemoveSource(GetName(), false);
 
     auto* fresh = new QvObsSrc(wanted);
-    obs_data_t* settings = holder->Get() ? obs_source_get_settings(holder->Get()) : nullptr;
+    obs_data_t* settings = holder->Get() ? GetObsSourceSettings(holder->Get()) : nullptr;
     if (settings && fresh->Get()) UpdateObsSource(fresh->Get(), settings);
     delete holder;
     holder = fresh;
@@ -104,5 +104,7 @@ int CObsRecSrcMonitor::GetMonitor() { return holder ? holder->GetInt(keys::kMoni
 bool CObsRecSrcMonitor::GetCaptureCursor() { return holder && holder->GetBool(keys::kCaptureCursor); }
 
 std::map<std::string, int> CObsRecSrcMonitor::GetMonitorList() {
-    return holder ? holder->GetListInt(keys::kMonitor) : std::map<std::string, int>{};
+    // The list is the desktop's, the same for every source of the kind; read
+    // from the kind, it waits for no settings merge of this source.
+    return holder ? QvObsSrc::GetKindListInt(holder->GetId(), keys::kMonitor) : std::map<std::string, int>{};
 }

@@ -1,10 +1,12 @@
 #include "engine/QvObsHolders.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 #include "common/Log.h"
 
@@ -116,28 +118,45 @@ public:
     MergeTurn& operator=(const MergeTurn&) = delete;
 };
 
-// One merge handed to the graphics thread. It holds its own references, so a
-// caller that gave up waiting leaves nothing dangling behind.
+// One source and the settings to merge into it, each holding a reference.
+struct QueuedMerge {
+    obs_source_t* source = nullptr;
+    obs_data_t* settings = nullptr;
+
+    QueuedMerge(obs_source_t* s, obs_data_t* d) : source(obs_source_get_ref(s)), settings(d) {
+        obs_data_addref(settings);
+    }
+    QueuedMerge(QueuedMerge&& other) noexcept : source(other.source), settings(other.settings) {
+        other.source = nullptr;
+        other.settings = nullptr;
+    }
+    QueuedMerge(const QueuedMerge&) = delete;
+    QueuedMerge& operator=(const QueuedMerge&) = delete;
+    QueuedMerge& operator=(QueuedMerge&&) = delete;
+    ~QueuedMerge() {
+        obs_data_release(settings);
+        obs_source_release(source);
+    }
+    void Run() const {
+        if (source) obs_source_update(source, settings);
+    }
+};
+
+// Merges handed to the graphics thread as one task. It holds its own
+// references, so a caller that gave up waiting leaves nothing dangling behind.
 struct PendingUpdate {
-    obs_source_t* source;
-    obs_data_t* settings;
+    std::vector<QueuedMerge> merges;
     std::atomic<bool> claimed{false};
     std::mutex lock;
     std::condition_variable doneSignal;
     bool done = false;
 
-    PendingUpdate(obs_source_t* s, obs_data_t* d) : source(obs_source_get_ref(s)), settings(d) {
-        obs_data_addref(settings);
-    }
-    ~PendingUpdate() {
-        obs_data_release(settings);
-        obs_source_release(source);
-    }
+    explicit PendingUpdate(std::vector<QueuedMerge> m) : merges(std::move(m)) {}
     // Whoever claims first merges: the graphics thread, or the caller after a
     // long wait.
     void RunOnce() {
         if (claimed.exchange(true)) return;
-        if (source) obs_source_update(source, settings);
+        for (const QueuedMerge& merge : merges) merge.Run();
         std::lock_guard<std::mutex> guard(lock);
         done = true;
         doneSignal.notify_all();
@@ -153,21 +172,21 @@ bool IsDeferredVideoSource(obs_source_t* source) {
     return (obs_source_get_output_flags(source) & OBS_SOURCE_VIDEO) != 0;
 }
 
-}  // namespace
-
-void UpdateObsSource(obs_source_t* source, obs_data_t* settings) {
-    if (!source) return;
-    if (!IsDeferredVideoSource(source) || obs_in_task_thread(OBS_TASK_GRAPHICS)) {
-        obs_source_update(source, settings);
+// Runs the merges in order where libobs's graphics thread cannot read them
+// meanwhile, and returns once they are done.
+void MergeOnGraphicsThread(std::vector<QueuedMerge> merges) {
+    if (merges.empty()) return;
+    if (obs_in_task_thread(OBS_TASK_GRAPHICS)) {
+        for (const QueuedMerge& merge : merges) merge.Run();
         return;
     }
     MergeTurn turn;
     // Without video there is no graphics thread to read the settings.
     if (!obs_initialized() || !obs_get_video()) {
-        obs_source_update(source, settings);
+        for (const QueuedMerge& merge : merges) merge.Run();
         return;
     }
-    auto pending = std::make_shared<PendingUpdate>(source, settings);
+    auto pending = std::make_shared<PendingUpdate>(std::move(merges));
     obs_queue_task(OBS_TASK_GRAPHICS, RunPendingUpdate, new std::shared_ptr<PendingUpdate>(pending), false);
     std::unique_lock<std::mutex> wait(pending->lock);
     // The graphics thread runs its tasks every frame; a thread stuck for this
@@ -180,7 +199,104 @@ void UpdateObsSource(obs_source_t* source, obs_data_t* settings) {
     }
 }
 
+// Merges held back by an open CSourceUpdateBatch, for the thread that opened it.
+struct MergeBatch {
+    std::mutex lock;
+    std::thread::id owner;
+    int depth = 0;
+    std::vector<QueuedMerge> queued;
+};
+
+MergeBatch& Batch() {
+    static MergeBatch batch;
+    return batch;
+}
+
+bool QueueInBatch(obs_source_t* source, obs_data_t* settings) {
+    std::lock_guard<std::mutex> guard(Batch().lock);
+    if (Batch().depth == 0 || Batch().owner != std::this_thread::get_id()) return false;
+    Batch().queued.emplace_back(source, settings);
+    return true;
+}
+
+// Hands every held-back merge over; with `source`, only when one of them is
+// for that source (the rest keep their order by going along).
+void FlushBatch(obs_source_t* source = nullptr) {
+    std::vector<QueuedMerge> merges;
+    {
+        std::lock_guard<std::mutex> guard(Batch().lock);
+        if (Batch().queued.empty()) return;
+        if (source && std::none_of(Batch().queued.begin(), Batch().queued.end(),
+                                   [&](const QueuedMerge& m) { return m.source == source; }))
+            return;
+        merges.swap(Batch().queued);
+    }
+    MergeOnGraphicsThread(std::move(merges));
+}
+
+// The settings to read `key` of `source` from (a new reference): the last
+// held-back merge that sets the key, else the source's own settings. A single
+// key read this way needs no hand-over.
+obs_data_t* SettingsHolding(obs_source_t* source, const std::string& key) {
+    {
+        std::lock_guard<std::mutex> guard(Batch().lock);
+        for (auto it = Batch().queued.rbegin(); it != Batch().queued.rend(); ++it) {
+            if (it->source == source && obs_data_has_user_value(it->settings, key.c_str())) {
+                obs_data_addref(it->settings);
+                return it->settings;
+            }
+        }
+    }
+    return obs_source_get_settings(source);
+}
+
+}  // namespace
+
+void UpdateObsSource(obs_source_t* source, obs_data_t* settings) {
+    if (!source) return;
+    if (!IsDeferredVideoSource(source) || obs_in_task_thread(OBS_TASK_GRAPHICS)) {
+        obs_source_update(source, settings);
+        return;
+    }
+    if (QueueInBatch(source, settings)) return;
+    std::vector<QueuedMerge> one;
+    one.emplace_back(source, settings);
+    MergeOnGraphicsThread(std::move(one));
+}
+
+obs_data_t* GetObsSourceSettings(obs_source_t* source) {
+    if (!source) return nullptr;
+    FlushBatch(source);
+    return obs_source_get_settings(source);
+}
+
+obs_properties_t* GetObsSourceProperties(obs_source_t* source) {
+    if (!source) return nullptr;
+    FlushBatch(source);
+    return obs_source_properties(source);
+}
+
+CSourceUpdateBatch::CSourceUpdateBatch() {
+    std::lock_guard<std::mutex> guard(Batch().lock);
+    if (Batch().depth > 0 && Batch().owner != std::this_thread::get_id()) return;
+    Batch().owner = std::this_thread::get_id();
+    ++Batch().depth;
+    m_open = true;
+}
+
+CSourceUpdateBatch::~CSourceUpdateBatch() {
+    if (!m_open) return;
+    {
+        std::lock_guard<std::mutex> guard(Batch().lock);
+        if (--Batch().depth > 0) return;
+    }
+    FlushBatch();
+}
+
 CGraphicsThreadChange::CGraphicsThreadChange() {
+    // Held-back merges go to the graphics thread that is about to stop, so
+    // none is lost and none lands while no thread may take it.
+    FlushBatch();
     std::unique_lock<std::mutex> guard(Life().lock);
     Life().changed.wait(guard, [] { return !Life().changing; });
     Life().changing = true;
@@ -234,6 +350,7 @@ void QvObsSrc::Remove() {
 
 QvObsSize QvObsSrc::GetSize() const {
     if (!obsSource) return {};
+    FlushBatch(obsSource);
     return {static_cast<int>(obs_source_get_width(obsSource)), static_cast<int>(obs_source_get_height(obsSource))};
 }
 
@@ -266,27 +383,27 @@ void QvObsSrc::SetString(const std::string& key, const std::string& value) {
 
 int QvObsSrc::GetInt(const std::string& key) const {
     if (!obsSource) return 0;
-    return ReadKey<int>(obs_source_get_settings(obsSource), key, LowInt);
+    return ReadKey<int>(SettingsHolding(obsSource, key), key, LowInt);
 }
 
 bool QvObsSrc::GetBool(const std::string& key) const {
     if (!obsSource) return false;
-    return ReadKey<bool>(obs_source_get_settings(obsSource), key, obs_data_get_bool);
+    return ReadKey<bool>(SettingsHolding(obsSource, key), key, obs_data_get_bool);
 }
 
 double QvObsSrc::GetDouble(const std::string& key) const {
     if (!obsSource) return 0.0;
-    return ReadKey<double>(obs_source_get_settings(obsSource), key, obs_data_get_double);
+    return ReadKey<double>(SettingsHolding(obsSource, key), key, obs_data_get_double);
 }
 
 std::string QvObsSrc::GetString(const std::string& key) const {
     if (!obsSource) return {};
-    return ReadKey<std::string>(obs_source_get_settings(obsSource), key, CopyString);
+    return ReadKey<std::string>(SettingsHolding(obsSource, key), key, CopyString);
 }
 
 std::vector<std::string> QvObsSrc::GetPropertyNames() const {
     if (!obsSource) return {};
-    obs_properties_t* props = obs_source_properties(obsSource);
+    obs_properties_t* props = GetObsSourceProperties(obsSource);
     if (!props) return {};
     auto names = PropertyNames(props);
     obs_properties_destroy(props);
@@ -295,21 +412,25 @@ std::vector<std::string> QvObsSrc::GetPropertyNames() const {
 
 std::map<std::string, int> QvObsSrc::GetListInt(const std::string& property) const {
     if (!obsSource) return {};
-    return ReadList<int>(obs_source_properties(obsSource), property, true, ListInt);
+    return ReadList<int>(GetObsSourceProperties(obsSource), property, true, ListInt);
 }
 
 std::map<std::string, double> QvObsSrc::GetListDouble(const std::string& property) const {
     if (!obsSource) return {};
-    return ReadList<double>(obs_source_properties(obsSource), property, true, ListDouble);
+    return ReadList<double>(GetObsSourceProperties(obsSource), property, true, ListDouble);
 }
 
 std::map<std::string, std::string> QvObsSrc::GetListString(const std::string& property) const {
     if (!obsSource) return {};
-    return ReadList<std::string>(obs_source_properties(obsSource), property, true, ListString);
+    return ReadList<std::string>(GetObsSourceProperties(obsSource), property, true, ListString);
 }
 
 std::map<std::string, std::string> QvObsSrc::GetKindListString(const std::string& id, const std::string& property) {
     return ReadList<std::string>(obs_get_source_properties(id.c_str()), property, true, ListString);
+}
+
+std::map<std::string, int> QvObsSrc::GetKindListInt(const std::string& id, const std::string& property) {
+    return ReadList<int>(obs_get_source_properties(id.c_str()), property, true, ListInt);
 }
 
 // ------------------------------------------------------------- QvObsOutput

@@ -21,6 +21,28 @@ using QvObsSize = CRecSize;
 // for it (so a read right after sees the new values).
 void UpdateObsSource(obs_source_t* source, obs_data_t* settings);
 
+// While one is open, UpdateObsSource on the thread that opened it holds video
+// sources' merges back; the outermost batch's end hands them to the graphics
+// thread as one task and waits once, instead of once per merge (restoring
+// many scenes in a row). Batches nest; one opened on another thread while a
+// batch is open changes nothing. Reading a source's settings through the two
+// functions below, or a video reset, hands them over early.
+class CSourceUpdateBatch final {
+public:
+    CSourceUpdateBatch();
+    ~CSourceUpdateBatch();
+    CSourceUpdateBatch(const CSourceUpdateBatch&) = delete;
+    CSourceUpdateBatch& operator=(const CSourceUpdateBatch&) = delete;
+
+private:
+    bool m_open = false;
+};
+
+// obs_source_get_settings / obs_source_properties that see every merge asked
+// for before, held back or not.
+obs_data_t* GetObsSourceSettings(obs_source_t* source);
+obs_properties_t* GetObsSourceProperties(obs_source_t* source);
+
 // Held while libobs's graphics thread is started or stopped (video reset,
 // shutdown): such a stop waits for merges already queued to it, and a merge
 // asked for meanwhile waits until the thread is up again or gone.
@@ -67,6 +89,7 @@ public:
     std::map<std::string, std::string> GetListString(const std::string& property) const;
     // The same list of a source kind, read without creating a source.
     static std::map<std::string, std::string> GetKindListString(const std::string& id, const std::string& property);
+    static std::map<std::string, int> GetKindListInt(const std::string& id, const std::string& property);
 
 private:
     void Create(const std::string& newId);

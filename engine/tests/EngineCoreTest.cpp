@@ -47,12 +47,14 @@ long long SettingOf(obs_source_t* source, const char* key) {
     return v;
 }
 
-void MergeWidth(obs_source_t* source, long long width) {
+void MergeInt(obs_source_t* source, const char* key, long long value) {
     obs_data_t* d = obs_data_create();
-    obs_data_set_int(d, "width", width);
+    obs_data_set_int(d, key, value);
     UpdateObsSource(source, d);
     obs_data_release(d);
 }
+
+void MergeWidth(obs_source_t* source, long long width) { MergeInt(source, "width", width); }
 
 // Ends the test binary with a failure when a step hangs, instead of leaving it
 // to the test runner's time-out.
@@ -89,6 +91,14 @@ protected:
         SetEngineProgramDir(OMBRILO_BIN_DIR);
     }
     void TearDown() override { CCaptureEngine::SavedConfig() = CCoreVideoConfig(); }
+
+    // The engine at a small canvas.
+    static CObsCore* StartSmall(CCaptureEngine& engine) {
+        engine.GetVideoConfig()->baseWidth = 320;
+        engine.GetVideoConfig()->baseHeight = 180;
+        engine.Init(0, true, true);
+        return static_cast<CObsCore*>(engine.core);
+    }
 };
 
 }  // namespace
@@ -194,10 +204,7 @@ TEST_F(CoreTest, AModuleOutsideTheModuleFolderFailsLoudly) {
     fs::create_directories(program / "CaptureModule");
     SetEngineProgramDir(program.string());
     CCaptureEngine engine;
-    engine.GetVideoConfig()->baseWidth = 320;
-    engine.GetVideoConfig()->baseHeight = 180;
-    engine.Init(0, true, true);
-    ASSERT_EQ(static_cast<CObsCore*>(engine.core)->GetLastError(), "");
+    ASSERT_EQ(StartSmall(engine)->GetLastError(), "");
     EXPECT_TRUE(LoadedModules().empty());
 
     // A module that got in from elsewhere is found and named.
@@ -331,10 +338,7 @@ TEST_F(CoreTest, StartsInTheGivenLocaleAndKeepsStdoutClear) {
 // return, and a caller already on the graphics thread does not wait for itself.
 TEST_F(CoreTest, SourceSettingsMergeOnTheGraphicsThread) {
     CCaptureEngine engine;
-    engine.GetVideoConfig()->baseWidth = 320;
-    engine.GetVideoConfig()->baseHeight = 180;
-    engine.Init(0, true, true);
-    ASSERT_EQ(static_cast<CObsCore*>(engine.core)->GetLastError(), "");
+    ASSERT_EQ(StartSmall(engine)->GetLastError(), "");
     obs_source_t* source = obs_source_create(ombrilo::keys::kColorSourceId, "merge-probe", nullptr, nullptr);
     ASSERT_NE(source, nullptr);
     MergeWidth(source, 77);
@@ -357,10 +361,7 @@ TEST_F(CoreTest, SourceSettingsMergeOnTheGraphicsThread) {
 TEST_F(CoreTest, VideoResetsAndShutdownWhileThreadsMergeSettings) {
     HangWatch watch(std::chrono::seconds(300));
     CCaptureEngine engine;
-    engine.GetVideoConfig()->baseWidth = 320;
-    engine.GetVideoConfig()->baseHeight = 180;
-    engine.Init(0, true, true);
-    auto* core = static_cast<CObsCore*>(engine.core);
+    CObsCore* core = StartSmall(engine);
     ASSERT_EQ(core->GetLastError(), "");
     constexpr int kThreads = 3;
     std::vector<obs_source_t*> sources;
@@ -396,4 +397,66 @@ TEST_F(CoreTest, VideoResetsAndShutdownWhileThreadsMergeSettings) {
     }
     engine.Shutdown();
     EXPECT_FALSE(obs_initialized());
+}
+
+// Inside a batch the merges of the thread that opened it are held back and
+// handed over together at its end; a read through the engine, a video reset
+// and another thread's merge do not wait for the end, and nothing is lost.
+TEST_F(CoreTest, BatchedMergesAreAllKeptThroughAVideoReset) {
+    HangWatch watch(std::chrono::seconds(300));
+    CCaptureEngine engine;
+    CObsCore* core = StartSmall(engine);
+    ASSERT_EQ(core->GetLastError(), "");
+    obs_source_t* a = obs_source_create(ombrilo::keys::kColorSourceId, "batch-a", nullptr, nullptr);
+    obs_source_t* b = obs_source_create(ombrilo::keys::kColorSourceId, "batch-b", nullptr, nullptr);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    MergeInt(a, "width", 10);
+    MergeInt(b, "width", 10);
+    QvObsSrc holder(ombrilo::keys::kColorSourceId);
+    {
+        CSourceUpdateBatch batch;
+        {
+            CSourceUpdateBatch nested;
+            for (long long w = 11; w <= 20; ++w) MergeInt(a, "width", w);
+        }
+        EXPECT_EQ(SettingOf(a, "width"), 10) << "the inner end must not hand over";
+
+        // A holder's single-key read answers from the held-back merge without
+        // handing it over.
+        holder.SetInt(33, "width");
+        EXPECT_EQ(holder.GetInt("width"), 33);
+        EXPECT_NE(SettingOf(holder.Get(), "width"), 33);
+        MergeInt(b, "width", 30);
+
+        // A read through the engine sees what was asked for.
+        obs_data_t* seen = GetObsSourceSettings(a);
+        EXPECT_EQ(obs_data_get_int(seen, "width"), 20);
+        obs_data_release(seen);
+        EXPECT_EQ(SettingOf(b, "width"), 30) << "earlier merges go along, in order";
+
+        MergeInt(a, "height", 40);
+        core->GetVideoConfig()->baseWidth = 256;
+        EXPECT_TRUE(core->ResetVideo());
+        EXPECT_EQ(SettingOf(a, "height"), 40) << "a reset hands held-back merges over first";
+        MergeInt(a, "width", 50);
+        MergeInt(b, "height", 60);
+
+        // Another thread's merge does not join this thread's batch.
+        std::thread other([&] {
+            CSourceUpdateBatch notMine;
+            MergeInt(b, "width", 70);
+            EXPECT_EQ(SettingOf(b, "width"), 70);
+        });
+        other.join();
+        EXPECT_EQ(SettingOf(a, "width"), 20);
+    }
+    EXPECT_EQ(SettingOf(a, "width"), 50);
+    EXPECT_EQ(SettingOf(a, "height"), 40);
+    EXPECT_EQ(SettingOf(b, "width"), 70);
+    EXPECT_EQ(SettingOf(b, "height"), 60);
+    EXPECT_EQ(SettingOf(holder.Get(), "width"), 33);
+    obs_source_release(a);
+    obs_source_release(b);
+    engine.Shutdown();
 }
