@@ -20,7 +20,10 @@ void UpdateUI() {
 
 }  // namespace
 
-COutRecallOfNormal::COutRecallOfNormal() : m_uiTask(new CMgrMainThreadTask()) {}
+// The time reads zero before the first recording as after each one: the
+// windows show it during the countdown, before the output has started.
+COutRecallOfNormal::COutRecallOfNormal()
+    : m_durationText(FormatDuration(0, false)), m_uiTask(new CMgrMainThreadTask()) {}
 
 COutRecallOfNormal::~COutRecallOfNormal() { delete m_uiTask; }
 

@@ -21,6 +21,7 @@
 #include "dialogs/tests/ScreenShot.h"
 #include "engine/CaptureEngine.h"
 #include "engine/EngineHelpers.h"
+#include "engine/IRecOutput.h"
 #include "engine/IRecSrcDevices.h"
 #include "engine/IRecTask.h"
 #include "modes/CameraDevMgr.h"
@@ -214,8 +215,19 @@ TEST(CameraRecordingWindow, SizedByTheCanvasNotClosableByTheUserVolumesFromThePo
     // No recording: the texts keep their first values.
     EXPECT_EQ(std::wstring(dlg.FindChildByName(L"txt_duration")->GetWindowText()), L"00:00:00");
     EXPECT_TRUE(dlg.FindChildByName(L"btn_volume_system")->IsDisabled());
+    // During the countdown the output exists but has not started: the
+    // window's updates show a zero time, not a blank one.
+    IRecOutput* armed = CCaptureEngine::Instance()->CreateOutput(0);
+    ASSERT_TRUE(armed);
+    webcam->SetOutput(armed);
+    SWindow* size = dlg.FindChildByName(L"txt_file_size");
+    const std::wstring firstSize = size->GetWindowText();
     dlg.ShowPreview(true);
     ASSERT_TRUE(WaitFor([&] { return dlg.GetHostWidget()->isVisible(); }));
+    EXPECT_TRUE(WaitFor([&] { return std::wstring(size->GetWindowText()) != firstSize; }, 10000)) << "no update ran";
+    EXPECT_EQ(std::wstring(dlg.FindChildByName(L"txt_duration")->GetWindowText()), L"00:00:00");
+    webcam->SetOutput(nullptr);
+    CCaptureEngine::Instance()->FreeOutput(&armed);
     const CRect rc = dlg.GetWindowRect();
     // 88 pixels for the caption and the buttons under the picture.
     EXPECT_EQ(rc.Height(), rc.Width() * 480 / 640 + 88);

@@ -21,6 +21,7 @@
 #include "dialogs/SDlgOptionApp.h"
 #include "dialogs/SDlgOptionCrop.h"
 #include "dialogs/SDlgOptionSelWindow.h"
+#include "dialogs/tests/ModalRun.h"
 #include "dialogs/tests/ScreenShot.h"
 #include "modes/tests/ModesTestEngine.h"
 #include "platform/soui/SEdit.h"
@@ -38,25 +39,13 @@ using namespace ombrilo::core::test;
 
 namespace {
 
-// Runs a dialog of the road with the body inside its modal loop, as a user
-// meets it; a dialog that hangs is ended by a watchdog that fails the test.
+// A dialog of the road ends itself when the body is done with it; a fatal
+// failure ends it instead.
 template <class Dlg>
 int RunModal(Dlg& dlg, const std::function<void()>& body) {
-    QTimer::singleShot(0, [&] {
-        if (PumpUntil([&] { return dlg.m_hWnd && dlg.GetHostWidget()->isVisible(); }, 20000))
-            body();
-        else
-            ADD_FAILURE() << "the dialog did not show";
+    return ombrilo::dialogs::test::RunModal(dlg, 0, "the dialog", body, [&] {
         if (::testing::Test::HasFatalFailure()) dlg.EndDialog(-1);
     });
-    QTimer watchdog;
-    watchdog.setSingleShot(true);
-    QObject::connect(&watchdog, &QTimer::timeout, [&] {
-        ADD_FAILURE() << "the dialog did not end";
-        dlg.EndDialog(-2);
-    });
-    watchdog.start(120000);
-    return dlg.DoModal(0);
 }
 
 bool Sh(const std::string& cmd) { return std::system(cmd.c_str()) == 0; }

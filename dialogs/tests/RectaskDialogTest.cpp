@@ -2,6 +2,7 @@
 // and written back, split and auto stop exclude each other, the log link
 // shows a failure.
 #include <QApplication>
+#include <QFontMetrics>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -11,10 +12,12 @@
 #include "core/BllMain.h"
 #include "dialogs/DialogServices.h"
 #include "dialogs/SDlgOptionRectask.h"
+#include "platform/soui/SHeader.h"
 #include "platform/soui/STabCtrl.h"
 #include "uikit/ModalWndStack.h"
 #include "uikit/SCtrlEditEx.h"
 #include "core/tests/BllMainTestUtil.h"
+#include "dialogs/tests/ModalRun.h"
 #include "dialogs/tests/ScreenShot.h"
 #include "uikit/tests/BasesTestUtil.h"
 
@@ -37,24 +40,11 @@ struct RectaskDialogTest : ::testing::Test {
         CBllMain::SetUI(nullptr);
     }
 
-    // The body runs inside the modal loop; a watchdog ends a dialog that hangs.
+    // The body runs inside the modal loop; the dialog is closed with OK after it.
     int Run(int page, const std::function<void(SDlgOptionRectask&)>& body) {
         SDlgOptionRectask dlg(page);
-        QTimer::singleShot(0, [&] {
-            if (WaitFor([&] { return dlg.m_hWnd && dlg.GetHostWidget()->isVisible(); }, 20000))
-                body(dlg);
-            else
-                ADD_FAILURE() << "the dialog did not show";
-            dlg.EndDialog(8);
-        });
-        QTimer watchdog;
-        watchdog.setSingleShot(true);
-        QObject::connect(&watchdog, &QTimer::timeout, [&] {
-            ADD_FAILURE() << "the dialog did not end";
-            dlg.EndDialog(-2);
-        });
-        watchdog.start(120000);
-        return dlg.DoModal(0);
+        return ombrilo::dialogs::test::RunModal(
+            dlg, 0, "the dialog", [&] { body(dlg); }, [&] { dlg.EndDialog(8); });
     }
 
     ombrilo::core::test::UiDouble ui;
@@ -152,6 +142,22 @@ TEST_F(RectaskDialogTest, LogLinkIsHighlightedAfterAFailure) {
             }
         });
     }
+}
+
+// Every translated caption of the task list's header shows whole in its
+// column as the list fits the columns to the page.
+TEST_F(RectaskDialogTest, TaskListCaptionsFitTheirColumns) {
+    Run(2, [&](SDlgOptionRectask& dlg) {
+        auto* header = dlg.FindChildByName2<SHeaderCtrl>(L"lv_task_header");
+        ASSERT_TRUE(header);
+        ASSERT_EQ(header->GetItemCount(), 5);
+        const QFontMetrics metrics(header->GetFont());
+        for (int i = 0; i < header->GetItemCount(); ++i) {
+            const QString caption = ToQString(header->GetItem(i)->text);
+            EXPECT_LE(metrics.horizontalAdvance(caption), header->GetItemWidth(i)) << caption.toStdString();
+        }
+        EXPECT_EQ(ToQString(header->GetItem(2)->text), "Recording Mode");
+    });
 }
 
 }  // namespace

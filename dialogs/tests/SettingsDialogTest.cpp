@@ -24,6 +24,7 @@
 #include "uikit/SDlgBaseWnd.h"
 #include "uikit/SSliderBarEx.h"
 #include "uikit/STabCtrlEx.h"
+#include "dialogs/tests/ModalRun.h"
 #include "dialogs/tests/ScreenShot.h"
 #include "uikit/tests/BasesTestUtil.h"
 
@@ -74,21 +75,11 @@ struct SettingsDialogTest : ::testing::Test {
     // closed afterwards, and one that hangs is closed by a watchdog that fails.
     int Run(const std::function<void(SDlgOptionApp&)>& body, bool closesItself = false) {
         SDlgOptionApp dlg;
-        QTimer::singleShot(0, [&] {
-            if (WaitFor([&] { return dlg.m_hWnd && dlg.GetHostWidget()->isVisible(); }, 20000))
-                body(dlg);
-            else
-                ADD_FAILURE() << "the settings dialog did not show";
-            if (!closesItself || ::testing::Test::HasFailure()) dlg.EndDialog(-1);
-        });
-        QTimer watchdog;
-        watchdog.setSingleShot(true);
-        QObject::connect(&watchdog, &QTimer::timeout, [&] {
-            ADD_FAILURE() << "the settings dialog did not end";
-            dlg.EndDialog(-2);
-        });
-        watchdog.start(120000);
-        return dlg.DoModal(main.m_hWnd);
+        return ombrilo::dialogs::test::RunModal(
+            dlg, main.m_hWnd, "the settings dialog", [&] { body(dlg); },
+            [&] {
+                if (!closesItself || ::testing::Test::HasFailure()) dlg.EndDialog(-1);
+            });
     }
 
     MainWnd main;

@@ -18,6 +18,7 @@
 #include "platform/soui/SItemPanel.h"
 #include "uikit/STileViewEx.h"
 #include "uikit/WindowBitmap.h"
+#include "dialogs/tests/ModalRun.h"
 #include "dialogs/tests/ScreenShot.h"
 #include "uikit/tests/BasesTestUtil.h"
 
@@ -101,23 +102,11 @@ void ClickAt(QWidget* w, QPoint local) {
     kittest::Click(target, target->mapFrom(w, local));
 }
 
-// The body runs inside the modal loop; a watchdog ends a dialog that hangs.
+// The body runs inside the modal loop; a picker it left open is closed with OK.
 int RunPicker(TestPicker& dlg, const std::function<void()>& body) {
-    QTimer::singleShot(0, [&] {
-        if (WaitFor([&] { return dlg.m_hWnd && dlg.GetHostWidget()->isVisible(); }, 20000))
-            body();
-        else
-            ADD_FAILURE() << "the picker did not show";
+    return ombrilo::dialogs::test::RunModal(dlg, 0, "the picker", body, [&] {
         if (!dlg.Ended()) dlg.EndDialog(8);
     });
-    QTimer watchdog;
-    watchdog.setSingleShot(true);
-    QObject::connect(&watchdog, &QTimer::timeout, [&] {
-        ADD_FAILURE() << "the picker did not end";
-        dlg.EndDialog(-2);
-    });
-    watchdog.start(120000);
-    return dlg.DoModal(0);
 }
 
 TEST(WindowPicker, LabelOfAWindow) {

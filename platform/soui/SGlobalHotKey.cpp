@@ -39,14 +39,19 @@ std::map<std::pair<HWND, int>, Grab>& Grabs() {
     return grabs;
 }
 
-Display* QtDisplay() {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->display() : nullptr;
-}
+// Qt's own X connection, seen through Xlib (key codes) and xcb (requests).
+struct QtX11 {
+    Display* dpy = nullptr;
+    xcb_connection_t* c = nullptr;
+    // Key codes come from Xlib's display, so the root is its default
+    // screen's too: on a ":0.1" display that is not the set-up's first one.
+    xcb_window_t Root() const { return xcb_window_t(DefaultRootWindow(dpy)); }
+};
 
-xcb_connection_t* QtConnection() {
+QtX11 QtX11Connection() {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
+    if (!x11 || !x11->display() || !x11->connection()) return {};
+    return {x11->display(), x11->connection()};
 }
 
 class HotKeyFilter : public QAbstractNativeEventFilter {
@@ -74,29 +79,14 @@ void EnsureFilter() {
     QCoreApplication::instance()->installNativeEventFilter(filter);
 }
 
-xcb_window_t RootOf(xcb_connection_t* c) {
-    const xcb_setup_t* setup = xcb_get_setup(c);
-    return xcb_setup_roots_iterator(setup).data->root;
-}
-
-void Ungrab(xcb_connection_t* c, const Grab& g) {
-    const xcb_window_t root = RootOf(c);
-    // Waited for, so that another program can take the key right after.
-    for (unsigned lock : kLockVariants)
-        if (xcb_generic_error_t* e = xcb_request_check(
-                c, xcb_ungrab_key_checked(c, xcb_keycode_t(g.keycode), root, uint16_t(g.mask | lock))))
-            free(e);
-}
-
-// A taken key is answered with an error. Checked requests bring that error
-// back here: Qt's event reader would otherwise take it off the connection
-// first, and the conflict would go unseen now and then.
-bool GrabAll(xcb_connection_t* c, const Grab& g) {
-    const xcb_window_t root = RootOf(c);
+// Sends one request per lock variant, then waits for all their answers.
+// Checked requests bring a taken key's error back here: Qt's event reader
+// would otherwise take it off the connection first, and the conflict would go
+// unseen now and then.
+template <class Send>
+bool CheckedForEachLock(xcb_connection_t* c, Send send) {
     xcb_void_cookie_t cookies[std::size(kLockVariants)];
-    for (size_t i = 0; i < std::size(kLockVariants); ++i)
-        cookies[i] = xcb_grab_key_checked(c, 1, root, uint16_t(g.mask | kLockVariants[i]), xcb_keycode_t(g.keycode),
-                                          XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+    for (size_t i = 0; i < std::size(kLockVariants); ++i) cookies[i] = send(kLockVariants[i]);
     bool ok = true;
     for (xcb_void_cookie_t cookie : cookies)
         if (xcb_generic_error_t* e = xcb_request_check(c, cookie)) {
@@ -104,6 +94,20 @@ bool GrabAll(xcb_connection_t* c, const Grab& g) {
             free(e);
         }
     return ok;
+}
+
+// Waited for, so that another program can take the key right after.
+void Ungrab(xcb_connection_t* c, xcb_window_t root, const Grab& g) {
+    CheckedForEachLock(c, [&](unsigned lock) {
+        return xcb_ungrab_key_checked(c, xcb_keycode_t(g.keycode), root, uint16_t(g.mask | lock));
+    });
+}
+
+bool GrabAll(xcb_connection_t* c, xcb_window_t root, const Grab& g) {
+    return CheckedForEachLock(c, [&](unsigned lock) {
+        return xcb_grab_key_checked(c, 1, root, uint16_t(g.mask | lock), xcb_keycode_t(g.keycode), XCB_GRAB_MODE_ASYNC,
+                                    XCB_GRAB_MODE_ASYNC);
+    });
 }
 
 }  // namespace
@@ -204,21 +208,19 @@ unsigned ModsToXMask(int mods) {
 }
 
 BOOL RegisterHotKey(HWND h, int id, UINT mods, UINT vk) {
-    Display* dpy = QtDisplay();
-    if (!dpy || !IsWindow(h) || Grabs().count({h, id})) return FALSE;
+    const QtX11 x = QtX11Connection();
+    if (!x.dpy || !IsWindow(h) || Grabs().count({h, id})) return FALSE;
     unsigned long sym = VkToKeysym(int(vk));
-    KeyCode code = sym ? XKeysymToKeycode(dpy, sym) : 0;
+    KeyCode code = sym ? XKeysymToKeycode(x.dpy, sym) : 0;
     if (!code) return FALSE;
     Grab g{code, ModsToXMask(int(mods)), int(mods & (MOD_ALT | MOD_CONTROL | MOD_SHIFT | MOD_WIN)), int(vk)};
     // As on the design's platform, one key combination serves one hot key.
     for (const auto& [owner, other] : Grabs())
         if (other.keycode == g.keycode && other.mask == g.mask) return FALSE;
 
-    xcb_connection_t* c = QtConnection();
-    if (!c) return FALSE;
-    if (!GrabAll(c, g)) {
+    if (!GrabAll(x.c, x.Root(), g)) {
         // Undo the variants that were taken; the others were never ours.
-        Ungrab(c, g);
+        Ungrab(x.c, x.Root(), g);
         return FALSE;
     }
     EnsureFilter();
@@ -231,7 +233,8 @@ BOOL UnregisterHotKey(HWND h, int id) {
     if (it == Grabs().end()) return FALSE;
     Grab g = it->second;
     Grabs().erase(it);
-    if (xcb_connection_t* c = QtConnection()) Ungrab(c, g);
+    const QtX11 x = QtX11Connection();
+    if (x.dpy) Ungrab(x.c, x.Root(), g);
     return TRUE;
 }
 

@@ -32,9 +32,19 @@ QIcon IconFrom(const std::shared_ptr<ISkinObj>& skin, int index) {
 }
 
 QString Css(const pugi::xml_node& root) {
-    auto attr = [&](const char* n) { return Utf82W(root.attribute(n).value()); };
+    // The root's own attributes, else those of its style class, as windows do.
+    auto* app = SApplication::getSingletonPtr();
+    auto attr = [&](const char* n) {
+        if (auto a = root.attribute(n)) return Utf82W(a.value());
+        const SStringW name = Utf82W(n);
+        for (auto& c : SplitList(Utf82W(root.attribute("class").value()), L','))
+            if (const AttrList* style = app ? app->GetStyle(c) : nullptr)
+                for (const auto& [key, value] : *style)
+                    if (key == name) return value;
+        return SStringW();
+    };
     QString item, menu;
-    if (auto h = ParseInt(attr("itemHeight"), 0); h > 0) item += QString("min-height:%1px;padding:0 16px;").arg(h - 4);
+    if (auto h = ParseInt(attr("itemHeight"), 0); h > 0) item += QString("min-height:%1px;padding:0 16px;").arg(h);
     if (auto c = ParseColor(attr("colorText"))) item += "color:" + KitColorToQColor(*c).name(QColor::HexArgb) + ";";
     if (auto c = ParseColor(attr("colorBkgnd")))
         menu += "background:" + KitColorToQColor(*c).name(QColor::HexArgb) + ";";

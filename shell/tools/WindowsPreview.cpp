@@ -1,5 +1,5 @@
 // Shows one of the shell's small windows as a user sees it and saves a
-// picture of the screen: WindowsPreview <out.png> close|delete|notice|watch|countdown|flow|tip.
+// picture of the screen: WindowsPreview <out.png> close|delete|notice|watch|countdown|flow|tip|tray|caption.
 #include "core/FileSetting.h"
 #include "shell/tests/ProgramUi.h"
 #include "shell/SDlgCountDown.h"
@@ -8,10 +8,12 @@
 #include "shell/SDlgTipDeleteFile.h"
 #include "shell/SDlgTipMsg.h"
 #include "shell/SDlgTipWindowChange.h"
+#include "shell/TrayMenu.h"
 
 #include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
@@ -24,7 +26,8 @@ using namespace SOUI;
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: WindowsPreview <out.png> close|delete|notice|watch|countdown|flow|tip\n");
+        std::fprintf(stderr,
+                     "usage: WindowsPreview <out.png> close|delete|notice|watch|countdown|flow|tip|tray|caption\n");
         return 2;
     }
     SApplication app(argc, argv, L"ClsOmbrilo");
@@ -88,6 +91,21 @@ int main(int argc, char** argv) {
         QTimer::singleShot(1500, [&] { shoot(); });
         QTimer::singleShot(1700, [&] { QCoreApplication::exit(0); });
         QApplication::exec();
+    } else if (what == "tray" || what == "caption") {
+        SMenu menu;
+        if (what == "tray") {
+            menu.LoadMenu(L"SMENU:menu_tray");
+            ombrilo::shell::TrayMenuState recording;
+            recording.active = recording.ballAllowed = true;
+            ombrilo::shell::FillTrayMenu(menu, recording);
+        } else {
+            menu.LoadMenu(L"LAYOUTGLOBAL:menu_caption_ovs");
+        }
+        QTimer::singleShot(1200, [&] {
+            shoot();
+            menu.GetQMenu()->close();
+        });
+        menu.TrackPopupMenu(TPM_RETURNCMD, 200, 120, 0);
     } else {
         return 2;
     }

@@ -6,8 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
@@ -152,6 +157,75 @@ TEST(GlobalHotKey, RefusesUnknownKeysDeadWindowsAndDoubleUse) {
     EXPECT_TRUE(RegisterHotKey(host.m_hWnd, 2, MOD_ALT, 0x70));
     EXPECT_TRUE(UnregisterHotKey(host.m_hWnd, 2));
     host.DestroyWindow();
+}
+
+// A display naming its second screen (":N.1"): the grab must be on that
+// screen's root, where the key presses of that screen's windows go.
+// The test starts a private two-screen server and runs itself there.
+int g_otherGrabError = 0;
+int TrapOtherGrab(Display*, XErrorEvent* e) {
+    if (!g_otherGrabError) g_otherGrabError = e->error_code;
+    return 0;
+}
+
+// Another client's grab of Ctrl+Alt+J on one root: 0 when taken, else the X error.
+int OtherClientGrabError(Display* other, Window root) {
+    KeyCode j = XKeysymToKeycode(other, XK_j);
+    XSync(other, False);
+    g_otherGrabError = 0;
+    XErrorHandler old = XSetErrorHandler(TrapOtherGrab);
+    XGrabKey(other, j, ControlMask | Mod1Mask, root, True, GrabModeAsync, GrabModeAsync);
+    XSync(other, False);
+    XSetErrorHandler(old);
+    if (!g_otherGrabError) {
+        XUngrabKey(other, j, ControlMask | Mod1Mask, root);
+        XSync(other, False);
+    }
+    return g_otherGrabError;
+}
+
+TEST(GlobalHotKey, DisplayOfASecondScreenGrabsOnThatScreensRoot) {
+    if (std::getenv("OMBRILO_HOTKEY_SCREEN_CHILD")) {
+        HotKeyHost host;
+        ASSERT_TRUE(host.Create(0));
+        Display* other = XOpenDisplay(nullptr);
+        ASSERT_NE(other, nullptr);
+        ASSERT_EQ(DefaultScreen(other), 1);
+        ASSERT_TRUE(RegisterHotKey(host.m_hWnd, 1, MOD_CONTROL | MOD_ALT, 0x4A));
+        EXPECT_EQ(OtherClientGrabError(other, RootWindow(other, 1)), BadAccess);
+        EXPECT_EQ(OtherClientGrabError(other, RootWindow(other, 0)), 0);
+        EXPECT_TRUE(UnregisterHotKey(host.m_hWnd, 1));
+        EXPECT_EQ(OtherClientGrabError(other, RootWindow(other, 1)), 0);
+        XCloseDisplay(other);
+        host.DestroyWindow();
+        return;
+    }
+
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    pid_t server = fork();
+    ASSERT_GE(server, 0);
+    if (server == 0) {
+        close(fds[0]);
+        const std::string fd = std::to_string(fds[1]);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "320x240x24", "-screen",
+               "1", "320x240x24", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    std::string number;
+    char ch;
+    while (read(fds[0], &ch, 1) == 1 && ch != '\n') number += ch;
+    close(fds[0]);
+    ASSERT_FALSE(number.empty()) << "Xvfb did not start";
+
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe");
+    const std::string cmd = "env OMBRILO_HOTKEY_SCREEN_CHILD=1 DISPLAY=:" + number + ".1 QT_QPA_PLATFORM=xcb '" + self +
+                            "' --gtest_filter=GlobalHotKey.DisplayOfASecondScreenGrabsOnThatScreensRoot";
+    const int status = std::system(cmd.c_str());
+    kill(server, SIGTERM);
+    waitpid(server, nullptr, 0);
+    EXPECT_EQ(status, 0) << cmd;
 }
 
 }  // namespace

@@ -366,8 +366,18 @@ TEST(KitMenu, LoadInsertCheckAndTrack) {
 
     PickLater(menu, 2);
     EXPECT_EQ(menu.TrackPopupMenu(TPM_RETURNCMD, 10, 10, 0), 101u);
+    // Rows are as high as the resource's itemHeight.
+    for (QAction* a : menu.GetQMenu()->actions())
+        if (!a->isSeparator()) EXPECT_EQ(menu.GetQMenu()->actionGeometry(a).height(), 32) << a->text().toStdString();
     PickLater(menu, 0);
     EXPECT_EQ(menu.TrackPopupMenu(TPM_RETURNCMD, 10, 10, 0), 0u);
+
+    // A menu root with a style class takes what the class sets.
+    SMenu classed;
+    ASSERT_TRUE(classed.LoadMenu(L"SMENUEX:menu_class"));
+    PickLater(classed, 0);
+    classed.TrackPopupMenu(TPM_RETURNCMD, 10, 10, 0);
+    for (QAction* a : classed.GetQMenu()->actions()) EXPECT_EQ(classed.GetQMenu()->actionGeometry(a).height(), 40);
 
     CmdHost owner;
     ASSERT_NE(owner.Create(0), 0u);
