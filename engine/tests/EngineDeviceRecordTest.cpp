@@ -127,13 +127,16 @@ TEST_F(Recording, ClickSoundAtThePressOnly) {
     ASSERT_NE(click, nullptr);
     Sh("xdotool mousemove 1270 710");
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    uint64_t startNs = 0, pressNs = 0;
+    uint64_t startNs = 0, pressNs = 0, pressedNs = 0;
     std::thread clicker([&] {
         ASSERT_TRUE(recall.WaitFor("start"));
         startNs = os_gettime_ns();
         std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        // The press happens somewhere inside this call: starting the helper
+        // takes tenths of a second on a loaded machine.
         pressNs = os_gettime_ns();
         Sh("xdotool click 1");
+        pressedNs = os_gettime_ns();
     });
     fs::path file = dir / "clicks.wav";
     Record(file, 3.0, false);
@@ -145,9 +148,11 @@ TEST_F(Recording, ClickSoundAtThePressOnly) {
         if (std::abs(s[i]) > std::abs(s[peak])) peak = i;
     ASSERT_GT(std::abs(s[peak]), 0.1f);
     double peakSec = static_cast<double>(peak) / kRate;
-    double pressSec = static_cast<double>(pressNs - startNs) / 1e9;
-    std::printf("click: peak at %.3f s, press at %.3f s\n", peakSec, pressSec);
-    EXPECT_NEAR(peakSec, pressSec, 0.25) << "click at about 1 s";
+    const double pressSec = static_cast<double>(pressNs - startNs) / 1e9;
+    const double pressedSec = static_cast<double>(pressedNs - startNs) / 1e9;
+    std::printf("click: peak at %.3f s, press between %.3f and %.3f s\n", peakSec, pressSec, pressedSec);
+    EXPECT_GT(peakSec, pressSec - 0.25) << "click before the press";
+    EXPECT_LT(peakSec, pressedSec + 0.25) << "click long after the press";
     size_t from = peak > (size_t)kRate / 20 ? peak - kRate / 20 : 0, to = peak + kRate / 10;
     EXPECT_LT(ombrilo::audiotest::Rms(s, 0, from), 0.002);
     EXPECT_LT(ombrilo::audiotest::Rms(s, to), 0.002);

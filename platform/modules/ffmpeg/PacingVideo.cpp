@@ -1,11 +1,16 @@
 #include "platform/modules/ffmpeg/PacingVideo.h"
 
+#include <util/util_uint64.h>
+
 #include <cstring>
 
 namespace ombrilo::capture_ffmpeg {
 namespace {
 
 constexpr uint32_t kSide = 2;  // the smallest picture I420 allows
+// Frames one tick may hand over when the audio has moved on by several (the
+// video's cache holds four); beyond that the pacing skips ahead.
+constexpr int kMaxFramesPerTick = 3;
 
 }  // namespace
 
@@ -50,6 +55,10 @@ video_scale_info PacingVideo::Conversion() const {
 
 void PacingVideo::Start() {
     if (m_ticking || !m_video) return;
+    m_audioHeard = 0;
+    m_nextTs = 0;
+    audio_t* audio = obs_get_audio();
+    m_listening = audio && audio_output_connect(audio, 0, nullptr, AudioHeard, this);
     obs_add_tick_callback(Tick, this);
     m_ticking = true;
 }
@@ -58,18 +67,37 @@ void PacingVideo::Stop() {
     if (!m_ticking) return;
     // libobs runs tick callbacks under the lock this takes: none runs after it.
     obs_remove_tick_callback(Tick, this);
+    if (m_listening) audio_output_disconnect(obs_get_audio(), 0, AudioHeard, this);
+    m_listening = false;
     m_ticking = false;
+}
+
+void PacingVideo::AudioHeard(void* param, size_t, audio_data* data) {
+    // libobs's one audio thread serves every connection block by block: when
+    // this block arrives, the outputs have had all blocks before it.
+    static_cast<PacingVideo*>(param)->m_audioHeard = data->timestamp;
 }
 
 void PacingVideo::Tick(void* param, float) {
     auto* self = static_cast<PacingVideo*>(param);
-    video_frame frame = {};
-    // Stamped like a canvas frame, so pauses end where libobs expects them.
-    if (!video_output_lock_frame(self->m_video, &frame, 1, obs_get_video_frame_time())) return;
-    std::memset(frame.data[0], 16, static_cast<size_t>(frame.linesize[0]) * kSide);
-    std::memset(frame.data[1], 128, static_cast<size_t>(frame.linesize[1]) * kSide / 2);
-    std::memset(frame.data[2], 128, static_cast<size_t>(frame.linesize[2]) * kSide / 2);
-    video_output_unlock_frame(self->m_video);
+    const uint64_t now = obs_get_video_frame_time();
+    // Without audio to follow, frames follow the canvas clock.
+    const uint64_t heard = self->m_listening ? self->m_audioHeard.load() : now;
+    if (heard == 0) return;
+    // Stamped on the canvas's frame times, so a pause ends on one of them.
+    if (self->m_nextTs == 0) self->m_nextTs = now;
+    const uint64_t interval = util_mul_div64(1000000000ULL, self->m_fpsDen, self->m_fpsNum);
+    if (heard > self->m_nextTs + kMaxFramesPerTick * interval)
+        self->m_nextTs += (heard - self->m_nextTs) / interval * interval - (kMaxFramesPerTick - 1) * interval;
+    for (int i = 0; i < kMaxFramesPerTick && self->m_nextTs <= heard; ++i) {
+        video_frame frame = {};
+        if (!video_output_lock_frame(self->m_video, &frame, 1, self->m_nextTs)) return;
+        std::memset(frame.data[0], 16, static_cast<size_t>(frame.linesize[0]) * kSide);
+        std::memset(frame.data[1], 128, static_cast<size_t>(frame.linesize[1]) * kSide / 2);
+        std::memset(frame.data[2], 128, static_cast<size_t>(frame.linesize[2]) * kSide / 2);
+        video_output_unlock_frame(self->m_video);
+        self->m_nextTs += interval;
+    }
 }
 
 }  // namespace ombrilo::capture_ffmpeg

@@ -7,11 +7,17 @@
 // libobs's tick, it costs next to nothing and the canvas is not read back.
 // Its video lies outside libobs's video mixes, so libobs's count of raw
 // video users stays balanced.
+// Its frames follow the audio libobs has handed out, not the canvas clock:
+// libobs ends a pause on the first frame at the pause's end, and audio comes
+// later than frames by libobs's audio buffering (hundreds of milliseconds on a
+// loaded machine). A frame ahead of the audio would end the pause before the
+// paused audio had been dropped, and that audio would be recorded.
 
 #include <media-io/video-frame.h>
 #include <media-io/video-io.h>
 #include <obs.h>
 
+#include <atomic>
 #include <cstdint>
 
 namespace ombrilo::capture_ffmpeg {
@@ -36,10 +42,16 @@ public:
 
 private:
     static void Tick(void* param, float seconds);
+    static void AudioHeard(void* param, size_t mix, audio_data* data);
 
     video_t* m_video = nullptr;
     uint32_t m_fpsNum = 0, m_fpsDen = 0;
     bool m_ticking = false;
+    bool m_listening = false;
+    // Start time of the last audio block libobs's audio thread handed out: all
+    // audio before it has reached every output. 0: none since Start.
+    std::atomic<uint64_t> m_audioHeard{0};
+    uint64_t m_nextTs = 0;  // time of the next frame (graphics thread)
 };
 
 }  // namespace ombrilo::capture_ffmpeg

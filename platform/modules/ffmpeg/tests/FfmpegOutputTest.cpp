@@ -430,7 +430,8 @@ TEST_P(FfmpegOutputContainerTest, RecordsAndPlays) {
     std::transform(ext.begin(), ext.end(), ext.begin(), ::toupper);
     const std::string path = Path("clip_1." + ext);
     ASSERT_TRUE(h.Configure(path, o));
-    Record(h, 1500);
+    double ran = 0;
+    Record(h, 1500, &ran);
     for (const Event& e : h.Events())
         if (e.name == "stop") EXPECT_EQ(e.code, 0) << e.lastError;
 
@@ -454,9 +455,9 @@ TEST_P(FfmpegOutputContainerTest, RecordsAndPlays) {
     // start times differ by it while the sound itself is in place.
     if (p.First("video") && p.First("audio") && std::string(c.ext) != "wmv")
         EXPECT_NEAR(p.First("video")->startTime, p.First("audio")->startTime, 0.04) << "streams start apart";
-    // 1.5 s were recorded; a loaded machine may start a little late.
+    // At least 1.5 s were recorded; a loaded machine may start a little late.
     EXPECT_GT(p.duration, 0.7);
-    EXPECT_LT(p.duration, 2.0);
+    EXPECT_LT(p.duration, ran + 0.5);
     std::string errors;
     EXPECT_TRUE(DecodesCleanly(path, &errors)) << errors;
     if (*c.video) {
