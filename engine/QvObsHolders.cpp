@@ -215,7 +215,12 @@ MergeBatch& Batch() {
 bool QueueInBatch(obs_source_t* source, obs_data_t* settings) {
     std::lock_guard<std::mutex> guard(Batch().lock);
     if (Batch().depth == 0 || Batch().owner != std::this_thread::get_id()) return false;
-    Batch().queued.emplace_back(source, settings);
+    // The values as they are now: the caller may change or reuse its object
+    // once this returns, as it may after a merge done at once.
+    obs_data_t* copy = obs_data_create();
+    obs_data_apply(copy, settings);
+    Batch().queued.emplace_back(source, copy);
+    obs_data_release(copy);
     return true;
 }
 

@@ -428,12 +428,19 @@ TEST_F(CoreTest, BatchedMergesAreAllKeptThroughAVideoReset) {
         EXPECT_EQ(holder.GetInt("width"), 33);
         EXPECT_NE(SettingOf(holder.Get(), "width"), 33);
         MergeInt(b, "width", 30);
+        // The caller's object reused after the call changes nothing held back.
+        obs_data_t* reused = obs_data_create();
+        obs_data_set_int(reused, "height", 31);
+        UpdateObsSource(b, reused);
+        obs_data_set_int(reused, "height", 32);
+        obs_data_release(reused);
 
         // A read through the engine sees what was asked for.
         obs_data_t* seen = GetObsSourceSettings(a);
         EXPECT_EQ(obs_data_get_int(seen, "width"), 20);
         obs_data_release(seen);
         EXPECT_EQ(SettingOf(b, "width"), 30) << "earlier merges go along, in order";
+        EXPECT_EQ(SettingOf(b, "height"), 31) << "the value at the call counts";
 
         MergeInt(a, "height", 40);
         core->GetVideoConfig()->baseWidth = 256;
