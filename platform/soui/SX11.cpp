@@ -42,7 +42,12 @@ bool SApplication::SyncWindowPosition(QWidget* top) const {
     if (!XTranslateCoordinates(dpy, id, DefaultRootWindow(dpy), 0, 0, &x, &y, &child)) return false;
     const qreal ratio = handle->devicePixelRatio();
     const QRect g = handle->geometry();
-    if (std::lround(g.x() * ratio) == x && std::lround(g.y() * ratio) == y) return false;
+    auto native = [ratio](int v) { return std::lround(v * ratio); };
+    if (native(g.x()) == x && native(g.y()) == y) return false;
+    // Only where the widget already knows the server's place and the
+    // native window alone lags: a move still on its way is left alone.
+    const QPoint widgetAt = top->geometry().topLeft();
+    if (native(widgetAt.x()) != x || native(widgetAt.y()) != y) return false;
     XEvent ev{};
     ev.xconfigure.type = ConfigureNotify;
     ev.xconfigure.display = dpy;
