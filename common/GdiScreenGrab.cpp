@@ -31,10 +31,7 @@ SysRect CGdiScreenGrab::GetSourceRect(XWnd window) {
     if (window) {
         // The window as the user sees it: with the window manager's border.
         x11::WindowRect wr;
-        if (x11::GetWindowRect(m_conn->get(), window, wr)) {
-            const x11::FrameExtents e = x11::GetFrameExtents(m_conn->get(), window);
-            r = {wr.x - e.left, wr.y - e.top, wr.x + wr.width + e.right, wr.y + wr.height + e.bottom};
-        }
+        if (x11::GetFrameRect(m_conn->get(), window, wr)) r = {wr.x, wr.y, wr.x + wr.width, wr.y + wr.height};
         return r;
     }
     for (auto& m : x11::ListMonitors(m_conn->get())) {

@@ -145,11 +145,9 @@ XWnd FindWindowOfSource(IRecSrcWindow* source) {
 
 bool GetWindowFrameRect(XWnd window, CRecRect& out) {
     auto* dpy = ThreadXDisplay();
-    ombrilo::x11::WindowRect inside;
-    if (!dpy || !window || !ombrilo::x11::GetWindowRect(dpy, window, inside)) return false;
-    const ombrilo::x11::FrameExtents e = ombrilo::x11::GetFrameExtents(dpy, window);
-    out = CRecRect(inside.x - e.left, inside.x + inside.width + e.right, inside.y - e.top,
-                   inside.y + inside.height + e.bottom);
+    ombrilo::x11::WindowRect frame;
+    if (!dpy || !window || !ombrilo::x11::GetFrameRect(dpy, window, frame)) return false;
+    out = CRecRect(frame.x, frame.x + frame.width, frame.y, frame.y + frame.height);
     return true;
 }
 

@@ -55,8 +55,8 @@ bool SApplication::SyncWindowPosition(QWidget* top) const {
     ev.xconfigure.window = id;
     ev.xconfigure.x = x;
     ev.xconfigure.y = y;
-    ev.xconfigure.width = static_cast<int>(std::lround(g.width() * ratio));
-    ev.xconfigure.height = static_cast<int>(std::lround(g.height() * ratio));
+    ev.xconfigure.width = static_cast<int>(native(g.width()));
+    ev.xconfigure.height = static_cast<int>(native(g.height()));
     XSendEvent(dpy, id, False, StructureNotifyMask, &ev);
     XFlush(dpy);
     return true;

@@ -254,6 +254,17 @@ FrameExtents GetFrameExtents(Display* dpy, Window w) {
     return out;
 }
 
+bool GetFrameRect(Display* dpy, Window w, WindowRect& out) {
+    WindowRect inside;
+    if (!GetWindowRect(dpy, w, inside)) return false;
+    const FrameExtents e = GetFrameExtents(dpy, w);
+    out.x = inside.x - e.left;
+    out.y = inside.y - e.top;
+    out.width = inside.width + e.left + e.right;
+    out.height = inside.height + e.top + e.bottom;
+    return true;
+}
+
 Window GetFrameWindow(Display* dpy, Window w) {
     if (!dpy || w == None) return None;
     const Window rootWindow = DefaultRootWindow(dpy);

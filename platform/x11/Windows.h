@@ -58,6 +58,10 @@ struct FrameExtents {
 // one.
 FrameExtents GetFrameExtents(XDisplay* dpy, XWindow w);
 
+// The window with the window manager's border (GetWindowRect grown by
+// GetFrameExtents), root coordinates; false when the window is gone.
+bool GetFrameRect(XDisplay* dpy, XWindow w, WindowRect& out);
+
 // The root child that holds w: the window manager's frame around it, or w
 // itself when it is not reparented. None when w is gone.
 XWindow GetFrameWindow(XDisplay* dpy, XWindow w);
