@@ -34,7 +34,7 @@ void HostWidget::showEvent(QShowEvent*) {
     if (isWindow()) {
         // Qt may miss where the window manager placed a new window; checked
         // while the placement settles.
-        for (int ms : {200, 1000, 3000})
+        for (int ms : {200, 700, 1500, 3000})
             QTimer::singleShot(ms, this, [this] {
                 if (auto* app = SApplication::getSingletonPtr()) app->SyncWindowPosition(this);
             });

@@ -3,6 +3,8 @@
 #include "platform/soui/SApp.h"
 
 #include <QGuiApplication>
+#include <QRect>
+#include <QVariant>
 #include <QWidget>
 #include <QWindow>
 
@@ -43,11 +45,24 @@ bool SApplication::SyncWindowPosition(QWidget* top) const {
     const qreal ratio = handle->devicePixelRatio();
     const QRect g = handle->geometry();
     auto native = [ratio](int v) { return std::lround(v * ratio); };
-    if (native(g.x()) == x && native(g.y()) == y) return false;
-    // Only where the widget already knows the server's place and the
-    // native window alone lags: a move still on its way is left alone.
+    static const char* const kSeen = "ombriloPlaceMismatch";
+    if (native(g.x()) == x && native(g.y()) == y) {
+        top->setProperty(kSeen, QVariant());
+        return false;
+    }
+    // Where the widget already knows the server's place the native window
+    // alone lags. Otherwise a move may still be on its way, so it is left
+    // alone until a later check finds the very same mismatch: a window
+    // mapped again under a reparenting window manager can keep the place
+    // of its empty frame for good.
     const QPoint widgetAt = top->geometry().topLeft();
-    if (native(widgetAt.x()) != x || native(widgetAt.y()) != y) return false;
+    const bool widgetAgrees = native(widgetAt.x()) == x && native(widgetAt.y()) == y;
+    const QVariant mismatch = QRect(x, y, g.x(), g.y());
+    if (!widgetAgrees && top->property(kSeen) != mismatch) {
+        top->setProperty(kSeen, mismatch);
+        return false;
+    }
+    top->setProperty(kSeen, QVariant());
     XEvent ev{};
     ev.xconfigure.type = ConfigureNotify;
     ev.xconfigure.display = dpy;

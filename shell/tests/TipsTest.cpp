@@ -70,7 +70,14 @@ TEST(HoverTip, ShowsTheElementsTextAboveItAndHidesOnLeaveOrClick) {
         ASSERT_TRUE(WaitFor([&] { return tip.IsWindowVisible(); }, 10000));
         EXPECT_EQ(tip.GetShownText(), w == a ? L"first text" : L"text of b");
         // Its left edge 15 px left of the element's top centre, its bottom 5 px above it.
+        // Shown again after a hide, the window manager takes it over anew and
+        // Qt may hear of its place a moment after it is mapped.
         QPoint topCentre = w->mapToGlobal(QPoint(w->width() / 2, 0));
+        auto placed = [&] {
+            CRect me = tip.GetWindowRect();
+            return me.left == topCentre.x() - 15 && me.bottom == topCentre.y() - 5;
+        };
+        WaitFor(placed, 5000);
         CRect me = tip.GetWindowRect();
         EXPECT_EQ(me.left, topCentre.x() - 15);
         EXPECT_EQ(me.bottom, topCentre.y() - 5);
