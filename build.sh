@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The project's two entry points (see README):
 #   bash build.sh run    install what is missing, build, start the recorder
-#   bash build.sh test   install what is missing, build, run every test
+#   bash build.sh test   install what is missing, build, run every test (and
+#                        the recording core's tests under sanitizers)
 set -euo pipefail
 cd "$(dirname "$0")"
 BUILD=${BUILD:-build}
@@ -21,7 +22,16 @@ case "${1:-}" in
     # Recording tests run in real time: leave half the cores free so libobs
     # and the sound server keep their clocks under a parallel run.
     TEST_JOBS=${TEST_JOBS:-$(( $(nproc) > 1 ? $(nproc) / 2 : 1 ))}
-    exec ctest --test-dir "$BUILD" --output-on-failure -j "$TEST_JOBS" --timeout 900 ;;
+    ctest --test-dir "$BUILD" --output-on-failure -j "$TEST_JOBS" --timeout 900
+    # The output module, the engine's recording road and the threads behind
+    # them once more under AddressSanitizer and UBSan, in build-asan: the part
+    # of the sanitizer build that takes minutes, not hours, on two cores.
+    # SANITIZE=0 skips it; tools/sanitize runs the whole suite that way.
+    if [ "${SANITIZE:-1}" != 0 ]; then
+      sanitized="ffmpeg_output_tests engine_output_tests engine_record_tests common_handover_tests common_threads_tests"
+      BUILD=1 JOBS=$JOBS TEST_JOBS=$TEST_JOBS TARGETS="$sanitized" \
+        bash tools/sanitize asan -R "^($(echo $sanitized | tr ' ' '|'))\$"
+    fi ;;
   build) ;;
   *) echo "usage: bash build.sh run|test|build" >&2; exit 2 ;;
 esac
