@@ -114,8 +114,8 @@ void SDlgOptionRectask::FillCombo(SComboBoxEx* combo, const std::map<int, SStrin
     Muted m(combo);
     if (combo->GetCount() == 0)
         for (const auto& [key, text] : texts) combo->InsertItem(-1, text, -1, key);
-    for (int i = 0; i < combo->GetCount(); ++i)
-        if (combo->GetItemData(i) == selected) combo->SetCurSel(i);
+    const int at = combo->FindItemByData(selected);
+    if (at >= 0) combo->SetCurSel(at);
 }
 
 void SDlgOptionRectask::UpdateSplitPage() {

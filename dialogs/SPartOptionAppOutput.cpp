@@ -25,12 +25,8 @@ using ombrilo::dialogs::OptionValues;
 namespace {
 
 void SelectComboItemByData(SComboBoxEx* combo, intptr_t data) {
-    if (!combo) return;
-    for (int i = 0; i < combo->GetCount(); ++i)
-        if (combo->GetItemData(i) == data) {
-            combo->SetCurSel(i);
-            return;
-        }
+    const int at = combo ? combo->FindItemByData(data) : -1;
+    if (at >= 0) combo->SetCurSel(at);
 }
 
 intptr_t KbitData(double kbit) { return intptr_t(kbit * 1000); }

@@ -135,13 +135,10 @@ void SViewMain::InitView() {
 }
 
 bool SViewMain::SelectComboItemByData(SComboBoxEx* combo, intptr_t data) {
-    if (!combo) return false;
-    for (int i = 0; i < combo->GetCount(); ++i)
-        if (combo->GetItemData(i) == data) {
-            combo->SetCurSel(i);
-            return true;
-        }
-    return false;
+    const int at = combo ? combo->FindItemByData(data) : -1;
+    if (at < 0) return false;
+    combo->SetCurSel(at);
+    return true;
 }
 
 void SViewMain::FillModeCombo(CFileSetting* setting) {

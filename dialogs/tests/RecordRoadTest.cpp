@@ -151,9 +151,7 @@ TEST_F(DialogRoad, FrameRateChosenInTheSettingsIsStoredAndRunsTheEngine) {
         return RunModal(dlg, [&] {
             auto* fps = dlg.FindChildByName2<SComboBoxEx>(L"cbb_fps");
             ASSERT_TRUE(fps);
-            int at = -1;
-            for (int i = 0; i < fps->GetCount(); ++i)
-                if (fps->GetItemData(i) == 30) at = i;
+            const int at = fps->FindItemByData(30);
             ASSERT_GE(at, 0);
             fps->OnSelChosen(at);
             QTest::keyClick(dlg.GetHostWidget(), Qt::Key_Escape);

@@ -142,6 +142,12 @@ const SComboItem* SComboBox::GetItem(int index) const {
     return index >= 0 && index < GetCount() ? &m_items[size_t(index)] : nullptr;
 }
 intptr_t SComboBox::GetItemData(int index) const { return GetItem(index) ? GetItem(index)->data : 0; }
+int SComboBox::FindItemByData(intptr_t data) const {
+    for (int i = 0; i < GetCount(); ++i)
+        if (m_items[i].data == data) return i;
+    return -1;
+}
+
 SStringW SComboBox::GetLBText(int index) const { return GetItem(index) ? GetItem(index)->text : SStringW(); }
 SStringW SComboBox::GetWindowText(BOOL) const { return GetLBText(m_curSel); }
 

@@ -40,6 +40,8 @@ public:
     virtual BOOL DeleteString(int index);
     virtual void ResetContent();
     intptr_t GetItemData(int index) const;
+    // The first item holding data, or -1.
+    int FindItemByData(intptr_t data) const;
     SStringW GetLBText(int index) const;
     const SComboItem* GetItem(int index) const;
     SStringW GetWindowText(BOOL bRawText = FALSE) const override;

@@ -490,6 +490,8 @@ TEST(KitCombo, ItemsFromTheLayoutAChoiceInTheListAndEditing) {
     EXPECT_EQ(cb->GetWindowText(), L"OK");
     EXPECT_EQ(cb->GetLBText(0), L"Settings");
     EXPECT_EQ(cb->GetItemData(2), 1);
+    EXPECT_EQ(cb->FindItemByData(2), 1);
+    EXPECT_EQ(cb->FindItemByData(7), -1);
 
     kittest::Click(cb);
     EXPECT_EQ(host.drops, 1);

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -82,11 +83,20 @@ protected:
         m_session->WaitFrames(2);
     }
     // Shows the source and reads it back at its own size once it has frames.
-    bool Capture(obs_source_t* s, std::vector<uint8_t>& img, uint32_t& w, uint32_t& h) {
+    // The capture thread grabs on its own clock, so frames rendered after a
+    // change may still show the old grab (a slow machine, a sanitizer build):
+    // with `settled`, frames are read again until it holds or a few seconds
+    // pass, and the caller's checks then report what was seen.
+    bool Capture(obs_source_t* s, std::vector<uint8_t>& img, uint32_t& w, uint32_t& h,
+                 const std::function<bool()>& settled = {}) {
         m_session->SetMainSource(s);
-        if (!m_session->WaitFrames(8)) return false;
-        w = h = 0;
-        return m_session->ReadFrame(s, img, w, h);
+        for (int round = 0; round < 40; ++round) {
+            if (!m_session->WaitFrames(8)) return false;
+            w = h = 0;
+            if (!m_session->ReadFrame(s, img, w, h)) return false;
+            if (!settled || settled()) break;
+        }
+        return true;
     }
 
     static ObsTestSession* m_session;
@@ -203,14 +213,17 @@ TEST_F(MonitorCaptureTest, CapturesRootColourWithBothMethodsAndScales) {
 
         std::vector<uint8_t> img;
         uint32_t w = 0, h = 0;
-        ASSERT_TRUE(Capture(s, img, w, h));
+        auto shows = [&](uint32_t x, uint32_t y, uint32_t rgba) {
+            return [&, x, y, rgba] { return w == 320 && h == 180 && ColorNear(PixelAt(img, w, x, y), rgba, 3); };
+        };
+        ASSERT_TRUE(Capture(s, img, w, h, shows(160, 90, 0xFFC06030)));
         ASSERT_EQ(w, 320u);
         ASSERT_EQ(h, 180u);
         EXPECT_TRUE(ColorNear(PixelAt(img, w, 160, 90), 0xFFC06030, 3)) << std::hex << PixelAt(img, w, 160, 90);
 
         // The content follows the screen.
         Paint(0x10A040);
-        ASSERT_TRUE(Capture(s, img, w, h));
+        ASSERT_TRUE(Capture(s, img, w, h, shows(40, 40, 0xFF40A010)));
         EXPECT_TRUE(ColorNear(PixelAt(img, w, 40, 40), 0xFF40A010, 3)) << std::hex << PixelAt(img, w, 40, 40);
         Paint(0x3060C0);
         m_session->SetMainSource(nullptr);
@@ -246,7 +259,8 @@ TEST_F(MonitorCaptureTest, CapturesTheChosenMonitorOnly) {
         EXPECT_EQ(obs_source_get_width(s), 640u);
         std::vector<uint8_t> img;
         uint32_t w = 0, h = 0;
-        ASSERT_TRUE(Capture(s, img, w, h));
+        ASSERT_TRUE(Capture(s, img, w, h,
+                            [&] { return w == 640 && h == 720 && ColorNear(PixelAt(img, w, 320, 360), c.rgba, 3); }));
         ASSERT_EQ(w, 640u);
         ASSERT_EQ(h, 720u);
         // Both edges: the frame starts and ends at the monitor's border.
@@ -267,11 +281,15 @@ TEST_F(MonitorCaptureTest, DrawsCursorOnlyWhenAsked) {
         SetBool(s, "capture_cursor", cursor);
         std::vector<uint8_t> img;
         uint32_t w = 0, h = 0;
-        EXPECT_TRUE(Capture(s, img, w, h));
-        int n = 0;
-        for (uint32_t y = 280; y < 330; ++y)
-            for (uint32_t x = 380; x < 430; ++x) n += !ColorNear(PixelAt(img, w, x, y), 0xFFC06030, 8);
-        return n;
+        auto count = [&] {
+            int n = 0;
+            if (w < 430 || h < 330) return -1;
+            for (uint32_t y = 280; y < 330; ++y)
+                for (uint32_t x = 380; x < 430; ++x) n += !ColorNear(PixelAt(img, w, x, y), 0xFFC06030, 8);
+            return n;
+        };
+        EXPECT_TRUE(Capture(s, img, w, h, [&] { return cursor ? count() > 10 : count() == 0; }));
+        return count();
     };
     EXPECT_EQ(differing(false), 0);
     EXPECT_GT(differing(true), 10);
