@@ -822,13 +822,25 @@ TEST_F(FfmpegOutputTest, AudioOnlyLeavesTheCanvasAloneAndPausesAgain) {
     ASSERT_TRUE(h.Configure(audioPath, audioOnly));
     const uint32_t canvasFramesBefore = video_output_get_total_frames(canvas);
     ASSERT_TRUE(obs_output_start(h.Output())) << obs_output_get_last_error(h.Output());
+    // libobs takes one pause change at a time, and a resume is done only once
+    // the audio, late by libobs's buffering, reaches it: a pause asked for
+    // before then is refused and may be asked for again.
+    using Clock = std::chrono::steady_clock;
+    auto since = [](Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); };
+    const Clock::time_point started = Clock::now();
+    double pausedFor = 0;
     for (int round = 0; round < 2; ++round) {
         SleepMs(800);
-        ASSERT_TRUE(obs_output_pause(h.Output(), true)) << "pause " << round + 1;
+        bool paused = false;
+        for (int i = 0; i < 150 && !(paused = obs_output_pause(h.Output(), true)); ++i) SleepMs(20);
+        ASSERT_TRUE(paused) << "pause " << round + 1;
+        const Clock::time_point pausedAt = Clock::now();
         SleepMs(700);
         ASSERT_TRUE(obs_output_pause(h.Output(), false)) << "resume " << round + 1;
+        pausedFor += since(pausedAt);
     }
     SleepMs(800);
+    const double recorded = since(started) - pausedFor;
     obs_output_stop(h.Output());
     ASSERT_TRUE(h.WaitFor("deactivate"));
     ASSERT_TRUE(h.WaitFor("stop"));
@@ -841,8 +853,8 @@ TEST_F(FfmpegOutputTest, AudioOnlyLeavesTheCanvasAloneAndPausesAgain) {
     ASSERT_TRUE(p.ok) << p.error;
     EXPECT_EQ(p.Count("video"), 0);
     EXPECT_EQ(p.Count("audio"), 1);
-    // 2.4 s recorded around two pauses of 0.7 s.
-    EXPECT_NEAR(p.duration, 2.4, 0.4);
+    // About 2.4 s recorded around two pauses of 0.7 s.
+    EXPECT_NEAR(p.duration, recorded, 0.4);
     const std::vector<double> audio = PacketTimes(audioPath, "audio");
     ASSERT_GT(audio.size(), 10u);
     double maxGap = 0;
