@@ -73,11 +73,15 @@ void COutRecallOfNormal::OnStopping(IRecOutput*) {
 }
 
 void COutRecallOfNormal::OnStop(IRecOutput* output) {
+    // Read while the output tells it: by the time the main thread gets here
+    // the output may have been freed (a failed start's stop comes late).
+    const bool failed = output && output->HasError();
+    const std::string error = failed ? output->GetLastError() : std::string();
     HandOver(
-        [this, output] {
+        [this, failed, error] {
             UpdateUI();
             IModeRecordHost* host = ModeRecordHost();
-            if (host && output && output->HasError()) host->OnRecordError(SStrFromUtf8(output->GetLastError()));
+            if (host && failed) host->OnRecordError(SStrFromUtf8(error));
             m_durationText = FormatDuration(0, false);
             return 0;
         },

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <thread>
 
@@ -29,7 +30,7 @@ public:
     CModeRecordSettings settings;
     bool countdownResult = true;
     int countdowns = 0, tips = 0, minimised = 0, saving = 0, uiUpdates = 0, errors = 0;
-    std::wstring lastTip;
+    std::wstring lastTip, lastError;
     std::vector<CRecordedFileInfo> files;
     std::vector<IRecOutput*> ended;
 
@@ -55,7 +56,10 @@ public:
     SOUI::HWND WatchWindow(bool, IRecSrcWindow*) override { return 0; }
     void Flash(const CRecRect&) override {}
     void UpdateModeUI() override { ++uiUpdates; }
-    void OnRecordError(const std::wstring&) override { ++errors; }
+    void OnRecordError(const std::wstring& text) override {
+        ++errors;
+        lastError = text;
+    }
     void AddRecordedFile(const CRecordedFileInfo& file) override { files.push_back(file); }
     void OnRecordEnded(IRecOutput* output) override { ended.push_back(output); }
 };
@@ -298,6 +302,30 @@ TEST_F(RecordRoad, RefusedStartsLeaveNothingBehind) {
     EXPECT_EQ(b->SetRecord(0), kModeRefused);
     EXPECT_EQ(b->GetOutput(), nullptr);
     EXPECT_EQ(b->SetPause(1), 0);
+}
+
+// The stop is handled on the main thread after the output told it; the
+// output may be gone by then.
+TEST_F(RecordRoad, StopErrorIsTakenWhenToldEvenIfTheOutputIsFreedBeforeItIsHandled) {
+    struct FailedOutput : IRecOutput {
+        bool HasError() override { return true; }
+        std::string GetLastError() override { return "disk gone"; }
+        bool SetParams(CRecOutputParams) override { return false; }
+        CRecOutputParams GetParams() override { return {}; }
+        uint64_t GetTotalBytes() override { return 0; }
+        bool StartTo(std::string) override { return false; }
+        bool Start() override { return false; }
+        bool Stop(bool) override { return false; }
+        bool Pause() override { return false; }
+        bool Resume() override { return false; }
+        int Reserved1() override { return 0; }
+        std::string GetName() override { return "failed"; }
+    };
+    auto out = std::make_unique<FailedOutput>();
+    recall.OnStop(out.get());
+    out.reset();
+    ASSERT_TRUE(PumpUntil([&] { return host.errors == 1; }));
+    EXPECT_EQ(host.lastError, L"disk gone");
 }
 
 }  // namespace
