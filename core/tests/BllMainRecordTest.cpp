@@ -3,6 +3,7 @@
 // recorded-file list and its file checked. The shell's windows are a double.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QProcess>
 
@@ -52,10 +53,13 @@ TEST_F(BllRecord, StartBuildsEveryModeAndTheShellWindows) {
 }
 
 TEST_F(BllRecord, FullScreenRecordingIsProbedListedAndStored) {
+    QElapsedTimer ran;
+    ran.start();
     IRecOutput* out = StartRecording();
     EXPECT_EQ(Ui().minimised, 1);
     Pump(3000);
     EXPECT_EQ(ctrl->SetRecord(0, 0), kModeDone);
+    const double ranSeconds = ran.elapsed() / 1000.0;
     ASSERT_TRUE(WaitForEnd(0, false));
     EXPECT_EQ(Ui().pages, std::vector<int>{1});
     EXPECT_EQ(Env().mainWindow.Count(0x479), 0);
@@ -75,7 +79,8 @@ TEST_F(BllRecord, FullScreenRecordingIsProbedListedAndStored) {
     Probe p = FfProbe(files[0].path);
     EXPECT_EQ(p.width, 640);
     EXPECT_EQ(p.height, 360);
-    EXPECT_NEAR(p.duration, 3.0, 0.5);
+    // From the start to the stop, however late the first frame came.
+    EXPECT_NEAR(p.duration, ranSeconds, 0.5);
     // The list's file holds the new item.
     EXPECT_NE(ReadAll(StrW2U8(bll->GetFileList()->GetPath())).find(name), std::string::npos);
 }

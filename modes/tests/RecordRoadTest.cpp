@@ -3,6 +3,7 @@
 // with ffprobe. The layers above (settings, windows) are a test host.
 #include <QImage>
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -96,12 +97,15 @@ protected:
         return out;
     }
     // Records for about `ms` and waits until the recording has ended.
+    // `ranSeconds`: from the start to the stop call.
     void RecordFor(int ms) {
         IRecOutput* out = Arm();
+        const auto started = std::chrono::steady_clock::now();
         ASSERT_EQ(builder->SetRecord(1), 1);
         ASSERT_TRUE(PumpUntil([&] { return out->Has(kRecActive); }));
         Pump(ms);
         ASSERT_EQ(builder->SetRecord(0), kModeDone);
+        ranSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         ASSERT_TRUE(PumpUntil([&] { return !host.ended.empty(); }, 20000));
     }
 
@@ -109,6 +113,7 @@ protected:
     COutRecallOfNormal recall;
     IModeBuilder* builder = nullptr;
     std::vector<IRecOutput*> outputs;
+    double ranSeconds = 0;
 };
 
 TEST_F(RecordRoad, FullScreenMp4IsNamedByItsStartProbedAndListed) {
@@ -140,7 +145,8 @@ TEST_F(RecordRoad, FullScreenMp4IsNamedByItsStartProbedAndListed) {
     Probe p = FfProbe(file.path);
     EXPECT_EQ(p.width, 640);
     EXPECT_EQ(p.height, 360);
-    EXPECT_NEAR(p.duration, 3.0, 0.5);
+    // From the start to the stop, however late the first frame came.
+    EXPECT_NEAR(p.duration, ranSeconds, 0.5);
     EXPECT_NE(std::find(p.kinds.begin(), p.kinds.end(), "video"), p.kinds.end());
     EXPECT_EQ(builder->GetOutput(), nullptr);
 }
