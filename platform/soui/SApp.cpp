@@ -219,6 +219,18 @@ const AttrList* SApplication::GetStyle(const SStringW& name) const {
     return m_globalStyles.Get(name);
 }
 
+AttrList SApplication::GetNodeAttributes(const pugi::xml_node& node) {
+    AttrList attrs;
+    if (const SApplication* app = getSingletonPtr())
+        for (auto& c : SplitList(Utf82W(node.attribute("class").value()), L','))
+            if (const AttrList* ca = app->GetStyle(c)) attrs.insert(attrs.end(), ca->begin(), ca->end());
+    for (auto a : node.attributes()) {
+        if (std::string(a.name()) == "class") continue;
+        attrs.emplace_back(Utf82W(a.name()), Utf82W(a.value()));
+    }
+    return attrs;
+}
+
 int SApplication::LoadColors(const pugi::xml_node& n) {
     int count = 0;
     for (auto c : n.children()) {

@@ -106,6 +106,10 @@ public:
     void PushStylePool(std::shared_ptr<SStylePool> p);
     void PopStylePool(const SStylePool* p);
     const AttrList* GetStyle(const SStringW& className) const;
+    // A layout node's attributes as they apply: its style classes' in their
+    // order, then its own, later ones winning; "class" itself left out.
+    // Without an application, its own only.
+    static AttrList GetNodeAttributes(const pugi::xml_node& node);
 
     // Named colours (@color/x) and strings (@string/x).
     int LoadColors(const pugi::xml_node& colorNode);

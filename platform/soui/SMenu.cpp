@@ -32,15 +32,13 @@ QIcon IconFrom(const std::shared_ptr<ISkinObj>& skin, int index) {
 }
 
 QString Css(const pugi::xml_node& root) {
-    // The root's own attributes, else those of its style class, as windows do.
-    auto* app = SApplication::getSingletonPtr();
+    // The root's own attributes, else those of its style classes, as windows
+    // take them (the last one given wins).
+    const AttrList attrs = SApplication::GetNodeAttributes(root);
     auto attr = [&](const char* n) {
-        if (auto a = root.attribute(n)) return Utf82W(a.value());
         const SStringW name = Utf82W(n);
-        for (auto& c : SplitList(Utf82W(root.attribute("class").value()), L','))
-            if (const AttrList* style = app ? app->GetStyle(c) : nullptr)
-                for (const auto& [key, value] : *style)
-                    if (key == name) return value;
+        for (auto it = attrs.rbegin(); it != attrs.rend(); ++it)
+            if (it->first == name) return it->second;
         return SStringW();
     };
     QString item, menu;

@@ -144,14 +144,8 @@ bool SWindow::InitFromXml(const pugi::xml_node& node) {
     SStringW tag = Utf82W(node.name());
     if (app)
         if (const AttrList* def = app->GetObjDefAttr(tag)) attrs = *def;
-    SStringW cls = Utf82W(node.attribute("class").value());
-    if (!cls.empty() && app)
-        for (auto& c : SplitList(cls, L','))
-            if (const AttrList* ca = app->GetStyle(c)) attrs.insert(attrs.end(), ca->begin(), ca->end());
-    for (auto a : node.attributes()) {
-        if (std::string(a.name()) == "class") continue;
-        attrs.emplace_back(Utf82W(a.name()), Utf82W(a.value()));
-    }
+    const AttrList own = SApplication::GetNodeAttributes(node);
+    attrs.insert(attrs.end(), own.begin(), own.end());
     // trCtx first: texts below are translated with it.
     for (auto& a : attrs)
         if (a.first == L"trCtx") m_trCtx = a.second;
