@@ -196,8 +196,8 @@ void CMainThreadDispatcher::Dispatch(int ownerId, const MainThreadItemPtr& item,
             return;
         }
         if (!wnd && !ombrilo::mainthread::IsMainThread()) {
-            // Another thread waits for the window; the design polls every 100 ms,
-            // the wait wakes on SetWindow and checks again at that period.
+            // Another thread waits for the window: the wait wakes on SetWindow,
+            // and checks again every 100 ms in case the notify was missed.
             while (!m_window) m_windowSet.wait_for(lk, std::chrono::milliseconds(100));
             wnd = m_window;
         }

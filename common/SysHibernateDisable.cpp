@@ -162,8 +162,8 @@ bool CreateShellLink(const std::wstring& linkPath, const std::wstring& target, c
     if (!fs::is_directory(folder, ec)) return false;
     std::string exec;
     if (!QuoteDesktopExecArg(StrW2U8(target), exec)) return false;
-    // The arguments are one text in the original too; they are split on
-    // blanks here and each quoted, so nothing in them is interpreted.
+    // The arguments come as one text; they are split on blanks and each
+    // quoted, so nothing in them is interpreted by the session.
     std::istringstream words(StrW2U8(args));
     for (std::string w; words >> w;) {
         std::string q;

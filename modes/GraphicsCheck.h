@@ -1,7 +1,6 @@
 #pragma once
-// The start-up check that libobs can render on this machine. Where the
-// design installs a graphics run-time quietly, here a helper program of the
-// recorder ("ombrilo-graphics-check", beside the recorder) tries EGL and a
+// The start-up check that libobs can render on this machine. A helper
+// program of the recorder ("ombrilo-graphics-check", beside the recorder) tries EGL and a
 // libobs video reset; the runner thread waits for it and closes the dialog
 // the user watches meanwhile.
 #include <atomic>

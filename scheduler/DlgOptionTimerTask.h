@@ -56,8 +56,8 @@ public:
     static int StepDurationSeconds(int hours, int minutes, int seconds, int delta);
     // The limit of a duration field (24 for hours, else 60), both ends allowed.
     static bool DurationFieldValid(int value, bool hours);
-    // Wall-clock arithmetic of local dates, without summer time (the file-time
-    // counts of the design).
+    // Wall-clock arithmetic of local dates, without summer time, so a task's
+    // length does not change across a clock change.
     static int64_t WallClockSeconds(const SYSTEMTIME& st);
     // The conflict lines in the order name, start, time (empty ones left out).
     static std::vector<std::wstring> ConflictLines(CMgrRecTimer& mgr, const CTimerDate& date,

@@ -81,7 +81,7 @@ void PrintHelp() {
         "  --version  show the version\n");
 }
 
-// Start-up steps 16: the engine with the saved video settings.
+// Starts libobs with the saved frame rate and adapter on the base canvas.
 void StartEngine(CFileSetting* setting) {
     CCaptureEngine* engine = CCaptureEngine::Instance();
     CCoreVideoConfig* cfg = engine->GetVideoConfig();
@@ -157,10 +157,10 @@ int RunProgram(int argc, char** argv) {
     // program would need the attribute set at this point.
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "xcb", 1);
 
-    // Step 1: the account module gets its configuration.
+    // The account module reads the product's configuration file first.
     CAccountModule::Instance()->Init(std::wstring(), CSrvProduct::GetProductIniPath());
 
-    // Steps 6-11: the kit, the program's controls, resources and language.
+    // The window kit, the program's controls, resources and language.
     SApplication app(argc, argv, L"ClsOmbrilo");
     uikit::RegisterControls(app);
     dialogs::RegisterToolControls(app);
@@ -171,13 +171,13 @@ int RunProgram(int argc, char** argv) {
     auto globals = LoadGlobalUiDefinitions(kProgramResIndex, GetThemeName());
     MarkStartupStep("kit and resources");
 
-    // Step 12: graphics work here (first run only).
+    // First run only: check that libobs can draw on this machine.
     {
         CD3dRuntimeCheck check;
         if (check.Run() == kStartEnd) return 0;
     }
     MarkStartupStep("graphics check");
-    // Step 13: one instance.
+    // One instance: a second start asks the first to show itself and ends.
     CSingleInstance instance;
     instance.SetActivateHandler([] {
         SDlgMain* main = SDlgMain::Instance();
@@ -189,7 +189,7 @@ int RunProgram(int argc, char** argv) {
     if (!instance.Acquire()) return 0;
     MarkStartupStep("single instance");
 
-    // Step 14: a graphics adapter.
+    // No graphics adapter: warn, but recording may still work on the CPU.
     {
         CDxgiAdapterList adapters;
         if (adapters.GetCount() == 0)
@@ -205,7 +205,7 @@ int RunProgram(int argc, char** argv) {
     dialogs::InstallToolServices();
     dialogs::DialogServices::Get().openSitePage = [](const std::wstring& path) { OpenWebUrl(SiteUrl(path)); };
 
-    // Step 16: the engine.
+    // The capture engine, with the language of its own texts.
     CBllMain* bll = CBllMain::Instance();
     SetEngineLocale(ObsLocaleForLanguage(app.GetTranslator().GetLanguage()));
     StartEngine(bll->GetSetting());
@@ -216,18 +216,18 @@ int RunProgram(int argc, char** argv) {
             startResult = kStartCustomerService;
     MarkStartupStep("engine");
 
-    // Steps 18-19.
+    // Windows that must exist before anything posts to them.
     CRealwndMgr realWnds;
     app.SetRealWndHandler(&realWnds);
     SDlgToast::Instance()->CreateHidden();
     SDlgCamera::Instance()->InitHidden();
     MarkStartupStep("hidden windows");
 
-    // Step 20: the splash.
+    // The loading splash, told the progress over its socket.
     LaunchLoadingHelper(L"loading_uires");
     MarkStartupStep("splash");
 
-    // Step 21: the business object, its scheduled tasks and the main window.
+    // The business object, its scheduled tasks and the main window.
     CShellMainUI::Connect(bll);
     scheduler::InstallScheduler();
     {
@@ -250,7 +250,7 @@ int RunProgram(int argc, char** argv) {
     ShowStoredFileNotices(bll);
     MarkStartupStep("business object and main window");
 
-    // Step 22.
+    // The user chose "contact customer service" on an engine failure.
     if (startResult == kStartCustomerService)
         if (IAccountWebPage* page = CAccountModule::Instance()->GetWebPage())
             page->OpenPage(kProductTitle, L"pc_button", 0, CAccountModule::Instance()->GetHost());
@@ -276,7 +276,7 @@ int RunProgram(int argc, char** argv) {
         sigaction(SIGHUP, &sa, nullptr);
     }
 
-    // Step 23. With a splash up, the caption's start-up completion shows the
+    // With a splash up, the caption's start-up completion shows the
     // window right after the splash's "exit:", so that it never maps behind
     // the splash while the main thread waits for that to end.
     if (!CLoadingPipeServer::Instance().IsConnected()) main->ShowWindow(SW_SHOWNA);

@@ -1,7 +1,7 @@
 #pragma once
-// The first-run check that graphics work for the capture engine. The name is
-// the design's; here the check is the recorder's own EGL/libobs helper run on
-// a worker while the user sees a waiting tip. No elevation, no installer.
+// The first-run check that graphics work for the capture engine: the
+// recorder's own EGL/libobs helper runs on a worker while the user sees a
+// waiting tip. No elevation, no installer.
 #include <memory>
 #include <string>
 

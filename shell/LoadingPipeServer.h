@@ -49,5 +49,5 @@ private:
     int m_exitWaitMs = 3000;
 };
 
-// The design's entry point: launches the splash with its resource folder.
+// Launches the splash program with its resource folder.
 int LaunchLoadingHelper(const std::wstring& resourceDir);

@@ -47,7 +47,7 @@ bool SDlgFlowDisplayer::RotateCamera(IRecTask* scene) {
     std::string name = cam->GetName();
     float r = scene->GetRotation(name);
     scene->SetRotation(name, float((int(std::trunc(r)) + 90) % 360));
-    scene->GetBoundingRect(name);  // read, as the design does, and not used
+    scene->GetBoundingRect(name);  // refreshes the item's cached bounds after the turn
     return true;
 }
 

@@ -7,11 +7,11 @@
 
 namespace ombrilo::shell {
 
-// The program's embedded resources (what the design calls its module).
+// The program's embedded resources (layouts, skins, images, translations).
 inline constexpr const wchar_t* kProgramResIndex = L":/uires/uires.idx";
 std::shared_ptr<SOUI::IResProvider> CreateProgramResProvider();
 
-// Start-up steps 8-9: the kit's system skins ("XML:SYS_XML_SKIN"), then the
+// At start-up: the kit's system skins ("XML:SYS_XML_SKIN"), then the
 // program's provider with its initial definition "uidef:xml_init".
 void SetupUiResources(SOUI::SApplication& app);
 

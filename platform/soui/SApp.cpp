@@ -36,7 +36,7 @@ SApplication::SApplication(int& argc, char** argv, const SStringW& hostClassName
     // WM_CLASS of every window is taken from the application name.
     QCoreApplication::setApplicationName(ToQString(m_hostClass));
     QApplication::setQuitOnLastWindowClosed(false);
-    // The design's default face is not installed here.
+    // The layouts name a face that Linux desktops lack; map it to Noto.
     QFont::insertSubstitution(QStringLiteral("微软雅黑"), QStringLiteral("Noto Sans CJK SC"));
     QFont::insertSubstitution(QStringLiteral("Microsoft YaHei"), QStringLiteral("Noto Sans CJK SC"));
     m_defFont = L"face:微软雅黑,size:14";

@@ -39,7 +39,7 @@ protected:
 
 class SFileOpenDialog : public SCommonDialogBase {
 public:
-    // pattern: "*.png;*.jpg" as the design writes it.
+    // pattern: "*.png;*.jpg", as the dialogs' callers write it.
     void AddFileType(const SStringW& name, const SStringW& pattern);
     void SetMultiSelect(bool b) { m_multi = b; }
     void SetFileMustExist(bool b) { m_mustExist = b; }

@@ -214,7 +214,7 @@ BOOL RegisterHotKey(HWND h, int id, UINT mods, UINT vk) {
     KeyCode code = sym ? XKeysymToKeycode(x.dpy, sym) : 0;
     if (!code) return FALSE;
     Grab g{code, ModsToXMask(int(mods)), int(mods & (MOD_ALT | MOD_CONTROL | MOD_SHIFT | MOD_WIN)), int(vk)};
-    // As on the design's platform, one key combination serves one hot key.
+    // One key combination serves one hot key: a second claim is a conflict.
     for (const auto& [owner, other] : Grabs())
         if (other.keycode == g.keycode && other.mask == g.mask) return FALSE;
 

@@ -1,7 +1,7 @@
 #pragma once
 // Hot-key field and the key tables it shares with the global hot-key layer.
-// Values are the original platform's virtual-key codes and hot-key modifier
-// bits (1 Alt, 2 Ctrl, 4 Shift), as "setting.ini" stores (vk << 16) | mods.
+// Keys are stored as virtual-key codes with modifier bits (1 Alt, 2 Ctrl,
+// 4 Shift), as "setting.ini" keeps them: (vk << 16) | mods.
 #include "platform/soui/SWindow.h"
 
 namespace SOUI {

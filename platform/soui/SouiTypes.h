@@ -54,7 +54,7 @@ struct POINT {
 struct SIZE {
     int cx = 0, cy = 0;
 };
-// right and bottom are exclusive, as on the original platform.
+// right and bottom are exclusive: width is right - left.
 struct RECT {
     int left = 0, top = 0, right = 0, bottom = 0;
 };

@@ -74,7 +74,7 @@ double ProcessCpu(int pid) {
     return static_cast<double>(utime + stime) / sysconf(_SC_CLK_TCK);
 }
 
-// The alternative design: a capture thread handing BGRA frames to libobs as
+// The alternative road: a capture thread handing BGRA frames to libobs as
 // async video. Same grabber, no cursor.
 struct AsyncCapture {
     obs_source_t* source;
