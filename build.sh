@@ -14,7 +14,11 @@ bash tools/install-deps
 if [ ! -f "$BUILD/build.ninja" ]; then
   cmake -S . -B "$BUILD" -G Ninja ${CMAKE_FLAGS:-}
 fi
-cmake --build "$BUILD" -j "$JOBS"
+# Running needs the program, its helpers and modules; testing needs everything.
+case "${1:-}" in
+  run) cmake --build "$BUILD" -j "$JOBS" --target ombrilo_program ;;
+  *) cmake --build "$BUILD" -j "$JOBS" ;;
+esac
 
 case "${1:-}" in
   run)  exec bash tools/run-recorder "$BUILD" ;;

@@ -26,6 +26,9 @@ case "$folder" in "$prefix"/lib*/ombrilo) ;; *) fail "program folder $folder";; 
 for f in ombrilo VexoSetupLoading ombrilo-graphics-check; do
   [ -x "$folder/$f" ] || fail "$f missing from $folder"
 done
+# Nothing but the program and its helpers: no test, benchmark or stand-in.
+extra=$(find "$prefix" -type f -perm -u+x ! -name '*.so' | grep -vE "/(ombrilo|VexoSetupLoading|ombrilo-graphics-check)\$")
+[ -z "$extra" ] || fail "programs that are not the recorder's: $extra"
 for m in "$build"/bin/CaptureModule/*.so; do
   [ -f "$folder/CaptureModule/$(basename "$m")" ] || fail "capture module $(basename "$m") not installed"
 done
@@ -36,6 +39,17 @@ desktop=$prefix/share/applications/ombrilo.desktop
 grep -qx 'Exec=ombrilo' "$desktop" || fail "desktop entry does not start ombrilo"
 grep -qx 'Icon=ombrilo' "$desktop" || fail "desktop entry names another icon"
 desktop-file-validate "$desktop" || fail "desktop entry does not validate"
+# The software centre's record; the id is the desktop file's, which is not in
+# reverse-DNS form because the project owns no domain to name it after.
+metainfo=$prefix/share/metainfo/ombrilo.metainfo.xml
+appstreamcli validate --no-net --override=cid-desktopapp-is-not-rdns=info "$metainfo" >"$work/appstream.txt" 2>&1 ||
+  { cat "$work/appstream.txt" >&2; fail "metainfo does not validate"; }
+manpage=$prefix/share/man/man1/ombrilo.1
+[ -f "$manpage" ] || fail "no manual page"
+man_warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$manpage" 2>&1 >/dev/null)
+[ -z "$man_warnings" ] || fail "manual page warnings: $man_warnings"
+svg=$prefix/share/icons/hicolor/scalable/apps/ombrilo.svg
+[ "$(identify -format '%wx%h' "$svg" 2>/dev/null)" = "256x256" ] || fail "no scalable icon at $svg"
 for n in 16 24 32 48 64 128 256; do
   icon=$prefix/share/icons/hicolor/${n}x${n}/apps/ombrilo.png
   size=$(identify -format '%wx%h' "$icon" 2>/dev/null)
@@ -44,6 +58,7 @@ done
 
 version=$(cd / && PATH=$prefix/bin:$PATH ombrilo --version)
 [ "$version" = "ombrilo 4.0.1" ] || fail "--version said '$version'"
+grep -q "<release version=\"${version#ombrilo }\"" "$metainfo" || fail "metainfo does not name release ${version#ombrilo }"
 [ "$failed" = 0 ] || exit 1
 
 # A first run (no settings yet, so the graphics check runs its helper too),
@@ -65,6 +80,9 @@ if [ -z "$win" ]; then
   exit 1
 fi
 grep -q "$folder/CaptureModule/capture-x11.so" "/proc/$pid/maps" || fail "capture modules not loaded from $folder"
+# The desktop matches the running window to its entry by WM_CLASS.
+wm_class=$(xprop -id "$win" WM_CLASS | sed -n 's/.*= "[^"]*", "\([^"]*\)".*/\1/p')
+grep -qx "StartupWMClass=$wm_class" "$desktop" || fail "StartupWMClass is not the window's class '$wm_class'"
 grep "$build/bin" "/proc/$pid/maps" >&2 && fail "the installed program loaded files of the build tree"
 
 kill -TERM "$pid"
