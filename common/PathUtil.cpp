@@ -25,22 +25,24 @@
 #include "common/StrConv.h"
 
 namespace fs = std::filesystem;
+using ombrilo::FsPath;
+using ombrilo::WidePath;
 
 namespace {
-
-fs::path Fs(const std::wstring& p) { return fs::path(StrW2U8(p)); }
-std::wstring W(const fs::path& p) { return StrU82W(p.string()); }
 
 bool IsSep(wchar_t c) { return c == L'/' || c == L'\\'; }
 
 bool ReadAll(const std::wstring& path, std::string& data) {
-    std::ifstream f(Fs(path), std::ios::binary);
+    std::ifstream f(FsPath(path), std::ios::binary);
     if (!f) return false;
     data.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
     return !f.bad();
 }
 
 }  // namespace
+
+fs::path ombrilo::FsPath(const std::wstring& path) { return fs::path(StrW2U8(path)); }
+std::wstring ombrilo::WidePath(const fs::path& path) { return StrU82W(path.string()); }
 
 void ToBackslashes(std::wstring& text) {
     for (auto& c : text)
@@ -110,7 +112,7 @@ bool GetCurrentDir(std::wstring& out) {
     std::error_code ec;
     auto p = fs::current_path(ec);
     if (ec) return false;
-    out = W(p);
+    out = WidePath(p);
     if (out.empty() || out.back() != L'/') out += L'/';
     return true;
 }
@@ -119,7 +121,7 @@ std::wstring GetTempDir() {
     std::error_code ec;
     auto p = fs::temp_directory_path(ec);
     if (ec) return {};
-    std::wstring out = W(p);
+    std::wstring out = WidePath(p);
     NormalizeDirPath(out);
     return out;
 }
@@ -140,8 +142,8 @@ bool GetFullPath(const wchar_t* name, std::wstring& out) {
         out.clear();
         return true;
     }
-    auto p = fs::absolute(Fs(n), ec);
-    out = ec ? std::wstring() : W(p.lexically_normal());
+    auto p = fs::absolute(FsPath(n), ec);
+    out = ec ? std::wstring() : WidePath(p.lexically_normal());
     return true;
 }
 
@@ -230,8 +232,8 @@ bool PathAppendName(const std::wstring& path, const std::wstring& name, int mode
         std::wstring p = path;
         while (!p.empty() && p.back() == L'\\') p.pop_back();
         while (!p.empty() && p.back() == L'/') p.pop_back();
-        fs::path abs = fs::absolute(Fs(p));
-        std::wstring stem = W(abs.stem()), extension = W(abs.extension());
+        fs::path abs = fs::absolute(FsPath(p));
+        std::wstring stem = WidePath(abs.stem()), extension = WidePath(abs.extension());
         std::wstring newStem;
         switch (mode) {
             case 0: newStem = name + stem; break;
@@ -239,7 +241,7 @@ bool PathAppendName(const std::wstring& path, const std::wstring& name, int mode
             case 2: newStem = name + stem + name; break;
             default: throw std::runtime_error("未知路径操作类型:" + std::to_string(mode));
         }
-        fs::path result = abs.parent_path() / Fs(newStem);
+        fs::path result = abs.parent_path() / FsPath(newStem);
         out = StrU82W(result.generic_string()) + extension;
         return true;
     } catch (const std::exception& e) {
@@ -273,17 +275,17 @@ std::wstring GetPathFileName(const std::wstring& path, bool keepExtension) {
 
 bool FileExists(const std::wstring& path) {
     std::error_code ec;
-    return !path.empty() && fs::exists(Fs(path), ec);
+    return !path.empty() && fs::exists(FsPath(path), ec);
 }
 
 bool IsDirectoryPath(const std::wstring& path) {
     std::error_code ec;
-    return !path.empty() && fs::is_directory(Fs(path), ec);
+    return !path.empty() && fs::is_directory(FsPath(path), ec);
 }
 
 bool IsPlainFile(const std::wstring& path) {
     std::error_code ec;
-    return !path.empty() && fs::is_regular_file(Fs(path), ec);
+    return !path.empty() && fs::is_regular_file(FsPath(path), ec);
 }
 
 bool IsReadOnlyFile(const std::wstring& path) {
@@ -329,10 +331,10 @@ bool MakeDirTree(const std::wstring& path) {
     for (size_t i = 1; i < path.size(); ++i) {
         if (IsSep(path[i])) {
             std::wstring prefix = path.substr(0, i + 1);
-            if (!FileExists(prefix)) fs::create_directory(Fs(prefix), ec);
+            if (!FileExists(prefix)) fs::create_directory(FsPath(prefix), ec);
         }
     }
-    if (!path.empty() && !FileExists(path)) fs::create_directory(Fs(path), ec);
+    if (!path.empty() && !FileExists(path)) fs::create_directory(FsPath(path), ec);
     return true;
 }
 
@@ -355,7 +357,7 @@ fs::path FreeSibling(const fs::path& target) {
 }
 
 fs::path TargetFor(const fs::path& src, const std::wstring& to) {
-    fs::path t = Fs(ToForwardSlashes(to));
+    fs::path t = FsPath(ToForwardSlashes(to));
     std::error_code ec;
     if (fs::is_directory(t, ec)) t /= src.filename();
     return t;
@@ -363,7 +365,7 @@ fs::path TargetFor(const fs::path& src, const std::wstring& to) {
 
 bool CopyOrMove(const std::wstring& from, const std::wstring& to, bool rename, bool move) {
     if (from.empty() || to.empty()) return false;
-    fs::path src = Fs(ToForwardSlashes(from));
+    fs::path src = FsPath(ToForwardSlashes(from));
     std::error_code ec;
     if (!fs::exists(src, ec)) return false;
     fs::path dst = TargetFor(src, to);
@@ -394,7 +396,7 @@ bool ShellMoveFiles(const std::wstring& from, const std::wstring& to, bool renam
 bool ShellDeleteFiles(const std::wstring& path) {
     if (path.empty()) return false;
     std::error_code ec;
-    fs::path p = Fs(ToForwardSlashes(path));
+    fs::path p = FsPath(ToForwardSlashes(path));
     if (!fs::exists(fs::symlink_status(p, ec))) return false;
     fs::remove_all(p, ec);
     return !ec;
@@ -403,28 +405,29 @@ bool ShellDeleteFiles(const std::wstring& path) {
 bool MoveFileByCopy(const std::wstring& source, const std::wstring& target) {
     std::error_code ec;
     // Onto itself: removing the "old target" or the source would lose the file.
-    if (fs::equivalent(Fs(source), Fs(target), ec)) return true;
+    if (fs::equivalent(FsPath(source), FsPath(target), ec)) return true;
     // The copy goes to a temporary file beside the target and replaces it only
     // when complete; the source goes only after that, so a failed copy loses
     // neither file.
-    fs::path tmp = Fs(target + L".move" + std::to_wstring(getpid()));
-    if (!fs::copy_file(Fs(source), tmp, fs::copy_options::overwrite_existing, ec) || ec) {
+    fs::path tmp = FsPath(target + L".move" + std::to_wstring(getpid()));
+    if (!fs::copy_file(FsPath(source), tmp, fs::copy_options::overwrite_existing, ec) || ec) {
         fs::remove(tmp, ec);
         return false;
     }
-    fs::rename(tmp, Fs(target), ec);
+    fs::rename(tmp, FsPath(target), ec);
     if (ec) {
         std::error_code e2;
         fs::remove(tmp, e2);
         return false;
     }
-    fs::remove(Fs(source), ec);
+    fs::remove(FsPath(source), ec);
     return true;
 }
 
 bool DeleteFilesInFolder(const std::wstring& folder) {
     std::error_code ec;
-    for (auto it = fs::directory_iterator(Fs(folder), ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    for (auto it = fs::directory_iterator(FsPath(folder), ec); !ec && it != fs::directory_iterator();
+         it.increment(ec)) {
         std::error_code e2;
         if (!it->is_directory(e2)) fs::remove(it->path(), e2);
     }

@@ -3,9 +3,18 @@
 // that bring text into "native" form turn any '\' into '/', and a folder path
 // in folder form ends with one '/'. The root "/" plays the part of a drive.
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 namespace ombrilo {
+// The one road between wide text and file-system paths: UTF-8 both ways.
+// Never build a std::filesystem::path from a std::wstring or ask one for
+// wstring(): the standard library converts those with the "C" locale's
+// codecvt whatever the process locale is, and throws on any non-ASCII
+// character.
+std::filesystem::path FsPath(const std::wstring& path);
+std::wstring WidePath(const std::filesystem::path& path);
+
 // Index of the dot that starts path's extension: the last '.' after the last
 // of separators, or of the whole path when separators is empty; npos when
 // there is none. The one rule behind every extension helper's variant.

@@ -155,11 +155,11 @@ bool CreateShellLink(const std::wstring& linkPath, const std::wstring& target, c
                      const std::wstring& description, const std::wstring& iconPath, int iconIndex) {
     if (linkPath.empty() || target.empty()) return false;
     std::wstring link = linkPath;
-    if (fs::path(link).extension() != L".desktop") link += L".desktop";
+    if (ombrilo::FsPath(link).extension() != ".desktop") link += L".desktop";
     std::wstring folder = GetParentFolder(link);
     std::error_code ec;
-    if (!fs::is_directory(folder, ec)) CreateDirectories(folder);
-    if (!fs::is_directory(folder, ec)) return false;
+    if (!fs::is_directory(ombrilo::FsPath(folder), ec)) CreateDirectories(folder);
+    if (!fs::is_directory(ombrilo::FsPath(folder), ec)) return false;
     std::string exec;
     if (!QuoteDesktopExecArg(StrW2U8(target), exec)) return false;
     // The arguments come as one text; they are split on blanks and each
@@ -170,7 +170,7 @@ bool CreateShellLink(const std::wstring& linkPath, const std::wstring& target, c
         if (!QuoteDesktopExecArg(w, q)) return false;
         exec += " " + q;
     }
-    std::string name = fs::path(link).stem().string();
+    std::string name = ombrilo::FsPath(link).stem().string();
     std::string entry = DesktopEntry(name, exec, StrW2U8(description), StrW2U8(iconPath));
     entry += "Path=" + EntryValue(StrW2U8(folder)) + "\n";
     return WriteFileAtomic(StrW2U8(link), entry);
@@ -179,8 +179,8 @@ bool CreateShellLink(const std::wstring& linkPath, const std::wstring& target, c
 bool CreateDirectories(const std::wstring& path) {
     if (path.empty()) return false;
     std::error_code ec;
-    fs::create_directories(fs::path(path), ec);
-    return fs::is_directory(fs::path(path), ec);
+    fs::create_directories(ombrilo::FsPath(path), ec);
+    return fs::is_directory(ombrilo::FsPath(path), ec);
 }
 
 std::wstring GetParentFolder(const std::wstring& path) {

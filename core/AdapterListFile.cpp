@@ -30,6 +30,7 @@
 
 using namespace ombrilo::modes;
 namespace fs = std::filesystem;
+using ombrilo::FsPath;
 
 namespace {
 
@@ -44,8 +45,6 @@ CAdapterListFile::ConfirmDeleteFn& ConfirmHandler() {
 }
 
 std::wstring Tr(const wchar_t* text) { return ombrilo::core::TrText(text).c_str(); }
-
-fs::path FsPath(const std::wstring& path) { return fs::u8path(SStrToUtf8(path)); }
 
 bool RegularFileExists(const std::wstring& path) {
     std::error_code ec;

@@ -3,6 +3,8 @@
 #include <filesystem>
 
 #include "common/DiskSpace.h"
+#include "common/Log.h"
+#include "common/PathUtil.h"
 #include "common/StrConv.h"
 #include "common/TimeFormat.h"
 #include "core/BllMainUI.h"
@@ -15,6 +17,7 @@
 #include "modes/ModeHooks.h"
 #include "modes/ModeRecordHost.h"
 #include "modes/OutRecallOfNormal.h"
+#include "platform/desktop/FileManager.h"
 #include "platform/desktop/Power.h"
 #include "platform/soui/SGlobalHotKey.h"
 
@@ -49,6 +52,20 @@ CBllMain::RecordDoneReporter& ReporterSlot() {
 
 std::wstring Tr(const wchar_t* text) { return TrText(text).c_str(); }
 
+// Play, "File location", the settings' "Open" and the web links all open
+// through the desktop helper; whichever failed, the user is told here.
+void TellOpenFailed(const ombrilo::desktop::OpenFailure& failure) {
+    if (failure.started)
+        ombrilo::LogFormat(ombrilo::LogLevel::Warning, "core", "xdg-open failed for %s (status %d)",
+                           failure.target.c_str(), failure.exitCode);
+    else
+        ombrilo::LogFormat(ombrilo::LogLevel::Warning, "core", "xdg-open could not be started for %s",
+                           failure.target.c_str());
+    const wchar_t* why = failure.started ? L"打开失败，系统中没有可以打开它的程序。"
+                                         : L"打开失败，未找到打开程序 xdg-open（请安装 xdg-utils）。";
+    if (IBllMainUI* ui = UISlot()) ui->ShowTip(Tr(L"提示"), {Tr(why), StrU82W(failure.target)}, Tr(L"确定"), L"");
+}
+
 }  // namespace
 
 void CBllMain::SetUI(IBllMainUI* ui) { UISlot() = ui; }
@@ -64,6 +81,7 @@ CBllMain::CBllMain() : m_host(std::make_unique<CBllRecordHost>(this)) {
 }
 
 CBllMain::~CBllMain() {
+    ombrilo::desktop::SetOpenFailureReporter(nullptr);
     CCameraDevMgr::Shutdown();
     if (IBllMainUI* ui = GetUI()) ui->DestroyWindows();
     // The settings are not saved here: the main window saves them on exit.
@@ -75,6 +93,7 @@ int CBllMain::Start() {
     // Restoring the modes and their watermarks merges many sources' settings;
     // they reach the graphics thread together instead of one frame each.
     CSourceUpdateBatch mergeBatch;
+    ombrilo::desktop::SetOpenFailureReporter(TellOpenFailed);
     m_recordCtrl.LoadModes();
     SPartRecordBar* bar = nullptr;
     if (IBllMainUI* ui = GetUI()) bar = ui->CreateWindows();
@@ -275,7 +294,7 @@ int CBllMain::OnRecordTick(int seconds) {
     if (path.empty()) path = StrU82W(params.path);
     if (recall) recall->SetDurationText(FormatDuration(seconds, false));
 
-    const std::wstring folder = std::filesystem::path(path).parent_path().wstring();
+    const std::wstring folder = ombrilo::WidePath(ombrilo::FsPath(path).parent_path());
     uint64_t freeBytes = 0;
     // A volume that cannot be determined is not a full one: no check then.
     if (!folder.empty() && FreeSpaceSlot()(folder, freeBytes) && freeBytes <= kMinFreeBytes) {
@@ -284,7 +303,7 @@ int CBllMain::OnRecordTick(int seconds) {
         return 1;
     }
     const uint64_t written = output->GetTotalBytes();
-    const std::wstring ext = std::filesystem::path(path).extension().wstring();
+    const std::wstring ext = ombrilo::WidePath(ombrilo::FsPath(path).extension());
     if (ext == L".gif" && written >= kMaxGifBytes) {
         StopFromTick(false);
         ShowTip(Tr(L"提示"), {Tr(L"GIF录制内存达到上限（2G），文件已保存至输出目录")}, Tr(L"确认"), L"");

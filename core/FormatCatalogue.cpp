@@ -6,6 +6,7 @@
 #include <map>
 
 #include "common/AppParams.h"
+#include "common/PathUtil.h"
 #include "core/FormatInfo.h"
 #include "core/TextTr.h"
 #include "engine/media/MCCodecCaps.h"
@@ -208,8 +209,7 @@ std::vector<int32_t> GetFormatSampleRates(int32_t formatId) {
 }
 
 bool IsCatalogueFileExt(const std::wstring& path) {
-    std::filesystem::path p(path);
-    std::wstring ext = p.extension().wstring();
+    std::wstring ext = ombrilo::WidePath(ombrilo::FsPath(path).extension());
     if (ext.size() < 2) return false;
     ext = Upper(ext.substr(1));
     for (const auto& f : CAppParams::Instance()->GetFormatList())

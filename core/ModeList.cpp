@@ -203,7 +203,7 @@ int CModeList::Save(const std::wstring& path) {
         SetAttrInt(item, "mode", builder->GetModeType());
         builder->Save(item);
     }
-    std::string utf8Path = SStrToOemCp(path);
+    std::string utf8Path = StrW2U8(path);
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::u8path(utf8Path).parent_path(), ec);
     if (!WriteFileAtomic(utf8Path, DocumentText(doc))) {
@@ -214,7 +214,7 @@ int CModeList::Save(const std::wstring& path) {
 }
 
 int CModeList::Load(const std::wstring& path) {
-    std::string utf8Path = SStrToOemCp(path);
+    std::string utf8Path = StrW2U8(path);
     std::error_code ec;
     if (!std::filesystem::exists(std::filesystem::u8path(utf8Path), ec)) return 0;
     pugi::xml_document doc;

@@ -1,10 +1,17 @@
 #include "modes/IModeBuilderBase.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "common/DataFolder.h"
 #include "common/GdiScreenGrab.h"
+#include "common/Log.h"
 #include "common/PathUtil.h"
 #include "common/StrConv.h"
 #include "common/TimeFormat.h"
@@ -21,6 +28,55 @@
 #include "modes/XmlValue.h"
 
 using namespace ombrilo::modes;
+
+namespace {
+
+// Why a folder cannot take a recording, in the user's words.
+std::wstring FolderErrorText(int err) {
+    switch (err) {
+        case EACCES:
+        case EPERM: return TrText(L"没有写入权限");
+        case EROFS: return TrText(L"磁盘是只读的");
+        case ENOSPC:
+        case EDQUOT: return TrText(L"磁盘空间不足");
+        case ENOTDIR:
+        case EEXIST: return TrText(L"路径中有同名的文件");
+        case ENAMETOOLONG: return TrText(L"路径太长");
+        default: return StrU82W(std::strerror(err));
+    }
+}
+
+// Makes the folder and its parents; 0, or the errno of the first step that
+// failed.
+int MakeFolder(const std::wstring& folder) {
+    const std::string path = StrW2U8(folder);
+    struct stat st {};
+    if (stat(path.c_str(), &st) == 0) return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+    for (size_t i = 1; i <= path.size(); ++i) {
+        if (i < path.size() && path[i] != '/') continue;
+        const std::string prefix = path.substr(0, i);
+        if (mkdir(prefix.c_str(), 0755) == 0 || errno == EEXIST) continue;
+        // An existing folder above that the user may not write into is fine.
+        if (stat(prefix.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) continue;
+        return errno == ENOENT && stat(prefix.c_str(), &st) == 0 ? ENOTDIR : errno;
+    }
+    if (stat(path.c_str(), &st) != 0) return errno;
+    return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+}
+
+// Whether a new file can be made in the folder: 0, or why not. Modes alone
+// do not tell (root ignores them; read-only mounts and immutable folders
+// refuse anyway), so a file is made and removed.
+int ProbeFolderWritable(const std::wstring& folder) {
+    const std::string probe = StrW2U8(folder) + "/.ombrilo-write-test-" + std::to_string(getpid());
+    int fd = open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) return errno;
+    close(fd);
+    unlink(probe.c_str());
+    return 0;
+}
+
+}  // namespace
 
 RecordFileNames MakeRecordFileNames(const std::wstring& dir, const std::wstring& stamp, const std::wstring& ext) {
     // Two recordings in one second must not share a file: the first free
@@ -125,7 +181,23 @@ int IModeBuilderBase::SetRecord(int start) {
     }
     m_keepAwake = std::make_shared<CSysHibernateDisable>();
     m_keepAwake->Start();
-    m_output->Start();
+    if (!m_output->Start()) {
+        // The engine refused: everything the start put up goes again, the
+        // main window comes back with the reason.
+        m_keepAwake.reset();
+        m_output->Remove(kRecStarting);
+        if (m_settingsAudio && m_scene)
+            for (int type : {kRecSrcADevIn, kRecSrcADevOut, kRecSrcClickSound}) m_scene->RemoveAllOfType(type);
+        ShowModeWindow(0, false);
+        if (host) {
+            host->UpdateFlow(false, false);
+            host->OnRecordError(FormatString(TrText(L"录制无法开始，详细原因已写入日志：%ls").c_str(),
+                                             StrU82W(ombrilo::GetLogFilePath())));
+        }
+        SetOutput(nullptr);
+        if (host) host->UpdateModeUI();
+        return 0;
+    }
     return 1;
 }
 
@@ -134,10 +206,18 @@ int IModeBuilderBase::PrepareOutput() {
     if (!m_output || !host) return -1;
     CModeRecordSettings s = host->GetRecordSettings();
     CRecOutputParams p = m_output->GetParams();
-    std::error_code ec;
-    if (!std::filesystem::is_directory(StrW2U8(s.outDir), ec)) MakeDirTree(s.outDir);
-    if (s.outDir.empty() || !std::filesystem::is_directory(StrW2U8(s.outDir), ec)) {
-        host->ShowTip(TrText(L"提示"), TrText(L"输出目录所在的文件夹创建失败，请检查输出目录"), TrText(L"确定"), L"");
+    // Said before the main window goes: a folder that cannot take the file
+    // would otherwise end the start in the engine's log only.
+    const int made = s.outDir.empty() ? ENOENT : MakeFolder(s.outDir);
+    const int writable = made ? made : ProbeFolderWritable(s.outDir);
+    if (made || writable) {
+        const wchar_t* what = made ? L"输出目录创建失败（%ls），请检查输出目录：%ls"
+                                   : L"无法在输出目录中创建录制文件（%ls），请检查输出目录：%ls";
+        ombrilo::LogFormat(ombrilo::LogLevel::Warning, "modes", "output folder %s: %s", StrW2U8(s.outDir).c_str(),
+                           std::strerror(made ? made : writable));
+        host->ShowTip(TrText(L"提示"),
+                      FormatString(TrText(what).c_str(), FolderErrorText(made ? made : writable), s.outDir),
+                      TrText(L"确定"), L"");
         return -1;
     }
     p.videoAddWtmark = false;

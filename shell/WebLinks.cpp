@@ -1,8 +1,9 @@
 #include "shell/WebLinks.h"
 
-#include <QDesktopServices>
 #include <QUrl>
 
+#include "common/StrConv.h"
+#include "platform/desktop/FileManager.h"
 #include "web/AccountModule.h"
 
 namespace ombrilo::shell {
@@ -18,7 +19,7 @@ std::wstring SiteUrl(const std::wstring& path) {
 bool OpenWebUrl(const std::wstring& url) {
     const QUrl u(QString::fromStdWString(url));
     if (url.empty() || !u.isValid() || (u.scheme() != "https" && u.scheme() != "http")) return false;
-    return QDesktopServices::openUrl(u);
+    return ombrilo::desktop::OpenWebAddress(StrW2U8(url));
 }
 
 }  // namespace ombrilo::shell

@@ -1,6 +1,5 @@
 #include "web/AccountModule.h"
 
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <atomic>
@@ -19,6 +18,7 @@
 #include "common/PathUtil.h"
 #include "common/StrConv.h"
 #include "common/SysInfo.h"
+#include "platform/desktop/FileManager.h"
 #include "web/CurlHttpPost.h"
 
 using ombrilo::web::IsWebUrl;
@@ -34,9 +34,7 @@ constexpr wchar_t kSectionAccount[] = L"account";
 std::mutex g_openerLock;
 ombrilo::web::WebUrlOpener g_opener = nullptr;
 
-bool XdgOpen(const std::wstring& url) {
-    return QProcess::startDetached(QStringLiteral("xdg-open"), QStringList{QString::fromStdWString(url)});
-}
+bool XdgOpen(const std::wstring& url) { return ombrilo::desktop::OpenWebAddress(StrW2U8(url)); }
 
 std::wstring Trim(const std::wstring& text) {
     size_t b = 0, e = text.size();

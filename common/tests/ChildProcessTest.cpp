@@ -1,3 +1,4 @@
+#include "common/PathUtil.h"
 #include "common/ChildProcess.h"
 #include "common/CopyData.h"
 #include "common/SysSpecialFolder.h"
@@ -42,13 +43,13 @@ fs::path TempDir() {
 TEST(ChildProcess, ArgumentsReachTheChildUnsplitAndUninterpreted) {
     auto out = TempDir() / "args.txt";
     CChildProcess p;
-    std::vector<std::wstring> args{L"--args", out.wstring(), L"a b", L"c;d", L"$(touch x)", L"'q\""};
+    std::vector<std::wstring> args{L"--args", ombrilo::WidePath(out), L"a b", L"c;d", L"$(touch x)", L"'q\""};
     ASSERT_EQ(p.Create(kPeer, args, true), 0);
     int code = -1;
     ASSERT_TRUE(p.Wait(true, &code));
     EXPECT_EQ(code, 0);
     EXPECT_EQ(ReadFile(out), "a b\nc;d\n$(touch x)\n'q\"\n");
-    EXPECT_EQ(p.GetCommandLine(), kPeer + L" --args " + out.wstring() + L" a b c;d $(touch x) 'q\"");
+    EXPECT_EQ(p.GetCommandLine(), kPeer + L" --args " + ombrilo::WidePath(out) + L" a b c;d $(touch x) 'q\"");
 }
 
 TEST(ChildProcess, StartFailuresGiveTheirCodes) {
@@ -60,7 +61,7 @@ TEST(ChildProcess, StartFailuresGiveTheirCodes) {
     // 32767 characters with the final blank pass the length rule, one more fails.
     auto marker = TempDir() / "started";
     std::wstring prog = kPeer;
-    std::vector<std::wstring> args{L"--args", marker.wstring()};
+    std::vector<std::wstring> args{L"--args", ombrilo::WidePath(marker)};
     size_t used = prog.size() + 1 + args[0].size() + 1 + args[1].size() + 1;
     args.push_back(std::wstring(32768 - used - 1, L'x'));  // line = 32768 with its last blank
     CChildProcess tooLong;
@@ -72,7 +73,7 @@ TEST(ChildProcess, StartFailuresGiveTheirCodes) {
     auto notExec = TempDir() / "plain.txt";
     std::ofstream(notExec) << "x";
     CChildProcess plain;
-    EXPECT_EQ(plain.Create(notExec.wstring(), {}, false), kChildErrStart);
+    EXPECT_EQ(plain.Create(ombrilo::WidePath(notExec), {}, false), kChildErrStart);
 }
 
 TEST(ChildProcess, WaitTerminateAndExitCodes) {
@@ -101,15 +102,15 @@ TEST(ChildProcess, WaitTerminateAndExitCodes) {
 TEST(ChildProcess, ShellOpenRunsAProgramWithItsArgumentsAndReportsMissingFiles) {
     auto out = TempDir() / "shell-args.txt";
     CChildProcess p;
-    ASSERT_EQ(p.ShellOpen(kPeer, {L"--args", out.wstring(), L"x y"}, true), 0);
-    EXPECT_EQ(p.GetCommandLine(), L"--args " + out.wstring() + L" x y");  // the parameters only
+    ASSERT_EQ(p.ShellOpen(kPeer, {L"--args", ombrilo::WidePath(out), L"x y"}, true), 0);
+    EXPECT_EQ(p.GetCommandLine(), L"--args " + ombrilo::WidePath(out) + L" x y");  // the parameters only
     int code = -1;
     ASSERT_TRUE(p.Wait(true, &code));
     EXPECT_EQ(code, 0);
     EXPECT_EQ(ReadFile(out), "x y\n");
 
     CChildProcess missing;
-    EXPECT_EQ(missing.ShellOpen((TempDir() / "no-such.mp4").wstring(), {}, true), kChildErrNotFound);
+    EXPECT_EQ(missing.ShellOpen(ombrilo::WidePath(TempDir() / "no-such.mp4"), {}, true), kChildErrNotFound);
     EXPECT_EQ(missing.GetPid(), 0);
     EXPECT_EQ(missing.ShellOpen(L"", {}, true), kChildErrNotFound);
     CChildProcess tooLong;

@@ -1,5 +1,6 @@
 // Monitors, screen grabs, top-level windows and the window watch on the test
 // session's X server (Xvfb 1280x720 with openbox).
+#include "common/PathUtil.h"
 #include "common/FindCoreWindow.h"
 #include "common/GdiScreenGrab.h"
 #include "common/ImageUtil.h"
@@ -80,7 +81,7 @@ private:
     Window win_;
 };
 
-std::wstring SelfExe() { return fs::read_symlink("/proc/self/exe").wstring(); }
+std::wstring SelfExe() { return ombrilo::WidePath(fs::read_symlink("/proc/self/exe")); }
 
 // Waits until the window manager has taken the window over: framed, shown
 // and no longer moving (openbox maps first and places afterwards).
@@ -173,7 +174,7 @@ TEST(ScreenGrab, SolidRootAreaSavesAsPngAndJpgWithItsColour) {
     fs::create_directories(dir);
     for (const char* name : {"shot.png", "shot.PNG", "shot.jpg", "shot.JPG", "shot.jpeg"}) {
         fs::path p = dir / name;
-        ASSERT_EQ(grab.SaveToFile(p.wstring()), 0) << name;
+        ASSERT_EQ(grab.SaveToFile(ombrilo::WidePath(p)), 0) << name;
         QImage img(QString::fromStdString(p.string()));
         ASSERT_FALSE(img.isNull()) << name;
         EXPECT_EQ(img.size(), QSize(160, 100));
@@ -188,9 +189,9 @@ TEST(ScreenGrab, SolidRootAreaSavesAsPngAndJpgWithItsColour) {
         }
     }
     // Failures are reported and leave no file.
-    EXPECT_EQ(grab.SaveToFile((dir / "missing" / "shot.png").wstring()), -1);
-    EXPECT_EQ(grab.SaveToFile((dir / "noext").wstring()), -1);
-    EXPECT_EQ(grab.SaveToFile((dir / "shot.xyz").wstring()), -1);
+    EXPECT_EQ(grab.SaveToFile(ombrilo::WidePath(dir / "missing" / "shot.png")), -1);
+    EXPECT_EQ(grab.SaveToFile(ombrilo::WidePath(dir / "noext")), -1);
+    EXPECT_EQ(grab.SaveToFile(ombrilo::WidePath(dir / "shot.xyz")), -1);
     EXPECT_FALSE(fs::exists(dir / "noext"));
     EXPECT_FALSE(fs::exists(dir / "shot.xyz"));
 

@@ -1,3 +1,4 @@
+#include "common/PathUtil.h"
 #include "common/CritSection.h"
 #include "common/FileReadWriteBytes.h"
 #include "common/ImageUtil.h"
@@ -120,15 +121,15 @@ TEST(Images, SaveFollowsTheExtensionWithoutRegardToCase) {
     };
     for (auto& c : cases) {
         fs::path p = dir / c.name;
-        EXPECT_EQ(SaveImageFile(img, p.wstring(), 90), c.ok) << c.name;
+        EXPECT_EQ(SaveImageFile(img, ombrilo::WidePath(p), 90), c.ok) << c.name;
         EXPECT_EQ(fs::exists(p), c.ok) << c.name;
         if (c.ok) {
             QImageReader r(QString::fromStdString(p.string()));
             EXPECT_EQ(r.format().toStdString(), c.format) << c.name;
         }
     }
-    EXPECT_FALSE(SaveImageFile(QImage(), (dir / "null.png").wstring(), 90));
-    EXPECT_FALSE(SaveImageFile(img, (dir / "no" / "dir.png").wstring(), 90));
+    EXPECT_FALSE(SaveImageFile(QImage(), ombrilo::WidePath(dir / "null.png"), 90));
+    EXPECT_FALSE(SaveImageFile(img, ombrilo::WidePath(dir / "no" / "dir.png"), 90));
     std::wstring mime;
     ASSERT_TRUE(MimeTypeFromPath(L"/x/y.JPEG", mime));
     EXPECT_EQ(mime, L"image/jpeg");
@@ -138,10 +139,10 @@ TEST(Images, SaveFollowsTheExtensionWithoutRegardToCase) {
 
     // A failed save keeps the older picture intact.
     fs::path keep = dir / "keep.png";
-    ASSERT_TRUE(SaveImageFile(img, keep.wstring(), 90));
+    ASSERT_TRUE(SaveImageFile(img, ombrilo::WidePath(keep), 90));
     auto before = fs::file_size(keep);
     QImage huge;  // null: refused before anything is written
-    EXPECT_FALSE(SaveImageFile(huge, keep.wstring(), 90));
+    EXPECT_FALSE(SaveImageFile(huge, ombrilo::WidePath(keep), 90));
     EXPECT_EQ(fs::file_size(keep), before);
     fs::remove_all(dir);
 }
@@ -226,7 +227,7 @@ TEST(CritSection, RecursiveAndLeftOnlyByItsOwner) {
 
 TEST(FileBytes, ReadWholeFilesAndWriteInBlocks) {
     auto dir = TempDir();
-    std::wstring empty = (dir / "empty").wstring(), data = (dir / "data").wstring();
+    std::wstring empty = ombrilo::WidePath(dir / "empty"), data = ombrilo::WidePath(dir / "data");
     std::ofstream(dir / "empty").close();
     {
         CFileReadWriteBytes f;
@@ -251,7 +252,7 @@ TEST(FileBytes, ReadWholeFilesAndWriteInBlocks) {
     EXPECT_EQ(r.ReadAll(empty), p);                      // the first file's content stays
     EXPECT_TRUE(w.WriteBytes(data, nullptr, 0, false));  // empties it
     EXPECT_EQ(fs::file_size(dir / "data"), 0u);
-    EXPECT_EQ(CFileReadWriteBytes().ReadAll((dir / "missing").wstring()), nullptr);
-    EXPECT_FALSE(w.WriteBytes((dir / "no" / "x").wstring(), "x", 1, false));
+    EXPECT_EQ(CFileReadWriteBytes().ReadAll(ombrilo::WidePath(dir / "missing")), nullptr);
+    EXPECT_FALSE(w.WriteBytes(ombrilo::WidePath(dir / "no" / "x"), "x", 1, false));
     fs::remove_all(dir);
 }

@@ -1,3 +1,4 @@
+#include "common/PathUtil.h"
 #include "common/SysHibernateDisable.h"
 
 #include "platform/desktop/Power.h"
@@ -134,7 +135,7 @@ TEST(AutoRun, EntryIsWrittenTestedAndRemoved) {
 
 TEST(ShellLink, WritesADesktopEntryInAFolderItCreates) {
     fs::path dir = fs::temp_directory_path() / ("link-" + std::to_string(getpid())) / "a" / "b";
-    std::wstring link = (dir / "Rec").wstring();
+    std::wstring link = ombrilo::WidePath(dir / "Rec");
     ASSERT_TRUE(CreateShellLink(link, L"/usr/bin/ombrilo", L"--tray --x=1", L"Records", L"/usr/share/icons/o.png", 0));
     std::string entry = Slurp((dir / "Rec.desktop").string());
     EXPECT_NE(entry.find("Exec=\"/usr/bin/ombrilo\" \"--tray\" \"--x=1\"\n"), std::string::npos) << entry;
@@ -151,7 +152,7 @@ TEST(PathHelpers, ParentFolderAndDirectories) {
     };
     for (auto& c : cases) EXPECT_EQ(GetParentFolder(c.in), c.want) << c.in.size();
     fs::path deep = fs::temp_directory_path() / ("dirs-" + std::to_string(getpid())) / "x" / "y";
-    EXPECT_TRUE(CreateDirectories(deep.wstring()));
+    EXPECT_TRUE(CreateDirectories(ombrilo::WidePath(deep)));
     EXPECT_TRUE(fs::is_directory(deep));
     EXPECT_FALSE(CreateDirectories(L"/proc/ombrilo-not-here/x"));
     fs::remove_all(deep.parent_path().parent_path());

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/PathUtil.h"
 #include "common/AppParams.h"
 #include "engine/IRecSrc.h"
 #include "engine/IRecSrcDevices.h"
@@ -97,7 +98,7 @@ protected:
         ASSERT_EQ(added.size(), 1u);
         std::wstring ext = name;
         std::transform(ext.begin(), ext.end(), ext.begin(), ::towlower);
-        EXPECT_EQ(fs::path(StrW2U8(added[0])).extension().wstring(), L"." + ext);
+        EXPECT_EQ(ombrilo::WidePath(fs::path(StrW2U8(added[0])).extension()), L"." + ext);
 
         const testkit::ProbeResult p = testkit::Probe(StrW2U8(added[0]));
         ASSERT_TRUE(p.ok) << p.error;

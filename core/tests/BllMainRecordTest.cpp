@@ -14,6 +14,7 @@
 #include <set>
 #include <sstream>
 
+#include "common/PathUtil.h"
 #include "core/BllMain.h"
 #include "common/DataFolder.h"
 #include "core/FormatInfo.h"
@@ -421,7 +422,7 @@ TEST_F(BllRecord, SplitScreenScreenshotWhileIdleMakesTheMissingFolder) {
     // A folder that cannot be made: a tip, no flash.
     fs::path blocker = TestFolder() / "file";
     std::ofstream(blocker) << "x";
-    bll->GetSetting()->out_dir = (blocker / "out").wstring();
+    bll->GetSetting()->out_dir = ombrilo::WidePath(blocker / "out");
     bll->GetModeList()->GetCurBuilder()->Screenshot();
     EXPECT_EQ(Ui().flashes.size(), 1u);
     EXPECT_EQ(Ui().tips.size(), 1u);

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "common/PathUtil.h"
 #include "common/StrConv.h"
 #include "common/WindowHelpers.h"
 #include "core/BllMain.h"
@@ -226,7 +227,7 @@ protected:
         bll = env.bll;
         ctrl = bll->GetRecordCtrl();
         CFileSetting& s = *bll->GetSetting();
-        s.out_dir = (TestFolder() / "out").wstring();
+        s.out_dir = ombrilo::WidePath(TestFolder() / "out");
         s.video_format = GetFormatInfo(L"MP4");
         s.audio_format = GetFormatInfo(L"MP3");
         s.window_enable_countdown = 0;

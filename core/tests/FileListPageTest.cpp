@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "common/PathUtil.h"
 #include "core/tests/FileListTestUtil.h"
 #include "platform/soui/soui.h"
 #include "platform/soui/tests/KitTestUtil.h"
@@ -84,7 +85,7 @@ struct Page {
     SMCListViewEx* lv = nullptr;
 
     explicit Page(const std::vector<std::string>& names) {
-        list = new CAdapterListFile((dir / "data-info-files.xml").wstring());
+        list = new CAdapterListFile(ombrilo::WidePath(dir / "data-info-files.xml"));
         for (size_t i = 0; i < names.size(); ++i) list->AddOrUpdate(Item(Touch(dir / names[i]), i + 1));
         host = std::make_unique<SHostWnd>();
         pugi::xml_document doc;

@@ -17,6 +17,7 @@
 #include <random>
 #include <sstream>
 
+#include "common/PathUtil.h"
 #include "common/StrConv.h"
 #include "core/AdapterListFile.h"
 #include "core/tests/FileListTestUtil.h"
@@ -31,7 +32,7 @@ TEST(FileList, FileFormLoadRulesAndReplaceInPlace) {
     fs::path a = Touch(dir / "a.mp4"), b = Touch(dir / "b.mp4"), c = Touch(dir / "c.mp4");
     fs::path file = dir / "data-info-files.xml";
     {
-        CAdapterListFile list(file.wstring());
+        CAdapterListFile list(ombrilo::WidePath(file));
         list.AddOrUpdate(Item(a, 3));
         list.AddOrUpdate(Item(b, 90));
         list.AddOrUpdate(Item(c, (1ull << 32) + 7));  // only the low 32 bits are stored
@@ -51,7 +52,7 @@ TEST(FileList, FileFormLoadRulesAndReplaceInPlace) {
     std::string text = ReadAll(file);
     text.insert(text.find("</content>"), "\t<item path=\"/media/gone-drive/x.mp4\" duration=\"5\" />\n\t<thing />\n");
     WriteAll(file, text);
-    CAdapterListFile list(file.wstring());
+    CAdapterListFile list(ombrilo::WidePath(file));
     ASSERT_EQ(list.GetCount(), 3u);
     EXPECT_EQ(list.GetItems()[0].path, SStrFromUtf8(a.string()));
     EXPECT_EQ(list.GetItems()[1].duration, 7u);
@@ -67,7 +68,7 @@ TEST(FileList, DamagedFileIsKeptAsideAndTheListStartsEmpty) {
     for (const std::string bytes :
          {std::string("<content><item path="), std::string("<other/>"), std::string("\xFF")}) {
         WriteAll(file, bytes);
-        CAdapterListFile list(file.wstring());
+        CAdapterListFile list(ombrilo::WidePath(file));
         EXPECT_EQ(list.GetCount(), 0u);
         EXPECT_FALSE(list.GetLoadNotice().empty());
         EXPECT_FALSE(fs::exists(file));
@@ -81,7 +82,7 @@ TEST(FileList, RenameRules) {
     fs::path dir = Folder();
     fs::path a = Touch(dir / "a.mp4");
     Touch(dir / "taken.mp4");
-    CAdapterListFile list((dir / "list.xml").wstring());
+    CAdapterListFile list(ombrilo::WidePath(dir / "list.xml"));
     list.AddOrUpdate(Item(a, 1));
     CRecFileItem& item = list.GetItems()[0];
     const std::wstring old = item.path;
@@ -123,7 +124,7 @@ TEST(FileList, DeleteConfirmationAndVanishedFiles) {
     Dialogs dialogs;
     fs::path dir = Folder();
     fs::path a = Touch(dir / "a.mp4"), b = Touch(dir / "b.mp4");
-    CAdapterListFile list((dir / "list.xml").wstring());
+    CAdapterListFile list(ombrilo::WidePath(dir / "list.xml"));
     list.AddOrUpdate(Item(a, 1));
     list.AddOrUpdate(Item(b, 1));
 
@@ -160,7 +161,7 @@ TEST(FileList, OnlyRecordingsGoToTheDesktop) {
     fs::path script = Touch(dir / "evil.sh");
     fs::permissions(script, fs::perms::owner_all);
     fs::path noExt = Touch(dir / "README");
-    CAdapterListFile list((dir / "list.xml").wstring());
+    CAdapterListFile list(ombrilo::WidePath(dir / "list.xml"));
     EXPECT_FALSE(list.OpenFile(SStrFromUtf8((dir / "none.mp4").string())));
     EXPECT_FALSE(list.OpenFile(SStrFromUtf8(script.string())));
     EXPECT_FALSE(list.OpenFile(SStrFromUtf8(noExt.string())));
@@ -194,7 +195,7 @@ TEST(FileList, ShowInFolderAsksTheFileManagerElseOpensTheFolder) {
     fs::path dir = Folder() / "with space";
     fs::create_directories(dir);
     fs::path a = Touch(dir / "a.mp4");
-    CAdapterListFile list((Folder() / "list.xml").wstring());
+    CAdapterListFile list(ombrilo::WidePath(Folder() / "list.xml"));
     list.AddOrUpdate(Item(a, 1));
 
     // No file manager on the bus: the folder is opened.
@@ -246,7 +247,7 @@ TEST(FileList, MutatedFilesNeverCrashTheLoader) {
         }
         fs::path file = dir / ("f" + std::to_string(i) + ".xml");
         WriteAll(file, bytes);
-        CAdapterListFile list(file.wstring());
+        CAdapterListFile list(ombrilo::WidePath(file));
         (list.GetLoadNotice().empty() ? loaded : rejected)++;
         for (const auto& item : list.GetItems()) ASSERT_FALSE(item.path.empty());
     }

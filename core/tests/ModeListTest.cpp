@@ -13,6 +13,7 @@
 #include <sstream>
 #include <thread>
 
+#include "common/PathUtil.h"
 #include "core/ModeList.h"
 #include "engine/IRecSrcDevices.h"
 #include "engine/IRecTask.h"
@@ -136,7 +137,7 @@ TEST(ModeListPhase, WriteFirstProcess) {
     std::ofstream(SharedFolder() / "text-rect") << RectText(scene->GetBoundingRect(text->GetName()));
     std::ofstream(SharedFolder() / "img-rects")
         << RectText(scene->GetBoundingRect(img->GetName())) << " " << RectText(scene->GetBoundingRect(img2->GetName()));
-    ASSERT_EQ(list.Save((SharedFolder() / "data-info-modes.xml").wstring()), 1);
+    ASSERT_EQ(list.Save(ombrilo::WidePath(SharedFolder() / "data-info-modes.xml")), 1);
 }
 
 TEST(ModeListFile, SurvivesARestart) {
@@ -159,7 +160,7 @@ TEST(ModeListFile, SurvivesARestart) {
     // Second process (this one): the same sources in the same order and place.
     CModeList list;
     BuildModes(list);
-    ASSERT_EQ(list.Load(file.wstring()), 1);
+    ASSERT_EQ(list.Load(ombrilo::WidePath(file)), 1);
     IRecTask* scene = list.GetScene(L"Full Screen");
     std::vector<int> kinds;
     for (IRecSrc* s : scene->ListInZOrder()) kinds.push_back(s->GetType());
@@ -178,7 +179,7 @@ TEST(ModeListFile, SurvivesARestart) {
     list.SetCurrent(L"Full Screen");
     WaitForRects(scene);
     fs::path again = SharedFolder() / "again.xml";
-    ASSERT_EQ(list.Save(again.wstring()), 1);
+    ASSERT_EQ(list.Save(ombrilo::WidePath(again)), 1);
     EXPECT_EQ(ReadAll(again), written);
 }
 
@@ -221,7 +222,7 @@ TEST(ModeList, NamesCurrentEntriesAndItemsByName) {
              "</task></memoRec></mode></item>\n"
              "<item name=\"Audio\"><mode /></item>\n"
              "</content>\n");
-    ASSERT_EQ(list.Load(file.wstring()), 1);
+    ASSERT_EQ(list.Load(ombrilo::WidePath(file)), 1);
     std::vector<int> kinds;
     for (IRecSrc* s : list.GetScene(L"Full Screen")->ListInZOrder()) kinds.push_back(s->GetType());
     EXPECT_EQ(kinds, (std::vector<int>{kRecSrcMonitor, kRecSrcADevIn}));
@@ -230,14 +231,14 @@ TEST(ModeList, NamesCurrentEntriesAndItemsByName) {
 
     // Entries without builder are not written; curMode still names the mode.
     fs::path out = ModesTestFolder() / "out.xml";
-    ASSERT_EQ(list.Save(out.wstring()), 1);
+    ASSERT_EQ(list.Save(ombrilo::WidePath(out)), 1);
     std::string text = ReadAll(out);
     EXPECT_NE(text.find("<content curMode=\"Full Screen\">"), std::string::npos);
     EXPECT_EQ(text.find("Task Scheduler"), std::string::npos);
     // A save that cannot write says so and leaves no file behind.
     fs::path blocked = ModesTestFolder() / "blocked";
     fs::create_directories(blocked / "data-info-modes.xml");
-    EXPECT_EQ(list.Save((blocked / "data-info-modes.xml").wstring()), 0);
+    EXPECT_EQ(list.Save(ombrilo::WidePath(blocked / "data-info-modes.xml")), 0);
     EXPECT_FALSE(list.GetLastError().empty());
 }
 
@@ -275,7 +276,7 @@ TEST(ModeList, HostileFilesLoadAsDefaultsAndDamagedOnesAreKept) {
         WriteAll(file, c.bytes);
         CModeList list;
         BuildModes(list);
-        int answer = list.Load(file.wstring());
+        int answer = list.Load(ombrilo::WidePath(file));
         EXPECT_EQ(answer, c.damaged ? 0 : 1) << c.what;
         // Damaged files leave the default scene; the others hold what they say.
         IRecTask* scene = list.GetScene(L"Full Screen");
@@ -288,7 +289,7 @@ TEST(ModeList, HostileFilesLoadAsDefaultsAndDamagedOnesAreKept) {
             EXPECT_FALSE(fs::exists(file)) << c.what;
             ASSERT_EQ(kept.size(), 1u) << c.what;
             EXPECT_EQ(ReadAll(kept[0]), c.bytes) << c.what;
-            EXPECT_NE(list.GetLastError().find(kept[0].wstring()), std::wstring::npos) << c.what;
+            EXPECT_NE(list.GetLastError().find(ombrilo::WidePath(kept[0])), std::wstring::npos) << c.what;
         } else {
             EXPECT_TRUE(kept.empty()) << c.what;
         }
@@ -337,7 +338,7 @@ TEST(ModeList, MutatedFilesNeverCrashTheLoader) {
         }
         fs::path file = dir / ("m" + std::to_string(i) + ".xml");
         WriteAll(file, bytes);
-        (list.Load(file.wstring()) == 1 ? loaded : rejected)++;
+        (list.Load(ombrilo::WidePath(file)) == 1 ? loaded : rejected)++;
         ASSERT_NE(list.GetScene(L"Full Screen"), nullptr);
     }
     std::cout << "mutation run: " << runs << " files, " << loaded << " loaded, " << rejected << " rejected\n";
@@ -351,7 +352,7 @@ TEST(ModeListPhase, SaveLoop) {
     CModeList list;
     BuildModes(list);
     list.SetCurrent(L"Full Screen");
-    const std::wstring path = (SharedFolder() / "loop" / "data-info-modes.xml").wstring();
+    const std::wstring path = ombrilo::WidePath(SharedFolder() / "loop" / "data-info-modes.xml");
     std::ofstream(SharedFolder() / "loop" / "ready") << "1";
     for (;;) list.Save(path);
 }

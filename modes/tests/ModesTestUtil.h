@@ -94,9 +94,12 @@ struct Probe {
 
 inline Probe FfProbe(const std::wstring& path) {
     Probe p;
+    // Quoted for the shell whatever the name holds.
+    std::string quoted = "'";
+    for (char c : StrW2U8(path)) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    quoted += "'";
     std::string cmd =
-        "ffprobe -v error -show_entries stream=codec_type,width,height:format=duration -of default=nw=1 '" +
-        StrW2U8(path) + "'";
+        "ffprobe -v error -show_entries stream=codec_type,width,height:format=duration -of default=nw=1 " + quoted;
     FILE* f = popen(cmd.c_str(), "r");
     if (!f) return p;
     char line[256];

@@ -11,6 +11,8 @@
 #include <sstream>
 #include <thread>
 
+#include "common/Log.h"
+#include "common/PathUtil.h"
 #include "common/StrConv.h"
 #include "engine/IRecOutput.h"
 #include "engine/IRecSrc.h"
@@ -68,7 +70,7 @@ public:
 class RecordRoad : public ::testing::Test {
 protected:
     void SetUp() override {
-        host.settings.outDir = TestFolder().wstring() + L"/out";
+        host.settings.outDir = ombrilo::WidePath(TestFolder()) + L"/out";
         host.settings.videoExt = L"mp4";
         host.settings.audioExt = L"mp3";
         host.settings.qualityLevel = 3;
@@ -251,36 +253,38 @@ TEST_F(RecordRoad, OutputParametersFollowTheSettings) {
 TEST_F(RecordRoad, SecondRecordingInTheSameSecondTakesTheNextFreeName) {
     fs::path dir = TestFolder();
     const std::wstring stamp = L"20250224_15-30-45";
-    RecordFileNames first = MakeRecordFileNames(dir.wstring(), stamp, L"mp4");
-    EXPECT_EQ(first.path, dir.wstring() + L"/20250224_15-30-45_1.mp4");
+    RecordFileNames first = MakeRecordFileNames(ombrilo::WidePath(dir), stamp, L"mp4");
+    EXPECT_EQ(first.path, ombrilo::WidePath(dir) + L"/20250224_15-30-45_1.mp4");
     EXPECT_EQ(first.name, stamp);
     std::ofstream(StrW2U8(first.path)) << "x";
-    RecordFileNames second = MakeRecordFileNames(dir.wstring(), stamp, L"mp4");
-    EXPECT_EQ(second.path, dir.wstring() + L"/20250224_15-30-45_2.mp4");
+    RecordFileNames second = MakeRecordFileNames(ombrilo::WidePath(dir), stamp, L"mp4");
+    EXPECT_EQ(second.path, ombrilo::WidePath(dir) + L"/20250224_15-30-45_2.mp4");
     EXPECT_EQ(second.name, stamp + L"_2");
     std::ofstream(StrW2U8(second.path)) << "x";
-    EXPECT_EQ(MakeRecordFileNames(dir.wstring(), stamp, L"mp4").path, dir.wstring() + L"/20250224_15-30-45_3.mp4");
+    EXPECT_EQ(MakeRecordFileNames(ombrilo::WidePath(dir), stamp, L"mp4").path,
+              ombrilo::WidePath(dir) + L"/20250224_15-30-45_3.mp4");
     // Another extension is another file.
-    EXPECT_EQ(MakeRecordFileNames(dir.wstring(), stamp, L"mkv").path, dir.wstring() + L"/20250224_15-30-45_1.mkv");
+    EXPECT_EQ(MakeRecordFileNames(ombrilo::WidePath(dir), stamp, L"mkv").path,
+              ombrilo::WidePath(dir) + L"/20250224_15-30-45_1.mkv");
 }
 
 TEST_F(RecordRoad, UnreadableFileIsStillListedWithUnknownDuration) {
     fs::path f = TestFolder() / "broken_1.mp4";
     std::ofstream(f) << std::string(3000, 'z');
     CRecordedFileInfo info;
-    ASSERT_TRUE(COutRecallOfNormal::DescribeFile(f.wstring(), info));
+    ASSERT_TRUE(COutRecallOfNormal::DescribeFile(ombrilo::WidePath(f), info));
     EXPECT_FALSE(info.probed);
     EXPECT_EQ(info.time, L"Unknown");
     EXPECT_EQ(info.size, L"2.93KB");
     EXPECT_EQ(info.date.size(), std::wstring(L"2025/02/24/ 15:30:45").size());
-    EXPECT_FALSE(COutRecallOfNormal::DescribeFile((TestFolder() / "missing.mp4").wstring(), info));
+    EXPECT_FALSE(COutRecallOfNormal::DescribeFile(ombrilo::WidePath(TestFolder() / "missing.mp4"), info));
 }
 
 TEST_F(RecordRoad, RefusedStartsLeaveNothingBehind) {
     // An output folder that cannot be made: the tip, and no start.
     fs::path blocker = TestFolder() / "file";
     std::ofstream(blocker) << "x";
-    host.settings.outDir = (blocker / "out").wstring();
+    host.settings.outDir = ombrilo::WidePath(blocker / "out");
     host.settings.microphone = true;
     auto* b = Make(kModeFullscreen);
     IRecOutput* out = Arm();
@@ -291,7 +295,7 @@ TEST_F(RecordRoad, RefusedStartsLeaveNothingBehind) {
     EXPECT_FALSE(out->Has(kRecStarting));
 
     // A countdown closed before its end cancels the start.
-    host.settings.outDir = (TestFolder() / "out").wstring();
+    host.settings.outDir = ombrilo::WidePath(TestFolder() / "out");
     host.settings.countdown = true;
     host.countdownResult = false;
     out = Arm();
@@ -301,6 +305,24 @@ TEST_F(RecordRoad, RefusedStartsLeaveNothingBehind) {
     EXPECT_FALSE(out->Has(kRecActive));
     EXPECT_TRUE(b->GetScene()->ListOfType(kRecSrcADevIn).empty());
     EXPECT_EQ(b->GetOutput(), nullptr);
+
+    // The engine refuses the start (no container writes this extension):
+    // the main window comes back with the reason, nothing stays started.
+    host.settings.countdown = false;
+    host.settings.videoExt = L"nosuchcontainer";
+    const int minimisedBefore = host.minimised;
+    out = Arm();
+    EXPECT_EQ(b->SetRecord(1), 0);
+    EXPECT_EQ(host.minimised, minimisedBefore + 1);
+    EXPECT_EQ(host.errors, 1);
+    EXPECT_NE(host.lastError.find(StrU82W(ombrilo::GetLogFilePath())), std::wstring::npos) << StrW2U8(host.lastError);
+    EXPECT_FALSE(out->Has(kRecStarting));
+    EXPECT_FALSE(out->Has(kRecActive));
+    EXPECT_TRUE(b->GetScene()->ListOfType(kRecSrcADevIn).empty());
+    EXPECT_EQ(b->GetOutput(), nullptr);
+    Pump(300);
+    EXPECT_EQ(host.errors, 1);  // told once
+    host.settings.videoExt = L"mp4";
 
     // Stop without a recording: nothing to stop.
     EXPECT_EQ(b->SetRecord(0), kModeNotDone);

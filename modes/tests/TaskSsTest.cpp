@@ -17,6 +17,7 @@
 #include <string>
 #include <thread>
 
+#include "common/PathUtil.h"
 #include "common/StrConv.h"
 #include "common/WindowHelpers.h"
 #include "modes/DisplayEnum.h"
@@ -85,7 +86,7 @@ TEST(TaskSs, WindowCaptureSeesUnderTheCoverTheScreenGrabDoesNot) {
         SCOPED_TRACE(c.name);
         CTaskSs task;
         task.m_window = probe.window;
-        task.m_path = ShotPath(c.name).wstring();
+        task.m_path = ombrilo::WidePath(ShotPath(c.name));
         if (c.capture) task.SetCapture(std::make_unique<CWindowShotCapture>());
         EXPECT_TRUE(task.Run());
         ASSERT_EQ(task.Saved(), 1);
@@ -122,7 +123,7 @@ TEST(TaskSs, AClosedWindowIsFoundAgainByItsNamesAndNoWindowSavesNothing) {
         task.m_className = L"Probe";
         task.m_title = c.title;
         task.m_exe = L"ombrilo_probe_window";
-        task.m_path = ShotPath(c.name).wstring();
+        task.m_path = ombrilo::WidePath(ShotPath(c.name));
         task.SetCapture(std::make_unique<CWindowShotCapture>());
         EXPECT_TRUE(task.Run());
         EXPECT_EQ(task.Saved(), c.saved);

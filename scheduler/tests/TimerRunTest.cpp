@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "common/PathUtil.h"
 #include "common/AppParams.h"
 #include "common/StrConv.h"
 #include "core/BllMain.h"
@@ -91,7 +92,7 @@ Env& Start() {
     InstallScheduler();
     env->bll = CBllMain::Instance();
     CFileSetting& s = *env->bll->GetSetting();
-    s.out_dir = (fs::path(std::getenv("HOME")) / "out").wstring();
+    s.out_dir = ombrilo::WidePath(fs::path(std::getenv("HOME")) / "out");
     s.video_format = GetFormatInfo(L"MP4");
     s.audio_format = GetFormatInfo(L"MP3");
     s.window_enable_countdown = 1;  // the scheduled run must skip it

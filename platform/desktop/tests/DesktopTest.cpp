@@ -1,7 +1,9 @@
+#include "platform/desktop/FileManager.h"
 #include "platform/desktop/Power.h"
 #include "platform/desktop/ScreenSaver.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -16,6 +18,10 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
 #include <cstdlib>
 #include <mutex>
 #include <vector>
@@ -146,4 +152,91 @@ TEST(ScreenSaver, DoesNotStartWhileSuspended) {
     XSetScreenSaver(dpy, timeout, interval, blank, exposures);
     XFree(info);
     XCloseDisplay(dpy);
+}
+
+namespace {
+
+QCoreApplication& App() {
+    static int argc = 1;
+    static char arg0[] = "platform_desktop_tests";
+    static char* argv[] = {arg0, nullptr};
+    static QCoreApplication* app = QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
+    return app ? *app : *QCoreApplication::instance();
+}
+
+bool WaitFor(const std::function<bool()>& done, int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms) {
+        App().processEvents(QEventLoop::AllEvents, 20);
+        usleep(10000);
+    }
+    return done();
+}
+
+}  // namespace
+
+// The opener is xdg-open from PATH: missing, failing, or working. A missing
+// one fails the call at once; a failing one is told when it ends; a working
+// one gets the path as its one argument, whatever characters it has.
+TEST(DesktopOpen, ReportsAMissingOrFailingOpenerToTheCaller) {
+    App();
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("open-" + std::to_string(getpid())) / "bin é";
+    fs::create_directories(dir);
+    const fs::path got = dir / "argument";
+    const fs::path target = dir.parent_path() / "vidéo 録画 🎬's.mp4";
+    std::ofstream(target) << "x";
+    const std::string savedPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+
+    struct Case {
+        const char* what;
+        const char* script;  // null: no xdg-open on PATH
+        bool started;
+        std::optional<int> failure;  // the status told, if any
+    };
+    const Case cases[] = {
+        {"missing", nullptr, false, 0},
+        {"fails", "exit 4", true, 4},
+        {"works", "printf %s \"$1\" > \"${0%/*}/argument\"; [ $# -eq 1 ]", true, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(dir / "xdg-open");
+        fs::remove(got);
+        if (c.script) {
+            std::ofstream(dir / "xdg-open") << "#!/bin/sh\n" << c.script << "\n";
+            fs::permissions(dir / "xdg-open", fs::perms::owner_all);
+        }
+        setenv("PATH", c.script ? dir.c_str() : "/nonexistent", 1);
+        std::vector<OpenFailure> told;
+        const bool started = OpenLocalFile(target.string(), [&](const OpenFailure& f) { told.push_back(f); });
+        EXPECT_EQ(started, c.started);
+        if (c.failure) {
+            ASSERT_TRUE(WaitFor([&] { return !told.empty(); }, 15000));
+            EXPECT_EQ(told[0].target, target.string());
+            EXPECT_EQ(told[0].started, c.started);
+            if (c.started) EXPECT_EQ(told[0].exitCode, *c.failure);
+        } else {
+            ASSERT_TRUE(WaitFor([&] { return fs::exists(got) && fs::file_size(got) > 0; }, 15000));
+            std::ifstream in(got);
+            std::string arg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            EXPECT_EQ(arg, target.string());
+            WaitFor([] { return false; }, 300);  // its end is not a failure
+            EXPECT_TRUE(told.empty());
+        }
+    }
+
+    // Without a caller's handler the failure goes to the program's reporter;
+    // web addresses take the same road, other schemes are refused.
+    std::vector<OpenFailure> reported;
+    SetOpenFailureReporter([&](const OpenFailure& f) { reported.push_back(f); });
+    setenv("PATH", "/nonexistent", 1);
+    EXPECT_FALSE(OpenWebAddress("https://example.org/a b"));
+    EXPECT_FALSE(OpenWebAddress("file:///etc/passwd"));
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_EQ(reported[0].target, "https://example.org/a b");
+    SetOpenFailureReporter(nullptr);
+    setenv("PATH", savedPath.c_str(), 1);
+    fs::remove_all(dir.parent_path());
 }
