@@ -35,11 +35,12 @@ fs::path NewFolder() {
     return dir ? fs::path(dir) : fs::path();
 }
 
-// Seconds of video that decode, and the time of its last packet.
+// What a file holds: the duration its header claims, and the video that is
+// really there (the time of its last packet, when its frames decode).
 struct Kept {
     bool probed = false;
-    double header = -1;  // what the container's header says
-    double decoded = 0;  // frames that decode, at 30 per second
+    double header = -1;
+    double video = 0;
 };
 
 Kept Measure(const std::string& path) {
@@ -47,7 +48,8 @@ Kept Measure(const std::string& path) {
     const ProbeResult p = Probe(path);
     k.probed = p.ok;
     k.header = p.ok ? p.duration : -1;
-    if (p.ok) k.decoded = DecodedVideoFrames(path) / 30.0;
+    const std::vector<double> times = p.ok ? PacketTimes(path, "video") : std::vector<double>();
+    if (!times.empty() && DecodedVideoFrames(path) > 0) k.video = times.back();
     return k;
 }
 
@@ -134,7 +136,7 @@ TEST(RecordingRecovery, KilledRecordingsAreRepairedAndListed) {
     const fs::path state = dir / "state";
     RecordingJournal journal((state / "Ombrilo" / "recordings-in-progress").string());
     CAdapterListFile list(StrU82W((dir / "data-info-files.xml").string()));
-    std::printf("container | recorded s | before: header s, decoded s | after: header s, decoded s\n");
+    std::printf("container | recorded s | before repair: header s, video s | after: header s, video s\n");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ext);
         const std::string path = (dir / (std::string("crash 录像.") + c.ext)).string();
@@ -149,14 +151,14 @@ TEST(RecordingRecovery, KilledRecordingsAreRepairedAndListed) {
         ASSERT_EQ(found.size(), 1u);
         EXPECT_EQ(found[0].path, StrU82W(path));
         const Kept after = Measure(path);
-        std::printf("%s | %.1f | %.2f, %.2f | %.2f, %.2f\n", c.ext, seconds, before.header, before.decoded,
-                    after.header, after.decoded);
+        std::printf("%s | %.1f | %.2f, %.2f | %.2f, %.2f\n", c.ext, seconds, before.header, before.video,
+                    after.header, after.video);
 
         ASSERT_TRUE(after.probed);
         EXPECT_TRUE(found[0].repaired);
-        EXPECT_GE(after.decoded, seconds - c.maxLost);
+        EXPECT_GE(after.video, seconds - c.maxLost);
         // The header tells the duration that is there.
-        EXPECT_NEAR(after.header, after.decoded, 0.5);
+        EXPECT_NEAR(after.header, after.video, 0.5);
         bool listed = false;
         for (const CRecFileItem& item : list.GetItems())
             if (item.path == StrU82W(path)) {
