@@ -151,8 +151,8 @@ TEST(RecordingRecovery, KilledRecordingsAreRepairedAndListed) {
         ASSERT_EQ(found.size(), 1u);
         EXPECT_EQ(found[0].path, StrU82W(path));
         const Kept after = Measure(path);
-        std::printf("%s | %.1f | %.2f, %.2f | %.2f, %.2f\n", c.ext, seconds, before.header, before.video,
-                    after.header, after.video);
+        std::printf("%s | %.1f | %.2f, %.2f | %.2f, %.2f\n", c.ext, seconds, before.header, before.video, after.header,
+                    after.video);
 
         ASSERT_TRUE(after.probed);
         EXPECT_TRUE(found[0].repaired);
