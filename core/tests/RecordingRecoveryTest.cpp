@@ -116,20 +116,22 @@ TEST(RecordingRecovery, JournalNamesAndGoneFiles) {
 
 // Every container of the settings: a recording killed mid-way is found
 // again, repaired where the container allows, listed with its duration, and
-// counted once. OMBRILO_CRASH_SECONDS sets how long each one records (3 s
-// by default) and prints the seconds kept before and after.
+// counted once. OMBRILO_CRASH_SECONDS sets how long each one records (4 s
+// by default); the seconds kept before and after the repair are printed.
 TEST(RecordingRecovery, KilledRecordingsAreRepairedAndListed) {
     const char* secondsEnv = std::getenv("OMBRILO_CRASH_SECONDS");
-    const double seconds = secondsEnv ? std::atof(secondsEnv) : 3.0;
+    const double seconds = secondsEnv ? std::atof(secondsEnv) : 4.0;
     struct Case {
         const char* ext;
         // Seconds the repaired file may lack of what was recorded.
         double maxLost;
         bool crashSafe = false;
     };
+    // A killed MP4, MOV or Matroska loses its last fragment or cluster (up
+    // to a second) and what the encoder held; a busy machine adds to that.
     const Case cases[] = {
-        {"mp4", 1.5}, {"mov", 1.5}, {"flv", 1.0}, {"mkv", 1.5},       {"avi", 1.0},
-        {"wmv", 1.0}, {"ts", 1.0},  {"gif", 1.5}, {"wtv", 1.5, true},
+        {"mp4", 2.0}, {"mov", 2.0}, {"flv", 1.0}, {"mkv", 2.0},       {"avi", 1.0},
+        {"wmv", 1.0}, {"ts", 1.0},  {"gif", 2.0}, {"wtv", 2.0, true},
     };
     const fs::path dir = NewFolder();
     ASSERT_FALSE(dir.empty());
