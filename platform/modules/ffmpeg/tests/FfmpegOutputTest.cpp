@@ -317,11 +317,18 @@ TEST_P(FfmpegOutputSplitTest, SplitsIntoNamedPlayablePartsWithSignals) {
     ASSERT_TRUE(h.WaitFor("deactivate"));
     ASSERT_TRUE(h.WaitFor("stop"));
 
-    std::vector<std::string> finished, parts;
+    std::vector<std::string> finished, parts, opened;
     for (const Event& e : h.Events()) {
         if (e.name == "successSubsection") parts.push_back(e.filename);
         if (e.name == "ffdeactive") finished.push_back(e.filename);
+        // Each part is announced before it is written (once the part before
+        // it is finished), so the host can journal it.
+        if (e.name == "ffopen") {
+            opened.push_back(e.filename);
+            EXPECT_EQ(finished.size() + 1, opened.size()) << e.filename;
+        }
     }
+    EXPECT_EQ(opened, finished);
     ASSERT_GE(static_cast<int>(finished.size()), c.minParts);
     // Every part but the last is announced twice: part done, then file done.
     ASSERT_EQ(parts.size(), finished.size() - 1);
