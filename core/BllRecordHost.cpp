@@ -144,8 +144,9 @@ void CBllRecordHost::OnRecordError(const std::wstring& text) {
     IBllMainUI* ui = CBllMain::GetUI();
     if (ui) ui->ActivateMainWindow();
     if (IModeBuilder* builder = m_bll->GetModeList()->GetCurBuilder()) builder->ShowModeWindow(0, false);
-    // The engine's text is shown as it is.
-    if (ui) ui->ShowTip(Tr(L"提示"), {text}, Tr(L"确定"), Tr(L"取消"));
+    // The engine's fixed texts (a full disk, ...) have translations; any
+    // other text is shown as it is.
+    if (ui) ui->ShowTip(Tr(L"提示"), {Tr(text.c_str())}, Tr(L"确定"), Tr(L"取消"));
 }
 
 void CBllRecordHost::AddRecordedFile(const CRecordedFileInfo& file) { m_bll->AddRecordedFile(file); }

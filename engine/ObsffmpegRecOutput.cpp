@@ -12,6 +12,7 @@ extern "C" {
 #include <climits>
 
 #include "engine/EngineHelpers.h"
+#include "engine/RecordingJournal.h"
 #include "platform/media/VaapiFrames.h"
 #include "platform/modules/ModuleKeys.h"
 
@@ -150,6 +151,7 @@ CObsffmpegRecOutput::CObsffmpegRecOutput() {
     output->Connect("deactivate", OnDeactivateSignal, this);
     output->Connect(keys::kSignalFfDeactive, OnFfDeactiveSignal, this);
     output->Connect(keys::kSignalSuccessSubsection, OnSuccessSubsectionSignal, this);
+    output->Connect(keys::kSignalFfOpen, OnFfOpenSignal, this);
 }
 
 CObsffmpegRecOutput::~CObsffmpegRecOutput() { delete output; }
@@ -291,6 +293,8 @@ void CObsffmpegRecOutput::OnUnpauseSignal(void* data, calldata_t*) {
 
 void CObsffmpegRecOutput::OnStopSignal(void* data, calldata_t* cd) {
     auto* self = Self(data);
+    // The output has let go of all its files, finished or not.
+    self->UnjournalFiles(nullptr);
     self->Remove(kRecStarting | kRecStopping);
     if (cd) {
         long long code = 0;
@@ -314,8 +318,32 @@ void CObsffmpegRecOutput::OnDeactivateSignal(void* data, calldata_t*) {
     if (auto* r = self->GetRecall()) r->OnDeactivate(self);
 }
 
+void CObsffmpegRecOutput::OnFfOpenSignal(void* data, calldata_t* cd) {
+    auto* self = Self(data);
+    const std::string file = FileNameOf(cd);
+    if (file.empty()) return;
+    std::lock_guard<std::mutex> guard(self->journalLock);
+    self->journaled.push_back(file);
+    ombrilo::engine::ProgramRecordingJournal().Add(file);
+}
+
+void CObsffmpegRecOutput::UnjournalFiles(const std::string* only) {
+    std::lock_guard<std::mutex> guard(journalLock);
+    for (auto it = journaled.begin(); it != journaled.end();) {
+        if (only && *it != *only) {
+            ++it;
+            continue;
+        }
+        ombrilo::engine::ProgramRecordingJournal().Remove(*it);
+        it = journaled.erase(it);
+    }
+}
+
 void CObsffmpegRecOutput::OnFfDeactiveSignal(void* data, calldata_t* cd) {
     auto* self = Self(data);
+    // Finished: nothing is left to recover should the program die now.
+    const std::string file = FileNameOf(cd);
+    self->UnjournalFiles(&file);
     if (auto* r = self->GetRecall()) r->OnFfDeactive(FileNameOf(cd), self);
 }
 

@@ -78,6 +78,9 @@ private:
     static void OnDeactivateSignal(void* data, calldata_t* cd);
     static void OnFfDeactiveSignal(void* data, calldata_t* cd);
     static void OnSuccessSubsectionSignal(void* data, calldata_t* cd);
+    static void OnFfOpenSignal(void* data, calldata_t* cd);
+    // Takes this output's files out of the recording journal.
+    void UnjournalFiles(const std::string* only);
 
     void SetResult(int64_t code, const std::string& text);
 
@@ -90,4 +93,7 @@ private:
     mutable std::mutex resultLock;
     int64_t resultCode = 0;
     std::string resultError;
+    // Files of this output named in the recording journal.
+    std::mutex journalLock;
+    std::vector<std::string> journaled;
 };

@@ -23,8 +23,10 @@
 #include "core/BllMain.h"
 #include "modes/DxgiAdapterList.h"
 #include "core/ProductInfo.h"
+#include "core/RecordingRecovery.h"
 #include "engine/CaptureEngine.h"
 #include "engine/EngineHelpers.h"
+#include "engine/RecordingJournal.h"
 #include "shell/D3dRuntimeCheck.h"
 #include "shell/EngineLanguage.h"
 #include "shell/LoadingPipeServer.h"
@@ -105,6 +107,14 @@ void ShowStoredFileNotices(CBllMain* bll) {
     if (lines.empty()) return;
     if (CBllMain::GetUI()) CBllMain::GetUI()->ShowToast(lines.front());
     for (const std::wstring& line : lines) LogLine(LogLevel::Warning, "shell", StrW2U8(line));
+}
+
+// Recordings a crash left unfinished; taken before anything can start a new
+// recording, so the journal names only files nobody is writing.
+size_t RecoverRecordings(CBllMain* bll) {
+    const auto found = core::RecoverInterruptedRecordings(*bll->GetFileList(), engine::ProgramRecordingJournal());
+    if (!found.empty()) LogLine(LogLevel::Info, "shell", StrW2U8(core::RecoveredRecordingsText(found.size())));
+    return found.size();
 }
 
 // Milliseconds since the kernel started this process (its start time in
@@ -228,6 +238,7 @@ int RunProgram(int argc, char** argv) {
     MarkStartupStep("splash");
 
     // The business object, its scheduled tasks and the main window.
+    const size_t recovered = RecoverRecordings(bll);
     CShellMainUI::Connect(bll);
     scheduler::InstallScheduler();
     {
@@ -248,6 +259,7 @@ int RunProgram(int argc, char** argv) {
         return 1;
     }
     ShowStoredFileNotices(bll);
+    if (recovered > 0 && CBllMain::GetUI()) CBllMain::GetUI()->ShowToast(core::RecoveredRecordingsText(recovered));
     MarkStartupStep("business object and main window");
 
     // The user chose "contact customer service" on an engine failure.

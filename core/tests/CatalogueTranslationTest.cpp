@@ -8,6 +8,8 @@
 #include "common/AppParams.h"
 #include "core/FormatInfo.h"
 #include "core/QualityInfo.h"
+#include "core/RecordingRecovery.h"
+#include "core/TextTr.h"
 #include "core/VideoResolution.h"
 #include "platform/soui/SApp.h"
 
@@ -43,4 +45,10 @@ TEST(CatalogueTranslation, LabelsFollowTheEnglishTable) {
     EXPECT_EQ(gp.resolutions[1].name, L"Low quality");
     EXPECT_EQ(GetVideoResolutionTable().at(-1).text, L"Adaptive");
     EXPECT_EQ(GetVideoResolutionTable().at(0).text, L"1/2 of Adaptive");
+
+    // Texts the core shows about recordings: a full disk, and recordings
+    // recovered after a crash.
+    EXPECT_EQ(std::wstring(ombrilo::core::TrText(L"磁盘空间不足!").c_str()), L"Insufficient disk space!");
+    EXPECT_EQ(ombrilo::core::RecoveredRecordingsText(1), L"1 recording interrupted by a crash was recovered");
+    EXPECT_EQ(ombrilo::core::RecoveredRecordingsText(2), L"2 recordings interrupted by a crash were recovered");
 }

@@ -16,6 +16,7 @@ extern "C" {
 #include "engine/CaptureEngine.h"
 #include "engine/EngineHelpers.h"
 #include "engine/ObsffmpegRecOutput.h"
+#include "engine/RecordingJournal.h"
 #include "engine/tests/EngineTestUtil.h"
 #include "engine/tests/RecallRecorder.h"
 
@@ -306,4 +307,28 @@ TEST_F(OutputTest, EachSignalReachesItsReceiverOperation) {
     EXPECT_EQ(recall.Files(), files);
     // None of these signals touches the state bits.
     EXPECT_EQ(out->GetState(), static_cast<uint32_t>(kRecStarting));
+}
+
+// A file the output is about to write is named in the recording journal
+// until it is finished, or until the output stops, whatever became of it.
+TEST_F(OutputTest, FilesBeingWrittenAreJournaledUntilFinishedOrStopped) {
+    ombrilo::engine::RecordingJournal& journal = ombrilo::engine::ProgramRecordingJournal();
+    ASSERT_TRUE(journal.Clear());
+    EXPECT_EQ(fs::path(journal.Path()).parent_path().filename(), "Ombrilo");
+    const auto signal = [&](const char* name, const char* file) {
+        calldata_t cd{};
+        if (file) calldata_set_string(&cd, "filename", file);
+        Signal(name, &cd);
+        calldata_free(&cd);
+    };
+    signal("ffopen", "/v/rec_1.mp4");
+    signal("ffopen", "/v/rec_2.mp4");
+    EXPECT_EQ(journal.Entries(), (std::vector<std::string>{"/v/rec_1.mp4", "/v/rec_2.mp4"}));
+    signal("ffdeactive", "/v/rec_1.mp4");
+    EXPECT_EQ(journal.Entries(), std::vector<std::string>{"/v/rec_2.mp4"});
+    // Another program's entry (a crash left it) is not this output's to drop.
+    ASSERT_TRUE(journal.Add("/v/left.mkv"));
+    signal("stop", nullptr);
+    EXPECT_EQ(journal.Entries(), std::vector<std::string>{"/v/left.mkv"});
+    ASSERT_TRUE(journal.Clear());
 }

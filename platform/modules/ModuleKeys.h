@@ -114,5 +114,13 @@ inline constexpr const char kAudioWtmarkPath[] = "audio_wtmark_path";
 // Signals of the file output beyond libobs's own.
 inline constexpr const char kSignalFfDeactive[] = "ffdeactive";
 inline constexpr const char kSignalSuccessSubsection[] = "successSubsection";
+// Before a file is created: the path about to be written, so the host can
+// find it again should the program die before the file is finished.
+inline constexpr const char kSignalFfOpen[] = "ffopen";
+// A container that a crash leaves unreadable (WTV) is recorded into
+// "<file><this>" (Matroska) and converted when the recording ends; the
+// journal names that file, and what it names with this ending is converted
+// to "<file>" when recovered.
+inline constexpr const char kCrashSafeSuffix[] = ".recording.mkv";
 
 }  // namespace ombrilo::keys

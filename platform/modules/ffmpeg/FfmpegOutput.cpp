@@ -62,6 +62,7 @@ FfmpegOutput::FfmpegOutput(obs_output_t* output) : m_output(output) {
     signal_handler_t* sh = obs_output_get_signal_handler(output);
     signal_handler_add(sh, "void ffdeactive(ptr output, string filename)");
     signal_handler_add(sh, "void successSubsection(ptr output, string filename)");
+    signal_handler_add(sh, "void ffopen(ptr output, string filename)");
 }
 
 FfmpegOutput::~FfmpegOutput() {
@@ -159,6 +160,7 @@ bool FfmpegOutput::Start() {
         return false;
     }
 
+    Emit(keys::kSignalFfOpen, MediaFile::WrittenPath(m_plan, m_plan.settings.url));
     if (!m_file.Open(m_plan, m_plan.settings.url)) {
         obs_output_set_last_error(m_output, m_file.ErrorText().c_str());
         return false;
@@ -370,7 +372,9 @@ bool FfmpegOutput::SplitAt(uint64_t ts) {
     const int64_t cut = m_plan.video ? PosOf(ts) : m_timeline.NextPos();
     if (m_plan.audio && !m_timeline.EncodeUntil(m_file, cut, true)) return false;
     if (!FinishPart()) return false;
-    if (!m_file.Open(m_plan, PartPath(m_plan.settings, m_splitter.Part() + 1))) return false;
+    const std::string next = PartPath(m_plan.settings, m_splitter.Part() + 1);
+    Emit(keys::kSignalFfOpen, MediaFile::WrittenPath(m_plan, next));
+    if (!m_file.Open(m_plan, next)) return false;
     m_splitter.NextPart(ts);
     m_lastPts = -1;
     m_timeline.StartPart(cut);

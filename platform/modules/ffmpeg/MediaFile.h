@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/modules/ffmpeg/AudioEncoder.h"
+#include "platform/modules/ffmpeg/FileSink.h"
 #include "platform/modules/ffmpeg/MediaPlan.h"
 #include "platform/modules/ffmpeg/OutputError.h"
 #include "platform/modules/ffmpeg/VideoEncoder.h"
@@ -33,13 +34,19 @@ public:
     int AudioFrameSize() const { return m_audio.FrameSize(); }
 
     // Flushes the encoders and writes the trailer. False if anything failed;
-    // the file is closed either way.
+    // the file is closed either way. After a full disk the trailer is still
+    // written where it fits, else the file ends at its last whole piece.
     bool Finish();
     // Closes without flushing (after a write error the muxer may be unusable).
     void Close();
     // Closes and removes the file if this object created it (failed start).
     void Discard();
 
+    // The file the muxer writes for path: path itself, or a crash-safe
+    // file beside it that Finish converts (see kCrashSafeSuffix).
+    static std::string WrittenPath(const MediaPlan& plan, const std::string& path);
+
+    // The finished file (the crash-safe one when its conversion failed).
     const std::string& Path() const { return m_path; }
     int64_t Bytes() const { return m_bytes; }
     bool Opened() const { return m_oc != nullptr; }
@@ -54,10 +61,14 @@ private:
     AVStream* AddStream(AVCodecContext* ctx);
     bool WritePacket(AVPacket* pkt, AVCodecContext* ctx, AVStream* st);
     bool CheckIo(int ret, const char* what);
+    bool CheckSpace();
+    bool ConvertWritten();
     void UpdateBytes();
 
     std::string m_path;
+    std::string m_written;  // differs from m_path while recording through a crash-safe file
     AVFormatContext* m_oc = nullptr;
+    FileSink m_sink;
     VideoEncoder m_video;
     AudioEncoder m_audio;
     AVStream* m_vst = nullptr;
@@ -66,6 +77,7 @@ private:
     PacketWriter m_writeAudio;
     bool m_headerWritten = false;
     bool m_createdFile = false;
+    bool m_finishing = false;
     int64_t m_packets = 0;
     int64_t m_framesSent = 0;
     int64_t m_bytes = 0;

@@ -11,6 +11,7 @@ extern "C" {
 #include <signal.h>
 #include <spawn.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -316,11 +317,18 @@ TEST_P(FfmpegOutputSplitTest, SplitsIntoNamedPlayablePartsWithSignals) {
     ASSERT_TRUE(h.WaitFor("deactivate"));
     ASSERT_TRUE(h.WaitFor("stop"));
 
-    std::vector<std::string> finished, parts;
+    std::vector<std::string> finished, parts, opened;
     for (const Event& e : h.Events()) {
         if (e.name == "successSubsection") parts.push_back(e.filename);
         if (e.name == "ffdeactive") finished.push_back(e.filename);
+        // Each part is announced before it is written (once the part before
+        // it is finished), so the host can journal it.
+        if (e.name == "ffopen") {
+            opened.push_back(e.filename);
+            EXPECT_EQ(finished.size() + 1, opened.size()) << e.filename;
+        }
     }
+    EXPECT_EQ(opened, finished);
     ASSERT_GE(static_cast<int>(finished.size()), c.minParts);
     // Every part but the last is announced twice: part done, then file done.
     ASSERT_EQ(parts.size(), finished.size() - 1);
@@ -709,49 +717,84 @@ TEST_F(FfmpegOutputTest, ColourTagsMatchTheConversion) {
     ASSERT_TRUE(resetVideo(VIDEO_CS_709, VIDEO_RANGE_PARTIAL, true));
 }
 
-// A full disk stops the recording with code -7 and a text; what was written
-// stays and plays.
-TEST_F(FfmpegOutputTest, DiskFullStopsWithNoSpaceAndKeepsThePartialFile) {
+// Takes every byte left on the file system of dir (as a copy or a download
+// running beside the recorder would); false if nothing could be written.
+static bool FillDisk(const std::string& file) {
+    std::ofstream out(file, std::ios::binary);
+    const std::string mib(1 << 20, '\0'), page(4096, '\0');
+    bool wrote = false;
+    while (out.write(mib.data(), static_cast<std::streamsize>(mib.size())) && out.flush()) wrote = true;
+    out.clear();
+    for (int i = 0; i < 256 && out.write(page.data(), static_cast<std::streamsize>(page.size())) && out.flush(); ++i)
+        wrote = true;
+    return wrote;
+}
+
+// A disk that fills up during the recording ends it with code -7; the file
+// is finished with a real duration (or ends at its last whole piece) and
+// plays, and the space kept back for its end is given back.
+TEST_F(FfmpegOutputTest, DiskFilledDuringRecordingLeavesAPlayableFile) {
     const std::string mnt = Path("small-disk");
     fs::create_directories(mnt);
-    if (mount("tmpfs", mnt.c_str(), "tmpfs", 0, "size=3m") != 0)
-        GTEST_SKIP() << "cannot mount a small tmpfs here (" << std::strerror(errno) << "); disk-full is not tested";
+    if (mount("tmpfs", mnt.c_str(), "tmpfs", 0, "size=48m") != 0)
+        GTEST_SKIP() << "cannot mount a small tmpfs here (" << std::strerror(errno)
+                     << "); run as root to test the full disk";
     struct Unmount {
         std::string dir;
         ~Unmount() { umount2(dir.c_str(), MNT_DETACH); }
     } unmount{mnt};
 
-    SetPattern(1);  // noise fills the disk within a few seconds
-    OutputHarness h;
-    const std::string path = mnt + "/full_1.mp4";
-    ASSERT_TRUE(h.Configure(path));
-    ASSERT_TRUE(obs_output_start(h.Output()));
-    ASSERT_TRUE(h.WaitFor("stop", 20000)) << "the recording did not stop on a full disk";
-    ASSERT_TRUE(h.WaitFor("deactivate"));
-    EXPECT_TRUE(BecomesInactive(h.Output()));
+    SetPattern(1);  // noise: the file grows quickly once the disk is full
+    for (const char* ext : {"mp4", "mov", "mkv", "flv"}) {
+        SCOPED_TRACE(ext);
+        OutputHarness h;
+        const std::string path = mnt + "/full_1." + ext;
+        const std::string fill = mnt + "/fill";
+        ASSERT_TRUE(h.Configure(path));
+        ASSERT_TRUE(obs_output_start(h.Output())) << obs_output_get_last_error(h.Output());
+        for (int i = 0; i < 500 && obs_output_get_total_frames(h.Output()) == 0; ++i) SleepMs(20);
+        SleepMs(1500);
+        ASSERT_TRUE(FillDisk(fill));
+        ASSERT_TRUE(h.WaitFor("stop", 30000)) << "the recording did not stop on a full disk";
+        ASSERT_TRUE(h.WaitFor("deactivate"));
+        EXPECT_TRUE(BecomesInactive(h.Output()));
 
-    long long code = 0;
-    std::string lastError, finished;
-    for (const Event& e : h.Events()) {
-        if (e.name == "stop") {
-            code = e.code;
-            lastError = e.lastError;
+        long long code = 0;
+        std::string lastError, finished;
+        for (const Event& e : h.Events()) {
+            if (e.name == "stop") {
+                code = e.code;
+                lastError = e.lastError;
+            }
+            if (e.name == "ffdeactive") finished = e.filename;
         }
-        if (e.name == "ffdeactive") finished = e.filename;
-    }
-    EXPECT_EQ(code, OBS_OUTPUT_NO_SPACE);
-    EXPECT_FALSE(lastError.empty());
-    EXPECT_EQ(Filter(h.Names(), {"ffdeactive", "stop"}), (std::vector<std::string>{"ffdeactive", "stop"}));
-    EXPECT_EQ(finished, path);
+        EXPECT_EQ(code, OBS_OUTPUT_NO_SPACE);
+        EXPECT_NE(lastError.find("Disk full"), std::string::npos) << lastError;
+        EXPECT_EQ(Filter(h.Names(), {"ffdeactive", "stop"}), (std::vector<std::string>{"ffdeactive", "stop"}));
+        EXPECT_EQ(finished, path);
 
-    // Copy it out before the tmpfs goes, then check it plays.
-    const std::string copy = Path("full_copy.mp4");
-    ASSERT_TRUE(fs::exists(path));
-    fs::copy_file(path, copy);
-    const ProbeResult p = Probe(copy);
-    ASSERT_TRUE(p.ok) << p.error;
-    EXPECT_EQ(p.Count("video"), 1);
-    EXPECT_GE(DecodedVideoFrames(copy), 15);
+        // Nothing past the end of the file stays allocated.
+        struct stat st {};
+        ASSERT_EQ(stat(path.c_str(), &st), 0);
+        EXPECT_LE(static_cast<int64_t>(st.st_blocks) * 512, st.st_size + 64 * 1024);
+
+        // Copied out, so the probe and the decoder have room for nothing
+        // but reading; the tmpfs is then emptied for the next container.
+        const std::string copy = Path(std::string("full_copy.") + ext);
+        fs::remove(fill);
+        fs::copy_file(path, copy, fs::copy_options::overwrite_existing);
+        fs::remove(path);
+        const ProbeResult p = Probe(copy);
+        ASSERT_TRUE(p.ok) << p.error;
+        EXPECT_EQ(p.Count("video"), 1);
+        std::string errors;
+        EXPECT_TRUE(DecodesCleanly(copy, &errors)) << errors;
+        // The header's duration is the one recorded: the last frame's time.
+        const std::vector<double> times = PacketTimes(copy, "video");
+        ASSERT_GE(times.size(), 30u);
+        EXPECT_GE(p.duration, 1.0);
+        EXPECT_NEAR(p.duration, times.back(), 0.5);
+    }
 }
 
 // A recorder killed mid-way leaves as much as the container allows: MP4 and

@@ -11,8 +11,8 @@ extern "C" {
 
 namespace ombrilo::capture_ffmpeg::test {
 namespace {
-const char* const kSignals[] = {"starting", "start",      "pause",      "unpause",          "stop",
-                                "stopping", "deactivate", "ffdeactive", "successSubsection"};
+const char* const kSignals[] = {"starting", "start",      "pause",      "unpause",           "stop",
+                                "stopping", "deactivate", "ffdeactive", "successSubsection", "ffopen"};
 std::atomic<int> g_counter{0};
 }  // namespace
 

@@ -14,7 +14,7 @@ namespace ombrilo::capture_ffmpeg::test {
 
 struct Event {
     std::string name;
-    std::string filename;  // ffdeactive, successSubsection
+    std::string filename;  // ffopen, ffdeactive, successSubsection
     long long code = 0;    // stop
     std::string lastError;
 };
