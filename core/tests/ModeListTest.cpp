@@ -256,11 +256,15 @@ TEST(ModeList, HostileFilesLoadAsDefaultsAndDamagedOnesAreKept) {
         {"truncated", "<?xml version=\"1.0\"?>\n<content curMode=\"Full Screen\">\n\t<item name=\"Full Screen\"", true},
         {"other root", "<other><item name=\"Full Screen\" /></other>", true},
         {"deep nesting", "<content>" + deep, true},
+        // Far larger than a mode list can be, and one value far too long.
         {"huge attribute",
          "<content><item name=\"Full Screen\"><mode><memoRec><task><img type=\"4\" path=\"" +
              std::string(8 << 20, 'x') + "\" /></task></memoRec></mode></item></content>",
-         false,
-         {kRecSrcImg}},
+         true},
+        {"long attribute",
+         "<content><item name=\"Full Screen\"><mode><memoRec><task><img type=\"4\" path=\"" + std::string(20000, 'x') +
+             "\" /></task></memoRec></mode></item></content>",
+         true},
         {"wrong types",
          "<content><item name=\"Full Screen\"><mode><memoRec><task type=\"zz\"><monitor type=\"1\" index=\"-9\" "
          "pos=\"a,b,c\" crop=\"1,2\" rotate=\"nan\" scale=\",\" rect=\"x\" /><text type=\"5\" color1=\"0xFF\" "
