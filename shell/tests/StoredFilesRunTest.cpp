@@ -64,15 +64,13 @@ TEST(StoredFilesRun, OversizedAndLinkedFilesAreSetAsideAndTheProgramStartsWithDe
         {data / "config.ini", "[service]\r\n", "pad=some value\r\n", "", 10u << 20},
         {data / "data-wtmrks.xml", "<?xml version=\"1.0\"?>\n<content><task type=\"0\">\n",
          "<text type=\"5\" name=\"w\" text=\"watermark\"/>\n", "</task></content>\n", big},
-        {data / "data-info-files.xml", "<?xml version=\"1.0\"?>\n<content>\n",
-         "<item path=\"/media/gone-drive/rec.mp4\" duration=\"5\"/>\n", "</content>\n", 40u << 20},
         {data / "data-info-modes.xml", "<?xml version=\"1.0\"?>\n<content curMode=\"Full Screen\">\n",
          "<item name=\"Custom\" mode=\"2\"/>\n", "</content>\n", 20u << 20},
         {data / "timer-queue-job.xml", "<?xml version=\"1.0\"?>\n<content>\n",
          "<dataRec name=\"x\" modeName=\"Audio\" modeType=\"6\"/>\n", "</content>\n", 20u << 20},
     };
     for (const auto& f : large) WriteLarge(f.file, f.head, f.record, f.tail, f.bytes);
-    // One value of 10 MB in a file of the data folder.
+    // One value of 10 MB in the list of recordings, a file within its size limit.
     WriteLarge(data / "data-info-files.xml", "<?xml version=\"1.0\"?>\n<content>\n<item path=\"/",
                std::string(4096, 'p'), ".mp4\"/></content>\n", 10u << 20);
     // Links where the settings and the logs belong.
@@ -88,7 +86,7 @@ TEST(StoredFilesRun, OversizedAndLinkedFilesAreSetAsideAndTheProgramStartsWithDe
     Window win = WaitForWindow(dpy, kTitle, 120000);
     ASSERT_NE(win, 0u) << "the main window did not come up\n" << program.Stderr();
 
-    std::vector<fs::path> setAside{config / "setting.ini"};
+    std::vector<fs::path> setAside{config / "setting.ini", data / "data-info-files.xml"};
     for (const auto& f : large) setAside.push_back(f.file);
     for (const fs::path& file : setAside)
         EXPECT_TRUE(WaitUntil([&] { return HasSetAside(file); }, 10000)) << file << " was not set aside";
