@@ -13,6 +13,7 @@
 #include <sstream>
 #include <thread>
 
+#include "common/Log.h"
 #include "core/ModeList.h"
 #include "engine/IRecSrcDevices.h"
 #include "engine/IRecTask.h"
@@ -293,6 +294,10 @@ TEST(ModeList, HostileFilesLoadAsDefaultsAndDamagedOnesAreKept) {
             ASSERT_EQ(kept.size(), 1u) << c.what;
             EXPECT_EQ(ReadAll(kept[0]), c.bytes) << c.what;
             EXPECT_NE(list.GetLastError().find(kept[0].wstring()), std::wstring::npos) << c.what;
+            // Said in the log, with where it was kept.
+            std::string log = ReadAll(ombrilo::GetLogFilePath());
+            EXPECT_NE(log.find(file.string() + " "), std::string::npos) << c.what;
+            EXPECT_NE(log.find(kept[0].string()), std::string::npos) << c.what;
         } else {
             EXPECT_TRUE(kept.empty()) << c.what;
         }
