@@ -4,6 +4,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cwchar>
@@ -15,6 +16,7 @@
 
 #include "common/AppParams.h"
 #include "common/PathUtil.h"
+#include "common/StoredFile.h"
 #include "common/StrConv.h"
 #include "common/SysSpecialFolder.h"
 #include "common/TimeFormat.h"
@@ -139,16 +141,27 @@ std::wstring MakeLogFilePath() {
 }
 
 void WriteLogFile(const std::string& text) {
-    FILE* f = std::fopen(StrW2U8(MakeLogFilePath()).c_str(), "wb");
-    if (!f) return;
-    std::fwrite(text.data(), 1, text.size(), f);
-    std::fclose(f);
+    // A new file of its own: nothing already there (a link) is written through.
+    int fd = open(StrW2U8(MakeLogFilePath()).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                  ombrilo::kStoredFileMode);
+    if (fd < 0) return;
+    size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+    close(fd);
 }
 
 void EnsureDataFolders() {
     for (const auto& dir : {GetConfigFolder(), GetDataFolder(), GetDataTempFolder(), GetWatermarkFolder(),
                             GetCookieFolder(), GetStateFolder()})
         if (!FileExists(dir)) MakeDirTree(dir);
+    // Temporary files of saves that a crash or kill cut short.
+    ombrilo::RemoveLeftoverTempFiles(StrW2U8(GetConfigFolder()), true);
+    for (const auto& dir : {GetDataFolder(), GetStateFolder()}) ombrilo::RemoveLeftoverTempFiles(StrW2U8(dir), false);
 }
 
 std::wstring GetInstanceLockPath() {

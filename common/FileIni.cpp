@@ -14,6 +14,7 @@
 #include <mutex>
 
 #include "common/PathUtil.h"
+#include "common/StoredFile.h"
 #include "common/StrConv.h"
 #include "common/StrUtil.h"
 
@@ -32,12 +33,17 @@ struct IniText {
 
 IniText Load(const std::wstring& path) {
     IniText ini;
-    std::error_code ec;
-    if (std::filesystem::is_directory(StrW2U8(path), ec)) return ini;
-    std::ifstream f(StrW2U8(path), std::ios::binary);
-    if (!f) return ini;
+    std::string u8 = StrW2U8(path), data;
+    ombrilo::StoredFileReason why = ombrilo::StoredFileReason::None;
+    switch (ombrilo::ReadStoredFile(u8, ombrilo::kMaxIniFileBytes, data, &why)) {
+        case ombrilo::StoredRead::Missing: return ini;
+        case ombrilo::StoredRead::Unusable:
+            // Kept for the user; the next write starts a new file.
+            ombrilo::SetStoredFileAside(u8, why);
+            return ini;
+        case ombrilo::StoredRead::Ok: break;
+    }
     ini.exists = true;
-    std::string data((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
     std::wstring text;
     if (data.size() >= 2 && static_cast<unsigned char>(data[0]) == 0xFF &&
         static_cast<unsigned char>(data[1]) == 0xFE) {
@@ -59,6 +65,12 @@ IniText Load(const std::wstring& path) {
         if (nl == std::wstring::npos) break;
         start = nl + 1;
         if (text[nl] == L'\r' && start < text.size() && text[start] == L'\n') ++start;
+    }
+    for (const std::wstring& line : ini.lines) {
+        if (line.size() <= ombrilo::kMaxStoredValueChars + 256) continue;
+        // No value of these files is that long; every read would carry it.
+        ombrilo::SetStoredFileAside(u8, ombrilo::StoredFileReason::ValueTooLong);
+        return IniText();
     }
     return ini;
 }
@@ -210,12 +222,13 @@ bool ProfileWriteString(const std::wstring& path, const std::wstring& section, c
     std::lock_guard<std::mutex> lock(g_iniMutex);
     IniText ini = Load(path);
     if (!ApplyWrite(ini, section, key, value)) return false;
-    return WriteFileAtomic(StrW2U8(path), Serialize(ini));
+    return ombrilo::SaveStoredFile(StrW2U8(path), Serialize(ini));
 }
 
 bool ProfileCreateFile(const std::wstring& path) {
     std::lock_guard<std::mutex> lock(g_iniMutex);
-    int fd = open(StrW2U8(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    // O_EXCL: nothing that stands there, a link included, is opened.
+    int fd = open(StrW2U8(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, ombrilo::kStoredFileMode);
     if (fd < 0) return false;
     bool ok = write(fd, "\xFF\xFE", 2) == 2;
     return close(fd) == 0 && ok;
@@ -238,7 +251,7 @@ bool CFileIni::CommitUpdate() {
     m_batch.reset();
     if (m_path.empty()) return false;
     std::lock_guard<std::mutex> lock(g_iniMutex);
-    return WriteFileAtomic(StrW2U8(m_path), Serialize(batch->ini));
+    return ombrilo::SaveStoredFile(StrW2U8(m_path), Serialize(batch->ini));
 }
 
 void CFileIni::SetFilePath(const std::wstring& path) {

@@ -20,6 +20,8 @@ void CFileKeyboard::Load() {
     chooseFont = CHOOSEFONTW{};
     chooseFont.lpLogFont = &logFont;
     logFont = LOGFONTW{};
+    // The file is read once; every key below reads from memory.
+    BeginUpdate();
 
     SetSection(L"APP");
     enable = ReadBool(L"enable", false);
@@ -28,6 +30,7 @@ void CFileKeyboard::Load() {
     SetSection(L"COLOR");
     colorBkgnd = ReadDword(L"colorBkgnd", 0xFF333333);
     alphaBkgnd = ReadFloat(L"alphaBkgnd", 0.2f);
+    AbandonUpdate();
 }
 
 bool CFileKeyboard::Save() {

@@ -1,7 +1,9 @@
 #include "common/FileLog.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include "common/StoredFile.h"
 #include "common/StrConv.h"
 
 CFileLog::~CFileLog() { Close(); }
@@ -16,12 +18,18 @@ void CFileLog::Open(const std::wstring& path, bool keepOpen) {
 
 void CFileLog::OpenLocked() {
     if (m_file || m_path.empty()) return;
-    std::string path = StrW2U8(m_path);
+    // Never through a link, never anything but the log's own file.
+    int fd = ombrilo::OpenLogFileForAppend(StrW2U8(m_path));
+    if (fd < 0) return;
     struct stat st {};
-    bool exists = stat(path.c_str(), &st) == 0;
+    bool empty = fstat(fd, &st) != 0 || st.st_size == 0;
+    m_file = fdopen(fd, "ab");
+    if (!m_file) {
+        close(fd);
+        return;
+    }
     // Append to an existing log; a new one gets the UTF-16LE mark first.
-    m_file = std::fopen(path.c_str(), "ab");
-    if (m_file && (!exists || st.st_size == 0)) std::fwrite("\xFF\xFE", 1, 2, m_file);
+    if (empty) std::fwrite("\xFF\xFE", 1, 2, m_file);
 }
 
 void CFileLog::CloseLocked() {

@@ -1,5 +1,8 @@
 #include "common/Log.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <ctime>
@@ -8,6 +11,7 @@
 
 #include "common/DataFolder.h"
 #include "common/PathUtil.h"
+#include "common/StoredFile.h"
 #include "common/StrConv.h"
 
 namespace ombrilo {
@@ -66,10 +70,16 @@ void WriteEntry(LogLevel level, const char* area, const std::string& text, bool 
     if (!FileExists(folder)) MakeDirTree(folder);
     // Opened per entry: lines are rare, and a folder that moves (tests point
     // XDG_STATE_HOME elsewhere) never holds a stale handle.
-    if (FILE* f = std::fopen(path.c_str(), "ab")) {
-        std::fwrite(entry.data(), 1, entry.size(), f);
-        std::fclose(f);
+    int fd = OpenLogFileForAppend(path);
+    if (fd < 0) return;
+    size_t done = 0;
+    while (done < entry.size()) {
+        ssize_t n = write(fd, entry.data() + done, entry.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
     }
+    close(fd);
 }
 
 }  // namespace

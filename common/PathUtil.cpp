@@ -459,6 +459,16 @@ bool WriteFileAtomic(const std::string& utf8Path, const std::string& bytes, unsi
     std::string tmp = utf8Path + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(++serial);
     int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
     if (fd < 0) return false;
+    // The file keeps its mode: a private file stays private. What stands
+    // there but is no regular file (a link, say) is replaced, not followed.
+    struct stat old {};
+    if (lstat(utf8Path.c_str(), &old) == 0 && S_ISREG(old.st_mode) && fchmod(fd, old.st_mode & 07777) != 0) {
+        int saved = errno;
+        close(fd);
+        unlink(tmp.c_str());
+        errno = saved;
+        return false;
+    }
     size_t done = 0;
     while (done < bytes.size()) {
         ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
@@ -487,6 +497,37 @@ std::string KeepDamagedFileAside(const std::string& utf8Path) {
         struct stat st {};
         if (lstat(target.c_str(), &st) == 0) continue;
         if (rename(utf8Path.c_str(), target.c_str()) == 0) return target;
+        return std::string();
+    }
+    return std::string();
+}
+
+std::string KeepDamagedFileCopy(const std::string& utf8Path) {
+    std::string data;
+    if (!ReadAll(StrU82W(utf8Path), data)) return std::string();
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    std::string base = utf8Path + ".damaged-" + stamp;
+    for (int i = 0; i < 1000; ++i) {
+        std::string target = i == 0 ? base : base + "-" + std::to_string(i);
+        int fd = open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            return std::string();
+        }
+        size_t done = 0;
+        while (done < data.size()) {
+            ssize_t n = write(fd, data.data() + done, data.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            done += static_cast<size_t>(n);
+        }
+        bool ok = close(fd) == 0 && done == data.size();
+        if (ok) return target;
+        unlink(target.c_str());
         return std::string();
     }
     return std::string();

@@ -84,12 +84,18 @@ bool DeleteFilesInFolder(const std::wstring& folder);
 bool WriteBytesToFile(const std::wstring& path, const void* bytes, size_t count);
 // Writes bytes to a new temporary file beside path (created with mode) and
 // renames it over path: readers see the old content or the new, never a
-// part. On failure nothing is left behind and errno tells why.
+// part. An existing file keeps its mode (mode is for a new one); a link at
+// path is replaced by the file, its target left alone. On failure nothing
+// is left behind and errno tells why.
 bool WriteFileAtomic(const std::string& utf8Path, const std::string& bytes, unsigned mode = 0644);
 // Renames a data file that could not be read to "<name>.damaged-<local time
 // stamp>" (a number added when that exists), so that the next save does not
 // overwrite it. The new path, empty when the rename failed.
 std::string KeepDamagedFileAside(const std::string& utf8Path);
+// Copies the file (which stays) to such a name, mode 0600: kept before
+// records the program could not use are dropped from it. The copy's path,
+// empty on failure.
+std::string KeepDamagedFileCopy(const std::string& utf8Path);
 std::wstring MakeUniqueFileName(const std::wstring& path, bool convert);
 std::wstring MakeUniqueAudioName(const std::wstring& path, bool audio);
 

@@ -19,6 +19,7 @@
 #include "common/DataFolder.h"
 #include "common/FileIni.h"
 #include "common/PathUtil.h"
+#include "common/StoredFile.h"
 #include "common/StrConv.h"
 #include "common/StrUtil.h"
 
@@ -94,9 +95,13 @@ bool OwnerWritable(const std::string& folder) {
 }
 
 bool ReadValue(const std::string& file, uint32_t& type, std::string& data) {
-    std::ifstream f(file, std::ios::binary);
-    if (!f) return false;
-    std::string all((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    std::string all;
+    ombrilo::StoredFileReason why = ombrilo::StoredFileReason::None;
+    switch (ombrilo::ReadStoredFile(file, ombrilo::kMaxRegistryValueBytes, all, &why)) {
+        case ombrilo::StoredRead::Missing: return false;
+        case ombrilo::StoredRead::Unusable: ombrilo::SetStoredFileAside(file, why); return false;
+        case ombrilo::StoredRead::Ok: break;
+    }
     if (all.size() < 4) return false;
     type = static_cast<unsigned char>(all[0]) | static_cast<unsigned char>(all[1]) << 8 |
            static_cast<unsigned char>(all[2]) << 16 | static_cast<uint32_t>(static_cast<unsigned char>(all[3])) << 24;
@@ -148,7 +153,7 @@ long RegSetValueEx(HKEY key, const std::wstring& name, uint32_t type, const void
     std::string bytes(4, '\0');
     for (int i = 0; i < 4; ++i) bytes[i] = static_cast<char>(type >> (8 * i));
     if (data && size) bytes.append(static_cast<const char*>(data), size);
-    if (!WriteFileAtomic(file, bytes, 0600)) return errno == ENOENT ? ERROR_FILE_NOT_FOUND : ERROR_ACCESS_DENIED;
+    if (!ombrilo::SaveStoredFile(file, bytes)) return errno == ENOENT ? ERROR_FILE_NOT_FOUND : ERROR_ACCESS_DENIED;
     return ERROR_SUCCESS;
 }
 

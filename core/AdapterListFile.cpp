@@ -15,6 +15,7 @@
 
 #include "common/AppParams.h"
 #include "common/PathUtil.h"
+#include "common/StoredFile.h"
 #include "common/StrConv.h"
 #include "core/FormatInfo.h"
 #include "core/TextTr.h"
@@ -107,17 +108,14 @@ void CAdapterListFile::Tip(const std::wstring& line1, const std::wstring& line2,
 
 void CAdapterListFile::Load() {
     std::string utf8 = SStrToUtf8(m_path);
-    std::error_code ec;
-    if (!fs::exists(fs::u8path(utf8), ec)) return;
     pugi::xml_document doc;
-    pugi::xml_parse_result parsed = doc.load_file(utf8.c_str());
-    pugi::xml_node root = doc.child("content");
-    if (!parsed || !root) {
-        std::string aside = KeepDamagedFileAside(utf8);
-        m_loadNotice = L"The list of recordings " + m_path + L" could not be read";
-        if (!aside.empty()) m_loadNotice += L" and was kept as " + SStrFromUtf8(aside);
+    bool missing = false;
+    if (!LoadStoredXml(utf8, ombrilo::kMaxListFileBytes, "content", doc, &missing)) {
+        // Set aside and reported by the loader; the list starts empty.
+        if (!missing) m_loadNotice = L"The list of recordings " + m_path + L" could not be read";
         return;
     }
+    pugi::xml_node root = doc.child("content");
     for (pugi::xml_node node = root.child("item"); node; node = node.next_sibling("item")) {
         CRecFileItem item;
         item.path = SStrFromUtf8(node.attribute("path").value());
@@ -147,7 +145,8 @@ bool CAdapterListFile::Save() {
     std::string utf8 = SStrToUtf8(m_path);
     std::error_code ec;
     fs::create_directories(fs::u8path(utf8).parent_path(), ec);
-    if (!WriteFileAtomic(utf8, DocumentText(doc))) {
+    // A failure is told to the user once; the next change saves again.
+    if (!ombrilo::SaveStoredFile(utf8, DocumentText(doc))) {
         m_lastError = L"Could not save " + m_path + L": " + SStrFromUtf8(std::strerror(errno));
         return false;
     }

@@ -1,15 +1,20 @@
 #include "core/FileSetting.h"
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 
 #include "common/AppParams.h"
 #include "common/DataFolder.h"
+#include "common/Log.h"
 #include "common/PathUtil.h"
+#include "common/StoredFile.h"
 #include "common/StrConv.h"
 #include "modes/DxgiAdapterList.h"
 #include "core/ProductInfo.h"
+#include "core/VideoResolution.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -17,9 +22,6 @@ extern "C" {
 }
 
 namespace {
-
-// A settings file is at most a few kilobytes; anything this large is not one.
-constexpr std::uintmax_t kMaxSettingFileBytes = 1 << 20;
 
 bool IsSoundUtf16(const std::string& data) {
     if ((data.size() - 2) % 2 != 0) return false;
@@ -82,6 +84,14 @@ CFileSetting::CFileSetting() { Build(GetSettingIniPath(), nullptr); }
 
 CFileSetting::CFileSetting(const std::wstring& path, const MachineProbe& probe) { Build(path, &probe); }
 
+CFileSetting::CFileSetting(Defaults) {
+    Clear();
+    InitParamDefaults();
+    InitHotkeyDefaults();
+    InitWindowDefaults();
+    InitCompatDefaults();
+}
+
 void CFileSetting::Build(const std::wstring& path, const MachineProbe* probe) {
     Clear();
     InitParamDefaults();
@@ -90,8 +100,8 @@ void CFileSetting::Build(const std::wstring& path, const MachineProbe* probe) {
     InitCompatDefaults();
 
     SetAsideIfDamaged(path);
-    std::error_code ec;
-    if (!std::filesystem::exists(StrW2U8(path), ec)) {
+    struct stat st {};
+    if (lstat(StrW2U8(path).c_str(), &st) != 0) {
         MachineProbe probed;
         if (!probe) {
             probed = ProbeMachine();
@@ -112,21 +122,15 @@ void CFileSetting::Build(const std::wstring& path, const MachineProbe* probe) {
 }
 
 void CFileSetting::SetAsideIfDamaged(const std::wstring& path) {
-    std::string file = StrW2U8(path);
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) {
-        // A folder or device where the file should be can't be read either.
-        if (std::filesystem::exists(file, ec)) m_damagedCopy = StrU82W(KeepDamagedFileAside(StrW2U8(path)));
-        return;
-    }
-    auto size = std::filesystem::file_size(file, ec);
-    bool sound = false;
-    if (!ec && size <= kMaxSettingFileBytes) {
-        std::ifstream in(file, std::ios::binary);
-        std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        sound = in.good() || in.eof() ? IsReadableIniText(data) : false;
-    }
-    if (!sound) m_damagedCopy = StrU82W(KeepDamagedFileAside(StrW2U8(path)));
+    // Never read through a link; a folder, device or oversized file where the
+    // settings belong can't be read either.
+    std::string file = StrW2U8(path), data;
+    ombrilo::StoredFileReason why = ombrilo::StoredFileReason::None;
+    ombrilo::StoredRead read = ombrilo::ReadStoredFile(file, ombrilo::kMaxIniFileBytes, data, &why);
+    if (read == ombrilo::StoredRead::Missing) return;
+    if (read == ombrilo::StoredRead::Ok && !IsReadableIniText(data)) why = ombrilo::StoredFileReason::Unreadable;
+    if (why == ombrilo::StoredFileReason::None) return;
+    m_damagedCopy = StrU82W(ombrilo::SetStoredFileAside(file, why));
 }
 
 void CFileSetting::Clear() { ui_mode = 0; }
@@ -265,8 +269,140 @@ void CFileSetting::Load() {
     compat_gpuIndex = ReadInt(L"compat_gpuIndex", compat_gpuIndex);
     readSwitch(L"compat_enableHardcore", compat_enableHardcore);
     readSwitch(L"compat_monitorCompatabe", source.compat_monitorCompatabe);
+    CheckLoadedValues();
     // Nothing was written: this only drops the in-memory copy.
     AbandonUpdate();
+}
+
+namespace {
+
+bool IsSelectableFormat(int32_t kind, const std::wstring& storedName) {
+    return !storedName.empty() && !CAppParams::Instance()->FindFormat(kind, storedName).empty();
+}
+
+bool IsPlainText(const std::wstring& text, size_t maxChars) {
+    if (text.size() > maxChars) return false;
+    for (wchar_t c : text)
+        if (c < 0x20 || c == 0x7F) return false;
+    return true;
+}
+
+}  // namespace
+
+void CFileSetting::CheckLoadedValues() {
+    // Every value is checked against its catalogue or range; a bad one falls
+    // back to its default, so that a hand-edited or damaged file can't leave
+    // the program unable to record. The next save writes the default.
+    CFileSetting fresh(Defaults{});
+    const CFileSetting* defaults = &fresh;
+    auto fallback = [this](const wchar_t* section, const wchar_t* key, const std::wstring& shown) {
+        SetSection(section);
+        std::wstring stored = ReadString(key);
+        if (stored.size() > 64) stored = stored.substr(0, 64) + L"...";
+        ombrilo::LogLine(
+            ombrilo::LogLevel::Warning, "core",
+            "setting.ini: " + StrW2U8(key) + "=" + StrW2U8(stored) + " is not valid; using " + StrW2U8(shown));
+    };
+    auto checkInt = [&](const wchar_t* section, const wchar_t* key, auto& field, auto low, auto high, auto def) {
+        if (field >= low && field <= high) return;
+        field = def;
+        fallback(section, key, std::to_wstring(def));
+    };
+
+    checkInt(L"main", L"ui_mode", ui_mode, 0, 6, defaults->ui_mode);
+    SetSection(L"main");
+    const int32_t audio = ReadInt(L"ui_audio", 3);
+    if (audio < 0 || audio > 3) {
+        source.system.enable = source.microphone.enable = 1;
+        fallback(L"main", L"ui_audio", L"3");
+    }
+
+    auto checkFormat = [&](const wchar_t* key, int32_t kind, CFormatInfo& field, const CFormatInfo& def) {
+        SetSection(L"param");
+        std::wstring stored = ReadString(key, def.name);
+        if (IsSelectableFormat(kind, stored)) {
+            // The entry of that very name (the reader matches any name containing it).
+            field = CAppParams::Instance()->FindFormat(kind, stored).front();
+            return;
+        }
+        field = def;
+        fallback(L"param", key, def.name);
+    };
+    checkFormat(L"video_format", FORMAT_KIND_VIDEO, video_format, defaults->video_format);
+    checkFormat(L"audio_format", FORMAT_KIND_AUDIO, audio_format, defaults->audio_format);
+    checkFormat(L"image_format", FORMAT_KIND_IMAGE, image_format, defaults->image_format);
+    if (video_quality.level <= 0) {
+        video_quality = defaults->video_quality;
+        fallback(L"param", L"video_quality", video_quality.key);
+    }
+    bool qualityKnown = false;
+    for (int32_t i = 0; i < audio_format.count; ++i)
+        qualityKnown |= std::abs(audio_format.bitrates[i].value - audio_quality) < 1e-6;
+    if (!qualityKnown && audio_format.count > 0) {
+        audio_quality = audio_format.bitrates[audio_format.count - 1].value;
+        fallback(L"param", L"audio_quality", std::to_wstring(audio_quality));
+    }
+    std::vector<int32_t> rates = GetFormatSampleRates(audio_format.id);
+    if (rates.empty()) rates = {8000, 11025, 16000, 22050, 24000, 32000, 44100, 48000, 88200, 96000, 192000};
+    if (std::find(rates.begin(), rates.end(), audio_samplerate) == rates.end()) {
+        audio_samplerate = std::find(rates.begin(), rates.end(), 44100) != rates.end() ? 44100 : rates.back();
+        fallback(L"param", L"audio_samplerate", std::to_wstring(audio_samplerate));
+    }
+    if (!CAppParams::Instance()->GetFpsList().count(video_fps)) {
+        video_fps = defaults->video_fps;
+        fallback(L"param", L"video_fps", std::to_wstring(video_fps));
+    }
+    if (!GetVideoResolutionTable().count(video_resolution)) {
+        video_resolution = defaults->video_resolution;
+        fallback(L"param", L"video_resolution", std::to_wstring(video_resolution));
+    }
+    if (out_dir.empty() || out_dir[0] != L'/' || !IsPlainText(out_dir, 4096)) {
+        out_dir = defaults->out_dir;
+        fallback(L"param", L"out_dir", out_dir);
+    }
+    for (auto [key, device] : {std::pair{L"audio_dev_microphone", &source.microphone.device},
+                               std::pair{L"audio_dev_system", &source.system.device}}) {
+        if (!device->empty() && IsPlainText(*device, 1024)) continue;
+        *device = L"Default";
+        fallback(L"param", key, *device);
+    }
+    if (!(source.click_sound_volume >= 0.0f && source.click_sound_volume <= 1.0f)) {
+        source.click_sound_volume = defaults->source.click_sound_volume;
+        fallback(L"param", L"click_sound_volume", std::to_wstring(source.click_sound_volume));
+    }
+    checkInt(L"param", L"subsection_duration", subsection_duration, int64_t(1000), kMaxSubsectionDuration,
+             defaults->subsection_duration);
+    checkInt(L"param", L"subsection_open_type", subsection_open_type, 1, 2, defaults->subsection_open_type);
+    checkInt(L"param", L"subsection_type", subsection_type, 1, 2, defaults->subsection_type);
+    checkInt(L"param", L"subsection_size", subsection_size, int64_t(1) << 20, int64_t(1) << 42,
+             defaults->subsection_size);
+    checkInt(L"param", L"auto_stop_enable_type", auto_stop_enable_type, 1, 2, defaults->auto_stop_enable_type);
+    checkInt(L"param", L"auto_stop_type", auto_stop_type, 1, 2, defaults->auto_stop_type);
+    checkInt(L"param", L"auto_stop_time", auto_stop_time, int64_t(1000), int64_t(366) * 24 * 3600 * 1000,
+             defaults->auto_stop_time);
+    checkInt(L"param", L"auto_stop_size", auto_stop_size, int64_t(1) << 20, int64_t(1) << 42, defaults->auto_stop_size);
+    checkInt(L"param", L"auto_stop_ended_action", auto_stop_ended_action, 0, 2, defaults->auto_stop_ended_action);
+
+    for (auto& [id, info] : hotkeys) {
+        const CHotkeyInfo* def = fresh.GetHotkey(id);
+        // Modifier bits: alt, ctrl, shift, super (and "no repeat").
+        bool keyOk = info->vk > 0 && info->vk < 0xFF && (info->modifiers & ~0x400F) == 0;
+        bool textOk = IsPlainText(info->describe, 64);
+        if (keyOk && textOk) continue;
+        info->vk = def->vk;
+        info->modifiers = def->modifiers;
+        info->describe = def->describe;
+        fallback(L"hotkey", (std::to_wstring(id) + (keyOk ? L"_describe" : L"_key")).c_str(), info->describe);
+    }
+
+    checkInt(L"window", L"window_close_type", window_close_type, 0, 1, defaults->window_close_type);
+    checkInt(L"window", L"window_tip_size_change_time", window_tip_size_change_time, 0, 3600,
+             defaults->window_tip_size_change_time);
+    if (!IsPlainText(window_camera_sel_last, 1024)) {
+        window_camera_sel_last.clear();
+        fallback(L"window", L"window_camera_sel_last", L"");
+    }
+    checkInt(L"compat", L"compat_gpuIndex", compat_gpuIndex, 0, 63, defaults->compat_gpuIndex);
 }
 
 bool CFileSetting::Save() {

@@ -44,8 +44,9 @@ public:
     void InitWindowDefaults();
     void InitCompatDefaults();
 
-    // Where an unreadable "setting.ini" was moved at load (empty when the
-    // file was sound); the shell tells the user.
+    // Where an unreadable, oversized or linked "setting.ini" was moved at
+    // load (empty when the file was sound); reported through the stored-file
+    // notices (common/StoredFile.h).
     const std::wstring& GetDamagedCopy() const { return m_damagedCopy; }
 
     static MachineProbe ProbeMachine();
@@ -90,8 +91,14 @@ public:
     static constexpr int64_t kMaxSubsectionDuration = 43200000;
 
 private:
+    // The defaults alone, with no file.
+    struct Defaults {};
+    explicit CFileSetting(Defaults);
     void Build(const std::wstring& path, const MachineProbe* probe);
     void SetAsideIfDamaged(const std::wstring& path);
+    // Puts every loaded value that is out of its catalogue or range back to
+    // its default, with a log line for each.
+    void CheckLoadedValues();
 
     std::wstring m_damagedCopy;
 };

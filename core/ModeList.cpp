@@ -8,12 +8,14 @@
 #include <system_error>
 
 #include "common/PathUtil.h"
+#include "common/StoredFile.h"
 #include "common/StrConv.h"
 #include "engine/CaptureEngine.h"
 #include "engine/IRecSrcDevices.h"
 #include "engine/IRecTask.h"
 #include "modes/CameraDevMgr.h"
 #include "modes/IModeBuilder.h"
+#include "modes/MemoTask.h"
 #include "modes/ModeBuilderFactory.h"
 #include "modes/XmlValue.h"
 
@@ -206,7 +208,7 @@ int CModeList::Save(const std::wstring& path) {
     std::string utf8Path = StrW2U8(path);
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::u8path(utf8Path).parent_path(), ec);
-    if (!WriteFileAtomic(utf8Path, DocumentText(doc))) {
+    if (!ombrilo::SaveStoredFile(utf8Path, DocumentText(doc))) {
         m_lastError = L"Could not save " + path + L": " + SStrFromUtf8(std::strerror(errno));
         return 0;
     }
@@ -218,15 +220,16 @@ int CModeList::Load(const std::wstring& path) {
     std::error_code ec;
     if (!std::filesystem::exists(std::filesystem::u8path(utf8Path), ec)) return 0;
     pugi::xml_document doc;
-    pugi::xml_parse_result parsed = doc.load_file(utf8Path.c_str());
-    pugi::xml_node root = doc.child("content");
-    if (!parsed || !root) {
-        // Kept for the user; the modes keep their default scenes.
-        std::string aside = KeepDamagedFileAside(utf8Path);
-        m_lastError = L"The mode list " + path + L" could not be read";
+    bool missing = false;
+    std::string aside;
+    if (!LoadStoredXml(utf8Path, ombrilo::kMaxRecordFileBytes, "content", doc, &missing, &aside)) {
+        // Set aside and reported by the loader; the modes keep their default scenes.
+        if (!missing) m_lastError = L"The mode list " + path + L" could not be read";
         if (!aside.empty()) m_lastError += L" and was kept as " + SStrFromUtf8(aside);
         return 0;
     }
+    pugi::xml_node root = doc.child("content");
+    int dropped = 0;
     for (pugi::xml_node item = root.first_child(); item; item = item.next_sibling()) {
         if (item.type() != pugi::node_element) continue;
         IModeBuilder* builder = Get(SStrFromUtf8(item.attribute("name").value()));
@@ -241,7 +244,10 @@ int CModeList::Load(const std::wstring& path) {
         pugi::xml_node mode = item.child("mode");
         pugi::xml_document empty;
         builder->Load(mode ? mode : empty.append_child("mode"));
+        if (auto* memo = dynamic_cast<CMemoTask*>(builder->GetMemo())) dropped += memo->GetDroppedCount();
         builder->ApplyMemo(builder->GetMemo());
     }
+    // The next save writes the file without what was left out: keep it first.
+    if (dropped > 0) ombrilo::KeepStoredFileCopy(utf8Path, ombrilo::StoredFileReason::BadRecords);
     return 1;
 }

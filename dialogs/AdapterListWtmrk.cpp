@@ -3,6 +3,7 @@
 #include "common/DataFolder.h"
 #include "common/Log.h"
 #include "common/PathUtil.h"
+#include "common/StoredFile.h"
 #include "common/StrConv.h"
 #include "core/TextTr.h"
 #include "dialogs/SDlgEditWtmrks.h"
@@ -15,6 +16,7 @@
 #include "modes/MemoImg.h"
 #include "modes/MemoTask.h"
 #include "modes/MemoText.h"
+#include "modes/XmlValue.h"
 #include "modes/VideoCanvas.h"
 #include "platform/soui/SEvents.h"
 #include "platform/soui/SItemPanel.h"
@@ -66,15 +68,9 @@ void CAdapterListWtmrk::Load() {
     if (!m_scene) return;
     std::string path = Unicode2Utf8Str(m_path);
     pugi::xml_document doc;
-    pugi::xml_parse_result parsed = doc.load_file(path.c_str());
-    if (!parsed) {
-        // A file that is there but unreadable is kept aside, so the next
-        // save does not destroy what it held.
-        if (parsed.status != pugi::status_file_not_found && FileExists(m_path)) {
-            m_damagedCopy = KeepDamagedFileAside(path);
-            ombrilo::LogFormat(ombrilo::LogLevel::Warning, "dialogs", "watermark list %s unreadable (%s), kept as %s",
-                               path.c_str(), parsed.description(), m_damagedCopy.c_str());
-        }
+    if (!ombrilo::modes::LoadStoredXml(path, ombrilo::kMaxRecordFileBytes, "content", doc, nullptr, &m_damagedCopy)) {
+        // A file that is there but unusable was kept aside (and reported),
+        // so the next save does not destroy what it held.
         return;
     }
     pugi::xml_node node = doc.child("content").child("task");
@@ -82,6 +78,9 @@ void CAdapterListWtmrk::Load() {
     auto* task = dynamic_cast<CMemoTask*>(whole);
     if (task && node) {
         task->Load(node);
+        // The save at exit writes the list without them: keep the file first.
+        if (task->GetDroppedCount() > 0)
+            m_damagedCopy = ombrilo::KeepStoredFileCopy(path, ombrilo::StoredFileReason::BadRecords);
         if (!task->GetRecords().empty()) {
             m_scene->RemoveAll(true);
             task->Apply(m_scene, nullptr);
@@ -122,10 +121,8 @@ bool CAdapterListWtmrk::Save() {
     doc.save(out, "\t", pugi::format_indent, pugi::encoding_utf8);
     std::string path = Unicode2Utf8Str(m_path);
     MakeDirTree(GetPathDir(m_path));
-    if (!WriteFileAtomic(path, out.str())) {
-        ombrilo::LogFormat(ombrilo::LogLevel::Warning, "dialogs", "watermark list %s not written", path.c_str());
-        return false;
-    }
+    // A failure is logged and told to the user by the saver, once.
+    if (!ombrilo::SaveStoredFile(path, out.str())) return false;
     return true;
 }
 

@@ -16,7 +16,10 @@ void CFileFontSetting::Load() {
     chooseFont = CHOOSEFONTW{};
     logFont = LOGFONTW{};
     chooseFont.lpLogFont = &logFont;
+    // The file is read once; every key below reads from memory.
+    BeginUpdate();
     ReadFontRecords(*this, chooseFont, logFont, {360, 0, -21});
+    AbandonUpdate();
 }
 
 bool CFileFontSetting::Save() {

@@ -2,6 +2,7 @@
 
 #include "engine/IRecSrc.h"
 #include "engine/IRecTask.h"
+#include "common/StoredFile.h"
 #include "modes/MemoFactory.h"
 #include "modes/XmlValue.h"
 
@@ -27,11 +28,20 @@ int CMemoTask::Save(pugi::xml_node parent) {
 
 int CMemoTask::Load(pugi::xml_node node) {
     m_records.clear();
+    m_dropped = 0;
     for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
         if (child.type() != pugi::node_element) continue;
+        // Each record becomes a live source: a file with thousands is not a scene.
+        if (m_records.size() >= ombrilo::kMaxStoredSceneRecords) {
+            ++m_dropped;
+            continue;
+        }
         int type = AttrInt(child, "type", -1);
         IMemoRec* record = CMemoFactory::Instance()->Create(type, nullptr, nullptr);
-        if (!record) continue;
+        if (!record) {
+            ++m_dropped;
+            continue;
+        }
         record->Load(child);
         if (m_typeFilter) {
             auto it = m_typeFilter->find(type);

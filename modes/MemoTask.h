@@ -30,7 +30,13 @@ public:
     std::vector<std::shared_ptr<IMemoRec>>& GetRecords() { return m_records; }
     void AddRecord(IMemoRec* record);
 
+    // Records the last Load left out: of an unknown type, or beyond the most
+    // a scene may hold (kMaxStoredSceneRecords). Their owner keeps a copy of
+    // the file before it is written without them.
+    int GetDroppedCount() const { return m_dropped; }
+
 private:
+    int m_dropped = 0;
     std::vector<std::shared_ptr<IMemoRec>> m_records;
     TypeFilter* m_typeFilter = nullptr;
 };

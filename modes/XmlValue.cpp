@@ -6,6 +6,9 @@
 #include <cstdlib>
 #include <locale>
 #include <sstream>
+#include <cstring>
+
+#include "common/StoredFile.h"
 
 namespace ombrilo::modes {
 
@@ -142,6 +145,54 @@ std::string DocumentText(const pugi::xml_document& doc) {
     std::ostringstream out;
     doc.save(out, "\t", pugi::format_indent, pugi::encoding_utf8);
     return out.str();
+}
+
+namespace {
+
+// Whether every attribute and text below node is of a stored value's length.
+bool ValuesFit(const pugi::xml_node& top) {
+    std::vector<pugi::xml_node> stack{top};
+    while (!stack.empty()) {
+        pugi::xml_node node = stack.back();
+        stack.pop_back();
+        if (std::strlen(node.value()) > kMaxStoredValueChars) return false;
+        for (const pugi::xml_attribute& a : node.attributes())
+            if (std::strlen(a.value()) > kMaxStoredValueChars) return false;
+        for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) stack.push_back(child);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool LoadStoredXml(const std::string& utf8Path, size_t maxBytes, const char* root, pugi::xml_document& doc,
+                   bool* missing, std::string* keptAs) {
+    doc.reset();
+    if (missing) *missing = false;
+    if (keptAs) keptAs->clear();
+    std::string data;
+    StoredFileReason why = StoredFileReason::None;
+    switch (ReadStoredFile(utf8Path, maxBytes, data, &why)) {
+        case StoredRead::Missing:
+            if (missing) *missing = true;
+            return false;
+        case StoredRead::Unusable: {
+            std::string aside = SetStoredFileAside(utf8Path, why);
+            if (keptAs) *keptAs = aside;
+            return false;
+        }
+        case StoredRead::Ok: break;
+    }
+    pugi::xml_parse_result parsed = doc.load_buffer(data.data(), data.size());
+    if (!parsed || (root && *root && !doc.child(root)))
+        why = StoredFileReason::Unreadable;
+    else if (!ValuesFit(doc))
+        why = StoredFileReason::ValueTooLong;
+    if (why == StoredFileReason::None) return true;
+    doc.reset();
+    std::string aside = SetStoredFileAside(utf8Path, why);
+    if (keptAs) *keptAs = aside;
+    return false;
 }
 
 }  // namespace ombrilo::modes

@@ -5,6 +5,7 @@
 // and read as true on a leading 1/t/T/y/Y. All of it ignores the locale.
 #include <pugixml.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -44,5 +45,14 @@ void SetAttrText(pugi::xml_node& node, const char* name, const std::string& valu
 // A document as the program writes it: declaration without encoding, one tab
 // per level, UTF-8 without BOM.
 std::string DocumentText(const pugi::xml_document& doc);
+
+// Loads one of the program's stored XML files (common/StoredFile.h): read
+// never through a link and never past maxBytes, parsed, then checked that no
+// attribute or text is longer than a stored value can be. A file that fails
+// any of that (or has no root element named root, when one is given) is set
+// aside and reported, and doc is left empty. True only for a usable file;
+// false for none or one set aside (missing tells which, keptAs where it went).
+bool LoadStoredXml(const std::string& utf8Path, size_t maxBytes, const char* root, pugi::xml_document& doc,
+                   bool* missing = nullptr, std::string* keptAs = nullptr);
 
 }  // namespace ombrilo::modes

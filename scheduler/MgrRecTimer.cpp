@@ -7,14 +7,40 @@
 #include "common/AppParams.h"
 #include "common/Log.h"
 #include "common/PathUtil.h"
+#include "common/StoredFile.h"
 #include "common/StrConv.h"
 #include "core/TextTr.h"
 #include "modes/OutRecallOfNormal.h"
+#include "modes/XmlValue.h"
 
 namespace ombrilo::scheduler {
 
 namespace {
 bool IsDaily(const CTimerDate& d) { return d.m_repeatKind == CTimerDate::kDaily; }
+
+// Whether every field of a task's "date" element is a whole number in its
+// range. A field that is not would load as 0 and the task would quietly move
+// to another time (or expire).
+bool DateFieldsParse(const pugi::xml_node& date) {
+    const struct {
+        const char* name;
+        long low, high;
+    } fields[] = {{"year", 1601, 30827},
+                  {"month", 1, 12},
+                  {"day", 1, 31},
+                  {"hour", 0, 23},
+                  {"minute", 0, 59},
+                  {"second", 0, 59},
+                  {"duration", 1, 0xFFFFFFFFL}};
+    if (!date) return false;
+    for (const auto& f : fields) {
+        std::string text = date.attribute(f.name).value();
+        if (text.empty() || text.size() > 10 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+        long value = std::stol(text);
+        if (value < f.low || value > f.high) return false;
+    }
+    return true;
+}
 
 // The same window moved to 1 January 2020, so that only the time of day counts.
 CTimerDate OnCommonDay(CTimerDate d) {
@@ -56,20 +82,18 @@ std::wstring CMgrRecTimer::FormatStamp(const SYSTEMTIME& st) {
 int CMgrRecTimer::LoadTasks(const std::wstring& path, COutRecallOfTimer* recall) {
     std::string u8 = StrW2U8(path);
     pugi::xml_document doc;
-    pugi::xml_parse_result parsed = doc.load_file(u8.c_str());
     {
         std::lock_guard<std::mutex> g(m_lock);
         m_savePath = path;
         m_lastError.clear();
         m_recall = recall;
     }
-    if (!parsed) {
-        if (parsed.status != pugi::status_file_not_found) {
-            // Kept aside, so that the next save does not overwrite what the
-            // user may still want back.
-            std::string aside = KeepDamagedFileAside(u8);
-            LogFormat(LogLevel::Warning, "scheduler", "task file unreadable (%s), kept as %s", parsed.description(),
-                      aside.c_str());
+    bool missing = false;
+    std::string aside;
+    if (!ombrilo::modes::LoadStoredXml(u8, kMaxRecordFileBytes, "content", doc, &missing, &aside)) {
+        // An unusable file was kept aside (and reported), so that the next
+        // save does not overwrite what the user may still want back.
+        if (!missing) {
             std::lock_guard<std::mutex> g(m_lock);
             m_lastError = StrU82W(aside);
         }
@@ -79,10 +103,14 @@ int CMgrRecTimer::LoadTasks(const std::wstring& path, COutRecallOfTimer* recall)
         std::lock_guard<std::mutex> g(m_lock);
         m_loading = true;
     }
+    bool copied = false;
     for (pugi::xml_node node : doc.child("content").children("dataRec")) {
         CDataTimerRec rec;
         rec.Load(node);
-        if (!rec.m_date.IsSet()) {
+        if (!DateFieldsParse(node.child("date")) || !rec.m_date.IsSet()) {
+            // The file is written again below without it: keep it as it was.
+            if (!copied) KeepStoredFileCopy(u8, StoredFileReason::BadRecords);
+            copied = true;
             rec.ReleaseBuilder();
             continue;
         }
@@ -105,10 +133,9 @@ int CMgrRecTimer::SaveTasks(const std::wstring& path) {
         void write(const void* data, size_t size) override { bytes.append(static_cast<const char*>(data), size); }
     } sink;
     doc.save(sink, "\t", pugi::format_default, pugi::encoding_utf8);
-    if (!WriteFileAtomic(StrW2U8(path), sink.bytes)) {
+    // A failure is logged and told to the user by the saver, once.
+    if (!SaveStoredFile(StrW2U8(path), sink.bytes)) {
         m_lastError = path;
-        LogFormat(LogLevel::Error, "scheduler", "cannot save the task file %s: %s", StrW2U8(path).c_str(),
-                  std::strerror(errno));
         return 0;
     }
     return 1;

@@ -43,6 +43,7 @@
 #include "shell/ShellContext.h"
 #include "shell/SingleInstance.h"
 #include "shell/SrvProduct.h"
+#include "shell/StoredFileNotices.h"
 #include "shell/UiResources.h"
 #include "uikit/Controls.h"
 #include "uikit/ModalWndStack.h"
@@ -94,19 +95,6 @@ void StartEngine(CFileSetting* setting) {
     cfg->baseWidth = 1000;
     cfg->baseHeight = 600;
     engine->Init(0, true, true);
-}
-
-// What the loading of the stored files noticed: a damaged settings file
-// that was set aside, a recorded-file list that could not be read.
-void ShowStoredFileNotices(CBllMain* bll) {
-    std::vector<std::wstring> lines;
-    if (!bll->GetSetting()->GetDamagedCopy().empty())
-        lines.push_back(Tr(L"The settings file was damaged and has been reset. The old file was kept as:").c_str() +
-                        std::wstring(L" ") + bll->GetSetting()->GetDamagedCopy());
-    if (!bll->GetFileList()->GetLoadNotice().empty()) lines.push_back(bll->GetFileList()->GetLoadNotice());
-    if (lines.empty()) return;
-    if (CBllMain::GetUI()) CBllMain::GetUI()->ShowToast(lines.front());
-    for (const std::wstring& line : lines) LogLine(LogLevel::Warning, "shell", StrW2U8(line));
 }
 
 // Recordings a crash left unfinished; taken before anything can start a new
@@ -206,6 +194,9 @@ int RunProgram(int argc, char** argv) {
             DesktopTip(L"检测到系统未安装显卡驱动程序!",
                        L"请确保显卡驱动能够正常使用，否则无法正常使用本软件的录屏功能。", Tr(L"确定"), Tr(L"取消"));
     }
+    // What loading or saving the stored files meets is told once the main
+    // window is up; until then it is held.
+    InstallStoredFileNotices();
     EnsureDataFolders();
     MarkStartupStep("adapters and data folders");
 
@@ -252,14 +243,15 @@ int RunProgram(int argc, char** argv) {
     SDlgMain* main = SDlgMain::Instance();
     if (!main->m_hWnd) {
         LogLine(LogLevel::Error, "shell", "the main window could not be created");
+        RemoveStoredFileNotices();
         scheduler::ShutdownScheduler();
         SDlgCamera::DestroyInstance();
         CBllMain::Release();
         CBllMain::SetUI(nullptr);
         return 1;
     }
-    ShowStoredFileNotices(bll);
     if (recovered > 0 && CBllMain::GetUI()) CBllMain::GetUI()->ShowToast(core::RecoveredRecordingsText(recovered));
+    ShowStoredFileNoticesNow();
     MarkStartupStep("business object and main window");
 
     // The user chose "contact customer service" on an engine failure.
@@ -302,6 +294,8 @@ int RunProgram(int argc, char** argv) {
     signal(SIGINT, SIG_DFL);
     signal(SIGHUP, SIG_DFL);
     sigNotifier.reset();
+    // The toast goes below; what the saves at exit meet reaches the log.
+    RemoveStoredFileNotices();
     scheduler::ShutdownScheduler();
     // The webcam window lets go of its camera before the modes go.
     SDlgCamera::DestroyInstance();

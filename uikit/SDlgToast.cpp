@@ -3,7 +3,12 @@
 #include "uikit/ModalWndStack.h"
 #include "uikit/ThemeName.h"
 
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
+
+#include <algorithm>
 
 using namespace SOUI;
 
@@ -11,6 +16,19 @@ namespace {
 SDlgToast*& TheToast() {
     static SDlgToast* toast = nullptr;
     return toast;
+}
+// The widest a line may be: the screen less the panel's frame.
+int MaxLineWidth() {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    int width = screen ? screen->availableGeometry().width() : 1024;
+    return std::max(200, width - 160);
+}
+
+SStringW FitLine(SWindow* e, const SStringW& text, int maxWidth) {
+    QFontMetrics metrics(e->GetFont());
+    QString q = ToQString(text);
+    if (metrics.horizontalAdvance(q) <= maxWidth) return text;
+    return ToWString(metrics.elidedText(q, Qt::ElideMiddle, maxWidth));
 }
 }  // namespace
 
@@ -37,7 +55,22 @@ void SDlgToast::AddLine(const SStringW& text, bool clearFirst) {
 void SDlgToast::Show(const SStringW& text, const SStringW& imageSkin) {
     AddLine(text, true);
     SetSkin(imageSkin);
+    m_duration = kDefaultDuration;
     Popup();
+}
+
+void SDlgToast::ShowLines(const std::vector<SStringW>& lines, float durationMs) {
+    m_lines.clear();
+    for (const SStringW& line : lines) AddLine(line, false);
+    SetSkin(SStringW());
+    m_duration = durationMs;
+    Popup();
+}
+
+std::vector<SStringW> SDlgToast::GetShownLines() const {
+    std::vector<SStringW> shown;
+    for (SWindow* e : m_lineElements) shown.push_back(e->GetWindowText());
+    return shown;
 }
 
 void SDlgToast::UpdateContent() {
@@ -50,7 +83,7 @@ void SDlgToast::UpdateContent() {
             if (!m_wndTip->CreateChildren(SStringW(L"<text class=\"toastcls_txt\"/>"))) continue;
             SWindow* e = m_wndTip->GetWindow(GSW_LASTCHILD);
             if (!e) continue;
-            e->SetWindowText(e->tr(line));
+            e->SetWindowText(FitLine(e, e->tr(line), MaxLineWidth()));
             m_lineElements.push_back(e);
         }
     UpdateLayout();
@@ -58,7 +91,16 @@ void SDlgToast::UpdateContent() {
     QWidget* w = GetHostWidget();
     if (w && ::SOUI::GetWindowRect(CModalWndStack::Instance()->GetTopOwner(), &owner)) {
         CPoint c = owner.CenterPoint();
-        w->move(c.x - w->width() / 2, c.y - w->height() / 2);
+        int x = c.x - w->width() / 2, y = c.y - w->height() / 2;
+        // Whole on the screen, whatever the owner's place.
+        QScreen* screen = QGuiApplication::screenAt(QPoint(c.x, c.y));
+        if (!screen) screen = QGuiApplication::primaryScreen();
+        if (screen) {
+            QRect area = screen->availableGeometry();
+            x = std::max(area.left(), std::min(x, area.right() + 1 - w->width()));
+            y = std::max(area.top(), std::min(y, area.bottom() + 1 - w->height()));
+        }
+        w->move(x, y);
     }
 }
 

@@ -15,9 +15,16 @@ public:
     // Replaces the lines by the text (none for an empty text), sets the image
     // and shows the notice for its full time again.
     void Show(const SOUI::SStringW& text, const SOUI::SStringW& imageSkin);
+    // Shows several lines, without an image, for durationMs.
+    void ShowLines(const std::vector<SOUI::SStringW>& lines, float durationMs);
     void AddLine(const SOUI::SStringW& text, bool clearFirst);
     void SetSkin(const SOUI::SStringW& skin) { m_imageSkin = skin; }
     const std::vector<SOUI::SStringW>& GetLines() const { return m_lines; }
+    // The lines as shown: each one too wide for the screen loses its middle
+    // (a path keeps its start and its file name).
+    std::vector<SOUI::SStringW> GetShownLines() const;
+
+    static constexpr float kDefaultDuration = 1000.0f;
 
     void UpdateContent() override;
     SOUI::BOOL ProcessWindowMessage(SOUI::HWND hWnd, SOUI::UINT uMsg, SOUI::WPARAM wParam, SOUI::LPARAM lParam,

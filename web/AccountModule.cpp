@@ -1,5 +1,7 @@
 #include "web/AccountModule.h"
 
+#include <unistd.h>
+
 #include <QString>
 #include <QStringList>
 #include <atomic>
@@ -13,9 +15,11 @@
 #include "common/DataFolder.h"
 #include "common/FileIni.h"
 #include "common/JsonCpp.h"
+#include "common/Log.h"
 #include "common/Md5.h"
 #include "common/MgrThreadTask.h"
 #include "common/PathUtil.h"
+#include "common/StoredFile.h"
 #include "common/StrConv.h"
 #include "common/SysInfo.h"
 #include "platform/desktop/FileManager.h"
@@ -155,8 +159,13 @@ public:
         line["data"] = StrW2U8(json);
         std::lock_guard<std::mutex> lock(m_lock);
         MakeDirTree(GetLogFolder());
-        std::ofstream out(StrW2U8(GetLogFolder() + L"usage-events.jsonl"), std::ios::app);
-        out << WriteValue(line, false) << "\n";
+        int fd = ombrilo::OpenLogFileForAppend(StrW2U8(GetLogFolder() + L"usage-events.jsonl"));
+        if (fd < 0) return;
+        const std::string text = WriteValue(line, false) + "\n";
+        bool whole = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+        close(fd);
+        if (!whole)
+            ombrilo::LogLine(ombrilo::LogLevel::Warning, "web", "a usage event was not written to the local record");
     }
 
     std::wstring GetCaFile() { return Trim(Read(kSectionService, L"CaFile")); }

@@ -16,6 +16,7 @@
 
 #include "common/DataFolder.h"
 #include "common/PathUtil.h"
+#include "common/StoredFile.h"
 #include "common/StrConv.h"
 
 namespace {
@@ -218,9 +219,11 @@ int CCatchHelperDll::DeliverPendingReports() {
     int delivered = 0;
     for (const auto& [when, name] : files) {
         std::string path = dir + name;
-        std::ifstream in(path, std::ios::binary);
-        if (!in) continue;
-        std::string report((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::string report;
+        ombrilo::StoredFileReason why = ombrilo::StoredFileReason::None;
+        ombrilo::StoredRead read = ombrilo::ReadStoredFile(path, ombrilo::kMaxIniFileBytes, report, &why);
+        if (read == ombrilo::StoredRead::Unusable) ombrilo::SetStoredFileAside(path, why);
+        if (read != ombrilo::StoredRead::Ok) continue;
         CrashRecord record;
         bool parsed = ParseReport(report, record);
         int handled = 0;

@@ -158,11 +158,16 @@ TEST_F(PathFiles, WriteBytesToFile) {
 
 TEST_F(PathFiles, WriteFileAtomicReplacesWholeAndLeavesNothingOnFailure) {
     const std::string path = P("r/state.xml").string();
+    namespace fs = std::filesystem;
     WriteFile("r/state.xml", "old content");
+    // A new file gets the mode asked for; an existing one keeps its own.
+    ASSERT_TRUE(WriteFileAtomic(P("r/new.xml").string(), "x", 0600));
+    EXPECT_EQ(fs::status(P("r/new.xml")).permissions() & fs::perms::all, fs::perms(0600));
+    fs::remove(P("r/new.xml"));
+    fs::permissions(path, fs::perms(0640));
     ASSERT_TRUE(WriteFileAtomic(path, "new", 0600));
     EXPECT_EQ(ReadFile(P("r/state.xml")), "new");
-    EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
-              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_EQ(fs::status(path).permissions() & fs::perms::all, fs::perms(0640));
     // Concurrent writers: each result is one whole text.
     std::vector<std::thread> threads;
     for (int i = 0; i < 8; ++i)

@@ -9,8 +9,10 @@
 #include <QThread>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -18,6 +20,7 @@
 #include <sstream>
 
 #include "common/PathUtil.h"
+#include "common/StoredFile.h"
 #include "common/StrConv.h"
 #include "core/AdapterListFile.h"
 #include "core/tests/FileListTestUtil.h"
@@ -75,6 +78,39 @@ TEST(FileList, DamagedFileIsKeptAsideAndTheListStartsEmpty) {
         fs::remove_all(Folder());
         fs::create_directories(file.parent_path());
     }
+}
+
+// A list that cannot be saved (the file immutable, which holds for root
+// too) says so once, keeps the new entries in memory, and is saved whole at
+// the next change once the file may be written again.
+TEST(FileList, AFailedSaveIsToldOnceAndRetriedAtTheNextChange) {
+    fs::path dir = Folder();
+    fs::path a = Touch(dir / "a.mp4"), b = Touch(dir / "b.mp4"), c = Touch(dir / "c.mp4");
+    fs::path file = dir / "data-info-files.xml";
+    std::vector<ombrilo::StoredFileNotice> notices;
+    ombrilo::SetStoredFileHandler([](const ombrilo::StoredFileNotice&) {});  // what earlier tests left
+    ombrilo::SetStoredFileHandler([&](const ombrilo::StoredFileNotice& n) { notices.push_back(n); });
+    CAdapterListFile list(file.wstring());
+    list.AddOrUpdate(Item(a, 3));
+    if (geteuid() != 0 || std::system(("chattr +i '" + file.string() + "' 2>/dev/null").c_str()) != 0) {
+        ombrilo::SetStoredFileHandler(nullptr);
+        GTEST_SKIP() << "chattr +i does not work here (needs root and a file system with the flag)";
+    }
+    list.AddOrUpdate(Item(b, 4));
+    list.AddOrUpdate(Item(c, 5));
+    EXPECT_EQ(list.GetCount(), 3u);
+    EXPECT_EQ(ReadAll(file).find("b.mp4"), std::string::npos);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].kind, ombrilo::StoredFileNotice::SaveFailed);
+    EXPECT_EQ(notices[0].path, file.string());
+    EXPECT_EQ(notices[0].error, EPERM);
+    (void)!std::system(("chattr -i '" + file.string() + "'").c_str());
+    list.RemoveItem(0, false);
+    ombrilo::SetStoredFileHandler(nullptr);
+    const std::string saved = ReadAll(file);
+    EXPECT_NE(saved.find("b.mp4"), std::string::npos);
+    EXPECT_NE(saved.find("c.mp4"), std::string::npos);
+    EXPECT_EQ(notices.size(), 1u);
 }
 
 TEST(FileList, RenameRules) {

@@ -238,7 +238,8 @@ TEST_F(FileSetting, WindowsFileUnderGermanLocale) {
     EXPECT_EQ(s.source.microphone.enable, 1);
     EXPECT_EQ(s.source.system.enable, 0);
     EXPECT_EQ(s.ui_mode, 5);
-    EXPECT_EQ(s.out_dir, L"D:\\Videos\\Vornhal Screen Recorder");
+    // A Windows drive path is no folder here: the default.
+    EXPECT_EQ(s.out_dir, L"/home/tester/Videos/Vornhal Screen Recorder");
     EXPECT_EQ(s.video_format.name, L"MKV");
     EXPECT_EQ(s.video_format.id, 110);
     EXPECT_EQ(s.audio_format.name, L"FLAC");
@@ -263,13 +264,15 @@ TEST_F(FileSetting, WindowsFileUnderGermanLocale) {
     EXPECT_EQ(s.compat_enableHardcore, 0);
     EXPECT_EQ(s.source.compat_monitorCompatabe, 1);
 
-    // Written back: only the two values the load changed differ; names keep
+    // Written back: only the three values the load changed differ; names keep
     // their spelling, unknown lines stay, numbers keep their decimal point.
     ASSERT_TRUE(s.Save());
     std::vector<std::wstring> want = Utf16Lines(fixture), got = Utf16Lines(ReadBytes(path));
     for (auto& line : want) {
         if (line == L"video_format=mkv") line = L"video_format=MKV";
         if (line == L"subsection_duration=99999999") line = L"subsection_duration=43200000";
+        if (line == L"Out_Dir=D:\\Videos\\Vornhal Screen Recorder")
+            line = L"Out_Dir=/home/tester/Videos/Vornhal Screen Recorder";
     }
     EXPECT_EQ(got, want);
 }
@@ -279,7 +282,9 @@ TEST_F(FileSetting, ReadRulesTable) {
         const wchar_t* body;
         std::function<void(const CFileSetting&)> check;
     } cases[] = {
-        {L"[param]\r\nsubsection_duration=-5\r\n", [](const CFileSetting& s) { EXPECT_EQ(s.subsection_duration, -5); }},
+        // A part of no length is no setting: the default.
+        {L"[param]\r\nsubsection_duration=-5\r\n",
+         [](const CFileSetting& s) { EXPECT_EQ(s.subsection_duration, 60000); }},
         {L"[param]\r\nsubsection_duration=43200001\r\n",
          [](const CFileSetting& s) { EXPECT_EQ(s.subsection_duration, 43200000); }},
         {L"[main]\r\nui_audio=1\r\n",
@@ -287,12 +292,13 @@ TEST_F(FileSetting, ReadRulesTable) {
              EXPECT_EQ(s.source.system.enable, 1);
              EXPECT_EQ(s.source.microphone.enable, 0);
          }},
-        {L"[main]\r\nui_mode=9\r\n", [](const CFileSetting& s) { EXPECT_EQ(s.ui_mode, 9); }},
+        {L"[main]\r\nui_mode=9\r\n", [](const CFileSetting& s) { EXPECT_EQ(s.ui_mode, 0); }},
+        // Names no catalogue entry has fall back to the defaults.
         {L"[param]\r\nvideo_format=xyz\r\nvideo_quality=high\r\n",
          [](const CFileSetting& s) {
-             EXPECT_TRUE(s.video_format.name.empty());
-             EXPECT_EQ(s.video_format.count, 0);
-             EXPECT_EQ(s.video_quality.level, 0);
+             EXPECT_EQ(s.video_format.name, L"MP4");
+             EXPECT_GT(s.video_format.count, 0);
+             EXPECT_EQ(s.video_quality.key, L"High");
          }},
         {L"[param]\r\nvideo_effect_open=2\r\nwtmark_enable=-1\r\nvideo_fps=30fps\r\nvideo_resolution=abc\r\n",
          [](const CFileSetting& s) {
@@ -306,15 +312,17 @@ TEST_F(FileSetting, ReadRulesTable) {
              EXPECT_EQ(s.video_fps, 25);
              EXPECT_EQ(s.out_dir, L"/data/rec");
          }},
+        // A key of no key is no hot key: the default Ctrl+R.
         {L"[hotkey]\r\n1_key=0\r\n3_key=5373954\r\n",
          [](const CFileSetting& s) {
-             EXPECT_EQ(s.hotkeys.at(1)->vk, 0);
-             EXPECT_EQ(s.hotkeys.at(1)->modifiers, 0);
+             EXPECT_EQ(s.hotkeys.at(1)->vk, 0x52);
+             EXPECT_EQ(s.hotkeys.at(1)->modifiers, 2);
              EXPECT_EQ(s.hotkeys.count(3), 0u);
          }},
+        // 1000 kbit/s is no MP3 bit rate: the highest one.
         {L"[param]\r\naudio_quality=1e3\r\nclick_sound_volume=0,5\r\n",
          [](const CFileSetting& s) {
-             EXPECT_DOUBLE_EQ(s.audio_quality, 1000);
+             EXPECT_DOUBLE_EQ(s.audio_quality, 320);
              EXPECT_FLOAT_EQ(s.source.click_sound_volume, 0.0f);
          }},
     };
@@ -326,6 +334,93 @@ TEST_F(FileSetting, ReadRulesTable) {
         EXPECT_TRUE(s.GetDamagedCopy().empty());
         c.check(s);
     }
+}
+
+// Every value out of its catalogue or range falls back to its default, says
+// so in the log, and the next save writes the default instead.
+TEST_F(FileSetting, BadValuesFallBackToTheirDefaults) {
+    const std::wstring defaultDir = L"/home/tester/Videos/Vornhal Screen Recorder";
+    const struct {
+        const wchar_t* section;
+        const wchar_t* key;
+        std::wstring bad;
+        std::function<void(const CFileSetting&)> check;
+    } cases[] = {
+        {L"param", L"video_format", L"EXE", [](const CFileSetting& s) { EXPECT_EQ(s.video_format.name, L"MP4"); }},
+        {L"param", L"video_format", L"MP3", [](const CFileSetting& s) { EXPECT_EQ(s.video_format.name, L"MP4"); }},
+        {L"param", L"video_format", L"P", [](const CFileSetting& s) { EXPECT_EQ(s.video_format.name, L"MP4"); }},
+        {L"param", L"audio_format", L"MKV", [](const CFileSetting& s) { EXPECT_EQ(s.audio_format.name, L"MP3"); }},
+        {L"param", L"image_format", L"GIF2", [](const CFileSetting& s) { EXPECT_EQ(s.image_format.name, L"PNG"); }},
+        {L"param", L"video_quality", L"Ultra", [](const CFileSetting& s) { EXPECT_EQ(s.video_quality.key, L"High"); }},
+        {L"param", L"audio_quality", L"321", [](const CFileSetting& s) { EXPECT_DOUBLE_EQ(s.audio_quality, 320); }},
+        {L"param", L"audio_samplerate", L"12345", [](const CFileSetting& s) { EXPECT_EQ(s.audio_samplerate, 44100); }},
+        {L"param", L"video_fps", L"7", [](const CFileSetting& s) { EXPECT_EQ(s.video_fps, 25); }},
+        {L"param", L"video_fps", L"-30", [](const CFileSetting& s) { EXPECT_EQ(s.video_fps, 25); }},
+        {L"param", L"video_resolution", L"99", [](const CFileSetting& s) { EXPECT_EQ(s.video_resolution, -1); }},
+        {L"param", L"out_dir", L"Videos/relative", [=](const CFileSetting& s) { EXPECT_EQ(s.out_dir, defaultDir); }},
+        {L"param", L"out_dir", L"/tmp/" + std::wstring(5000, L'x'),
+         [=](const CFileSetting& s) { EXPECT_EQ(s.out_dir, defaultDir); }},
+        {L"param", L"audio_dev_system", std::wstring(2000, L'd'),
+         [](const CFileSetting& s) { EXPECT_EQ(s.source.system.device, L"Default"); }},
+        {L"param", L"click_sound_volume", L"5",
+         [](const CFileSetting& s) { EXPECT_FLOAT_EQ(s.source.click_sound_volume, 1.0f); }},
+        {L"param", L"click_sound_volume", L"nan",
+         [](const CFileSetting& s) { EXPECT_FLOAT_EQ(s.source.click_sound_volume, 1.0f); }},
+        {L"param", L"subsection_type", L"3", [](const CFileSetting& s) { EXPECT_EQ(s.subsection_type, 1); }},
+        {L"param", L"subsection_open_type", L"0", [](const CFileSetting& s) { EXPECT_EQ(s.subsection_open_type, 1); }},
+        {L"param", L"subsection_size", L"10", [](const CFileSetting& s) { EXPECT_EQ(s.subsection_size, 104857600); }},
+        {L"param", L"auto_stop_type", L"-1", [](const CFileSetting& s) { EXPECT_EQ(s.auto_stop_type, 1); }},
+        {L"param", L"auto_stop_enable_type", L"9",
+         [](const CFileSetting& s) { EXPECT_EQ(s.auto_stop_enable_type, 1); }},
+        {L"param", L"auto_stop_time", L"0", [](const CFileSetting& s) { EXPECT_EQ(s.auto_stop_time, 60000); }},
+        {L"param", L"auto_stop_size", L"-100", [](const CFileSetting& s) { EXPECT_EQ(s.auto_stop_size, 104857600); }},
+        {L"param", L"auto_stop_ended_action", L"7",
+         [](const CFileSetting& s) { EXPECT_EQ(s.auto_stop_ended_action, 0); }},
+        {L"main", L"ui_mode", L"-2", [](const CFileSetting& s) { EXPECT_EQ(s.ui_mode, 0); }},
+        {L"main", L"ui_audio", L"12",
+         [](const CFileSetting& s) {
+             EXPECT_EQ(s.source.system.enable, 1);
+             EXPECT_EQ(s.source.microphone.enable, 1);
+         }},
+        {L"hotkey", L"2_key", L"-1",
+         [](const CFileSetting& s) {
+             EXPECT_EQ(s.hotkeys.at(2)->vk, 0x50);
+             EXPECT_EQ(s.hotkeys.at(2)->modifiers, 2);
+         }},
+        {L"hotkey", L"4_describe", std::wstring(500, L'k'),
+         [](const CFileSetting& s) { EXPECT_EQ(s.hotkeys.at(4)->describe, L"ctrl + D"); }},
+        {L"window", L"window_close_type", L"5", [](const CFileSetting& s) { EXPECT_EQ(s.window_close_type, 0); }},
+        {L"window", L"window_tip_size_change_time", L"-4",
+         [](const CFileSetting& s) { EXPECT_EQ(s.window_tip_size_change_time, 2); }},
+        {L"window", L"window_camera_sel_last", std::wstring(1500, L'c'),
+         [](const CFileSetting& s) { EXPECT_TRUE(s.window_camera_sel_last.empty()); }},
+        {L"compat", L"compat_gpuIndex", L"-3", [](const CFileSetting& s) { EXPECT_EQ(s.compat_gpuIndex, 0); }},
+    };
+    const fs::path state = dir / "state";
+    const char* oldState = std::getenv("XDG_STATE_HOME");
+    const std::string keepState = oldState ? oldState : "";
+    setenv("XDG_STATE_HOME", state.c_str(), 1);
+    const fs::path log = state / "Ombrilo" / "ombrilo.log";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(StrW2U8(c.key) + "=" + StrW2U8(c.bad.substr(0, 40)));
+        fs::remove(log);
+        std::wstring body = L"[" + std::wstring(c.section) + L"]\r\n" + c.key + L"=" + c.bad + L"\r\n";
+        WriteBytes(path, std::string("\xFF\xFE", 2) + WideToUtf16Le(body));
+        CFileSetting s(WPath(), probe);
+        EXPECT_TRUE(s.GetDamagedCopy().empty());
+        c.check(s);
+        EXPECT_NE(ReadBytes(log).find("setting.ini: " + StrW2U8(c.key) + "="), std::string::npos);
+        // Saved and read again, it stays the default and says nothing more.
+        ASSERT_TRUE(s.Save());
+        fs::remove(log);
+        CFileSetting again(WPath(), probe);
+        c.check(again);
+        EXPECT_EQ(ReadBytes(log).find("setting.ini: "), std::string::npos);
+    }
+    if (oldState)
+        setenv("XDG_STATE_HOME", keepState.c_str(), 1);
+    else
+        unsetenv("XDG_STATE_HOME");
 }
 
 // A long output folder (Linux paths reach 4096 bytes) comes back whole.

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "common/PathUtil.h"
+#include "common/Log.h"
 #include "core/ModeList.h"
 #include "engine/IRecSrcDevices.h"
 #include "engine/IRecTask.h"
@@ -257,11 +258,15 @@ TEST(ModeList, HostileFilesLoadAsDefaultsAndDamagedOnesAreKept) {
         {"truncated", "<?xml version=\"1.0\"?>\n<content curMode=\"Full Screen\">\n\t<item name=\"Full Screen\"", true},
         {"other root", "<other><item name=\"Full Screen\" /></other>", true},
         {"deep nesting", "<content>" + deep, true},
+        // Far larger than a mode list can be, and one value far too long.
         {"huge attribute",
          "<content><item name=\"Full Screen\"><mode><memoRec><task><img type=\"4\" path=\"" +
              std::string(8 << 20, 'x') + "\" /></task></memoRec></mode></item></content>",
-         false,
-         {kRecSrcImg}},
+         true},
+        {"long attribute",
+         "<content><item name=\"Full Screen\"><mode><memoRec><task><img type=\"4\" path=\"" + std::string(20000, 'x') +
+             "\" /></task></memoRec></mode></item></content>",
+         true},
         {"wrong types",
          "<content><item name=\"Full Screen\"><mode><memoRec><task type=\"zz\"><monitor type=\"1\" index=\"-9\" "
          "pos=\"a,b,c\" crop=\"1,2\" rotate=\"nan\" scale=\",\" rect=\"x\" /><text type=\"5\" color1=\"0xFF\" "
@@ -290,6 +295,10 @@ TEST(ModeList, HostileFilesLoadAsDefaultsAndDamagedOnesAreKept) {
             ASSERT_EQ(kept.size(), 1u) << c.what;
             EXPECT_EQ(ReadAll(kept[0]), c.bytes) << c.what;
             EXPECT_NE(list.GetLastError().find(ombrilo::WidePath(kept[0])), std::wstring::npos) << c.what;
+            // Said in the log, with where it was kept.
+            std::string log = ReadAll(ombrilo::GetLogFilePath());
+            EXPECT_NE(log.find(file.string() + " "), std::string::npos) << c.what;
+            EXPECT_NE(log.find(kept[0].string()), std::string::npos) << c.what;
         } else {
             EXPECT_TRUE(kept.empty()) << c.what;
         }

@@ -193,7 +193,8 @@ TEST_F(WtmrkListTest, UnusableFilesGiveAnEmptyList) {
         const char* text;
         bool keptAside;
     } cases[] = {
-        {"no content element", "<?xml version=\"1.0\"?>\n<other><task type=\"0\"/></other>\n", false},
+        // Saving the list at exit would overwrite what the file held.
+        {"no content element", "<?xml version=\"1.0\"?>\n<other><task type=\"0\"/></other>\n", true},
         {"no task element", "<?xml version=\"1.0\"?>\n<content><job/></content>\n", false},
         {"not XML", "<content><task type=\"0\"><img path=", true},
     };
@@ -203,6 +204,52 @@ TEST_F(WtmrkListTest, UnusableFilesGiveAnEmptyList) {
         EXPECT_EQ(list->getCount(), 0) << c.what;
         EXPECT_EQ(!list->GetDamagedCopy().empty(), c.keptAside) << c.what;
         if (c.keptAside) EXPECT_EQ(ReadAll(list->GetDamagedCopy()), c.text) << c.what;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A record of a kind this program does not know (a newer version's, or a
+// damaged one) is left out of the list, which is written without it at
+// exit: the file as it was is copied aside first. The same for a list with
+// more records than a scene may hold.
+TEST_F(WtmrkListTest, RecordsThatCannotBeUsedAreCopiedAsideBeforeTheyAreDropped) {
+    {
+        auto list = Make();
+        AddThree(*list);
+        ASSERT_TRUE(list->Save());
+    }
+    const std::string saved = ReadAll(file);
+    const size_t end = saved.find("</task>");
+    ASSERT_NE(end, std::string::npos);
+    std::string many;
+    for (int i = 0; i < 150; ++i) many += "<text type=\"5\" name=\"t" + std::to_string(i) + "\"/>\n";
+    const struct {
+        const char* what;
+        std::string insert;
+        int count;
+    } cases[] = {
+        {"an unknown type", "<later type=\"99\" name=\"from a newer version\"/>\n", 3},
+        {"more than a scene may hold", many, 100},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string text = saved;
+        text.insert(end, c.insert);
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+        {
+            auto list = Make();
+            EXPECT_EQ(list->getCount(), c.count);
+            ASSERT_FALSE(list->GetDamagedCopy().empty());
+            EXPECT_EQ(ReadAll(list->GetDamagedCopy()), text);
+            fs::remove(list->GetDamagedCopy());
+        }
+        // Written without them at exit; read again, nothing more is dropped.
+        auto again = Make();
+        EXPECT_EQ(again->getCount(), c.count);
+        EXPECT_TRUE(again->GetDamagedCopy().empty());
     }
 }
 

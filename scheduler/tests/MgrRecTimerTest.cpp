@@ -7,6 +7,7 @@
 #include <ctime>
 #include <filesystem>
 
+#include "common/StoredFile.h"
 #include "common/StrConv.h"
 #include "common/tests/TestDir.h"
 #include "modes/IModeBuilder.h"
@@ -134,6 +135,48 @@ TEST_F(ManagerTest, DamagedOrMissingFileLoadsNothingAndDamagedOneIsKeptAside) {
         }
     }
     EXPECT_EQ(aside, 1);
+}
+
+// A task whose date fields are not numbers in their range is left out, but
+// the file as it was is copied aside first and the user is told.
+TEST_F(ManagerTest, TasksWithUnparsableDatesAreDroppedOnlyAfterACopyIsKept) {
+    const std::string good =
+        R"(<date year="2025" month="6" day="20" hour="8" minute="0" second="0" duration="60000" everyday="false" />)";
+    const std::string text = R"(<?xml version="1.0"?>
+<content>
+	<dataRec name="good" modeName="Audio" modeType="6">)" +
+                             good + R"(</dataRec>
+	<dataRec name="word year" modeName="Audio" modeType="6">
+		<date year="twenty" month="6" day="21" hour="8" minute="0" second="0" duration="60000" everyday="false" />
+	</dataRec>
+	<dataRec name="month 13" modeName="Audio" modeType="6">
+		<date year="2025" month="13" day="21" hour="8" minute="0" second="0" duration="60000" everyday="false" />
+	</dataRec>
+	<dataRec name="8am" modeName="Audio" modeType="6">
+		<date year="2025" month="6" day="22" hour="8am" minute="0" second="0" duration="60000" everyday="false" />
+	</dataRec>
+	<dataRec name="no duration" modeName="Audio" modeType="6">
+		<date year="2025" month="6" day="23" hour="8" minute="0" second="0" everyday="false" />
+	</dataRec>
+</content>
+)";
+    WriteFile("timer-queue-job.xml", text);
+    std::vector<ombrilo::StoredFileNotice> notices;
+    ombrilo::SetStoredFileHandler([](const ombrilo::StoredFileNotice&) {});  // what earlier tests left
+    ombrilo::SetStoredFileHandler([&](const ombrilo::StoredFileNotice& n) { notices.push_back(n); });
+    auto mgr = Make();
+    ASSERT_EQ(mgr->LoadTasks(W("timer-queue-job.xml"), nullptr), 1);
+    ombrilo::SetStoredFileHandler(nullptr);
+    ASSERT_EQ(mgr->GetTaskCount(), 1);
+    EXPECT_EQ(mgr->GetTaskAt(0).m_name, L"good");
+    // Rewritten at once without them; the copy holds them all.
+    const std::string saved = ReadFile(P("timer-queue-job.xml"));
+    EXPECT_EQ(saved.find("month 13"), std::string::npos);
+    EXPECT_NE(saved.find("good"), std::string::npos);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].kind, ombrilo::StoredFileNotice::Dropped);
+    EXPECT_EQ(notices[0].path, P("timer-queue-job.xml").string());
+    EXPECT_EQ(ReadFile(notices[0].keptAs), text);
 }
 
 TEST_F(ManagerTest, EveryChangeIsSavedAtOnce) {

@@ -5,6 +5,8 @@
 #include "uikit/tests/BasesTestUtil.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QProcess>
 #include <QTimer>
 #include <QWidget>
@@ -186,6 +188,44 @@ TEST(Toast, AnEmptyTextShowsOnlyTheImageCentredOnTheTopWindow) {
     CPoint c = toast.GetWindowRect().CenterPoint(), want = top.GetWindowRect().CenterPoint();
     EXPECT_NEAR(c.x, want.x, 2);
     EXPECT_NEAR(c.y, want.y, 2);
+    toast.DestroyWindow();
+    CModalWndStack::Instance()->RemoveTopWnd(top.m_hWnd);
+    top.DestroyWindow();
+}
+
+// A notice with a long path (a damaged file kept aside) fits on the screen:
+// the path loses its middle, its start and its file name stay, and the toast
+// lies wholly on the screen even over a window at the screen's edge.
+TEST(Toast, LongLinesFitTheScreenAndKeepBothEndsOfAPath) {
+    CModalWndStack::DestroyInstance();
+    SHostWnd top;
+    ASSERT_TRUE(ombrilo::uikit::test::ShowPlainWindow(top, 900, 500, 400, 200));
+    CModalWndStack::Instance()->AddTopWnd(top.m_hWnd);
+    const std::wstring path =
+        L"/home/user/.local/share/Ombrilo/" + std::wstring(300, L'n') + L"/data-info-files.xml.damaged-20261217-210000";
+    ToastProbe toast;
+    ASSERT_TRUE(toast.CreateHidden());
+    toast.ShowLines(
+        {L"The list of recordings: the file could not be used and was reset.", L"The old file was kept as:", path},
+        8000.0f);
+    EXPECT_FLOAT_EQ(toast.GetRemaining(), 8000.0f);
+    std::vector<SStringW> shown = toast.GetShownLines();
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[1], L"The old file was kept as:");
+    EXPECT_LT(shown[2].size(), path.size());
+    EXPECT_EQ(shown[2].substr(0, 10), path.substr(0, 10));
+    EXPECT_EQ(shown[2].substr(shown[2].size() - 20), path.substr(path.size() - 20));
+    QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    CRect rc = toast.GetWindowRect();
+    EXPECT_GE(rc.left, screen.left());
+    EXPECT_GE(rc.top, screen.top());
+    EXPECT_LE(rc.right, screen.right() + 1);
+    EXPECT_LE(rc.bottom, screen.bottom() + 1);
+    EXPECT_GT(rc.Width(), 300);
+    toast.DestroyWindow();
+    // The next plain notice is the short one again.
+    toast.Show(L"Recording split", L"");
+    EXPECT_FLOAT_EQ(toast.GetRemaining(), SDlgToast::kDefaultDuration);
     toast.DestroyWindow();
     CModalWndStack::Instance()->RemoveTopWnd(top.m_hWnd);
     top.DestroyWindow();

@@ -2,6 +2,8 @@
 // program, so it installs nothing: it checks the command line it was given,
 // writes it to "updater.log" in the log folder and ends. An update step added
 // here must verify the package's signature before running anything from it.
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -9,6 +11,7 @@
 #include "common/CmdLineParse.h"
 #include "common/DataFolder.h"
 #include "common/PathUtil.h"
+#include "common/StoredFile.h"
 #include "common/StrConv.h"
 
 int main(int argc, char** argv) {
@@ -25,8 +28,11 @@ int main(int argc, char** argv) {
         complete = complete && cmd.GetOption(key, value);
 
     MakeDirTree(GetLogFolder());
-    std::ofstream log(StrW2U8(GetLogFolder() + L"updater.log"), std::ios::app);
-    log << (complete ? "request: " : "incomplete request: ") << StrW2U8(line) << "\n";
+    if (int fd = ombrilo::OpenLogFileForAppend(StrW2U8(GetLogFolder() + L"updater.log")); fd >= 0) {
+        const std::string entry = (complete ? "request: " : "incomplete request: ") + StrW2U8(line) + "\n";
+        (void)!write(fd, entry.data(), entry.size());
+        close(fd);
+    }
     std::printf("%s\n", StrW2U8(line).c_str());
     return complete ? 0 : 2;
 }
