@@ -209,9 +209,16 @@ void CAdapterListWtmrk::getView(int position, SOUI::SWindow* itemPanel, pugi::xm
     if (GetKind(position) == kKindNone) return;
     if (icon) icon->SetAttribute(SOUI::SStringW(L"skin"), GetRowIcon(position));
     SOUI::SStringW text = GetRowName(position);
+    // An image whose file is gone is named as missing, not left blank.
+    const bool missing = GetKind(position) == kKindImage && !FileExists(GetContent(position).c_str());
+    if (missing) {
+        const SOUI::SStringW note = name ? name->tr(L"（文件已丢失）") : SOUI::SStringW(L"（文件已丢失）");
+        text = text.empty() ? note : text + L" " + note;
+    }
     if (name) {
         name->SetWindowText(text);
-        name->SetToolTipText(text);
+        name->SetToolTipText(missing ? GetContent(position) : text);
+        name->SetAttribute(L"colorText", missing ? L"#FF5158" : L"#999999");
     }
 }
 

@@ -25,9 +25,11 @@
 #include "core/ProductInfo.h"
 #include "engine/CaptureEngine.h"
 #include "engine/EngineHelpers.h"
+#include "engine/media/MCCodecCaps.h"
 #include "shell/D3dRuntimeCheck.h"
 #include "shell/EngineLanguage.h"
 #include "shell/LoadingPipeServer.h"
+#include "shell/MessageHandlers.h"
 #include "modes/RealwndMgr.h"
 #include "platform/desktop/Power.h"
 #include "scheduler/BllRecTimer.h"
@@ -169,6 +171,9 @@ int RunProgram(int argc, char** argv) {
     SetupUiResources(app);
     InstallLanguage(L"lang", L"en", L"en", L"LANGGLOBAL");
     auto globals = LoadGlobalUiDefinitions(kProgramResIndex, GetThemeName());
+    // What the lower layers tell the user, and FFmpeg's own lines, from here on.
+    InstallMessageHandlers();
+    InstallMediaLog();
     MarkStartupStep("kit and resources");
 
     // Step 12: graphics work here (first run only).
@@ -203,7 +208,7 @@ int RunProgram(int argc, char** argv) {
     CShellMainUI ui;
     CBllMain::SetUI(&ui);
     dialogs::InstallToolServices();
-    dialogs::DialogServices::Get().openSitePage = [](const std::wstring& path) { OpenWebUrl(SiteUrl(path)); };
+    dialogs::DialogServices::Get().openSitePage = [](const std::wstring& path) { OpenSitePage(SiteUrl(path)); };
 
     // Step 16: the engine.
     CBllMain* bll = CBllMain::Instance();
@@ -303,6 +308,7 @@ int RunProgram(int argc, char** argv) {
     CCaptureEngine::Instance()->Shutdown();
     CModalWndStack::DestroyInstance();
     app.SetRealWndHandler(nullptr);
+    RemoveMessageHandlers();
     globals.reset();
     if (powerAction != 0 && !CBllMain::RunPowerAction(powerAction))
         LogLine(LogLevel::Warning, "shell",
