@@ -224,7 +224,8 @@ void SDlgOptionRectask::OnNumberEdited(SWindow* w) {
 void SDlgOptionRectask::OnOpenLog() {
     std::wstring path = CAppParams::Instance()->GetTimerLogPath();
     auto tip = [this](const std::vector<SStringW>& lines) {
-        SDlgTipChina dlg(L"提示", L"确定", L"");
+        auto* app = SApplication::getSingletonPtr();
+        SDlgTipChina dlg(app ? app->tr(L"提示", L"text") : SStringW(L"提示"), L"确定", L"");
         for (const SStringW& line : lines) dlg.AddLine(line);
         dlg.DoModal(CModalWndStack::Instance()->GetTopOwner());
     };
