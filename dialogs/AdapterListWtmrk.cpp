@@ -13,6 +13,7 @@
 #include "engine/IRecTask.h"
 #include "modes/MemoFactory.h"
 #include "modes/MemoImg.h"
+#include "platform/soui/SApp.h"
 #include "modes/MemoTask.h"
 #include "modes/MemoText.h"
 #include "modes/VideoCanvas.h"
@@ -195,6 +196,18 @@ SOUI::SStringW CAdapterListWtmrk::GetRowIcon(int index) {
     return {};
 }
 
+bool CAdapterListWtmrk::IsFileMissing(int index) {
+    return GetKind(index) == kKindImage && !FileExists(GetContent(index).c_str());
+}
+
+SOUI::SStringW CAdapterListWtmrk::GetShownName(int index) {
+    SOUI::SStringW text = GetRowName(index);
+    if (!IsFileMissing(index)) return text;
+    auto* app = SOUI::SApplication::getSingletonPtr();
+    const SOUI::SStringW note = app ? app->tr(L"（文件已丢失）", L"text") : SOUI::SStringW(L"（文件已丢失）");
+    return text.empty() ? note : text + L" " + note;
+}
+
 void CAdapterListWtmrk::getView(int position, SOUI::SWindow* itemPanel, pugi::xml_node xmlTemplate) {
     if (!itemPanel) return;
     if (itemPanel->GetChildren().empty()) itemPanel->CreateChildren(xmlTemplate);
@@ -208,13 +221,8 @@ void CAdapterListWtmrk::getView(int position, SOUI::SWindow* itemPanel, pugi::xm
     }
     if (GetKind(position) == kKindNone) return;
     if (icon) icon->SetAttribute(SOUI::SStringW(L"skin"), GetRowIcon(position));
-    SOUI::SStringW text = GetRowName(position);
-    // An image whose file is gone is named as missing, not left blank.
-    const bool missing = GetKind(position) == kKindImage && !FileExists(GetContent(position).c_str());
-    if (missing) {
-        const SOUI::SStringW note = name ? name->tr(L"（文件已丢失）") : SOUI::SStringW(L"（文件已丢失）");
-        text = text.empty() ? note : text + L" " + note;
-    }
+    const SOUI::SStringW text = GetShownName(position);
+    const bool missing = IsFileMissing(position);
     if (name) {
         name->SetWindowText(text);
         name->SetToolTipText(missing ? GetContent(position) : text);
