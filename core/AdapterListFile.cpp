@@ -202,7 +202,8 @@ void CAdapterListFile::RemoveItem(size_t index, bool confirm) {
         DeleteLocalChoice() = deleteLocal;
         if (answer != 1) return;
         if (deleteLocal && RegularFileExists(path)) fs::remove(FsPath(path), ec);
-    } else {
+    } else if (RegularFileExists(path)) {
+        // Only a file: the path may have become a folder meanwhile.
         fs::remove(FsPath(path), ec);
     }
     m_items.erase(m_items.begin() + static_cast<std::ptrdiff_t>(index));

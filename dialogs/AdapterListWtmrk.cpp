@@ -14,6 +14,7 @@
 #include "engine/IRecTask.h"
 #include "modes/MemoFactory.h"
 #include "modes/MemoImg.h"
+#include "platform/soui/SApp.h"
 #include "modes/MemoTask.h"
 #include "modes/MemoText.h"
 #include "modes/XmlValue.h"
@@ -192,6 +193,18 @@ SOUI::SStringW CAdapterListWtmrk::GetRowIcon(int index) {
     return {};
 }
 
+bool CAdapterListWtmrk::IsFileMissing(int index) {
+    return GetKind(index) == kKindImage && !FileExists(GetContent(index).c_str());
+}
+
+SOUI::SStringW CAdapterListWtmrk::GetShownName(int index) {
+    SOUI::SStringW text = GetRowName(index);
+    if (!IsFileMissing(index)) return text;
+    auto* app = SOUI::SApplication::getSingletonPtr();
+    const SOUI::SStringW note = app ? app->tr(L"（文件已丢失）", L"text") : SOUI::SStringW(L"（文件已丢失）");
+    return text.empty() ? note : text + L" " + note;
+}
+
 void CAdapterListWtmrk::getView(int position, SOUI::SWindow* itemPanel, pugi::xml_node xmlTemplate) {
     if (!itemPanel) return;
     if (itemPanel->GetChildren().empty()) itemPanel->CreateChildren(xmlTemplate);
@@ -205,10 +218,12 @@ void CAdapterListWtmrk::getView(int position, SOUI::SWindow* itemPanel, pugi::xm
     }
     if (GetKind(position) == kKindNone) return;
     if (icon) icon->SetAttribute(SOUI::SStringW(L"skin"), GetRowIcon(position));
-    SOUI::SStringW text = GetRowName(position);
+    const SOUI::SStringW text = GetShownName(position);
+    const bool missing = IsFileMissing(position);
     if (name) {
         name->SetWindowText(text);
-        name->SetToolTipText(text);
+        name->SetToolTipText(missing ? GetContent(position) : text);
+        name->SetAttribute(L"colorText", missing ? L"#FF5158" : L"#999999");
     }
 }
 

@@ -60,6 +60,10 @@ public:
     // What a row shows: its name and the icon skin ("" for no kind).
     SOUI::SStringW GetRowName(int index);
     SOUI::SStringW GetRowIcon(int index);
+    // An image watermark whose file is gone.
+    bool IsFileMissing(int index);
+    // The row's name as shown: an image whose file is gone is named as missing.
+    SOUI::SStringW GetShownName(int index);
     // Font description and colour of a text or time watermark; false for
     // other kinds.
     bool GetTextStyle(int index, std::wstring& fontDesc, uint32_t& color);

@@ -13,7 +13,12 @@
 #include "uikit/SComboBoxEx.h"
 #include "uikit/ModalWndStack.h"
 #include "uikit/SCtrlEditEx.h"
+#include "uikit/SDlgTipChina.h"
 #include "uikit/SMCListViewEx.h"
+
+#include <filesystem>
+#include <system_error>
+#include <vector>
 
 using namespace SOUI;
 using Muted = ombrilo::dialogs::MutedEvents;
@@ -218,8 +223,23 @@ void SDlgOptionRectask::OnNumberEdited(SWindow* w) {
 
 void SDlgOptionRectask::OnOpenLog() {
     std::wstring path = CAppParams::Instance()->GetTimerLogPath();
-    if (!ombrilo::desktop::OpenLocalFile(StrW2U8(path)))
+    auto tip = [this](const std::vector<SStringW>& lines) {
+        auto* app = SApplication::getSingletonPtr();
+        SDlgTipChina dlg(app ? app->tr(L"提示", L"text") : SStringW(L"提示"), L"确定", L"");
+        for (const SStringW& line : lines) dlg.AddLine(line);
+        dlg.DoModal(CModalWndStack::Instance()->GetTopOwner());
+    };
+    // The log is created empty (a byte-order mark at most) before anything fails.
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(std::filesystem::u8path(StrW2U8(path)), ec);
+    if (ec || size <= 2) {
+        tip({L"还没有记录到任何定时任务失败。"});
+        return;
+    }
+    if (!ombrilo::desktop::OpenLocalFile(StrW2U8(path))) {
         ombrilo::LogFormat(ombrilo::LogLevel::Warning, "dialogs", "cannot open %s", StrW2U8(path).c_str());
+        tip({L"无法打开错误日志，它位于：", SStringW(path)});
+    }
 }
 
 BOOL SDlgOptionRectask::OnEvent(EventArgs* e) {

@@ -1,5 +1,7 @@
 #include "dialogs/SPartOptionAppOutput.h"
 
+#include "engine/ObsffmpegRecOutput.h"
+
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -100,8 +102,18 @@ void SPartOptionAppOutput::FillAudioQualities() {
         m_cbbQualityAudio->InsertItem(-1, f.bitrates[i].label, -1, KbitData(f.bitrates[i].value));
 }
 
+void SPartOptionAppOutput::UpdateHardcoreNote() {
+    // Ticked on a machine where no hardware encoder opens, recordings use
+    // the software encoder: the page says so.
+    SWindow* note = FindChildByName(L"txt_hardcore_unavailable");
+    if (!note) return;
+    const bool asked = m_setting->compat_enableHardcore != 0;
+    note->SetVisible(asked && !ombrilo::engine::HasUsableHwEncoder() ? TRUE : FALSE, TRUE);
+}
+
 void SPartOptionAppOutput::UpdateControls() {
     if (m_chkHardcore) m_chkHardcore->SetCheck(m_setting->compat_enableHardcore != 0);
+    UpdateHardcoreNote();
     if (m_chkMonitorCompatable) m_chkMonitorCompatable->SetCheck(m_setting->source.compat_monitorCompatabe != 0);
     if (m_editDir) m_editDir->SetWindowText(SStringW(m_setting->out_dir));
     {
@@ -134,6 +146,7 @@ bool SPartOptionAppOutput::OnCheck(EventArgs* e) {
     int state = e->sender->IsChecked() ? 1 : 0;
     if (e->sender == m_chkHardcore) {
         m_setting->compat_enableHardcore = state;
+        UpdateHardcoreNote();
     } else {
         m_setting->source.compat_monitorCompatabe = state;
         if (CModeList* modes = CBllMain::Instance()->GetModeList()) modes->SetMonitorCompatible(state != 0);

@@ -22,6 +22,7 @@ public:
     void OnInit() override;
     SOUI::LRESULT OnCopyData(SOUI::WPARAM, SOUI::LPARAM) override { return 1; }
     void UpdateControls();
+    void UpdateHardcoreNote();
 
     // One CreateDirectory: no parents; an existing folder counts as made.
     static bool CreateFolderIfMissing(const std::wstring& path);

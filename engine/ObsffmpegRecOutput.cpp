@@ -11,6 +11,7 @@ extern "C" {
 #include <cctype>
 #include <climits>
 
+#include "common/Log.h"
 #include "engine/EngineHelpers.h"
 #include "engine/RecordingJournal.h"
 #include "platform/media/VaapiFrames.h"
@@ -428,6 +429,11 @@ bool CObsffmpegRecOutput::ConfigureForUrl(const std::string& url) {
         output->SetString(keys::kVideoEncoder, hw.empty() ? std::string(videoEnc->name) : hw);
         output->SetInt(keys::kVideoEncoderId, static_cast<int32_t>(videoEnc->id));
         hwEncoderUsed = !hw.empty();
+        const QvObsSize size = output->GetSize();
+        ombrilo::LogFormat(
+            ombrilo::LogLevel::Info, "engine", "output %s: container %s, video encoder %s (%s%s), %dx%d", url.c_str(),
+            ctx->oformat->name, hwEncoderUsed ? hw.c_str() : videoEnc->name, hwEncoderUsed ? "hardware" : "software",
+            params.hwEncode && !hwEncoderUsed ? "; no hardware encoder opens" : "", size.width, size.height);
         rateControl = ombrilo::engine::ChooseRateControl(hwEncoderUsed, videoEnc->id);
     }
     if (audioEnc && params.needAudio) {
@@ -476,20 +482,17 @@ bool CObsffmpegRecOutput::IsAmfRuntimeUsable() {
 }
 
 std::string CObsffmpegRecOutput::PickHwEncoder(const std::string& url, int width, int height, int fps, int quality) {
-    AVFormatContext* ctx = GuessContainer(url);
-    if (!ctx) return {};
-    const int codecId = ctx->oformat->video_codec;
-    avformat_free_context(ctx);
-    // Probing opens encoders only; it never touches a file at the URL.
-    for (const std::string& name :
-         ombrilo::engine::HwEncoderCandidates(codecId, IsAmfRuntimeUsable(), ombrilo::engine::IsQsvRuntimeUsable())) {
-        if (TestEncoder(url, name, fps, quality, width, height)) return name;
-    }
-    return {};
+    return ombrilo::engine::PickHwEncoder(url, width, height, fps, quality);
 }
 
 bool CObsffmpegRecOutput::TestEncoder(const std::string& url, const std::string& name, int fps, int quality, int width,
                                       int height) {
+    return ombrilo::engine::TestEncoder(url, name, fps, quality, width, height);
+}
+
+namespace ombrilo::engine {
+
+bool TestEncoder(const std::string& url, const std::string& name, int fps, int quality, int width, int height) {
     if (fps <= 0 || width <= 0 || height <= 0) return false;
     AVFormatContext* ctx = GuessContainer(url);
     if (!ctx) return false;
@@ -515,3 +518,29 @@ bool CObsffmpegRecOutput::TestEncoder(const std::string& url, const std::string&
     avformat_free_context(ctx);
     return ok;
 }
+
+// The AMD runtime is a Windows library: its encoders are never tried here.
+std::string PickHwEncoder(const std::string& url, int width, int height, int fps, int quality) {
+    AVFormatContext* ctx = GuessContainer(url);
+    if (!ctx) return {};
+    const int codecId = ctx->oformat->video_codec;
+    avformat_free_context(ctx);
+    // Probing opens encoders only; it never touches a file at the URL.
+    for (const std::string& name :
+         ombrilo::engine::HwEncoderCandidates(codecId, false, ombrilo::engine::IsQsvRuntimeUsable())) {
+        if (TestEncoder(url, name, fps, quality, width, height)) return name;
+    }
+    return {};
+}
+
+bool HasUsableHwEncoder() {
+    static const bool usable = [] {
+        const std::string name = PickHwEncoder("probe.mp4", 640, 360, 30, 3);
+        ombrilo::LogFormat(ombrilo::LogLevel::Info, "engine", "hardware video encoder on this machine: %s",
+                           name.empty() ? "none opens" : name.c_str());
+        return !name.empty();
+    }();
+    return usable;
+}
+
+}  // namespace ombrilo::engine

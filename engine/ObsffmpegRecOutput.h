@@ -26,6 +26,13 @@ int32_t GopSize(uint32_t fpsNum, uint32_t fpsDen);
 std::vector<std::string> HwEncoderCandidates(int codecId, bool amf, bool qsv = true);
 // Intel's media runtime (oneVPL or the older Media SDK) loads.
 bool IsQsvRuntimeUsable();
+// Opens the named encoder as a recording to url at that size would; false
+// when it does not open (no device, no driver).
+bool TestEncoder(const std::string& url, const std::string& name, int fps, int quality, int width, int height);
+// The first hardware encoder for url's container that opens; empty for none.
+std::string PickHwEncoder(const std::string& url, int width, int height, int fps, int quality);
+// Whether any hardware H.264 encoder opens on this machine (asked once).
+bool HasUsableHwEncoder();
 }  // namespace ombrilo::engine
 
 class CObsffmpegRecOutput : public IRecOutput {

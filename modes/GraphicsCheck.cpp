@@ -14,7 +14,15 @@ void RunGraphicsCheck(CGraphicsCheckContext* ctx) {
     CChildProcess child;
     if (child.Create(program, {dir}, true) == 0) {
         int code = kGfxCheckNotRun;
-        if (child.Wait(true, &code)) result = code;
+        if (child.WaitFor(ctx->timeoutMs, &code)) {
+            result = code;
+        } else {
+            ombrilo::LogFormat(ombrilo::LogLevel::Warning, "graphics",
+                               "the graphics check did not end within %d ms and was stopped", ctx->timeoutMs);
+            child.Terminate();
+            child.Wait(true, &code);
+            result = kGfxCheckTimedOut;
+        }
     } else {
         ombrilo::LogLine(ombrilo::LogLevel::Warning, "graphics", "the graphics check could not be started");
     }
@@ -34,6 +42,8 @@ std::wstring GraphicsCheckTip(int result) {
         case kGfxCheckNoVideo:
             return L"Graphics could not be initialised; recording is unavailable. Please install or update the "
                    L"graphics driver.";
+        case kGfxCheckTimedOut:
+            return L"图形检查超时，显卡驱动可能无响应，录屏功能可能无法使用。请安装或更新显卡驱动程序。";
         default: return L"The graphics check could not run; recording may be unavailable.";
     }
 }

@@ -16,6 +16,9 @@ constexpr int kGfxCheckNoDisplay = 1;
 constexpr int kGfxCheckNoEgl = 2;
 constexpr int kGfxCheckNoVideo = 3;
 constexpr int kGfxCheckNotRun = -9999;
+// The helper did not end within the limit (a hanging driver): it is ended
+// and the check counts as failed.
+constexpr int kGfxCheckTimedOut = -9997;
 
 // Shared by the start-up code and the runner thread.
 struct CGraphicsCheckContext {
@@ -24,10 +27,13 @@ struct CGraphicsCheckContext {
     SOUI::HWND waitDialog = 0;
     // The helper to run; empty: the one beside the running program.
     std::wstring program;
+    // How long the helper may take before it counts as hanging.
+    int timeoutMs = 20000;
 };
 
-// The runner thread's body: result = the helper's exit code, or
-// kGfxCheckNotRun when it cannot be started; then WM_CLOSE to the dialog.
+// The runner thread's body: result = the helper's exit code, kGfxCheckNotRun
+// when it cannot be started, kGfxCheckTimedOut when it had to be ended; then
+// WM_CLOSE to the dialog.
 void RunGraphicsCheck(CGraphicsCheckContext* ctx);
 
 namespace ombrilo::modes {

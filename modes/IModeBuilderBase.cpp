@@ -25,6 +25,7 @@
 #include "engine/CaptureEngine.h"
 #include "engine/IRecTask.h"
 #include "modes/MemoFactory.h"
+#include "modes/MemoImg.h"
 #include "modes/XmlValue.h"
 
 using namespace ombrilo::modes;
@@ -160,6 +161,7 @@ int IModeBuilderBase::SetRecord(int start) {
         SetOutput(nullptr);
         return 0;
     }
+    TellMissingWatermarks();
     if (host) host->MinimizeMainWindow();
     ShowModeWindow(0, true);
     SOUI::HWND companion = GetModeWindow();
@@ -199,6 +201,24 @@ int IModeBuilderBase::SetRecord(int start) {
         return 0;
     }
     return 1;
+}
+
+void IModeBuilderBase::TellMissingWatermarks() {
+    IModeRecordHost* host = ModeRecordHost();
+    if (!host || !m_scene) return;
+    std::wstring missing;
+    for (auto& [name, source] : m_wtmrkSources) {
+        if (!source || m_scene->FindSource(name) != source) continue;
+        auto* img = dynamic_cast<CMemoImg*>(m_wtmrkMemos[name].get());
+        std::error_code ec;
+        if (!img || std::filesystem::is_regular_file(std::filesystem::u8path(img->m_path), ec)) continue;
+        missing += (missing.empty() ? L"" : L", ") + GetPathFileName(StrU82W(img->m_path), true);
+    }
+    if (missing.empty()) return;
+    ombrilo::LogLine(ombrilo::LogLevel::Warning, "modes",
+                     "recording without missing image watermarks: " + StrW2U8(missing));
+    host->ShowTip(TrText(L"提示"), TrText(L"图片水印的文件已不存在，本次录制将不包含该水印：") + L" " + missing,
+                  TrText(L"确定"), L"");
 }
 
 int IModeBuilderBase::PrepareOutput() {
@@ -262,7 +282,10 @@ int IModeBuilderBase::PrepareOutput() {
         p.sampleRate = -1;
     }
     m_output->SetParams(p);
-    if (auto* recall = dynamic_cast<COutRecallOfNormal*>(m_output->GetRecall())) recall->SetParams(p);
+    if (auto* recall = dynamic_cast<COutRecallOfNormal*>(m_output->GetRecall())) {
+        recall->SetParams(p);
+        recall->SetModeType(GetModeType());
+    }
     return kModeDone;
 }
 

@@ -46,6 +46,9 @@ public:
     int SetPause(int pause) override;
     // 101 ready, -1 when the output folder cannot be made.
     virtual int PrepareOutput();
+    // An image watermark whose file is gone would be left out silently: the
+    // user is told once, when the recording starts.
+    void TellMissingWatermarks();
     // 100 without an output, 102 when it is not recording, 101 stopped.
     virtual int StopRecord();
     // 100 skipped, 101 the settings' audio sources are in the scene.

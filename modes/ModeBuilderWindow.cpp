@@ -1,5 +1,6 @@
 #include "modes/ModeBuilderWindow.h"
 
+#include "common/Log.h"
 #include "common/PathUtil.h"
 #include "common/StrConv.h"
 #include "common/WindowHelpers.h"
@@ -10,8 +11,10 @@
 #include "modes/SceneLookup.h"
 #include "modes/TaskSs.h"
 #include "modes/VideoCanvas.h"
+#include "platform/x11/WindowActions.h"
 
 using ombrilo::modes::ModeRecordHost;
+using ombrilo::modes::TrText;
 
 CModeBuilderWindow::~CModeBuilderWindow() {
     if (m_watcher)
@@ -57,8 +60,24 @@ int CModeBuilderWindow::PrepareRecord(int) {
     return kModeDone;
 }
 
+bool CModeBuilderWindow::IsSourceWindowShown() {
+    IRecSrcWindow* src = FindSourceWindow(m_scene, kRecSrcWindow);
+    auto* dpy = ThreadXDisplay();
+    const XWnd wnd = FindWindowOfSource(src);
+    return wnd && dpy && ombrilo::x11::IsWindowViewable(dpy, ombrilo::x11::XWindow(wnd)) &&
+           !ombrilo::x11::IsWindowMinimized(dpy, ombrilo::x11::XWindow(wnd));
+}
+
 int CModeBuilderWindow::SetRecord(int start) {
     IModeRecordHost* host = ModeRecordHost();
+    if (start && host && !IsSourceWindowShown()) {
+        // A closed or minimised window would only give a still picture.
+        ombrilo::LogLine(ombrilo::LogLevel::Warning, "modes", "window recording refused: the window is not shown");
+        host->ShowTip(TrText(L"提示"), TrText(L"要录制的窗口已关闭或已最小化，请重新选择窗口。"), TrText(L"确定"), L"");
+        PrepareRecord(0);
+        if (IModeRecordHost* h = ModeRecordHost()) h->UpdateModeUI();
+        return 0;
+    }
     if (start && host && host->GetRecordSettings().windowTip && host->RunWindowTip() != 1) return 0;
     return IModeBuilderBase::SetRecord(start);
 }

@@ -26,5 +26,8 @@ public:
     SOUI::HWND GetModeWindow() override { return m_watcher; }
 
 private:
+    // The recorded window exists, is mapped and not minimised.
+    bool IsSourceWindowShown();
+
     SOUI::HWND m_watcher = 0;
 };

@@ -4,9 +4,11 @@
 
 #include <ctime>
 
+#include "common/Log.h"
 #include "common/MgrMainThreadTask.h"
 #include "common/StrConv.h"
 #include "common/TimeFormat.h"
+#include "engine/CaptureEngine.h"
 #include "engine/media/MCFFMpegFilePlus.h"
 #include "modes/ModeRecordHost.h"
 
@@ -16,6 +18,19 @@ namespace {
 
 void UpdateUI() {
     if (IModeRecordHost* host = ModeRecordHost()) host->UpdateModeUI();
+}
+
+const char* ModeTypeName(int type) {
+    switch (type) {
+        case 0: return "Full Screen";
+        case 1: return "Window Recording";
+        case 2: return "Custom";
+        case 3: return "Webcam";
+        case 4: return "Camera";
+        case 5: return "Split-screen Recording";
+        case 6: return "Audio";
+        default: return "unknown";
+    }
 }
 
 }  // namespace
@@ -56,10 +71,24 @@ void COutRecallOfNormal::OnStart(IRecOutput*) {
     HandOver(
         [this] {
             m_filePath = SStrFromUtf8(m_params.path);
+            m_started = std::chrono::steady_clock::now();
+            LogStart();
             UpdateUI();
             return 0;
         },
         false);
+}
+
+void COutRecallOfNormal::LogStart() const {
+    const CCoreVideoConfig* video = CCaptureEngine::Instance()->GetVideoConfig();
+    int width = video ? video->baseWidth : 0, height = video ? video->baseHeight : 0;
+    if (m_params.scaleWidth > 0 && m_params.scaleHeight > 0) width = m_params.scaleWidth, height = m_params.scaleHeight;
+    const int fps = video && video->fpsDen ? int(video->fpsNum / video->fpsDen) : 0;
+    ombrilo::LogFormat(
+        ombrilo::LogLevel::Info, "modes", "recording started: mode %s, file %s, container %s, %s, %dx%d, %d fps",
+        ModeTypeName(m_modeType), m_params.path.c_str(), m_params.subsectionExt.c_str(),
+        m_params.needVideo ? (m_params.hwEncode ? "hardware encoding asked" : "software encoding") : "audio only",
+        width, height, fps);
 }
 
 void COutRecallOfNormal::OnPause(IRecOutput*) {
@@ -77,8 +106,20 @@ void COutRecallOfNormal::OnStop(IRecOutput* output) {
     // the output may have been freed (a failed start's stop comes late).
     const bool failed = output && output->HasError();
     const std::string error = failed ? output->GetLastError() : std::string();
+    const uint64_t bytes = output ? output->GetTotalBytes() : 0;
     HandOver(
-        [this, failed, error] {
+        [this, failed, error, bytes] {
+            const double seconds =
+                m_started ? std::chrono::duration<double>(std::chrono::steady_clock::now() - *m_started).count() : 0.0;
+            if (failed)
+                ombrilo::LogFormat(ombrilo::LogLevel::Error, "modes", "recording failed: mode %s, file %s: %s",
+                                   ModeTypeName(m_modeType), m_params.path.c_str(), error.c_str());
+            else
+                ombrilo::LogFormat(ombrilo::LogLevel::Info, "modes",
+                                   "recording stopped: file %s, %.1f s, %llu bytes, reason: %s", m_params.path.c_str(),
+                                   seconds, static_cast<unsigned long long>(bytes),
+                                   m_started ? "stopped" : "ended before it started");
+            m_started.reset();
             UpdateUI();
             IModeRecordHost* host = ModeRecordHost();
             if (host && failed) host->OnRecordError(SStrFromUtf8(error));

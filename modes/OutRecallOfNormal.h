@@ -2,9 +2,11 @@
 // Receivers of the output's events. The events come on libobs's threads and
 // are handed to the main thread: "starting", a finished file and a finished
 // segment synchronously (the output's thread waits), the others posted.
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "common/CappedSemaphore.h"
@@ -31,6 +33,8 @@ public:
 
     // Main thread.
     void SetParams(const CRecOutputParams& params) { m_params = params; }
+    // The mode type of the recording, for the log.
+    void SetModeType(int type) { m_modeType = type; }
     const CRecOutputParams& GetParams() const { return m_params; }
     std::wstring GetFilePath() const { return m_filePath; }
     std::wstring GetDurationText() const { return m_durationText; }
@@ -46,8 +50,11 @@ public:
 
 protected:
     void HandOver(std::function<int()> handler, bool sync);
+    void LogStart() const;
 
     CRecOutputParams m_params;
+    int m_modeType = -1;
+    std::optional<std::chrono::steady_clock::time_point> m_started;
     std::wstring m_filePath;
     std::wstring m_durationText;
     CMgrMainThreadTask* m_uiTask = nullptr;

@@ -289,6 +289,8 @@ int CMgrRecTimer::LogFailure(int code, const CTimerDate& date, const CDataTimerR
         text += std::wstring(core::TrText(L"“当前有任务正在执行，导致该任务启动失败。”").c_str());
     else if (code == kTimerFailExpired)
         text += std::wstring(core::TrText(L"“客户端未启动，导致任务过期。”").c_str());
+    else if (code == kTimerFailNotStarted)
+        text += std::wstring(core::TrText(L"“录制未能开始，导致该任务启动失败。”").c_str());
     WriteLine(text);
     return 1;
 }

@@ -27,9 +27,11 @@
 #include "engine/CaptureEngine.h"
 #include "engine/EngineHelpers.h"
 #include "engine/RecordingJournal.h"
+#include "engine/media/MCCodecCaps.h"
 #include "shell/D3dRuntimeCheck.h"
 #include "shell/EngineLanguage.h"
 #include "shell/LoadingPipeServer.h"
+#include "shell/MessageHandlers.h"
 #include "modes/RealwndMgr.h"
 #include "platform/desktop/Power.h"
 #include "scheduler/BllRecTimer.h"
@@ -167,6 +169,9 @@ int RunProgram(int argc, char** argv) {
     SetupUiResources(app);
     InstallLanguage(L"lang", L"en", L"en", L"LANGGLOBAL");
     auto globals = LoadGlobalUiDefinitions(kProgramResIndex, GetThemeName());
+    // What the lower layers tell the user, and FFmpeg's own lines, from here on.
+    InstallMessageHandlers();
+    InstallMediaLog();
     MarkStartupStep("kit and resources");
 
     // First run only: check that libobs can draw on this machine.
@@ -204,7 +209,7 @@ int RunProgram(int argc, char** argv) {
     CShellMainUI ui;
     CBllMain::SetUI(&ui);
     dialogs::InstallToolServices();
-    dialogs::DialogServices::Get().openSitePage = [](const std::wstring& path) { OpenWebUrl(SiteUrl(path)); };
+    dialogs::DialogServices::Get().openSitePage = [](const std::wstring& path) { OpenSitePage(SiteUrl(path)); };
 
     // The capture engine, with the language of its own texts.
     CBllMain* bll = CBllMain::Instance();
@@ -309,6 +314,7 @@ int RunProgram(int argc, char** argv) {
     CCaptureEngine::Instance()->Shutdown();
     CModalWndStack::DestroyInstance();
     app.SetRealWndHandler(nullptr);
+    RemoveMessageHandlers();
     globals.reset();
     if (powerAction != 0 && !CBllMain::RunPowerAction(powerAction))
         LogLine(LogLevel::Warning, "shell",

@@ -14,6 +14,7 @@
 #include "shell/SDlgFlowDisplayer.h"
 #include "shell/TrayMenu.h"
 #include "shell/EventMute.h"
+#include "shell/MessageHandlers.h"
 #include "shell/SPartCaption.h"
 #include "shell/ShellContext.h"
 #include "uikit/ModalWndStack.h"
@@ -199,7 +200,13 @@ void SDlgMain::OnCameraHotkey(IModeBuilder* builder) {
     // The camera mode shows its camera in the preview, not in the window.
     if (!builder || builder->GetModeType() == kModeDshow || !Ctx().setCameraDevice) return;
     CCameraDevMgr::DeviceMap devices;
-    if (CCameraDevMgr::Instance()->GetDeviceList(devices) != 0 || devices.empty()) return;
+    const int listed = CCameraDevMgr::Instance()->GetDeviceList(devices);
+    if (listed != 0 || devices.empty()) {
+        // As the Webcam mode answers a missing camera.
+        ombrilo::shell::ShowFailureTip(L"提示",
+                                       {listed == 1 ? L"正在加载设备信息中，请稍后操作!" : L"未检测到视频设备!"});
+        return;
+    }
     std::wstring name = Ctx().setting ? Ctx().setting->window_camera_sel_last : std::wstring();
     if (name.empty()) name = Utf82W(devices.begin()->first).c_str();
     // No device closes the window.

@@ -75,7 +75,7 @@ void SPartBottom::OnInit() {
 
 bool SPartBottom::OpenUrl(HWND, const SStringW& url, const SStringW& fallback) {
     const SStringW target = url.empty() ? fallback : url;
-    return ombrilo::shell::OpenWebUrl(target);
+    return ombrilo::shell::OpenSitePage(target.c_str());
 }
 
 bool SPartBottom::OpenSupport() {

@@ -114,8 +114,8 @@ void SPartCaption::OnCommand(UINT notifyCode, int id, HWND) {
         return;
     }
     switch (id) {
-        case 1: ombrilo::shell::OpenWebUrl(HelpUrl()); break;
-        case 3: ombrilo::shell::OpenWebUrl(CommunityUrl()); break;
+        case 1: ombrilo::shell::OpenSitePage(HelpUrl().c_str()); break;
+        case 3: ombrilo::shell::OpenSitePage(CommunityUrl().c_str()); break;
         case 4:
             if (m_checkUpdate && RunUpdateCheck(true)) {
                 m_exiting = true;

@@ -359,7 +359,8 @@ void SViewMain::UpdateWindowModeState(CModeList* modes) {
         m_iconWindow->SetAttribute(L"class", ok ? L"cls_icon_window_ok" : L"cls_icon_window_no");
     }
     if (m_txtWindowName) {
-        const SStringW text = ok ? title : title + L"Window error";
+        // The title and the state apart, and the state alone for an untitled window.
+        const SStringW text = ok ? title : title.empty() ? SStringW(L"Window error") : title + L" - Window error";
         m_txtWindowName->SetAttribute(L"class", ok ? L"cls_txt_window_name_ok" : L"cls_txt_window_name_no");
         m_txtWindowName->SetWindowText(text);
         m_txtWindowName->SetAttribute(SStringW(L"tip"), SStringW(text));
@@ -393,6 +394,16 @@ void SViewMain::UpdateRecordState(IModeBuilder* builder, CFileSetting* setting) 
              m_cbbDshowResolution, m_cbbDshowMode, m_cbbMonitor, m_cbbMode, m_cbbAudioIn, m_btnCameraConfigure,
              m_sliderShowWtmark, m_sliderAutoStop, m_sliderSubsection, m_btnShowWtmark, m_wndOptionWindowMode})
         Enable(w, !active);
+    if (setting) {
+        // A split or stop "effective only once" turns itself off when its
+        // recording ends: the switches show what is stored.
+        for (auto [sw, on] : {std::pair{m_sliderAutoStop, setting->auto_stop_enable != 0},
+                              std::pair{m_sliderSubsection, setting->subsection_open != 0}}) {
+            if (!sw || sw->IsChecked() == on) continue;
+            ombrilo::shell::EventMute mute(sw);
+            sw->SetChecked(on);
+        }
+    }
     if (m_displayer) m_displayer->UpdateButtons(builder, setting);
     if (m_animateTiming) {
         const bool voice = builder && builder->GetModeType() == kModeVoice;

@@ -27,6 +27,7 @@
 #include "shell/SDlgTipDeleteFile.h"
 #include "shell/SDlgTipWindowChange.h"
 #include "shell/SPartRecordBar.h"
+#include "shell/MessageHandlers.h"
 #include "shell/ShellContext.h"
 #include "uikit/ModalWndStack.h"
 #include "uikit/SDlgTipChina.h"
@@ -257,9 +258,8 @@ void CShellMainUI::DestroyWindows() {
 
 int CShellMainUI::ShowTip(const std::wstring& title, const std::vector<std::wstring>& lines, const std::wstring& ok,
                           const std::wstring& cancel) {
-    SDlgTipChina tip(title, ok, cancel);
-    for (const std::wstring& line : lines) tip.AddLine(line);
-    return tip.DoModal(TopOwner());
+    // Logged with what it says: most of these tell why a recording did not start.
+    return ShowFailureTip(title, lines, ok, cancel);
 }
 
 void CShellMainUI::ShowToast(const std::wstring& text) {

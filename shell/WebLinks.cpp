@@ -2,8 +2,10 @@
 
 #include <QUrl>
 
+#include "common/Log.h"
 #include "common/StrConv.h"
 #include "platform/desktop/FileManager.h"
+#include "shell/MessageHandlers.h"
 #include "web/AccountModule.h"
 
 namespace ombrilo::shell {
@@ -20,6 +22,21 @@ bool OpenWebUrl(const std::wstring& url) {
     const QUrl u(QString::fromStdWString(url));
     if (url.empty() || !u.isValid() || (u.scheme() != "https" && u.scheme() != "http")) return false;
     return ombrilo::desktop::OpenWebAddress(StrW2U8(url));
+}
+
+bool OpenSitePage(const std::wstring& url) {
+    if (url.empty()) {
+        ShowFailureTip(L"提示", {L"未配置网站地址，无法打开该页面。"});
+        return false;
+    }
+    const QUrl u(QString::fromStdWString(url));
+    if (!u.isValid() || (u.scheme() != "https" && u.scheme() != "http")) {
+        LogLine(LogLevel::Warning, "shell", "not a web address: " + StrW2U8(url));
+        ShowFailureTip(L"提示", {L"无法打开网页：", url});
+        return false;
+    }
+    // A desktop that cannot open it is told by the opener's own failure tip.
+    return OpenWebUrl(url);
 }
 
 }  // namespace ombrilo::shell

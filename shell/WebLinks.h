@@ -9,5 +9,8 @@ namespace ombrilo::shell {
 std::wstring SiteUrl(const std::wstring& path);
 // Opens http(s) addresses only: nothing else leaves the program this way.
 bool OpenWebUrl(const std::wstring& url);
+// A page a button of the program opens: with no address configured, or when
+// the desktop cannot open it, a tip tells the user why. True when opened.
+bool OpenSitePage(const std::wstring& url);
 
 }  // namespace ombrilo::shell

@@ -14,6 +14,7 @@
 #include "common/FileIni.h"
 #include "common/PathUtil.h"
 #include "common/StrConv.h"
+#include "common/StrUtil.h"
 #include "platform/soui/SApp.h"
 #include "platform/soui/SHostWnd.h"
 #include "uikit/SDlgTipChina.h"
@@ -77,7 +78,39 @@ int CompareVersion(const std::wstring& a, const std::wstring& b) {
 using ombrilo::web::Tr;
 using ombrilo::web::UpdateTip;
 
-CUpdateCheck::CUpdateCheck() : m_tip(&ombrilo::web::KitTip), m_start(&ombrilo::web::StartDetached) {}
+CUpdateCheck::CUpdateCheck()
+    : m_tip(&ombrilo::web::KitTip),
+      m_start(&ombrilo::web::StartDetached),
+      m_probe(&CUpdateCheck::UpdaterCanInstall),
+      m_openPage(&ombrilo::web::OpenWebUrl) {}
+
+bool CUpdateCheck::UpdaterCanInstall(const std::wstring& program) {
+    QProcess probe;
+    probe.start(QString::fromStdWString(program), {QStringLiteral("--can-install")});
+    if (!probe.waitForStarted(5000)) return false;
+    if (!probe.waitForFinished(5000)) {
+        probe.kill();
+        probe.waitForFinished(1000);
+        return false;
+    }
+    return probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0;
+}
+
+void CUpdateCheck::OfferDownloadPage(SOUI::HWND owner, const std::wstring& latest) {
+    IAccountConfig* config = CAccountModule::Instance()->GetConfig();
+    std::wstring page = config ? TrimWhitespace(config->GetValue(L"DownloadUrl")) : std::wstring();
+    if (!ombrilo::web::IsWebUrl(page) && config) page = config->GetHomePageUrl();
+    const std::wstring found = FormatString(Tr(L"检测到新版本 %ls。").c_str(), latest.c_str());
+    if (!ombrilo::web::IsWebUrl(page)) {
+        m_tip(owner, {Tr(L"提示"), found + L" " + Tr(L"本程序无法自动更新，也未配置下载页面。"), Tr(L"确认"), L"", 1});
+        return;
+    }
+    UpdateTip ask{Tr(L"提示"), found + L" " + Tr(L"本程序无法自动更新，是否打开下载页面？"), Tr(L"打开下载页面"),
+                  Tr(L"取消"), 1};
+    if (m_tip(owner, ask) != 1) return;
+    if (!m_openPage || !m_openPage(page))
+        m_tip(owner, {Tr(L"提示"), Tr(L"无法打开网页：") + L" " + page, Tr(L"确认"), L"", 1});
+}
 
 std::wstring CUpdateCheck::GetDefaultConfigIniPath(const std::wstring& appFile) {
     return GetCommonAppDataFolder() + L"/" + GetFileNameOfPath(appFile, true) + L"/config.ini";
@@ -119,8 +152,21 @@ bool CUpdateCheck::CheckUpdate(SOUI::HWND owner, const std::wstring& urlBase, bo
     std::wstring latest = config->GetLatestVersion();
     std::wstring current = product->GetVersion();
 
-    if (latest.empty() || ombrilo::web::CompareVersion(latest, current) <= 0) {
+    // Nothing announces versions: nothing was checked, and the user is told so.
+    if (latest.empty()) {
+        if (manual) m_tip(owner, {Tr(L"提示"), Tr(L"未配置更新服务，无法检查更新。"), Tr(L"确认"), L"", 1});
+        return false;
+    }
+    if (ombrilo::web::CompareVersion(latest, current) <= 0) {
         if (manual) m_tip(owner, {Tr(L"提示"), Tr(L"当前已是最新版！"), Tr(L"确认"), L"", 1});
+        return false;
+    }
+
+    std::wstring updater = m_updaterPath.empty() ? GetUpdaterPath() : m_updaterPath;
+    // Closing the program for an updater that installs nothing would only
+    // lose the user's session, and a forced update would do so at every start.
+    if (!m_probe || !m_probe(updater)) {
+        OfferDownloadPage(owner, latest);
         return false;
     }
 
@@ -137,7 +183,6 @@ bool CUpdateCheck::CheckUpdate(SOUI::HWND owner, const std::wstring& urlBase, bo
     }
     std::vector<std::wstring> args = BuildUpdaterArgs(urlBase, product->GetVersionInfo(), appFile,
                                                       static_cast<long>(getpid()), account->GetConfigIniPath());
-    std::wstring updater = m_updaterPath.empty() ? GetUpdaterPath() : m_updaterPath;
     int err = m_start(updater, args);
     if (err != 0) {
         m_tip(owner, {Tr(L"提示"), FormatString(Tr(L"Error:无法启动更新器,%d").c_str(), err), Tr(L"确认"), L"", 1});

@@ -32,6 +32,12 @@ public:
     using TipRunner = std::function<int(SOUI::HWND owner, const ombrilo::web::UpdateTip& tip)>;
     // Starts the updater; 0 on success, else an error number for the tip.
     using Starter = std::function<int(const std::wstring& program, const std::vector<std::wstring>& args)>;
+    // True when the updater program can really install an update (it answers
+    // "--can-install" with exit code 0). The program is closed only for one
+    // that can.
+    using UpdaterProbe = std::function<bool(const std::wstring& program)>;
+    // Opens the download page with the desktop.
+    using PageOpener = std::function<bool(const std::wstring& url)>;
 
     CUpdateCheck();
     bool CheckUpdate(SOUI::HWND owner, const std::wstring& urlBase, bool manual);
@@ -46,9 +52,17 @@ public:
     void SetTipRunner(TipRunner runner) { m_tip = std::move(runner); }
     void SetStarter(Starter starter) { m_start = std::move(starter); }
     void SetUpdaterPath(const std::wstring& path) { m_updaterPath = path; }
+    void SetUpdaterProbe(UpdaterProbe probe) { m_probe = std::move(probe); }
+    void SetPageOpener(PageOpener opener) { m_openPage = std::move(opener); }
+    static bool UpdaterCanInstall(const std::wstring& program);
 
 private:
+    // With no updater that installs: offers the download page instead.
+    void OfferDownloadPage(SOUI::HWND owner, const std::wstring& latest);
+
     TipRunner m_tip;
     Starter m_start;
+    UpdaterProbe m_probe;
+    PageOpener m_openPage;
     std::wstring m_updaterPath;
 };

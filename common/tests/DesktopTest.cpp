@@ -13,6 +13,8 @@
 
 #include <QGuiApplication>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -50,7 +52,9 @@ bool WaitUntil(P pred, std::chrono::milliseconds limit = 5s) {
 // A plain X client window of this process, with class, title and pid.
 class TestClient {
 public:
-    TestClient(const char* instance, const char* cls, const std::string& title, int w = 200, int h = 150) {
+    // pid: the process the window claims to belong to (default: this one).
+    TestClient(const char* instance, const char* cls, const std::string& title, int w = 200, int h = 150,
+               long pid = getpid()) {
         dpy_ = XOpenDisplay(nullptr);
         win_ = XCreateSimpleWindow(dpy_, DefaultRootWindow(dpy_), 100, 100, w, h, 0, 0, 0xffffff);
         XClassHint hint{const_cast<char*>(instance), const_cast<char*>(cls)};
@@ -59,7 +63,6 @@ public:
         Atom utf8 = XInternAtom(dpy_, "UTF8_STRING", False);
         XChangeProperty(dpy_, win_, XInternAtom(dpy_, "_NET_WM_NAME", False), utf8, 8, PropModeReplace,
                         reinterpret_cast<const unsigned char*>(title.data()), static_cast<int>(title.size()));
-        long pid = getpid();
         XChangeProperty(dpy_, win_, XInternAtom(dpy_, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
                         reinterpret_cast<unsigned char*>(&pid), 1);
         XMapWindow(dpy_, win_);
@@ -345,17 +348,37 @@ TEST(Windows, HiddenThenRestoredForcedForwardAndKeptOffTheTaskbar) {
     EXPECT_EQ(RestoreAndActivateWindow(gone), 0);
 }
 
-TEST(Windows, FindCoreWindowMatchesClassTitleAndProgram) {
-    TestClient one("probe", "OmbriloCore", "Core One");
-    TestClient two("probe", "OmbriloCore", "Core Two");
-    ASSERT_NE(FindWindowWait(L"OmbriloCore", L"Core Two", 5000), 0u);
-    const std::wstring exe = SelfExe();
-    EXPECT_EQ(FindCoreWindow(L"OmbriloCore", L"Core Two", exe), two.id());
-    EXPECT_EQ(FindCoreWindow(L"OmbriloCore", L"Core One", L"/usr/bin/other"), one.id());
-    // Title gone, program matches: the first window of that class and program.
-    EXPECT_EQ(FindCoreWindow(L"OmbriloCore", L"Renamed", exe), one.id());
-    EXPECT_EQ(FindCoreWindow(L"OmbriloCore", L"Renamed", L"/usr/bin/other"), 0u);
-    EXPECT_EQ(FindCoreWindow(L"OtherClass", L"Core One", exe), 0u);
+// Windows found again after a restart: by class first, then rated by title
+// and program (the window source stores the program's file name only).
+TEST(Windows, FindCoreWindowMatchesClassAndRatesTitleAndProgram) {
+    // The clients' windows claim a process of another program.
+    pid_t other = fork();
+    ASSERT_GE(other, 0);
+    if (other == 0) {
+        execl("/bin/sleep", "sleep", "60", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    const std::wstring prog = fs::read_symlink("/proc/" + std::to_string(other) + "/exe").wstring();
+    const std::wstring progName = fs::path(prog).filename().wstring();
+    {
+        TestClient one("probe", "OmbriloCore", "Core One", 200, 150, other);
+        TestClient two("probe", "OmbriloCore", "Core Two", 200, 150, other);
+        TestClient own("probe", "OmbriloCore", "Core Own");  // this program's own window
+        ASSERT_NE(FindWindowWait(L"OmbriloCore", L"Core Own", 5000), 0u);
+        EXPECT_EQ(FindCoreWindow(L"OmbriloCore", L"Core Two", progName), two.id());
+        EXPECT_EQ(FindCoreWindow(L"OmbriloCore", L"Core One", prog), one.id());
+        // Another program of the same class: the title decides.
+        EXPECT_EQ(FindCoreWindow(L"OmbriloCore", L"Core One", L"other"), one.id());
+        // The title changed: still found by class and program.
+        XWnd renamed = FindCoreWindow(L"OmbriloCore", L"Renamed", progName);
+        EXPECT_TRUE(renamed == one.id() || renamed == two.id());
+        EXPECT_NE(FindCoreWindow(L"OmbriloCore", L"Renamed", L"other"), 0u);
+        // Never the program's own window, never another class.
+        EXPECT_NE(FindCoreWindow(L"OmbriloCore", L"Core Own", progName), own.id());
+        EXPECT_EQ(FindCoreWindow(L"OtherClass", L"Core One", progName), 0u);
+    }
+    kill(other, SIGKILL);
+    waitpid(other, nullptr, 0);
 }
 
 TEST(WindowWatch, ReportsOneSizeChangeThenTheDisappearanceAndStopsPromptly) {

@@ -477,6 +477,34 @@ TEST_F(BllRecord, WindowModeRecordsThePickedWindowAtItsFrameSize) {
     EXPECT_EQ(shot.pixelColor(shot.width() / 2, shot.height() / 2), QColor(Qt::white));
 }
 
+// A window closed before the start would be recorded as a still picture:
+// the start is refused with a tip and the picker opens.
+TEST_F(BllRecord, WindowModeRefusesAClosedWindowAndOpensThePicker) {
+    {
+        ProbeWindow probe("closed-window-probe");
+        CRecRect frame;
+        ASSERT_TRUE(PickProbeWindow(probe, frame));
+        EXPECT_EQ(bll->SelectMode(55, 50), kModeDone);
+    }
+    ASSERT_EQ(bll->GetModeList()->GetCurName(), L"Window Recording");
+    IModeBuilder* mode = bll->GetModeList()->GetCurBuilder();
+    auto* src = dynamic_cast<IRecSrcWindow*>(mode->GetScene()->ListOfType(kRecSrcWindow)[0]);
+    ASSERT_NE(src, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return FindWindowOfSource(src) == 0; }));
+    Ui().windowTipAnswer = 1;
+    Ui().pickerAnswer = 100;  // the user closes the picker
+    const size_t tips = Ui().tips.size();
+    const int pickers = Ui().pickers, windowTips = Ui().windowTips;
+    EXPECT_EQ(bll->ToggleRecord(), 1);
+    ASSERT_EQ(Ui().tips.size(), tips + 1);
+    EXPECT_EQ(Ui().tips.back(), std::vector<std::wstring>{Tr(L"要录制的窗口已关闭或已最小化，请重新选择窗口。")});
+    EXPECT_EQ(Ui().pickers, pickers + 1);
+    EXPECT_EQ(Ui().windowTips, windowTips);
+    EXPECT_FALSE(ctrl->GetOutput() && ctrl->GetOutput()->Has(kRecStarting));
+    EXPECT_TRUE(bll->IsIdle());
+    EXPECT_TRUE(NewFiles().empty());
+}
+
 TEST_F(BllRecord, HotKeysOfTheSettingsAreGrabbedAndConflictsKeepTheirStatus) {
     CFileSetting& s = *bll->GetSetting();
     bll->RegisterHotkeys(true, 0);

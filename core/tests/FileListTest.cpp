@@ -190,6 +190,28 @@ TEST(FileList, DeleteConfirmationAndVanishedFiles) {
     CAdapterListFile::DeleteLocalChoice() = false;
 }
 
+// The path of a vanished recording that has become a folder (empty, or not)
+// is dropped from the list without touching the folder.
+TEST(FileList, AVanishedFileWhosePathIsNowAFolderLeavesTheFolderAlone) {
+    Dialogs dialogs;
+    fs::path dir = Folder();
+    fs::path empty = Touch(dir / "empty.mp4"), full = Touch(dir / "full.mp4");
+    CAdapterListFile list((dir / "list.xml").wstring());
+    list.AddOrUpdate(Item(empty, 1));
+    list.AddOrUpdate(Item(full, 1));
+    fs::remove(empty);
+    fs::remove(full);
+    fs::create_directory(empty);
+    fs::create_directory(full);
+    Touch(full / "keep.txt");
+    EXPECT_FALSE(list.Play(1));
+    EXPECT_FALSE(list.Play(0));
+    EXPECT_EQ(list.GetCount(), 0u);
+    EXPECT_EQ(dialogs.tips.size(), 2u);
+    EXPECT_TRUE(fs::is_directory(empty));
+    EXPECT_TRUE(fs::exists(full / "keep.txt"));
+}
+
 TEST(FileList, OnlyRecordingsGoToTheDesktop) {
     Dialogs dialogs;
     fs::path dir = Folder();

@@ -13,7 +13,9 @@
 #include "engine/IRecTask.h"
 #include "modes/IModeBuilder.h"
 #include "modes/MemoImg.h"
+#include "modes/IModeBuilderBase.h"
 #include "modes/tests/ModesTestEngine.h"
+#include "core/tests/BllMainTestUtil.h"
 
 namespace {
 
@@ -117,6 +119,40 @@ TEST(MgrWtmrk, FitCanvasToTheListOrAGivenSize) {
     CMgrWtmrk::SetListDialog({});
     CMgrWtmrk::SetListFactory({});
     holder.FitCanvas(640, 360);
+}
+
+// An image watermark whose file went away is left out of the recording:
+// its start says so once, naming the file.
+TEST(MgrWtmrk, ARecordingStartTellsOfAnImageWatermarkWhoseFileIsGone) {
+    ombrilo::core::test::UiDouble ui;
+    CBllMain::SetUI(&ui);
+    const std::filesystem::path picture = ModesTestFolder() / "gone-logo.png";
+    WriteTestPicture(picture);
+    std::shared_ptr<SceneList> list;
+    CMgrWtmrk::SetListFactory([&] {
+        list = std::make_shared<SceneList>(640, 360, true);
+        list->AddImage(picture.string());
+        return list;
+    });
+    CMgrWtmrk& holder = *CBllMain::Instance()->GetWtmrkMgr();
+    holder.CreateList();
+    CModeList modes;
+    IModeBuilder* builder = modes.GetOrCreate(L"Full Screen", 0);
+    ASSERT_NE(builder, nullptr);
+    holder.ApplyTo(builder);
+    auto [w, h] = builder->GetCanvasSize();
+    builder->ShowWatermarks(builder->GetScene(), w, h, true);
+    auto* base = dynamic_cast<IModeBuilderBase*>(builder);
+    ASSERT_NE(base, nullptr);
+    base->TellMissingWatermarks();
+    EXPECT_TRUE(ui.tips.empty()) << "the file is still there";
+    std::filesystem::remove(picture);
+    base->TellMissingWatermarks();
+    ASSERT_EQ(ui.tips.size(), 1u);
+    ASSERT_EQ(ui.tips[0].size(), 1u);
+    EXPECT_NE(ui.tips[0][0].find(L"gone-logo.png"), std::wstring::npos);
+    CMgrWtmrk::SetListFactory({});
+    CBllMain::SetUI(nullptr);
 }
 
 TEST(MgrWtmrk, EveryModeGetsTheWatermarks) {

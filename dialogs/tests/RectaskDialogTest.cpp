@@ -7,8 +7,12 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 
+#include "common/AppParams.h"
+#include "common/StrConv.h"
 #include "core/BllMain.h"
 #include "dialogs/DialogServices.h"
 #include "dialogs/SDlgOptionRectask.h"
@@ -20,6 +24,7 @@
 #include "dialogs/tests/ModalRun.h"
 #include "dialogs/tests/ScreenShot.h"
 #include "uikit/tests/BasesTestUtil.h"
+#include "uikit/tests/TipReader.h"
 
 using namespace SOUI;
 using ombrilo::dialogs::DialogServices;
@@ -142,6 +147,27 @@ TEST_F(RectaskDialogTest, LogLinkIsHighlightedAfterAFailure) {
             }
         });
     }
+}
+
+// "Error Logs" before anything failed answers with a tip instead of nothing.
+TEST_F(RectaskDialogTest, ErrorLogsWithNothingLoggedSaySo) {
+    const std::string log = StrW2U8(CAppParams::Instance()->GetTimerLogPath());
+    std::filesystem::remove(log);
+    for (bool exists : {false, true}) {
+        if (exists) std::ofstream(log, std::ios::binary) << "\xFF\xFE";  // created empty, as the scheduler does
+        ombrilo::uikit::test::ShownTip tip;
+        Run(2, [&](SDlgOptionRectask& dlg) {
+            SWindow* link = dlg.FindChildByName(L"link_log");
+            ASSERT_TRUE(link);
+            ombrilo::uikit::test::ReadNextTip(&tip, 10000);
+            kittest::Click(link, QPoint(5, 5));
+            WaitFor([&] { return tip.seen; }, 11000);
+        });
+        ASSERT_TRUE(tip.seen) << exists;
+        EXPECT_EQ(tip.title, L"Tips");
+        EXPECT_EQ(tip.lines, std::vector<std::wstring>{L"No failed scheduled task has been logged yet."});
+    }
+    std::filesystem::remove(log);
 }
 
 // Every translated caption of the task list's header shows whole in its

@@ -16,6 +16,7 @@
 #include "core/ProductInfo.h"
 #include "modes/ModeHooks.h"
 #include "dialogs/SDlgOptionApp.h"
+#include "engine/ObsffmpegRecOutput.h"
 #include "platform/soui/SGlobalHotKey.h"
 #include "platform/soui/SSlider.h"
 #include "uikit/ModalWndStack.h"
@@ -224,6 +225,26 @@ TEST_F(SettingsDialogTest, HotkeyTakenElsewhereShowsItsConflict) {
     });
     XUngrabKey(other, k, ControlMask | Mod1Mask, root);
     XCloseDisplay(other);
+}
+
+// Hardware encoding asked on a machine where no hardware encoder opens (the
+// test session has none): the page says that recordings use x264.
+TEST_F(SettingsDialogTest, HardwareEncodingWithoutAHardwareEncoderSaysSo) {
+    ASSERT_FALSE(ombrilo::engine::HasUsableHwEncoder());
+    setting->compat_enableHardcore = 0;
+    Run([&](SDlgOptionApp& dlg) {
+        SWindow* box = dlg.FindChildByName(L"check_openHardcore");
+        SWindow* note = dlg.FindChildByName(L"txt_hardcore_unavailable");
+        ASSERT_TRUE(box && note);
+        EXPECT_FALSE(note->IsVisible(TRUE));
+        kittest::Click(box);
+        EXPECT_EQ(setting->compat_enableHardcore, 1);
+        EXPECT_TRUE(note->IsVisible(TRUE));
+        EXPECT_EQ(note->GetWindowText(),
+                  L"No hardware encoder works on this machine: recordings use the software encoder (x264).");
+        kittest::Click(box);
+        EXPECT_FALSE(note->IsVisible(TRUE));
+    });
 }
 
 TEST_F(SettingsDialogTest, AutorunEntryFollowsTheBoxAndOtherOptionsAreStored) {

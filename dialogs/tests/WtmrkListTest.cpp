@@ -207,6 +207,23 @@ TEST_F(WtmrkListTest, UnusableFilesGiveAnEmptyList) {
     }
 }
 
+// An image watermark whose file was deleted keeps its row, named as
+// missing instead of blank.
+TEST_F(WtmrkListTest, AnImageWhoseFileIsGoneIsShownAsMissing) {
+    {
+        auto list = Make();
+        AddThree(*list);
+    }
+    fs::remove(dir / "logo.png");
+    auto list = Make();
+    ASSERT_EQ(list->getCount(), 3);
+    ASSERT_EQ(list->GetKind(0), CAdapterListWtmrk::kKindImage);
+    EXPECT_TRUE(list->IsFileMissing(0));
+    EXPECT_EQ(std::wstring(list->GetShownName(0)), L"logo （文件已丢失）");
+    EXPECT_FALSE(list->IsFileMissing(1));
+    EXPECT_EQ(std::wstring(list->GetShownName(1)), L"Hello <&> \"world\"");
+}
+
 }  // namespace
 
 namespace {

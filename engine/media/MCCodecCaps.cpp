@@ -1,5 +1,7 @@
 #include "engine/media/MCCodecCaps.h"
 
+#include "common/Log.h"
+
 #include <dlfcn.h>
 
 #include <algorithm>
@@ -279,5 +281,34 @@ AVCodecID DecoderIdByName(const std::string& name) {
 }
 
 void SetMediaLogCallback(void (*callback)(void*, int, const char*, va_list)) { av_log_set_callback(callback); }
+
+namespace {
+
+// FFmpeg's lines, also those of the output module, which shares the
+// libraries: warnings and errors to the log and stderr, information to the
+// log file only, debug output left out. A line may come in pieces.
+void MediaLogLine(void* avcl, int level, const char* format, va_list args) {
+    if (level > AV_LOG_INFO) return;
+    thread_local std::string pending;
+    thread_local int prefix = 1;
+    char piece[1024];
+    av_log_format_line2(avcl, level, format, args, piece, sizeof piece, &prefix);
+    pending += piece;
+    if (pending.empty() || pending.back() != '\n') return;
+    pending.pop_back();
+    std::string line;
+    line.swap(pending);
+    if (line.empty()) return;
+    if (level <= AV_LOG_ERROR)
+        ombrilo::LogLine(ombrilo::LogLevel::Error, "ffmpeg", line);
+    else if (level <= AV_LOG_WARNING)
+        ombrilo::LogLine(ombrilo::LogLevel::Warning, "ffmpeg", line);
+    else
+        ombrilo::LogFileLine(ombrilo::LogLevel::Info, "ffmpeg", line);
+}
+
+}  // namespace
+
+void InstallMediaLog() { SetMediaLogCallback(&MediaLogLine); }
 int BytesPerSample(AVSampleFormat format) { return av_get_bytes_per_sample(format); }
 int MediaLibraryInit() { return 0; }

@@ -53,5 +53,8 @@ AVCodecID EncoderIdByName(const std::string& name);
 AVCodecID DecoderIdByName(const std::string& name);
 
 void SetMediaLogCallback(void (*callback)(void*, int, const char*, va_list));
+// FFmpeg's own messages go to the program's log (area "ffmpeg") instead of
+// stderr; the start-up installs it.
+void InstallMediaLog();
 int BytesPerSample(AVSampleFormat format);
 int MediaLibraryInit();

@@ -5,6 +5,10 @@
 #include <QApplication>
 #include <QElapsedTimer>
 
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -55,6 +59,30 @@ TEST(GraphicsCheck, ResultIsTheHelpersExitCodeOrNotRunAndTheWaitEnds) {
         EXPECT_EQ(ctx.result.load(), c.result) << std::string(c.program.begin(), c.program.end());
         dlg.DestroyWindow();
     }
+}
+
+// A helper that hangs (a driver that never answers) is ended after the
+// limit, and the check counts as failed instead of waiting for ever.
+TEST(GraphicsCheck, AHangingHelperIsEndedAtTheLimitAndTheCheckFails) {
+    const std::string script = std::string(std::getenv("HOME") ? std::getenv("HOME") : "/tmp") + "/hanging-check.sh";
+    {
+        std::ofstream out(script);
+        out << "#!/bin/sh\nexec sleep 600\n";
+    }
+    ASSERT_EQ(chmod(script.c_str(), 0755), 0);
+    WaitDialog dlg;
+    ASSERT_TRUE(dlg.Create(0));
+    CGraphicsCheckContext ctx;
+    ctx.program = std::wstring(script.begin(), script.end());
+    ctx.waitDialog = dlg.m_hWnd;
+    ctx.timeoutMs = 500;
+    std::thread runner(RunGraphicsCheck, &ctx);
+    ctx.thread = &runner;
+    EXPECT_TRUE(PumpUntil([&] { return dlg.closes == 1; }));
+    runner.join();
+    EXPECT_EQ(ctx.result.load(), kGfxCheckTimedOut);
+    EXPECT_FALSE(ombrilo::modes::GraphicsCheckTip(kGfxCheckTimedOut).empty());
+    dlg.DestroyWindow();
 }
 
 TEST(GraphicsCheck, HelperReportsAMissingDisplay) {

@@ -110,17 +110,20 @@ TEST(TaskSs, AClosedWindowIsFoundAgainByItsNamesAndNoWindowSavesNothing) {
     struct Case {
         const char* name;
         XWnd window;
+        const wchar_t* className;
         const wchar_t* title;
         int saved;
     } cases[] = {
-        {"found again", gone == again.window ? XWnd(1) : gone, L"refound probe", 1},
-        {"no such window", XWnd(1), L"no such probe", 0},
+        {"found again", gone == again.window ? XWnd(1) : gone, L"Probe", L"refound probe", 1},
+        // The class decides; a changed title only rates lower.
+        {"title changed", XWnd(1), L"Probe", L"renamed probe", 1},
+        {"no such window", XWnd(1), L"NoSuchProbe", L"no such probe", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CTaskSs task;
         task.m_window = c.window;
-        task.m_className = L"Probe";
+        task.m_className = c.className;
         task.m_title = c.title;
         task.m_exe = L"ombrilo_probe_window";
         task.m_path = ombrilo::WidePath(ShotPath(c.name));

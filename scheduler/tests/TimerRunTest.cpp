@@ -314,7 +314,13 @@ TEST(TimerRun, ShutDownEndsQuicklyWithARunningTaskAndWithOneThatCouldNotStart) {
     std::string file = TempDirTest::ReadFile(env.data / "timer-queue-job.xml");
     EXPECT_NE(file.find("every day"), std::string::npos);
     EXPECT_EQ(file.find("no builder"), std::string::npos);
-    EXPECT_NE(TempDirTest::ReadFile(LogPath()).find(U16("Task Name: \"no builder\"")), std::string::npos);
+    const std::string log = TempDirTest::ReadFile(LogPath());
+    const size_t entry = log.find(U16("Task Name: \"no builder\""));
+    ASSERT_NE(entry, std::string::npos);
+    // Its reason is written, not left empty.
+    EXPECT_NE(
+        log.find(U16("Failure Reason:\"The recording could not be started, so the task failed to launch.\""), entry),
+        std::string::npos);
 }
 
 }  // namespace

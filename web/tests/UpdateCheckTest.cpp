@@ -44,15 +44,22 @@ protected:
             started.push_back(args);
             return 0;
         });
+        // An updater that installs, unless a case says otherwise.
+        check.SetUpdaterProbe([](const std::wstring&) { return true; });
+        check.SetPageOpener([this](const std::wstring& url) {
+            opened.push_back(url);
+            return true;
+        });
     }
     CUpdateCheck check;
     std::vector<UpdateTip> tips;
     std::vector<std::vector<std::wstring>> started;
+    std::vector<std::wstring> opened;
     int answer = 1;
 };
 
 TEST_F(UpdateCheckTest, NoNewerVersionGivesNoPrompt) {
-    for (const char* latest : {"4.0.9", "4.0.8", "4.0.09", ""}) {
+    for (const char* latest : {"4.0.9", "4.0.8", "4.0.09"}) {
         Configure(latest, "");
         tips.clear();
         EXPECT_FALSE(check.CheckUpdate(0, L"https://u.invalid/", false)) << latest;
@@ -63,6 +70,55 @@ TEST_F(UpdateCheckTest, NoNewerVersionGivesNoPrompt) {
         EXPECT_TRUE(tips[0].cancelText.empty());
     }
     EXPECT_TRUE(started.empty());
+}
+
+TEST_F(UpdateCheckTest, WithoutAnUpdateServiceTheManualCheckSaysSoInsteadOfLatest) {
+    Configure("", "");
+    EXPECT_FALSE(check.CheckUpdate(0, L"https://u.invalid/", false));
+    EXPECT_TRUE(tips.empty());
+    EXPECT_FALSE(check.CheckUpdate(0, L"https://u.invalid/", true));
+    ASSERT_EQ(tips.size(), 1u);
+    EXPECT_EQ(tips[0].line, L"未配置更新服务，无法检查更新。");
+    EXPECT_TRUE(started.empty());
+}
+
+// The real updater beside the program installs nothing: a newer version,
+// forced or not, never closes the program; the download page is offered
+// when the configuration names one.
+TEST_F(UpdateCheckTest, AnUpdaterThatCannotInstallNeverEndsTheProgram) {
+    const std::wstring updater = StrU82W(std::string(OMBRILO_BIN_DIR) + "/VexoUp");
+    EXPECT_FALSE(CUpdateCheck::UpdaterCanInstall(updater));
+    EXPECT_FALSE(CUpdateCheck::UpdaterCanInstall(L"/nonexistent/VexoUp"));
+    struct Case {
+        const char* force;
+        const char* page;
+        int answer;
+        size_t opens;
+    } cases[] = {
+        {"", "https://dl.invalid/get", 1, 1},
+        {"1", "https://dl.invalid/get", 1, 1},
+        {"1", "https://dl.invalid/get", 2, 0},
+        {"", "", 1, 0},
+    };
+    for (const auto& c : cases) {
+        Configure("5.1", c.force);
+        WriteFile("config.ini", std::string("[config]\nLatestVersion=5.1\nForceUpdate=") + c.force +
+                                    "\nDownloadUrl=" + c.page + "\n");
+        CAccountModule::Instance()->Init(L"", W("config.ini"));
+        CAccountModule::Instance()->SetProductVersion(L"4.0.9");
+        check.SetUpdaterProbe(&CUpdateCheck::UpdaterCanInstall);
+        check.SetUpdaterPath(updater);
+        tips.clear();
+        opened.clear();
+        answer = c.answer;
+        EXPECT_FALSE(check.CheckUpdate(0, L"https://u.invalid/", false)) << c.force << c.page;
+        EXPECT_TRUE(started.empty());
+        ASSERT_EQ(tips.size(), 1u);
+        EXPECT_NE(tips[0].line.find(L"5.1"), std::wstring::npos);
+        EXPECT_EQ(tips[0].cancelText.empty(), *c.page == 0);
+        ASSERT_EQ(opened.size(), c.opens);
+        if (c.opens) EXPECT_EQ(opened[0], L"https://dl.invalid/get");
+    }
 }
 
 TEST_F(UpdateCheckTest, PromptAndForce) {
@@ -117,6 +173,8 @@ TEST_F(UpdateCheckTest, TheUpdaterProgramGetsTheCommandLine) {
     CUpdateCheck real;
     real.SetTipRunner([](SOUI::HWND, const UpdateTip&) { return 1; });
     real.SetUpdaterPath(StrU82W(std::string(OMBRILO_BIN_DIR) + "/VexoUp"));
+    // As an updater that installs would be started.
+    real.SetUpdaterProbe([](const std::wstring&) { return true; });
     std::wstring log = GetLogFolder() + L"updater.log";
     std::filesystem::remove(StrW2U8(log));
     ASSERT_TRUE(real.CheckUpdate(0, L"https://u.invalid/app/", false));

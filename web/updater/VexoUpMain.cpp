@@ -15,6 +15,12 @@
 #include "common/StrConv.h"
 
 int main(int argc, char** argv) {
+    // The update check asks first whether an update can be installed: this
+    // updater cannot, so the program is never closed for it.
+    if (argc == 2 && std::string(argv[1]) == "--can-install") {
+        std::printf("no update service: this updater installs nothing\n");
+        return 3;
+    }
     std::wstring line;
     for (int i = 1; i < argc; ++i) {
         if (!line.empty()) line += L' ';

@@ -165,4 +165,21 @@ TEST(CodecCaps, LookupsByIdAndName) {
     EXPECT_TRUE(GetHardwareDecoders(AV_CODEC_ID_NONE).empty());
 }
 
+// FFmpeg's messages reach the program's log channel (its stderr copy is
+// read here), whole lines under the area "ffmpeg", debug chatter left out.
+TEST(MediaLog, FfmpegMessagesGoThroughTheProgramsLog) {
+    InstallMediaLog();
+    testing::internal::CaptureStderr();
+    av_log(nullptr, AV_LOG_ERROR, "media log probe %d\n", 42);
+    av_log(nullptr, AV_LOG_WARNING, "first piece, ");
+    av_log(nullptr, AV_LOG_WARNING, "second piece\n");
+    av_log(nullptr, AV_LOG_DEBUG, "debug chatter\n");
+    const std::string err = testing::internal::GetCapturedStderr();
+    SetMediaLogCallback(av_log_default_callback);
+    EXPECT_NE(err.find("ffmpeg"), std::string::npos) << err;
+    EXPECT_NE(err.find("media log probe 42"), std::string::npos) << err;
+    EXPECT_NE(err.find("first piece, second piece"), std::string::npos) << err;
+    EXPECT_EQ(err.find("debug chatter"), std::string::npos) << err;
+}
+
 }  // namespace

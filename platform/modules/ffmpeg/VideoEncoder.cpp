@@ -9,6 +9,7 @@ extern "C" {
 }
 
 #include <obs-defs.h>
+#include <util/base.h>
 
 #include "platform/media/VaapiFrames.h"
 
@@ -171,6 +172,9 @@ bool VideoEncoder::Open(MediaPlan& plan, OutputError& error) {
         break;
     }
     if (!m_ctx) return error.Set(OBS_OUTPUT_ENCODE_ERROR, "Cannot open a video encoder: " + tried);
+    // The encoder that really writes the file, and what was passed over.
+    blog(LOG_INFO, "ffmpeg output: video encoder %s opened, %dx%d%s%s", plan.videoCodec->name, plan.width, plan.height,
+         tried.empty() ? "" : "; not opened: ", tried.c_str());
 
     if (plan.encFormat == AV_PIX_FMT_VAAPI) {
         m_upload = av_frame_alloc();
