@@ -43,6 +43,7 @@ SApplication::SApplication(int& argc, char** argv, const SStringW& hostClassName
     RegisterKitControls(*this);
     m_eventFilter = CreateKitEventFilter(this);
     if (m_qapp) m_qapp->installEventFilter(m_eventFilter);
+    StartTestProbe();
     // Screens added, removed or resized: every window hears WM_DISPLAYCHANGE
     // with the primary screen's new size.
     auto notify = [] {

@@ -48,6 +48,10 @@ public:
     virtual BOOL OnRealWndSize(SRealWnd* wnd) { return FALSE; }
 };
 
+// Answers geometry questions of the user-journey tests on the socket named by
+// OMBRILO_TEST_PROBE; nothing without it.
+void StartTestProbe();
+
 class SApplication {
 public:
     // Creates the QApplication (high-DPI scaling off, LC_NUMERIC "C") unless

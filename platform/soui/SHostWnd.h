@@ -218,6 +218,7 @@ public:
         return m_root ? m_root->FindChildByName2<T>(name, depth) : nullptr;
     }
     const SStringW& GetName() const { return m_hostName; }
+    const SStringW& GetLayoutId() const { return m_layoutId; }
     SStringW GetTrCtx() const { return m_trCtx.empty() ? m_hostName : m_trCtx; }
 
     // Host timers: WM_TIMER(id) in the message map; setting an id again

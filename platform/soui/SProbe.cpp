@@ -1,0 +1,150 @@
+// A read-only window probe for the user-journey tests: with OMBRILO_TEST_PROBE
+// set to a socket path, the program answers where its windows and named
+// elements are on the screen, so that a test clicks the real buttons without
+// knowing pixels. It tells only geometry and names, changes nothing, and
+// listens only for the same user. Never set outside tests.
+#include <algorithm>
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QPixmap>
+#include <QWidget>
+
+#include "platform/soui/SApp.h"
+#include "platform/soui/SHostWnd.h"
+
+namespace SOUI {
+
+namespace {
+
+struct Host {
+    HWND handle;
+    SHostWnd* host;
+};
+
+// Live hosts, oldest first (handles only grow).
+std::vector<Host> Hosts() {
+    std::vector<Host> out;
+    std::vector<HWND> all = handles::All();
+    std::sort(all.begin(), all.end());
+    for (HWND h : all)
+        if (auto* host = dynamic_cast<SHostWnd*>(handles::Lookup(h)); host && host->GetHostWidget())
+            out.push_back({h, host});
+    return out;
+}
+
+bool Shown(QWidget* w) { return w && w->isVisible() && w->window()->isVisible() && !w->window()->isMinimized(); }
+
+SWindow* FindShown(QWidget* parent, const QString& name) {
+    for (QObject* o : parent->children()) {
+        auto* w = dynamic_cast<QWidget*>(o);
+        if (!w || !w->isVisible()) continue;
+        if (auto* s = dynamic_cast<SWindow*>(w); s && ToQString(s->GetName()) == name) return s;
+        if (SWindow* found = FindShown(w, name)) return found;
+    }
+    return nullptr;
+}
+
+QString HostLabel(SHostWnd* host) {
+    QString layout = ToQString(host->GetLayoutId());
+    return layout.isEmpty() ? QStringLiteral("-") : layout;
+}
+
+QString Rect(QWidget* w) {
+    QPoint p = w->mapToGlobal(QPoint(0, 0));
+    return QStringLiteral("%1 %2 %3 %4").arg(p.x()).arg(p.y()).arg(w->width()).arg(w->height());
+}
+
+// Points of a shown top-level as it paints itself, to compare with what the
+// screen shows there: "x y rrggbb" in screen coordinates, a grid of cols x
+// rows. Native child surfaces (video previews) draw outside Qt and are left
+// out, and so are see-through pixels.
+QString Pixels(QWidget* top, int cols, int rows) {
+    QImage img = top->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    std::vector<QRect> native;
+    for (QWidget* w : top->findChildren<QWidget*>())
+        if (w->internalWinId() && w->isVisible()) native.emplace_back(w->mapTo(top, QPoint(0, 0)), w->size());
+    QPoint origin = top->mapToGlobal(QPoint(0, 0));
+    QString out;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c) {
+            QPoint p((2 * c + 1) * top->width() / (2 * cols), (2 * r + 1) * top->height() / (2 * rows));
+            if (!img.rect().contains(p)) continue;
+            if (std::any_of(native.begin(), native.end(), [&](const QRect& n) { return n.contains(p); })) continue;
+            QRgb px = img.pixel(p);
+            if (qAlpha(px) < 255) continue;
+            out += QStringLiteral("%1 %2 %3\n")
+                       .arg(origin.x() + p.x())
+                       .arg(origin.y() + p.y())
+                       .arg(px & 0xFFFFFF, 6, 16, QLatin1Char('0'));
+        }
+    return out;
+}
+
+// "hosts": one line per shown top-level host, oldest first:
+//   <X window id> <x> <y> <w> <h> <layout id> <title>
+// "rect [<layout id>|]<element name>": the newest shown match, "x y w h", or
+//   "none".
+// "pixels <X window id>": Pixels() of that shown host, ended by ".".
+QByteArray Answer(const QByteArray& line) {
+    const QString req = QString::fromUtf8(line).trimmed();
+    QString out;
+    if (req == QLatin1String("hosts")) {
+        for (const Host& h : Hosts()) {
+            QWidget* w = h.host->GetHostWidget();
+            if (!w->isWindow() || !Shown(w)) continue;
+            out += QStringLiteral("%1 %2 %3 %4\n")
+                       .arg(quint64(w->winId()))
+                       .arg(Rect(w), HostLabel(h.host), ToQString(h.host->GetWindowText()));
+        }
+        return (out + QStringLiteral(".\n")).toUtf8();
+    }
+    if (req.startsWith(QLatin1String("pixels "))) {
+        const quint64 xid = req.mid(7).trimmed().toULongLong();
+        for (const Host& h : Hosts()) {
+            QWidget* w = h.host->GetHostWidget();
+            if (w->isWindow() && Shown(w) && quint64(w->winId()) == xid) out = Pixels(w, 16, 10);
+        }
+        return (out + QStringLiteral(".\n")).toUtf8();
+    }
+    if (req.startsWith(QLatin1String("rect "))) {
+        QString what = req.mid(5).trimmed(), layout;
+        if (int bar = what.indexOf(QLatin1Char('|')); bar >= 0) {
+            layout = what.left(bar);
+            what = what.mid(bar + 1);
+        }
+        std::vector<Host> hosts = Hosts();
+        for (auto it = hosts.rbegin(); it != hosts.rend(); ++it) {
+            QWidget* w = it->host->GetHostWidget();
+            if (!Shown(w) || (!layout.isEmpty() && HostLabel(it->host) != layout)) continue;
+            if (SWindow* el = FindShown(w, what)) return (Rect(el) + QStringLiteral("\n")).toUtf8();
+        }
+        return "none\n";
+    }
+    return "?\n";
+}
+
+}  // namespace
+
+void StartTestProbe() {
+    const QString path = qEnvironmentVariable("OMBRILO_TEST_PROBE");
+    if (path.isEmpty() || !QCoreApplication::instance()) return;
+    static QLocalServer* server = nullptr;
+    if (server) return;
+    QLocalServer::removeServer(path);
+    server = new QLocalServer(QCoreApplication::instance());
+    server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!server->listen(path)) return;
+    QObject::connect(server, &QLocalServer::newConnection, server, [] {
+        while (QLocalSocket* sock = server->nextPendingConnection()) {
+            QObject::connect(sock, &QLocalSocket::disconnected, sock, &QObject::deleteLater);
+            QObject::connect(sock, &QLocalSocket::readyRead, sock, [sock] {
+                while (sock->canReadLine()) sock->write(Answer(sock->readLine()));
+            });
+        }
+    });
+}
+
+}  // namespace SOUI
