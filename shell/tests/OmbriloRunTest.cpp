@@ -191,6 +191,44 @@ TEST(OmbriloInstanceLock, AnUnusableLockRefusesTheStart) {
     XCloseDisplay(dpy);
 }
 
+// The desktop ends the program while the output folder's picker is open
+// over the settings dialog (the picker runs its own loop inside the
+// dialog's): every window goes and the process ends with 0.
+TEST(OmbriloSignals, EndingWithTheFolderPickerOpenEndsTheProcess) {
+    Display* dpy = OpenDisplay();
+    ASSERT_NE(dpy, nullptr);
+    const std::string tmp = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp";
+    SetCloseExits();
+    for (int sig : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(strsignal(sig));
+        Program p(tmp + "/ombrilo-picker-" + std::to_string(getpid()) + ".err");
+        ASSERT_GT(p.pid, 0);
+        Window win = WaitForWindow(dpy, kTitle, 60000);
+        ASSERT_NE(win, 0u) << p.Stderr();
+        // "More settings" on the recording page, then the output folder's "...".
+        Window settings = 0;
+        for (int i = 0; i < 5 && !settings; ++i) {
+            std::system(("xdotool mousemove --window " + std::to_string(win) + " 450 301 click 1").c_str());
+            settings = WaitForWindow(dpy, "Settings", 5000);
+        }
+        ASSERT_NE(settings, 0u) << p.Stderr();
+        Window picker = 0;
+        for (int i = 0; i < 5 && !picker; ++i) {
+            std::system(("xdotool mousemove --window " + std::to_string(settings) + " 509 121 click 1").c_str());
+            picker = WaitForWindow(dpy, "Find Directory", 5000);
+        }
+        ASSERT_NE(picker, 0u) << p.Stderr();
+        // The main window in front, the picker behind it.
+        std::system(("xdotool windowactivate " + std::to_string(win) + " 2>/dev/null").c_str());
+        kill(p.pid, sig);
+        EXPECT_EQ(p.Wait(30000), 0) << p.Stderr();
+        WaitGone(dpy, kTitle, 5000);
+        EXPECT_EQ(FindWindow(dpy, DefaultRootWindow(dpy), kTitle), 0u);
+        EXPECT_EQ(FindWindow(dpy, DefaultRootWindow(dpy), "Find Directory"), 0u);
+    }
+    XCloseDisplay(dpy);
+}
+
 // ------------------------------------------------------------ the splash
 // The program is copied into a folder of its own with a fake splash program
 // beside it, where it looks for its splash; the capture modules are linked in.
