@@ -2,11 +2,13 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <cwchar>
 #include <cwctype>
 #include <filesystem>
@@ -60,6 +62,40 @@ std::string XdgBaseFolder(XdgKind kind) {
 std::string XdgRuntimeFolder() {
     std::string v = StrW2U8(StripSlash(Env("XDG_RUNTIME_DIR")));
     return !v.empty() && v[0] == '/' ? v : std::string();
+}
+
+std::string PrivateRuntimeFolder(std::string* why) {
+    std::string runtime = XdgRuntimeFolder();
+    if (!runtime.empty()) return runtime;
+    std::string base = StrW2U8(StripSlash(Env("TMPDIR")));
+    if (base.empty() || base[0] != '/') base = "/tmp";
+    const std::string dir = base + "/ombrilo-" + std::to_string(getuid());
+    if (mkdir(dir.c_str(), 0700) == 0) {
+        // The umask may have taken bits the owner needs.
+        chmod(dir.c_str(), 0700);
+    } else if (errno != EEXIST) {
+        if (why) *why = dir + ": " + std::strerror(errno);
+        return {};
+    }
+    // lstat: a link there is refused, whatever it points to.
+    struct stat st {};
+    if (lstat(dir.c_str(), &st) != 0) {
+        if (why) *why = dir + ": " + std::strerror(errno);
+        return {};
+    }
+    if (!S_ISDIR(st.st_mode) || st.st_uid != getuid() || (st.st_mode & 07777) != 0700) {
+        if (why) {
+            char detail[96];
+            std::snprintf(detail, sizeof detail, " is not a private folder of this user (%s, owner %u, mode %04o)",
+                          S_ISLNK(st.st_mode)   ? "a link"
+                          : S_ISDIR(st.st_mode) ? "a folder"
+                                                : "not a folder",
+                          unsigned(st.st_uid), unsigned(st.st_mode & 07777));
+            *why = dir + detail;
+        }
+        return {};
+    }
+    return dir;
 }
 
 namespace {
@@ -177,21 +213,41 @@ std::mutex g_instanceMutex;
 int g_instanceFd = -1;
 }  // namespace
 
-bool CheckSingleInstance() {
-    std::lock_guard<std::mutex> lock(g_instanceMutex);
-    if (g_instanceFd >= 0) return false;  // this process is the instance
-    std::wstring path = GetInstanceLockPath();
-    MakeDirTree(GetPathDir(path));
-    int fd = open(StrW2U8(path).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) return false;  // no lock to be had: don't keep the user from starting
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        close(fd);
-        return true;
+InstanceLock LockInstanceFile(const std::string& path, int& fd, std::string* why) {
+    fd = -1;
+    auto fail = [&](const char* what) {
+        if (why) *why = path + ": " + what;
+        return InstanceLock::Failed;
+    };
+    // A lock that cannot be had means "don't start": two instances would
+    // share every data file. Links are not followed.
+    int f = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+    if (f < 0) return fail(errno == ELOOP ? "it is a symbolic link" : std::strerror(errno));
+    struct stat st {};
+    if (fstat(f, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(f);
+        return fail("it is not a plain file");
     }
-    // Kept open (and locked) until the process ends.
-    g_instanceFd = fd;
-    return false;
+    if (flock(f, LOCK_EX | LOCK_NB) != 0) {
+        const int err = errno;
+        close(f);
+        if (err == EWOULDBLOCK) return InstanceLock::HeldByOther;
+        return fail(std::strerror(err));
+    }
+    fd = f;
+    return InstanceLock::Acquired;
 }
+
+InstanceLock LockSingleInstance(std::string* why) {
+    std::lock_guard<std::mutex> lock(g_instanceMutex);
+    if (g_instanceFd >= 0) return InstanceLock::Acquired;  // this process is the instance
+    const std::wstring path = GetInstanceLockPath();
+    MakeDirTree(GetPathDir(path));
+    // Kept open (and locked) until the process ends.
+    return LockInstanceFile(StrW2U8(path), g_instanceFd, why);
+}
+
+bool CheckSingleInstance() { return LockSingleInstance() != InstanceLock::Acquired; }
 
 bool DeleteWelcomeAudio() {
     std::wstring target = GetWatermarkFolder() + L"welcome.mp3";

@@ -17,6 +17,12 @@ std::string XdgBaseFolder(XdgKind kind);
 // $XDG_RUNTIME_DIR (sockets, locks) when it is an absolute path, no trailing
 // '/'; empty otherwise (it has no default).
 std::string XdgRuntimeFolder();
+// A folder for sockets that only this user can reach: $XDG_RUNTIME_DIR, or
+// without it "ombrilo-<uid>" in $TMPDIR (else /tmp), created with mode 0700.
+// That folder is used only when it is a real folder (not a link) owned by
+// this user with mode 0700: in a shared folder another user may have made it
+// first. Empty when it cannot be had; `why` then says what was wrong.
+std::string PrivateRuntimeFolder(std::string* why = nullptr);
 // The program's folder of each kind; each ends with '/'; empty when its
 // base folder is unknown (no variable and no $HOME). The log is in state.
 std::wstring GetConfigFolder();
@@ -51,8 +57,19 @@ std::wstring MakeScreenshotPathIn(const std::wstring& outDir, const std::wstring
 std::wstring MakeLogFilePath();
 void WriteLogFile(const std::string& text);
 void EnsureDataFolders();
-// True when another instance of the program holds the instance lock. The
-// first caller in a process takes the lock and keeps it until it ends.
+// The instance lock: taken by this process (kept until it ends), held by
+// another running instance, or not to be had at all (the lock file cannot be
+// opened or locked: a folder in its place, no rights, ...).
+enum class InstanceLock { Acquired, HeldByOther, Failed };
+// The first caller in a process takes the lock; later calls in the same
+// process find it taken by themselves. On Failed, `why` names the path and
+// the reason.
+InstanceLock LockSingleInstance(std::string* why = nullptr);
+// The lock on one file: on Acquired `fd` holds it open and locked.
+InstanceLock LockInstanceFile(const std::string& path, int& fd, std::string* why = nullptr);
+// True when this process may not run as the instance: another one holds the
+// lock, or the lock cannot be taken (failing closed, so that two instances
+// never run side by side).
 bool CheckSingleInstance();
 std::wstring GetInstanceLockPath();
 bool DeleteWelcomeAudio();

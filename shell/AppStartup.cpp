@@ -8,6 +8,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -34,6 +35,7 @@
 #include "shell/MessageHandlers.h"
 #include "modes/RealwndMgr.h"
 #include "platform/desktop/Power.h"
+#include "platform/x11/X11Display.h"
 #include "scheduler/BllRecTimer.h"
 #include "shell/ShellMainUI.h"
 #include "shell/WebLinks.h"
@@ -78,12 +80,43 @@ int DesktopTip(const SStringW& line1, const SStringW& line2, const SStringW& ok,
     return tip.DoModal(GetDesktopWindow());
 }
 
-void PrintHelp() {
-    std::printf(
-        "Usage: ombrilo [--help] [--version]\n"
-        "Records the screen, a window, a camera and sound of an X11 session.\n"
-        "  --help     show this text\n"
-        "  --version  show the version\n");
+constexpr const char* kUsage =
+    "Usage: ombrilo [-h | --help] [-V | --version] [/promoteurl=ADDRESS]\n"
+    "Records the screen, a window, a camera and sound of an X11 session.\n"
+    "  -h, --help           show this text\n"
+    "  -V, --version        show the version\n"
+    "  /promoteurl=ADDRESS  the page the program was started from (kept, changes nothing here)\n";
+
+// The program's own option form: slash, name, equals sign, value (one
+// argument; the value may be empty).
+bool IsSlashOption(const char* arg) {
+    if (arg[0] != '/') return false;
+    const char* eq = std::strchr(arg + 1, '=');
+    if (!eq || eq == arg + 1) return false;
+    for (const char* c = arg + 1; c < eq; ++c)
+        if (std::isspace(static_cast<unsigned char>(*c))) return false;
+    return true;
+}
+
+// Help, version or a wrong argument end the program here: the exit code, or
+// -1 to go on.
+int HandleArguments(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        if (std::strcmp(arg, "-h") == 0 || std::strcmp(arg, "--help") == 0) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (std::strcmp(arg, "-V") == 0 || std::strcmp(arg, "--version") == 0) {
+            std::printf("ombrilo %s\n", kVersion);
+            return 0;
+        }
+        if (!IsSlashOption(arg)) {
+            std::fprintf(stderr, "ombrilo: unknown option '%s'\n%s", arg, kUsage);
+            return 2;
+        }
+    }
+    return -1;
 }
 
 // Starts libobs with the saved frame rate and adapter on the base canvas.
@@ -134,19 +167,15 @@ void MarkStartupStep(const char* step) {
 }
 
 int RunProgram(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0) {
-            PrintHelp();
-            return 0;
-        }
-        if (std::strcmp(argv[i], "--version") == 0) {
-            std::printf("ombrilo %s\n", kVersion);
-            return 0;
-        }
-    }
+    if (const int rc = HandleArguments(argc, argv); rc >= 0) return rc;
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display) {
         std::fprintf(stderr, "ombrilo: needs an X11 display (DISPLAY is not set).\n");
+        return 1;
+    }
+    // Qt aborts when it cannot reach the display; say so and end instead.
+    if (!ombrilo::x11::DisplayConnection(display)) {
+        std::fprintf(stderr, "ombrilo: cannot open display %s\n", display);
         return 1;
     }
     MarkStartupStep("program entered");
@@ -189,7 +218,18 @@ int RunProgram(int argc, char** argv) {
             ActivateExistingWindow(XWnd(main->GetNativeWindowId()));
         }
     });
-    if (!instance.Acquire()) return 0;
+    switch (instance.Acquire()) {
+        case CSingleInstance::Result::HandedOver: return 0;
+        case CSingleInstance::Result::Refused:
+            // Two instances would share every data file: don't start.
+            LogLine(LogLevel::Error, "shell",
+                    "not started: the instance lock cannot be taken: " + instance.LastError());
+            DesktopTip(Tr(L"The program cannot check whether it is already running, so it does not start."),
+                       Tr(L"Its lock file cannot be used:") + L" " + StrU82W(instance.LastError()).c_str(), Tr(L"确定"),
+                       SStringW());
+            return 1;
+        case CSingleInstance::Result::Instance: break;
+    }
     MarkStartupStep("single instance");
 
     // No graphics adapter: warn, but recording may still work on the CPU.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include "common/DataFolder.h"
 #include "common/PathUtil.h"
 
+#include <functional>
 #include <set>
 
 class DataFolder : public TempDirTest {
@@ -181,4 +183,119 @@ TEST_F(DataFolder, SecondInstanceIsRefusedWhileTheFirstHoldsTheLock) {
     EXPECT_FALSE(CheckSingleInstance());  // the lock went with the first process
     EXPECT_TRUE(std::filesystem::exists(P("Ombrilo.lock")));
     for (int fd : {toParent[0], toParent[1], toChild[0], toChild[1]}) close(fd);
+}
+
+// A lock that cannot be taken refuses the start instead of letting a second
+// instance run beside the first: a folder, a link or a pipe where the lock
+// file belongs.
+TEST_F(DataFolder, AnUnusableLockRefusesTheStart) {
+    const std::string lock = (dir / "Ombrilo.lock").string();
+    WriteFile("elsewhere", "");
+    const struct {
+        const char* name;
+        std::function<void()> prepare;
+    } cases[] = {
+        {"a folder", [&] { std::filesystem::create_directory(lock); }},
+        {"a link", [&] { std::filesystem::create_symlink(dir / "elsewhere", lock); }},
+        {"a dangling link", [&] { std::filesystem::create_symlink(dir / "nowhere", lock); }},
+        {"a pipe", [&] { ASSERT_EQ(mkfifo(lock.c_str(), 0600), 0); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(lock);
+        c.prepare();
+        int fd = -1;
+        std::string why;
+        EXPECT_EQ(LockInstanceFile(lock, fd, &why), InstanceLock::Failed);
+        EXPECT_EQ(fd, -1);
+        EXPECT_EQ(why.rfind(lock + ": ", 0), 0u) << why;
+        if (fd >= 0) close(fd);
+    }
+    // Nothing was made through the links.
+    EXPECT_FALSE(std::filesystem::exists(dir / "nowhere"));
+    // A plain file is locked once, then held.
+    std::filesystem::remove_all(lock);
+    int first = -1, second = -1;
+    EXPECT_EQ(LockInstanceFile(lock, first, nullptr), InstanceLock::Acquired);
+    EXPECT_GE(first, 0);
+    EXPECT_EQ(LockInstanceFile(lock, second, nullptr), InstanceLock::HeldByOther);
+    EXPECT_EQ(second, -1);
+    close(first);
+}
+
+// Without $XDG_RUNTIME_DIR the instance socket lives in a folder of ours in
+// the temporary folder; one that someone else made first (another owner, a
+// wider mode, a link) is not used.
+TEST_F(DataFolder, PrivateRuntimeFolderIsOursOrNothing) {
+    const char* oldTmp = std::getenv("TMPDIR");
+    const std::string keepTmp = oldTmp ? oldTmp : "";
+    // With the variable, the session's folder is used as it is.
+    EXPECT_EQ(PrivateRuntimeFolder(), dir.string());
+
+    unsetenv("XDG_RUNTIME_DIR");
+    setenv("TMPDIR", (dir / "tmp").c_str(), 1);
+    std::filesystem::create_directory(dir / "tmp");
+    const std::filesystem::path own = dir / "tmp" / ("ombrilo-" + std::to_string(getuid()));
+    // A umask that would take the owner's bits does not leave it unusable.
+    const mode_t oldMask = umask(0277);
+    std::string why;
+    EXPECT_EQ(PrivateRuntimeFolder(&why), own.string()) << why;
+    umask(oldMask);
+    struct stat st {};
+    ASSERT_EQ(lstat(own.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+    EXPECT_EQ(st.st_uid, getuid());
+    EXPECT_EQ(PrivateRuntimeFolder(), own.string());  // found again as it is
+
+    const struct {
+        const char* name;
+        std::function<bool()> prepare;  // false: cannot be arranged here
+    } refused[] = {
+        {"mode 0755",
+         [&] {
+             std::filesystem::create_directory(own);
+             return chmod(own.c_str(), 0755) == 0;
+         }},
+        {"mode 0777",
+         [&] {
+             std::filesystem::create_directory(own);
+             return chmod(own.c_str(), 0777) == 0;
+         }},
+        {"a link to a private folder of ours",
+         [&] {
+             std::filesystem::create_directory(dir / "theirs");
+             chmod((dir / "theirs").c_str(), 0700);
+             std::filesystem::create_directory_symlink(dir / "theirs", own);
+             return true;
+         }},
+        {"a plain file",
+         [&] {
+             WriteFile("tmp/ombrilo-" + std::to_string(getuid()), "x");
+             return chmod(own.c_str(), 0700) == 0;
+         }},
+        {"another owner",
+         [&] {
+             std::filesystem::create_directory(own);
+             chmod(own.c_str(), 0700);
+             // Only root can give a folder away.
+             return getuid() == 0 && chown(own.c_str(), 65534, 65534) == 0;
+         }},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(own);
+        std::filesystem::remove_all(dir / "theirs");
+        if (!c.prepare()) {
+            std::printf("skipped: %s cannot be arranged by this user\n", c.name);
+            continue;
+        }
+        why.clear();
+        EXPECT_EQ(PrivateRuntimeFolder(&why), "");
+        EXPECT_NE(why.find(own.string()), std::string::npos) << why;
+    }
+    if (oldTmp)
+        setenv("TMPDIR", keepTmp.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
 }

@@ -282,7 +282,16 @@ SStringW SApplication::ResolveValue(const SStringW& v) const {
 int SApplication::Run(HWND hMainWnd) {
     m_mainWnd = hMainWnd;
     if (!IsWindow(hMainWnd)) return -1;
-    return QApplication::exec();
+    m_running = true;
+    const int rc = QApplication::exec();
+    m_running = false;
+    return rc;
+}
+
+void SApplication::EndRun(int code) {
+    // Not quit(): that asks every visible window to close first and keeps
+    // the loop running when one stays, with the main window already gone.
+    if (m_running) QCoreApplication::exit(code);
 }
 
 void SApplication::AddMessageFilter(IMessageFilter* f) {

@@ -129,6 +129,10 @@ public:
     // The message loop: runs until the main window is destroyed.
     int Run(HWND hMainWnd);
     HWND GetMainWnd() const { return m_mainWnd; }
+    // Ends Run and every loop nested in it (dialogs, pickers); those opened
+    // afterwards return at once. Nothing is asked to close. Called when the
+    // main window is destroyed; does nothing outside Run.
+    void EndRun(int code);
     SApplication* GetMessageLoop() { return this; }
     void AddMessageFilter(IMessageFilter* f);
     void RemoveMessageFilter(IMessageFilter* f);
@@ -161,6 +165,7 @@ private:
     IRealWndHandler* m_realWndHandler = nullptr;
     std::vector<IMessageFilter*> m_filters;
     HWND m_mainWnd = 0;
+    bool m_running = false;
     QObject* m_eventFilter = nullptr;
     friend class SHostWnd;
 };

@@ -175,7 +175,7 @@ BOOL SHostWnd::DestroyHost(bool widgetDying) {
     if (auto* app = SApplication::getSingletonPtr()) {
         app->PopSkinPool(m_skinPool.get());
         app->PopStylePool(m_stylePool.get());
-        if (app->GetMainWnd() == h) QCoreApplication::quit();
+        if (app->GetMainWnd() == h) app->EndRun(0);
     }
     m_skinPool.reset();
     m_stylePool.reset();

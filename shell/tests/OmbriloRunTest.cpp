@@ -103,37 +103,130 @@ TEST(OmbriloRunFailure, WithoutCaptureModulesItShowsTheErrorAndGoesOn) {
     XCloseDisplay(dpy);
 }
 
-// --help and --version answer on stdout without a display; without DISPLAY
-// the program says in one line that it needs one.
-TEST(OmbriloArgs, HelpVersionAndNoDisplay) {
+// -h/--help and -V/--version answer on stdout without a display; a wrong
+// argument gets the usage on stderr and exit code 2; the program's own
+// "/name=value" options are taken. Without a display, or with one that
+// cannot be reached, the program says so in one line and ends with 1.
+TEST(OmbriloArgs, HelpVersionUnknownOptionsAndNoDisplay) {
     const std::string tmp = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp";
     const std::string display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+    // A display number with no server behind it.
+    std::string deadDisplay;
+    for (int n = 90; n < 200 && deadDisplay.empty(); ++n)
+        if (!std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n)) &&
+            !std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock"))
+            deadDisplay = ":" + std::to_string(n);
+    ASSERT_FALSE(deadDisplay.empty());
+    const std::string usage = "Usage: ombrilo [-h | --help] [-V | --version] [/promoteurl=ADDRESS]\n";
+    const std::string noDisplay = "ombrilo: needs an X11 display (DISPLAY is not set).\n";
     const struct {
-        const char* arg;
-        bool withDisplay;
+        std::vector<std::string> args;
+        const char* display;  // nullptr: unset; "": the session's
         int exitCode;
-        const char* out;
-        const char* err;
+        std::string out;  // what stdout starts with
+        std::string err;  // what stderr starts with
     } cases[] = {
-        {"--help", false, 0, "Usage: ombrilo [--help] [--version]\n", ""},
-        {"--version", false, 0, "ombrilo 4.0.1\n", ""},
-        {"--help", true, 0, "Usage: ombrilo [--help] [--version]\n", ""},
-        {nullptr, false, 1, "", "ombrilo: needs an X11 display (DISPLAY is not set).\n"},
+        {{"--help"}, nullptr, 0, usage, ""},
+        {{"-h"}, nullptr, 0, usage, ""},
+        {{"--version"}, nullptr, 0, "ombrilo 4.0.1\n", ""},
+        {{"-V"}, nullptr, 0, "ombrilo 4.0.1\n", ""},
+        {{"--help"}, "", 0, usage, ""},
+        {{}, nullptr, 1, "", noDisplay},
+        {{"--bogus"}, "", 2, "", "ombrilo: unknown option '--bogus'\n" + usage},
+        {{"-x"}, nullptr, 2, "", "ombrilo: unknown option '-x'\n" + usage},
+        {{"word"}, "", 2, "", "ombrilo: unknown option 'word'\n" + usage},
+        {{"/promoteurl"}, "", 2, "", "ombrilo: unknown option '/promoteurl'\n" + usage},
+        {{"/promoteurl=http://example.invalid/a b", "--bogus"}, "", 2, "", "ombrilo: unknown option '--bogus'\n"},
+        // Taken: the program goes on to look for its display.
+        {{"/promoteurl=http://example.invalid/a b"}, nullptr, 1, "", noDisplay},
+        {{"/PromoteUrl="}, nullptr, 1, "", noDisplay},
+        {{}, deadDisplay.c_str(), 1, "", "ombrilo: cannot open display " + deadDisplay + "\n"},
+        {{"/promoteurl=x"}, deadDisplay.c_str(), 1, "", "ombrilo: cannot open display " + deadDisplay + "\n"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.arg ? c.arg : "(no argument)") + (c.withDisplay ? " with" : " without") +
-                     " a display");
-        if (!c.withDisplay) unsetenv("DISPLAY");
-        std::vector<std::string> args;
-        if (c.arg) args.push_back(c.arg);
-        Program p(tmp + "/ombrilo-args-" + std::to_string(getpid()) + ".err", kProgram, args);
+        std::string name;
+        for (const auto& a : c.args) name += a + " ";
+        SCOPED_TRACE(name + (c.display ? (*c.display ? c.display : "(session display)") : "(no display)"));
+        if (!c.display)
+            unsetenv("DISPLAY");
+        else if (*c.display)
+            setenv("DISPLAY", c.display, 1);
+        Program p(tmp + "/ombrilo-args-" + std::to_string(getpid()) + ".err", kProgram, c.args);
         setenv("DISPLAY", display.c_str(), 1);
         ASSERT_GT(p.pid, 0);
         EXPECT_EQ(p.Wait(20000), c.exitCode);
-        const std::string out = p.Stdout();
-        EXPECT_EQ(out.substr(0, std::strlen(c.out)), c.out) << out;
-        EXPECT_EQ(p.Stderr(), c.err);
+        const std::string out = p.Stdout(), err = p.Stderr();
+        EXPECT_EQ(out.substr(0, c.out.size()), c.out) << out;
+        if (c.out.empty()) EXPECT_EQ(out, "");
+        EXPECT_EQ(err.substr(0, c.err.size()), c.err) << err;
+        if (c.err.empty()) EXPECT_EQ(err, "");
+        // Never Qt's own abort.
+        EXPECT_EQ(err.find("Reinstalling"), std::string::npos) << err;
     }
+}
+
+// An instance lock that cannot be taken (here a folder in its place) must
+// not let a second instance start beside a first: the program says why and
+// ends with 1 without showing its main window.
+TEST(OmbriloInstanceLock, AnUnusableLockRefusesTheStart) {
+    Display* dpy = OpenDisplay();
+    ASSERT_NE(dpy, nullptr);
+    const std::string tmp = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp";
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    ASSERT_NE(runtime, nullptr);
+    const std::filesystem::path lock = std::filesystem::path(runtime) / "Ombrilo.lock";
+    std::filesystem::remove_all(lock);
+    std::filesystem::create_directory(lock);
+    SetCloseExits();
+    Program p(tmp + "/ombrilo-lock-" + std::to_string(getpid()) + ".err");
+    ASSERT_GT(p.pid, 0);
+    Window tip = WaitForWindow(dpy, "Tips", 60000);
+    ASSERT_NE(tip, 0u) << p.Stderr();
+    EXPECT_EQ(FindWindow(dpy, DefaultRootWindow(dpy), kTitle), 0u);
+    EXPECT_NE(p.Stderr().find("the instance lock cannot be taken: " + lock.string()), std::string::npos) << p.Stderr();
+    RequestClose(dpy, tip);
+    EXPECT_EQ(p.Wait(30000), 1) << p.Stderr();
+    EXPECT_EQ(FindWindow(dpy, DefaultRootWindow(dpy), kTitle), 0u);
+    std::filesystem::remove_all(lock);
+    XCloseDisplay(dpy);
+}
+
+// The desktop ends the program while the output folder's picker is open
+// over the settings dialog (the picker runs its own loop inside the
+// dialog's): every window goes and the process ends with 0.
+TEST(OmbriloSignals, EndingWithTheFolderPickerOpenEndsTheProcess) {
+    Display* dpy = OpenDisplay();
+    ASSERT_NE(dpy, nullptr);
+    const std::string tmp = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp";
+    SetCloseExits();
+    for (int sig : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(strsignal(sig));
+        Program p(tmp + "/ombrilo-picker-" + std::to_string(getpid()) + ".err");
+        ASSERT_GT(p.pid, 0);
+        Window win = WaitForWindow(dpy, kTitle, 60000);
+        ASSERT_NE(win, 0u) << p.Stderr();
+        // "More settings" on the recording page, then the output folder's "...".
+        Window settings = 0;
+        for (int i = 0; i < 5 && !settings; ++i) {
+            std::system(("xdotool mousemove --window " + std::to_string(win) + " 450 301 click 1").c_str());
+            settings = WaitForWindow(dpy, "Settings", 5000);
+        }
+        ASSERT_NE(settings, 0u) << p.Stderr();
+        Window picker = 0;
+        for (int i = 0; i < 5 && !picker; ++i) {
+            std::system(("xdotool mousemove --window " + std::to_string(settings) + " 509 121 click 1").c_str());
+            picker = WaitForWindow(dpy, "Find Directory", 5000);
+        }
+        ASSERT_NE(picker, 0u) << p.Stderr();
+        // The main window in front, the picker behind it.
+        std::system(("xdotool windowactivate " + std::to_string(win) + " 2>/dev/null").c_str());
+        kill(p.pid, sig);
+        EXPECT_EQ(p.Wait(30000), 0) << p.Stderr();
+        WaitGone(dpy, kTitle, 5000);
+        EXPECT_EQ(FindWindow(dpy, DefaultRootWindow(dpy), kTitle), 0u);
+        EXPECT_EQ(FindWindow(dpy, DefaultRootWindow(dpy), "Find Directory"), 0u);
+    }
+    XCloseDisplay(dpy);
 }
 
 // ------------------------------------------------------------ the splash

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 #include <vector>
@@ -479,6 +480,39 @@ TEST(KitModal, NestedDialogsCloseInnerFirst) {
     int r = outer.DoModal(0);
     order.push_back("outer returned " + std::to_string(r));
     EXPECT_EQ(order, (std::vector<std::string>{"outer ended", "inner returned 101", "outer returned 100"}));
+}
+
+}  // namespace
+
+namespace {
+
+// Destroying the main window ends the application's loop from wherever it
+// is destroyed, a nested dialog's loop included, even while another window
+// stays up that would not close when asked; that window is not asked.
+TEST(KitModal, DestroyingTheMainWindowEndsTheLoopFromANestedOne) {
+    RecHost main(L"LAYOUT:test_events");
+    main.Create(0, WS_VISIBLE);
+    RecHost stays(L"LAYOUT:test_events");
+    stays.handleSysClose = true;  // keeps itself open when asked to close
+    stays.Create(0, WS_VISIBLE);
+    bool watchdog = false;
+    TestDlg dlg([](TestDlg* d) { d->PostMessage(WM_USER + 1); });
+    dlg.m_onUser = [&](TestDlg*, UINT) { main.DestroyWindow(); };
+    QTimer::singleShot(0, [&] { dlg.DoModal(main.m_hWnd); });
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        watchdog = true;
+        QCoreApplication::exit(99);
+    });
+    guard.start(10000);
+    const int rc = SApplication::getSingleton().Run(main.m_hWnd);
+    EXPECT_FALSE(watchdog) << "the loop went on after the main window was destroyed";
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(dlg.m_hWnd, 0u);
+    EXPECT_TRUE(stays.IsWindowVisible());
+    EXPECT_EQ(std::count(stays.msgs.begin(), stays.msgs.end(), UINT(WM_SYSCOMMAND)), 0);
+    stays.DestroyWindow();
 }
 
 }  // namespace
