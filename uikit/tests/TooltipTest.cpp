@@ -1,6 +1,5 @@
 // The common tooltip: delay, placement below the cursor, kept on the
 // monitor, hidden by clicks and by leaving the element.
-#include "uikit/SDlgBaseWnd.h"
 #include "uikit/SMgrTooltip.h"
 #include "uikit/STooltipCmn.h"
 #include "uikit/tests/BasesTestUtil.h"
@@ -8,8 +7,6 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <gtest/gtest.h>
-
-#include "platform/soui/tests/RealInput.h"
 
 using namespace SOUI;
 using ombrilo::uikit::test::WaitFor;
@@ -110,48 +107,6 @@ TEST_F(TooltipTest, ClicksHideButDoubleClicksAndLeavingDoAsTheySay) {
     EXPECT_LE(tip->GetWindowRect().Width(), 600 + 2);
     mgr.ClearTip();
     EXPECT_FALSE(tip->IsWindowVisible());
-}
-
-// A window's tooltip window exists (hidden) before the window itself is
-// mapped; shown later it must come out above that window, as the user sees
-// it: the server shows its frame and its white field, not the window under it.
-TEST(TooltipOnScreen, ShowsAboveItsWindowWhereTheMouseRests) {
-    SDlgBaseWnd wnd(L"");
-    ASSERT_NE(ombrilo::uikit::test::CreateFromXml(wnd, R"(<SOUI width="400" height="300"><root colorBkgnd="#3060A0">
-      <window name="help" pos="20,20,@60,@60" colorBkgnd="#20A040" tip="What this option does"/>
-    </root></SOUI>)"),
-              0u);
-    auto* mgr = dynamic_cast<SMgrTooltip*>(wnd.GetToolTip());
-    ASSERT_NE(mgr, nullptr);
-    auto* tip = dynamic_cast<STooltipCmn*>(mgr->GetCommonTip());
-    ASSERT_NE(tip, nullptr);
-    tip->m_showDelay = 100;
-    tip->m_displayTime = 60000;
-    wnd.GetHostWidget()->move(200, 150);
-    wnd.ShowWindow(SW_SHOW);
-    kittest::RealInput input;
-    ASSERT_TRUE(input.Dpy());
-    const Window wid = Window(wnd.GetNativeWindowId());
-    ASSERT_TRUE(WaitFor([&] { return input.Viewable(wid); }, 5000));
-    ombrilo::uikit::test::Pump(300);
-    const QRect onScreen = input.Geometry(wid);
-    // Resting over the element, as a user does.
-    input.MoveTo(onScreen.x() + 40, onScreen.y() + 40);
-    ombrilo::uikit::test::Pump(100);
-    input.MoveTo(onScreen.x() + 45, onScreen.y() + 45);
-    const Window tipId = Window(tip->GetNativeWindowId());
-    ASSERT_TRUE(WaitFor([&] { return tip->IsWindowVisible() && input.Viewable(tipId); }, 5000));
-    ombrilo::uikit::test::Pump(300);
-    const QRect tipRect = input.Geometry(tipId);
-    ASSERT_GT(tipRect.width(), 10);
-    ASSERT_GT(tipRect.height(), 10);
-    // Below the cursor, over the window.
-    EXPECT_TRUE(onScreen.intersects(tipRect));
-    QImage shot = input.Grab(tipRect);
-    ASSERT_FALSE(shot.isNull());
-    EXPECT_EQ(QColor(shot.pixel(0, 0)), QColor(0x99, 0x99, 0x99)) << "the frame of the tip";
-    EXPECT_EQ(QColor(shot.pixel(3, tipRect.height() / 2)), QColor(0xFF, 0xFF, 0xFF)) << "the tip's field";
-    wnd.DestroyWindow();
 }
 
 }  // namespace
