@@ -2,6 +2,7 @@
 
 #include <QImageReader>
 
+#include "common/SysSpecialFolder.h"
 #include "core/TextTr.h"
 #include "dialogs/FontChooser.h"
 #include "dialogs/WtmrkTimeFormats.h"
@@ -153,6 +154,8 @@ void SDlgEditWtmrks::OnSelectImage() {
     CDlgFileSel picker;
     picker.AddFilter(L"All Support", L"*.jpg;*.jpeg;*.png;*.bmp;");
     picker.SetMultiSelect(false);
+    // Where people keep pictures (their home when that folder is missing).
+    picker.SetFolder(CSysSpecialFolder::GetPictures());
     if (picker.DoModal(m_hWnd) == 0 || picker.GetResults().empty()) {
         ShowKind();
         return;

@@ -16,6 +16,7 @@
 #include "modes/SceneLookup.h"
 #include "platform/soui/SComboBox.h"
 #include "platform/soui/SEdit.h"
+#include "platform/soui/SFocus.h"
 #include "uikit/SComboBoxEx.h"
 #include "uikit/SCtrlSelectRectagle.h"
 
@@ -318,7 +319,7 @@ BOOL SDlgOptionCrop::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, L
             if (QWidget* w = GetHostWidget()) {
                 w->raise();
                 // Override-redirect windows get the keyboard only when asked.
-                w->activateWindow();
+                ActivateForInput(w);
             }
             lResult = 0;
             return TRUE;

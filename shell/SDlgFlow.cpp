@@ -66,13 +66,24 @@ BOOL SDlgFlow::OnInitDialog(HWND, LPARAM) {
     m_paintBtn = FindChildByName(L"flow_paint");
     m_timeView = FindChildByName2<STimerWnd>(L"flow_time");
     m_screenshotBtn = FindChildByName(L"btn_screenshot");
+    FitToButtons();
+    SetTimer(kEdgeTimer, 10);
     Place();
     SetMsgHandled(FALSE);
     return TRUE;
 }
 
+void SDlgFlow::FitToButtons() {
+    // The time in the face at hand may be wider than the layout allows for:
+    // the bar grows rather than cut its last button off.
+    SWindow* row = FindChildByName(L"wnd_root");
+    if (!row) return;
+    CRect me = GetWindowRect();
+    CSize want = row->GetDesiredSize(-1, me.Height());
+    if (want.cx > me.Width()) SetWindowPos(0, 0, 0, want.cx, me.Height(), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 void SDlgFlow::Place() {
-    SetTimer(kEdgeTimer, 10);
     m_desktopLeft = 0;
     m_desktopRight = 0;
     auto monitors = EnumMonitorInfo();
@@ -95,6 +106,7 @@ void SDlgFlow::Place() {
     int x = near->rcWork.right - margin - me.Width();
     int y = near->rcWork.bottom - margin - me.Height();
     SetWindowPos(HWND_TOPMOST, x, y, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+    m_placed = GetWindowRect();
 }
 
 void SDlgFlow::OnTimer(uintptr_t id) {
@@ -125,6 +137,9 @@ void SDlgFlow::EdgeTick() {
 }
 
 LRESULT SDlgFlow::OnShowWindow(UINT, WPARAM shown, LPARAM) {
+    // Not moved since it was placed: placed again, as panels may have come
+    // (or gone) since and the bar belongs inside the work area.
+    if (shown && GetWindowRect() == m_placed) Place();
     if (shown) SetWindowPos(HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     SetMsgHandled(FALSE);
     return 0;

@@ -86,6 +86,7 @@ private:
     friend class CSingleton<SDlgFlow>;
     SDlgFlow();
     void Place();
+    void FitToButtons();
     void EdgeTick();
 
     SOUI::STimerWnd* m_timeView = nullptr;
@@ -96,6 +97,7 @@ private:
     int m_desktopLeft = 0;
     int m_desktopRight = 0;
     int m_ticks = 0;
+    SOUI::CRect m_placed;  // where Place put it last
 };
 
 }  // namespace SOUI

@@ -1,6 +1,7 @@
 #include "uikit/SDlgBase.h"
 
 #include "platform/soui/SApp.h"
+#include "platform/soui/SFocus.h"
 #include "uikit/ModalWndStack.h"
 #include "uikit/ThemeName.h"
 
@@ -165,6 +166,7 @@ int SDlgBase::RunOverMask() {
     if (!m_ended && m_hWnd) {
         CenterOnWindow(m_mask->m_hWnd);
         ShowWindow(SW_SHOW);
+        ActivateForInput(GetHostWidget());
         QEventLoop loop;
         m_loop = &loop;
         r = loop.exec();

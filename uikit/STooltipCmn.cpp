@@ -118,6 +118,10 @@ void STooltipCmn::ShowTip(bool show) {
     }
     SetWindowPos(HWND_TOPMOST, rc.left, rc.top, rc.Width(), rc.Height(),
                  SWP_NOACTIVATE | SWP_SHOWWINDOW | SWP_NOOWNERZORDER);
+    // The window was made (hidden) with its host, before the host was
+    // mapped: mapped again where it was left in the stacking order, it would
+    // show under the host. Outside the window manager nobody raises it but us.
+    if (QWidget* w = GetHostWidget()) w->raise();
 }
 
 BOOL STooltipCmn::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult,

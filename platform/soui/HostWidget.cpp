@@ -1,6 +1,7 @@
 #include "platform/soui/HostWidget.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QTimer>
 
 #include "platform/soui/SApp.h"
@@ -76,9 +77,22 @@ void HostWidget::timerEvent(QTimerEvent* e) {
         }
 }
 
+void HostWidget::keyPressEvent(QKeyEvent* e) {
+    // What the focused element left climbs to its window: the dialog keys.
+    if (m_host && isWindow() && HandleDialogKey(m_host, e->key(), int(e->modifiers()))) {
+        e->accept();
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
 HostWidget* HostOf(QWidget* w) {
-    for (; w; w = w->parentWidget())
+    for (; w; w = w->parentWidget()) {
         if (auto* h = dynamic_cast<HostWidget*>(w)) return h;
+        // A window of its own over a host (a picker): its keys and clicks
+        // are not the host's.
+        if (w->isWindow()) return nullptr;
+    }
     return nullptr;
 }
 

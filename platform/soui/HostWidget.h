@@ -23,9 +23,15 @@ protected:
     void changeEvent(QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void timerEvent(QTimerEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
 };
 
 // The host widget holding w, or null.
 HostWidget* HostOf(QWidget* w);
+
+// A key nothing inside a dialog took: Enter clicks its OK button (id IDOK),
+// Escape its cancel button (id IDCANCEL) or, without one, closes it as its
+// close button does. False for other keys and other windows.
+bool HandleDialogKey(SHostWnd* host, int key, int modifiers);
 
 }  // namespace SOUI

@@ -2,6 +2,7 @@
 
 #include "platform/soui/SApp.h"
 #include "platform/soui/SAttr.h"
+#include "platform/soui/SFocus.h"
 #include "platform/soui/SHostWnd.h"
 #include "platform/soui/SMessage.h"
 
@@ -9,6 +10,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDialog>
 
 namespace SOUI {
@@ -48,13 +50,27 @@ bool SCommonDialogBase::Run(QDialog* dlg, HWND owner) {
     QObject::connect(dlg, &QDialog::finished, &loop, [&loop](int) { loop.quit(); });
     dlg->show();
     dlg->raise();
-    dlg->activateWindow();
+    ActivateForInput(dlg);
     loop.exec(QEventLoop::DialogExec);
     handles::Unregister(m_hwnd);
     m_hwnd = 0;
     bool ok = dlg->result() == QDialog::Accepted;
     m_dialog = nullptr;
     return ok;
+}
+
+QString SFileOpenDialog::StartFolder(const SStringW& folder) {
+    // Where the folder does not exist (yet), the nearest one above it that
+    // does; never the program's working folder, which means nothing to the user.
+    QString p = QDir::cleanPath(ToQString(folder));
+    for (int i = 0; i < 64 && !folder.empty() && QDir::isAbsolutePath(p); ++i) {
+        QFileInfo fi(p);
+        if (fi.isDir()) return QDir(p).isRoot() ? QDir::homePath() : p;
+        QString up = fi.absolutePath();
+        if (up == p) break;
+        p = up;
+    }
+    return QDir::homePath();
 }
 
 void SFileOpenDialog::AddFileType(const SStringW& name, const SStringW& pattern) {
@@ -73,7 +89,7 @@ bool SFileOpenDialog::Show(HWND owner) {
         dlg.setFileMode(m_multi ? QFileDialog::ExistingFiles
                                 : (m_mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile));
     }
-    if (!m_folder.empty() && QDir(ToQString(m_folder)).exists()) dlg.setDirectory(ToQString(m_folder));
+    dlg.setDirectory(StartFolder(m_folder));
     QStringList filters;
     for (auto& [name, pattern] : m_types) {
         QString p = ToQString(pattern);

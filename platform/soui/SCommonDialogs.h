@@ -48,6 +48,9 @@ public:
     // true when accepted with a choice; the chosen paths in the dialog's order.
     bool Show(HWND owner);
     const std::vector<SStringW>& GetResults() const { return m_results; }
+    // The folder the dialog opens in for a wished folder: it, else the
+    // nearest existing folder above it (the root aside), else the home folder.
+    static QString StartFolder(const SStringW& folder);
 
 private:
     std::vector<std::pair<SStringW, SStringW>> m_types;

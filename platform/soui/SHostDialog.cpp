@@ -2,6 +2,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "platform/soui/HostWidget.h"
+#include "platform/soui/SFocus.h"
 #include "platform/soui/SHostWnd.h"
 
 namespace SOUI {
@@ -22,6 +24,7 @@ int SHostDialog::DoModal(HWND owner) {
     if (!m_ended && m_hWnd) {
         CenterWindow(owner);
         ShowWindow(SW_SHOW);
+        ActivateForInput(GetHostWidget());
         bool ownerWasEnabled = ow && ow->isEnabled();
         if (ow) ow->setEnabled(false);
         QEventLoop loop;
@@ -55,6 +58,28 @@ LRESULT SHostDialog::DefWindowProc(UINT msg, WPARAM wp, LPARAM lp) {
     }
     if (msg == WM_DESTROY && m_loop) m_loop->exit(m_result);
     return SHostWnd::DefWindowProc(msg, wp, lp);
+}
+
+bool HandleDialogKey(SHostWnd* host, int key, int modifiers) {
+    auto* dlg = dynamic_cast<SHostDialog*>(host);
+    if (!dlg || !dlg->IsModal() || (modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+        return false;
+    // A button that the user could click now.
+    auto usable = [dlg](int id) {
+        SWindow* w = dlg->FindChildByID(id);
+        return w && w->IsVisible(TRUE) && !w->IsDisabled(TRUE) ? w : nullptr;
+    };
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        if (SWindow* ok = usable(IDOK)) return ok->FireCommand() != FALSE;
+        return false;
+    }
+    if (key == Qt::Key_Escape) {
+        if (SWindow* cancel = usable(IDCANCEL)) return cancel->FireCommand() != FALSE;
+        // As the window's close button: each dialog ends its own way.
+        ::SOUI::SendMessage(dlg->m_hWnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+        return true;
+    }
+    return false;
 }
 
 BOOL SHostDialog::OnDefaultEvent(EventArgs* e) {

@@ -1,9 +1,13 @@
 // The few X11 calls the kit itself needs. X11 headers come last: their
 // macros clash with Qt's names.
 #include "platform/soui/SApp.h"
+#include "platform/soui/SFocus.h"
 
+#include <QApplication>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QRect>
+#include <QTimer>
 #include <QVariant>
 #include <QWidget>
 #include <QWindow>
@@ -15,6 +19,61 @@
 #include <X11/Xlib.h>
 
 namespace SOUI {
+
+namespace {
+bool ShownOnScreen(Display* dpy, Window w) {
+    XWindowAttributes a{};
+    return XGetWindowAttributes(dpy, w, &a) && a.map_state == IsViewable;
+}
+
+// The server's input focus is on top or on a window inside it.
+bool FocusInside(Display* dpy, Window top) {
+    Window f = 0;
+    int revert = 0;
+    XGetInputFocus(dpy, &f, &revert);
+    for (int i = 0; i < 16 && f != None && f != PointerRoot; ++i) {
+        if (f == top) return true;
+        Window root = 0, parent = 0, *kids = nullptr;
+        unsigned n = 0;
+        if (!XQueryTree(dpy, f, &root, &parent, &kids, &n)) return false;
+        if (kids) XFree(kids);
+        if (parent == root) return false;
+        f = parent;
+    }
+    return false;
+}
+
+bool HasWindowManager(Display* dpy) {
+    Atom type = None;
+    int format = 0;
+    unsigned long n = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool ok = XGetWindowProperty(dpy, DefaultRootWindow(dpy), XInternAtom(dpy, "_NET_SUPPORTING_WM_CHECK", False), 0, 1,
+                                 False, AnyPropertyType, &type, &format, &n, &after, &data) == Success &&
+              data && n == 1;
+    if (data) XFree(data);
+    return ok;
+}
+
+void AskForFocus(Display* dpy, Window w, bool unmanaged) {
+    if (unmanaged || !HasWindowManager(dpy)) {
+        XSetInputFocus(dpy, w, RevertToParent, CurrentTime);
+    } else {
+        // The window opens in answer to the user's own click or key, so the
+        // request speaks for the user (source 2): a window manager that
+        // guards against focus stealing would refuse an application's.
+        XEvent ev{};
+        ev.xclient.type = ClientMessage;
+        ev.xclient.window = w;
+        ev.xclient.message_type = XInternAtom(dpy, "_NET_ACTIVE_WINDOW", False);
+        ev.xclient.format = 32;
+        ev.xclient.data.l[0] = 2;
+        ev.xclient.data.l[1] = CurrentTime;
+        XSendEvent(dpy, DefaultRootWindow(dpy), False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
+    }
+    XFlush(dpy);
+}
+}  // namespace
 
 void* SApplication::GetX11Display() const {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
@@ -75,6 +134,44 @@ bool SApplication::SyncWindowPosition(QWidget* top) const {
     XSendEvent(dpy, id, False, StructureNotifyMask, &ev);
     XFlush(dpy);
     return true;
+}
+
+void ActivateForInput(QWidget* top) {
+    if (!top || !(top = top->window())) return;
+    auto* app = SApplication::getSingletonPtr();
+    auto* dpy = app ? static_cast<Display*>(app->GetX11Display()) : nullptr;
+    if (!dpy) {
+        top->activateWindow();
+        return;
+    }
+    // One request at a time per window.
+    static const char* const kName = "ombriloActivateForInput";
+    delete top->findChild<QTimer*>(kName, Qt::FindDirectChildrenOnly);
+    auto* timer = new QTimer(top);
+    timer->setObjectName(kName);
+    timer->setInterval(50);
+    QPointer<QWidget> guard(top);
+    // The window may still be on its way to the screen (the window manager
+    // maps it, a window manager may refuse while it has not managed it yet):
+    // asked again every 250 ms, for at most 3 s.
+    QObject::connect(timer, &QTimer::timeout, top, [dpy, guard, timer, tick = 0, asked = -10]() mutable {
+        QWidget* w = guard.data();
+        if (!w || !w->isVisible() || ++tick > 60) {
+            timer->deleteLater();
+            return;
+        }
+        const Window id = static_cast<Window>(w->winId());
+        if (!ShownOnScreen(dpy, id)) return;
+        if (FocusInside(dpy, id)) {
+            if (QApplication::activeWindow() != w) w->activateWindow();
+            timer->deleteLater();
+            return;
+        }
+        if (tick - asked < 5) return;
+        asked = tick;
+        AskForFocus(dpy, id, w->windowFlags().testFlag(Qt::X11BypassWindowManagerHint));
+    });
+    timer->start();
 }
 
 }  // namespace SOUI

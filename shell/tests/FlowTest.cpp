@@ -10,6 +10,8 @@
 #include <QCursor>
 #include <QWidget>
 
+#include "platform/soui/tests/RealInput.h"
+
 using namespace SOUI;
 using namespace ombrilo::shell;
 using namespace ombrilo::shell::test;
@@ -78,7 +80,7 @@ TEST_F(FlowTest, StartsHiddenAtTheBottomRightOfTheWorkAreaAndTucksAtTheLeftEdge)
     ASSERT_FALSE(monitors.empty());
     const SysRect& work = monitors.front().rcWork;
     CRect rc = flow->GetWindowRect();
-    EXPECT_EQ(rc.Width(), 250);
+    EXPECT_GE(rc.Width(), 250);
     EXPECT_EQ(rc.Height(), 38);
     EXPECT_EQ(rc.right, work.right - 10);
     EXPECT_EQ(rc.bottom, work.bottom - 10);
@@ -88,10 +90,11 @@ TEST_F(FlowTest, StartsHiddenAtTheBottomRightOfTheWorkAreaAndTucksAtTheLeftEdge)
     flow->ShowWindow(SW_SHOW);
     ASSERT_TRUE(WaitFor([&] { return flow->IsWindowVisible(); }));
     QCursor::setPos(work.right / 2, work.bottom / 2);
-    flow->MoveWindow(5, 200, 250, 38);  // dropped near the left edge
-    ASSERT_TRUE(WaitFor([&] { return flow->GetWindowRect().left == -240; }, 5000));
+    const int w = rc.Width();
+    flow->MoveWindow(5, 200, w, 38);  // dropped near the left edge
+    ASSERT_TRUE(WaitFor([&] { return flow->GetWindowRect().left == 10 - w; }, 5000));
     Pump(200);
-    EXPECT_EQ(flow->GetWindowRect().left, -240);  // it rests there
+    EXPECT_EQ(flow->GetWindowRect().left, 10 - w);  // it rests there
     EXPECT_EQ(flow->GetWindowRect().top, 200);
     QCursor::setPos(4, 219);  // onto the strip
     ASSERT_TRUE(WaitFor([&] { return flow->GetWindowRect().left == 0; }, 5000));
@@ -142,6 +145,53 @@ TEST_F(FlowTest, VisibilityAndButtonsFollowTheMode) {
 
     flow->SetElapsedSeconds(3725);
     EXPECT_EQ(flow->FindChildByName(L"flow_time")->GetWindowText(), L"01:02:05");
+}
+
+// A panel along the bottom (a task bar with its tray) that comes up after the
+// program: the bar shows inside what is left of the screen, with every
+// button whole, as the server shows it.
+TEST_F(FlowTest, ShowsInsideTheWorkAreaWithEveryButtonWhole) {
+    kittest::RealInput x;
+    Display* dpy = x.Dpy();
+    ASSERT_TRUE(dpy);
+    const QRect before = x.WorkArea();
+    const int screenW = DisplayWidth(dpy, DefaultScreen(dpy)), screenH = DisplayHeight(dpy, DefaultScreen(dpy));
+    XSetWindowAttributes a{};
+    a.background_pixel = 0x404040;
+    Window panel = XCreateWindow(dpy, DefaultRootWindow(dpy), 0, screenH - 48, unsigned(screenW), 48, 0, CopyFromParent,
+                                 InputOutput, CopyFromParent, CWBackPixel, &a);
+    Atom dock = XInternAtom(dpy, "_NET_WM_WINDOW_TYPE_DOCK", False);
+    XChangeProperty(dpy, panel, XInternAtom(dpy, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&dock), 1);
+    long strut[12] = {0, 0, 0, 48, 0, 0, 0, 0, 0, 0, 0, screenW - 1};
+    XChangeProperty(dpy, panel, XInternAtom(dpy, "_NET_WM_STRUT_PARTIAL", False), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(strut), 12);
+    XChangeProperty(dpy, panel, XInternAtom(dpy, "_NET_WM_STRUT", False), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(strut), 4);
+    XMapWindow(dpy, panel);
+    XSync(dpy, False);
+    ASSERT_TRUE(WaitFor([&] { return x.WorkArea().height() == before.height() - 48; }, 5000))
+        << "the window manager did not leave the panel out of the work area";
+    const QRect work = x.WorkArea();
+
+    flow->ShowWindow(SW_SHOW);
+    const Window id = Window(flow->GetNativeWindowId());
+    ASSERT_TRUE(WaitFor([&] { return x.Viewable(id); }, 5000));
+    Pump(300);
+    const QRect onScreen = x.Geometry(id);
+    EXPECT_TRUE(work.contains(onScreen)) << "bar at " << onScreen.x() << "," << onScreen.y() << " " << onScreen.width()
+                                         << "x" << onScreen.height() << ", work area ends at " << work.bottom();
+    // Every button lies inside the bar.
+    for (const wchar_t* name : {L"flow_start", L"flow_end", L"btn_screenshot", L"flow_paint"}) {
+        SWindow* b = flow->FindChildByName(name);
+        ASSERT_TRUE(b);
+        CRect r = b->GetWindowRect();
+        EXPECT_GT(r.Width(), 0);
+        EXPECT_LE(r.right, onScreen.width()) << "cut off: " << W2Utf8(name);
+    }
+    XDestroyWindow(dpy, panel);
+    XSync(dpy, False);
+    WaitFor([&] { return x.WorkArea() == before; }, 5000);
 }
 
 }  // namespace

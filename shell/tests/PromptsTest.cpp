@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/soui/tests/RealInput.h"
+
 using namespace SOUI;
 using namespace ombrilo::shell::test;
 using namespace std::chrono_literals;
@@ -82,6 +84,28 @@ TEST_F(PromptsTest, ClosePromptWritesTheChoiceOnlyOnOk) {
         EXPECT_EQ(settings->window_close_tip, c.tipAfter);
         EXPECT_EQ(settings->window_close_type, c.typeAfter);
     }
+}
+
+// Keys through the X server, as the user presses them once the prompt is up:
+// the prompt has the keyboard and Enter is its OK button.
+TEST_F(PromptsTest, ClosePromptTakesTheKeyboardAndEnterIsOk) {
+    auto settings = MakeSettings(dir);
+    settings->window_close_tip = 1;
+    settings->window_close_type = 1;
+    SDlgTipClose dlg(settings.get());
+    kittest::RealInput input;
+    ASSERT_TRUE(input.Dpy());
+    bool focused = false;
+    int r = RunModal(dlg, [&] {
+        dlg.FindChildByName(L"rdo_hide")->SetCheck(TRUE);
+        dlg.FindChildByName(L"rdo_close")->SetCheck(FALSE);
+        focused = WaitFor([&] { return input.FocusIsIn(dlg.GetHostWidget()); }, 5000);
+        input.Key(XK_Return);
+        Pump(200);
+    });
+    EXPECT_TRUE(focused) << "the prompt did not get the keyboard";
+    EXPECT_EQ(r, SDlgTipClose::kResultHide);
+    EXPECT_EQ(settings->window_close_type, 0);
 }
 
 TEST_F(PromptsTest, ClosePromptChoiceSurvivesInTheSettingsFile) {

@@ -6,6 +6,8 @@
 #include "uikit/SDlgBase.h"
 #include "uikit/SDlgBaseWnd.h"
 #include "uikit/SDlgTipChina.h"
+#include "uikit/SMgrTooltip.h"
+#include "uikit/STooltipCmn.h"
 #include "uikit/ModalWndStack.h"
 #include "uikit/ThemeName.h"
 #include "uikit/tests/BasesTestUtil.h"
@@ -15,10 +17,13 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "platform/soui/tests/RealInput.h"
 
 using namespace SOUI;
 using ombrilo::uikit::test::WaitFor;
@@ -322,6 +327,54 @@ TEST_F(BasesTest, MaskRectangleFollowsTheOwnersAnswerAndLayeredStyle) {
         EXPECT_EQ(cy, r.cornerY);
         owner.DestroyWindow();
     }
+}
+
+// The dialog's tooltip window was made (hidden) with the dialog, before the
+// window manager mapped the dialog: resting on a button of the open dialog,
+// the user sees the tip over the dialog.
+TEST_F(BasesTest, AButtonTipOfAnOpenDialogShowsOverIt) {
+    ASSERT_TRUE(Activate(main.m_hWnd));
+    SDlgTipChina dlg(L"Title", L"Understood", L"");
+    dlg.AddLine(L"A line of text that makes the dialog wide enough");
+    kittest::RealInput x;
+    ASSERT_TRUE(x.Dpy());
+    QRect tipRect;
+    QImage shot;
+    QTimer::singleShot(0, [&] {
+        if (!WaitFor([&] { return dlg.m_hWnd && dlg.IsWindowVisible(); }, 10000)) return dlg.EndDialog(-1);
+        std::function<SWindow*(SWindow*)> find = [&](SWindow* w) -> SWindow* {
+            if (!w) return nullptr;
+            if (w->GetToolTipText() == SStringW(L"Understood") && w->IsVisible(TRUE)) return w;
+            for (SWindow* c : w->GetChildren())
+                if (SWindow* f = find(c)) return f;
+            return nullptr;
+        };
+        SWindow* button = find(dlg.GetRoot());
+        auto* mgr = dynamic_cast<SMgrTooltip*>(dlg.GetToolTip());
+        auto* tip = mgr ? dynamic_cast<STooltipCmn*>(mgr->GetCommonTip()) : nullptr;
+        if (!button || !tip) {
+            ADD_FAILURE() << "no button or no tip";
+            return dlg.EndDialog(-1);
+        }
+        tip->m_showDelay = 100;
+        tip->m_displayTime = 60000;
+        kittest::Pump(500);
+        QPoint c = button->mapToGlobal(button->rect().center());
+        x.MoveTo(c.x() - 2, c.y() - 2);
+        kittest::Pump(100);
+        x.MoveTo(c.x(), c.y());
+        const Window tipId = Window(tip->GetNativeWindowId());
+        if (WaitFor([&] { return tip->IsWindowVisible() && x.Viewable(tipId); }, 5000)) {
+            kittest::Pump(300);
+            tipRect = x.Geometry(tipId);
+            shot = x.Grab(tipRect);
+        }
+        dlg.EndDialog(8);
+    });
+    dlg.DoModal(main.m_hWnd);
+    ASSERT_FALSE(shot.isNull()) << "the tip did not show";
+    EXPECT_EQ(QColor(shot.pixel(0, 0)), QColor(0x99, 0x99, 0x99)) << "the frame of the tip";
+    EXPECT_EQ(QColor(shot.pixel(3, tipRect.height() / 2)), QColor(0xFF, 0xFF, 0xFF)) << "the tip's field";
 }
 
 }  // namespace

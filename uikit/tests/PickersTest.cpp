@@ -19,7 +19,11 @@
 
 #include <cstdlib>
 
+#include "platform/soui/tests/RealInput.h"
+
 using namespace SOUI;
+using kittest::Pump;
+using kittest::WaitFor;
 
 namespace {
 
@@ -208,4 +212,76 @@ TEST(Pickers, ColourAndFontChoices) {
     f.setItalic(true);
     f.setUnderline(true);
     EXPECT_EQ(SFontDialog::FontToString(f), SStringW(L"face:Noto Sans CJK SC,size:14,bold:1,italic:1,underline:1"));
+}
+
+// Where the wished folder is missing, the picker opens in the nearest folder
+// above it that exists, and without one in the home folder: never in the
+// program's working folder.
+TEST(Pickers, OpenWhereTheUserWorks) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir("Videos"));
+    ASSERT_NE(QDir::currentPath(), QDir::homePath());
+    struct Row {
+        QString wished, opens;
+    };
+    for (const Row& r : {Row{dir.filePath("Videos/Ombrilo"), dir.filePath("Videos")},
+                         Row{dir.filePath("Videos/a/b"), dir.filePath("Videos")}, Row{"", QDir::homePath()},
+                         Row{"relative/folder", QDir::homePath()}, Row{"/", QDir::homePath()}}) {
+        SCOPED_TRACE(r.wished.toStdString());
+        CDlgFileSel folders;
+        folders.SetPickFolders(true);
+        folders.SetFolder(W(r.wished));
+        QString opened;
+        WhenShown(folders, [&](QDialog* d) {
+            opened = static_cast<QFileDialog*>(d)->directory().absolutePath();
+            d->reject();
+        });
+        EXPECT_EQ(folders.DoModal(0), 100);
+        EXPECT_EQ(opened, QDir(r.opens).absolutePath());
+    }
+}
+
+// The picker over a window: it has the keyboard, Escape closes it (not the
+// window under it, whose own Escape key closes that window), and it is the
+// window's transient, kept above it when the window is clicked.
+TEST(Pickers, EscapeClosesThePickerWhichStaysAboveItsOwner) {
+    auto owner = uitest::MakeHost(R"(<SOUI width="600" height="400"><root colorBkgnd="#C0C0C0">
+      <button name="btn_close" pos="-60,10,@50,@30" text="X" accel="esc"/>
+    </root></SOUI>)",
+                                  100, 100);
+    ASSERT_TRUE(owner);
+    int ownerClosed = 0;
+    owner->FindChildByName(L"btn_close")
+        ->GetEventSet()
+        ->subscribeEvent(EVT_CMD, Subscriber(std::function<bool(EventArgs*)>([&](EventArgs*) {
+                             ++ownerClosed;
+                             return true;
+                         })));
+    kittest::RealInput x;
+    ASSERT_TRUE(x.Dpy());
+    const Window ownerId = Window(owner->GetNativeWindowId());
+    ASSERT_TRUE(x.GiveFocus(owner->GetHostWidget()));
+
+    CDlgFileSel picker;
+    picker.SetPickFolders(true);
+    bool focused = false, transient = false, stillAbove = false;
+    WhenShown(picker, [&](QDialog* d) {
+        const Window id = Window(d->winId());
+        focused = WaitFor([&] { return x.FocusIsIn(id); }, 5000);
+        Window forWin = 0;
+        transient = XGetTransientForHint(x.Dpy(), id, &forWin) && forWin == ownerId;
+        // A click on the owner's free space.
+        const QRect o = x.Geometry(ownerId);
+        x.Click(o.x() + 20, o.bottom() - 20);
+        Pump(300);
+        stillAbove = x.StackedAbove(id, ownerId);
+        if (!focused) x.GiveFocus(d);
+        x.Key(XK_Escape);
+        WaitFor([&] { return !d->isVisible(); }, 3000);
+    });
+    EXPECT_EQ(picker.DoModal(owner->m_hWnd), 100);
+    EXPECT_TRUE(focused) << "the picker did not get the keyboard";
+    EXPECT_TRUE(transient);
+    EXPECT_TRUE(stillAbove) << "a click on the owner put it over the picker";
+    EXPECT_EQ(ownerClosed, 0);
 }

@@ -1,0 +1,145 @@
+// The keyboard as a user meets it: keys typed through the X server reach the
+// dialog that was just opened, Tab walks its fields, Enter and Escape end it
+// through its OK and cancel buttons, and the edit fields take the usual
+// editing keys.
+#include "platform/soui/tests/KitTestUtil.h"
+
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <pugixml.hpp>
+
+#include <functional>
+
+#include "platform/soui/tests/RealInput.h"
+
+using namespace SOUI;
+
+namespace {
+
+const char* kOwner = R"(<SOUI width="500" height="400"><root colorBkgnd="#D0D0D0">
+  <edit name="owner_edit" pos="10,10,-10,40" colorBkgnd="#FFFFFF"/>
+</root></SOUI>)";
+
+// Two fields, OK and Cancel.
+const char* kDialog = R"(<SOUI width="320" height="200"><root colorBkgnd="#F0F0F0">
+  <edit name="first" pos="10,10,-10,40" colorBkgnd="#FFFFFF"/>
+  <edit name="second" pos="10,50,-10,80" colorBkgnd="#FFFFFF"/>
+  <button id="IDCANCEL" pos="10,-40,@80,@30" text="Cancel"/>
+  <button id="IDOK" pos="-90,-40,@80,@30" text="OK"/>
+</root></SOUI>)";
+
+// Only a close button of its own (no cancel button).
+const char* kPlainDialog = R"(<SOUI width="320" height="120"><root colorBkgnd="#F0F0F0">
+  <edit name="first" pos="10,10,-10,40" colorBkgnd="#FFFFFF"/>
+</root></SOUI>)";
+
+class XmlDialog : public SHostDialog {
+public:
+    explicit XmlDialog(const char* xml) { m_doc.load_string(xml); }
+    HWND Create(HWND owner, DWORD style, DWORD exStyle, int x, int y, int cx, int cy) {
+        pugi::xml_node root = m_doc.child("SOUI");
+        return CreateEx(owner, style, exStyle, x, y, cx, cy, &root);
+    }
+    int DoModal(HWND owner) override {
+        if (!m_hWnd && !Create(owner, 0, 0, 0, 0, 0, 0)) return -1;
+        return SHostDialog::DoModal(owner);
+    }
+    bool Ended() const { return m_ended; }
+
+private:
+    pugi::xml_document m_doc;
+};
+
+struct KitFocusTest : ::testing::Test {
+    void SetUp() override {
+        pugi::xml_document doc;
+        ASSERT_TRUE(doc.load_string(kOwner));
+        pugi::xml_node root = doc.child("SOUI");
+        ASSERT_NE(owner.CreateEx(0, WS_VISIBLE, 0, 100, 100, 0, 0, &root), 0u);
+        ASSERT_TRUE(input.Dpy());
+        // The user works in the owner first: it has the keyboard.
+        ASSERT_TRUE(input.GiveFocus(owner.GetHostWidget()));
+    }
+    void TearDown() override { owner.DestroyWindow(); }
+
+    // Runs the dialog; body runs inside its loop once it shows. A dialog
+    // still open afterwards is ended with -1.
+    int Run(XmlDialog& dlg, const std::function<void()>& body) {
+        QTimer::singleShot(0, [&] {
+            if (kittest::WaitFor([&] { return dlg.m_hWnd && dlg.GetHostWidget()->isVisible(); }, 10000))
+                body();
+            else
+                ADD_FAILURE() << "the dialog did not show";
+            if (dlg.m_hWnd && !dlg.Ended()) dlg.EndDialog(-1);
+        });
+        return dlg.DoModal(owner.m_hWnd);
+    }
+
+    SHostWnd owner;
+    kittest::RealInput input;
+};
+
+QString Text(SHostWnd& host, const wchar_t* name) {
+    SWindow* w = host.FindChildByName(name);
+    return w ? ToQString(w->GetWindowText()) : QString("<none>");
+}
+
+TEST_F(KitFocusTest, ADialogJustShownTakesTheKeyboardTabWalksItsFieldsAndEnterIsOk) {
+    XmlDialog dlg(kDialog);
+    int result = Run(dlg, [&] {
+        ASSERT_TRUE(kittest::WaitFor([&] { return input.FocusIsIn(dlg.GetHostWidget()); }, 5000))
+            << "the server's keyboard focus stayed elsewhere";
+        input.Type("abc");
+        ASSERT_TRUE(kittest::WaitFor([&] { return Text(dlg, L"first") == "abc"; }));
+        EXPECT_EQ(Text(owner, L"owner_edit"), "");
+        input.Key(XK_Tab);
+        input.Type("de");
+        ASSERT_TRUE(kittest::WaitFor([&] { return Text(dlg, L"second") == "de"; }));
+        // Back with shift + Tab, which selects the field's text as usual.
+        input.Key(XK_Tab, {XK_Shift_L});
+        input.Type("f");
+        EXPECT_TRUE(kittest::WaitFor([&] { return Text(dlg, L"first") == "f"; })) << Text(dlg, L"first").toStdString();
+        input.Key(XK_Return);
+        kittest::Pump(200);
+    });
+    EXPECT_EQ(result, IDOK);
+}
+
+TEST_F(KitFocusTest, EscapeIsTheCancelButtonOrElseTheCloseButton) {
+    struct Row {
+        const char* xml;
+        int expected;
+    };
+    for (Row r : {Row{kDialog, IDCANCEL}, Row{kPlainDialog, IDCLOSE}}) {
+        XmlDialog dlg(r.xml);
+        int result = Run(dlg, [&] {
+            ASSERT_TRUE(kittest::WaitFor([&] { return input.FocusIsIn(dlg.GetHostWidget()); }, 5000));
+            input.Key(XK_Escape);
+            kittest::Pump(200);
+        });
+        EXPECT_EQ(result, r.expected);
+    }
+}
+
+TEST_F(KitFocusTest, EditFieldsTakeTheUsualEditingKeys) {
+    XmlDialog dlg(kDialog);
+    Run(dlg, [&] {
+        ASSERT_TRUE(kittest::WaitFor([&] { return input.FocusIsIn(dlg.GetHostWidget()); }, 5000));
+        auto* first = dlg.FindChildByName(L"first");
+        ASSERT_TRUE(first);
+        first->SetWindowText(L"old_name");
+        first->SetFocus();
+        // Everything selected, then replaced by what is typed.
+        input.Key(XK_a, {XK_Control_L});
+        input.Type("new");
+        EXPECT_TRUE(kittest::WaitFor([&] { return Text(dlg, L"first") == "new"; }))
+            << Text(dlg, L"first").toStdString();
+        // Shift + Home selects back to the start.
+        input.Key(XK_End);
+        input.Key(XK_Home, {XK_Shift_L});
+        input.Type("x");
+        EXPECT_TRUE(kittest::WaitFor([&] { return Text(dlg, L"first") == "x"; })) << Text(dlg, L"first").toStdString();
+    });
+}
+
+}  // namespace
