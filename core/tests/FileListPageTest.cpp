@@ -253,7 +253,7 @@ TEST(FilePage, MenuDeleteConfirmsKeepsTheChoiceAndEmptiesThePage) {
     fs::remove(page.dir / "keep.mp4");
     page.dialogs.confirmed.clear();
     ASSERT_TRUE(page.ChooseFromMenu(0, CAdapterListFile::kCmdDelete));
-    EXPECT_EQ(page.dialogs.tips, (std::vector<std::wstring>{L"文件不存在!"}));
+    EXPECT_EQ(page.dialogs.tips, (std::vector<std::wstring>{L"The file does not exist!"}));
     EXPECT_TRUE(page.dialogs.confirmed.empty());
     EXPECT_EQ(page.list->GetCount(), 0u);
     EXPECT_FALSE(page.lv->IsVisible());

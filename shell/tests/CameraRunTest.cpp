@@ -107,13 +107,18 @@ TEST_F(CameraRun, HotKeyAndModeChoiceShowAndHideTheWebcamWindow) {
     ASSERT_NE(main, 0u) << (program ? program->Stderr() : "");
     EXPECT_EQ(Webcam(), 0u) << "the webcam window showed without a camera";
 
-    // The hot key does nothing while the cameras are still being listed:
-    // press it until the window comes (each wait is long enough for a slow
-    // machine, so a late window is never hidden by the next press).
+    // While the cameras are still being listed the hot key only says so in a
+    // tip, which is closed: press it until the window comes (each wait is
+    // long enough for a slow machine, so a late window is never hidden by
+    // the next press).
     Window cam = 0;
     for (int i = 0; i < 6 && !cam; ++i) {
         Shell("xdotool key ctrl+F1");
         cam = WaitForWindow(dpy, "Webcam", 10000);
+        if (Window tip = cam ? 0 : FindWindow(dpy, DefaultRootWindow(dpy), "Tips")) {
+            RequestClose(dpy, tip);
+            WaitGone(dpy, "Tips", 10000);
+        }
     }
     ASSERT_NE(cam, 0u) << program->Stderr();
     // A fifth of the desktop wide, at the camera's 640x480 shape, in the
