@@ -219,7 +219,8 @@ void CMgrThreadTask::StopTask(const std::shared_ptr<ITask>& task, bool withCode,
 
 std::shared_ptr<ITask> CMgrThreadTask::FindByName(const std::wstring& name) {
     std::lock_guard<std::mutex> lk(m_taskLock);
-    return m_tasks.IndexOf(name) < 0 ? nullptr : m_tasks.Get(name);
+    auto* t = m_tasks.Find(name);
+    return t ? *t : nullptr;
 }
 
 bool CMgrThreadTask::Stop(const std::wstring& name) {
@@ -417,7 +418,8 @@ bool CMgrThreadTask::Contains(const std::wstring& name) {
 
 std::shared_ptr<ITask> CMgrThreadTask::GetTask(const std::wstring& name) {
     std::lock_guard<std::mutex> lk(m_taskLock);
-    return m_tasks.Get(name);
+    auto* t = m_tasks.Find(name);
+    return t ? *t : nullptr;
 }
 
 std::shared_ptr<ITask> CMgrThreadTask::GetTaskAt(int index) {
@@ -437,9 +439,8 @@ std::shared_ptr<ITask> CMgrThreadTask::FindTaskByState(int bits) {
 
 int CMgrThreadTask::GetTaskState(const std::wstring& name) {
     std::lock_guard<std::mutex> lk(m_taskLock);
-    if (m_tasks.IndexOf(name) < 0) return -1;
-    auto& t = m_tasks.Get(name);
-    return t ? t->GetState() : -1;
+    auto* t = m_tasks.Find(name);
+    return t && *t ? (*t)->GetState() : -1;
 }
 
 void CMgrThreadTask::RemoveTask(const std::shared_ptr<ITask>& task) {

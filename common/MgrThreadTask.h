@@ -126,7 +126,7 @@ public:
     int Count();
     int CountNotSuspended();
     bool Contains(const std::wstring& name);
-    // Throws the YqVector error for a missing name; test Contains first.
+    // Null for a name that is not in the table.
     std::shared_ptr<ITask> GetTask(const std::wstring& name);
     std::shared_ptr<ITask> GetTaskAt(int index);
     std::shared_ptr<ITask> FindTaskByState(int bits);

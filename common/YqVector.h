@@ -19,17 +19,17 @@ public:
         index_[key] = values_.size() - 1;
     }
 
-    // Throws a wide-text pointer when the key is missing; callers test first.
-    VALUE& Get(const KEY& key) {
+    // The value of `key`, or null when there is none.
+    VALUE* Find(const KEY& key) {
         auto it = index_.find(key);
-        if (it == index_.end()) throw L"call YqVector<KEY, VALUE>::Get(KEY key):\n在数组中找不到对应的key";
-        return values_[it->second];
+        return it == index_.end() ? nullptr : &values_[it->second];
     }
 
+    // The key at `idx`, or an empty key past the end.
     KEY GetFirstKey(size_t idx) const {
         for (const auto& [k, i] : index_)
             if (i == idx) return k;
-        throw L"call YqVector<KEY, VALUE>::GetFirstKey(size_t nIdx):\n在数组中找不到对应的key";
+        return KEY();
     }
 
     VALUE& GetAt(size_t idx) { return values_[idx]; }

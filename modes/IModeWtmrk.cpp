@@ -65,8 +65,8 @@ int IModeWtmrk::ApplyWatermarks(std::shared_ptr<IWtmrkList> list, IRecTask* scen
     for (const std::string& key : items.Keys()) {
         IRecSrc* listSource = listScene ? listScene->FindSource(key) : nullptr;
         if (!listSource) continue;
-        std::shared_ptr<IMemoRec>& record = items.Get(key);
-        auto* srcRecord = dynamic_cast<IMemoSrcBase*>(record.get());
+        std::shared_ptr<IMemoRec>* record = items.Find(key);
+        auto* srcRecord = record ? dynamic_cast<IMemoSrcBase*>(record->get()) : nullptr;
         IRecSrc* clone = listSource->Clone();
         if (!clone || !srcRecord) {
             CCaptureEngine::Instance()->FreeSource(&clone);
@@ -78,7 +78,7 @@ int IModeWtmrk::ApplyWatermarks(std::shared_ptr<IWtmrkList> list, IRecTask* scen
         scene->SetItemInfo(name, ombrilo::modes::PlaceWatermark(*srcRecord, baseWidth, baseHeight, canvasWidth,
                                                                 canvasHeight, size.width, size.height));
         m_wtmrkSources[name] = clone;
-        m_wtmrkMemos[name] = std::shared_ptr<IMemoRec>(record->Clone());
+        m_wtmrkMemos[name] = std::shared_ptr<IMemoRec>((*record)->Clone());
     }
     m_wtmrkBaseSize = {baseWidth, baseHeight};
     return 0;

@@ -3,7 +3,6 @@
 #include "platform/soui/SAttr.h"
 
 #include <QApplication>
-#include <QDebug>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
@@ -114,7 +113,6 @@ void STileViewEx::SpreadColumns() {
         margin = (W - columns * w) / (columns + 1);
     }
     m_locator->SetMargin(margin);
-    qDebug("marginSize = %d\n", margin);
 }
 
 void STileViewEx::UpdateChildrenPosition() {

@@ -1,10 +1,12 @@
 #include "web/CurlHttpBase.h"
 
-#include <cstdio>
+#include <algorithm>
+#include <cctype>
+#include <cstring>
 #include <mutex>
 
+#include "common/Log.h"
 #include "common/StrConv.h"
-#include "common/TimeFormat.h"
 
 namespace {
 
@@ -154,11 +156,38 @@ size_t CCurlHttpBase::onWrite(const char* data, size_t size, size_t count) {
     return size * count;
 }
 
+namespace {
+
+// Header lines that carry credentials keep their name and lose their value.
+std::string WithoutSecrets(std::string text) {
+    static const char* const kSecret[] = {"authorization:", "proxy-authorization:", "cookie:", "set-cookie:"};
+    std::string out;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(pos, end - pos);
+        std::string lower = line;
+        std::transform(lower.begin(), lower.end(), lower.begin(),
+                       [](unsigned char c) { return char(std::tolower(c)); });
+        for (const char* name : kSecret)
+            if (lower.rfind(name, 0) == 0) line = line.substr(0, std::strlen(name)) + " [hidden]";
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty()) out += (out.empty() ? "" : " | ") + line;
+        pos = end + 1;
+    }
+    return out;
+}
+
+}  // namespace
+
 int CCurlHttpBase::onDebug(int type, const char* data, size_t size) {
-    std::wstring text = Acsi2WideByteStr(std::string(data ? data : "", data ? size : 0));
-    std::wstring line = FormatLocalTime(L"%.4d%.2d%.2d %.2d-%.2d-%.2d.%.3d") + L" " +
-                        FormatString(L"Type:%d,%ls", type, text) + L"\r\n";
-    std::fputs(StrW2U8(line).c_str(), stderr);
+    // Only libcurl's own notes and the headers: bodies and TLS records may
+    // hold whatever the server or the caller put in them.
+    if (type != CURLINFO_TEXT && type != CURLINFO_HEADER_IN && type != CURLINFO_HEADER_OUT) return 0;
+    const std::string text = WithoutSecrets(std::string(data ? data : "", data ? size : 0));
+    if (!text.empty())
+        ombrilo::LogFileLine(ombrilo::LogLevel::Info, "http", "Type:" + std::to_string(type) + "," + text);
     return 0;
 }
 

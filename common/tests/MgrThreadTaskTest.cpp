@@ -121,7 +121,10 @@ TEST(YqVector, KeepsInsertionOrderAcrossRemoveAndReplace) {
     EXPECT_EQ(v.GetFirstKey(1), L"c");
     v.RemoveAt(7);  // out of range: nothing
     EXPECT_EQ(v.GetCount(), 2u);
-    EXPECT_THROW(v.Get(L"missing"), const wchar_t*);
+    EXPECT_EQ(v.Find(L"missing"), nullptr);
+    ASSERT_NE(v.Find(L"c"), nullptr);
+    EXPECT_EQ(*v.Find(L"c"), 3);
+    EXPECT_EQ(v.GetFirstKey(2), L"");  // past the end: an empty key, no throw
     EXPECT_EQ(v.Keys(), (std::vector<std::wstring>{L"a", L"c"}));
 }
 

@@ -123,7 +123,7 @@ protected:
             std::vector<float> samples;
             int rate = 0;
             ASSERT_TRUE(testkit::DecodeAudioMono(StrW2U8(added[0]), samples, rate));
-            EXPECT_NEAR(testkit::ZeroCrossingHz(samples, rate), 440.0, 20.0);
+            EXPECT_NEAR(testkit::DominantHz(samples, rate), 440.0, 20.0);
             EXPECT_GT(testkit::Rms(samples), 0.05);
         }
     }

@@ -107,27 +107,19 @@ bool SComboBox::CreateChildren(const pugi::xml_node& node) {
 }
 
 BOOL SComboBox::SetCurSel(int index) {
-    if (index < -1 || index >= GetCount()) return FALSE;
-    m_curSel = index;
+    if (!SelectTextItem(m_items, m_curSel, index)) return FALSE;
     update();
     return TRUE;
 }
 
 int SComboBox::InsertItem(int index, const SStringW& text, int icon, intptr_t data) {
-    if (index < 0 || index > GetCount()) index = GetCount();
-    m_items.insert(m_items.begin() + index, SComboItem{text, icon, data});
-    if (m_curSel >= index) ++m_curSel;
+    index = InsertTextItem(m_items, m_curSel, index, SComboItem{text, icon, data});
     update();
     return index;
 }
 
 BOOL SComboBox::DeleteString(int index) {
-    if (index < 0 || index >= GetCount()) return FALSE;
-    m_items.erase(m_items.begin() + index);
-    if (m_curSel == index)
-        m_curSel = -1;
-    else if (m_curSel > index)
-        --m_curSel;
+    if (!DeleteTextItem(m_items, m_curSel, index)) return FALSE;
     update();
     return TRUE;
 }

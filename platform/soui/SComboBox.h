@@ -3,6 +3,7 @@
 // current selection, a pop-up list below the box. A choice made in the list
 // raises 19000 (nCurSel); opening it raises 19001. Items come from an
 // <items><item text data icon/></items> child in layouts.
+#include "platform/soui/STextItems.h"
 #include "platform/soui/SWindow.h"
 
 class QWidget;
@@ -16,11 +17,7 @@ public:
 };
 using EventCBDropdown = TplEventArgs<EVT_CB_DROPDOWN>;
 
-struct SComboItem {
-    SStringW text;
-    int icon = -1;
-    intptr_t data = 0;
-};
+using SComboItem = STextItem;
 
 class SComboBox : public SWindow {
     SOUI_CLASS_NAME(SComboBox, SWindow, L"combobox")

@@ -60,28 +60,20 @@ bool SListBox::CreateChildren(const pugi::xml_node& node) {
 }
 
 BOOL SListBox::SetCurSel(int index) {
-    if (index < -1 || index >= GetCount()) return FALSE;
-    m_curSel = index;
+    if (!SelectTextItem(m_items, m_curSel, index)) return FALSE;
     update();
     return TRUE;
 }
 
 int SListBox::InsertString(int index, const SStringW& text, int icon, intptr_t data) {
-    if (index < 0 || index > GetCount()) index = GetCount();
-    m_items.insert(m_items.begin() + index, LBITEM{text, icon, data});
-    if (m_curSel >= index) ++m_curSel;
+    index = InsertTextItem(m_items, m_curSel, index, LBITEM{text, icon, data});
     UpdateScrollBar();
     update();
     return index;
 }
 
 BOOL SListBox::DeleteString(int index) {
-    if (index < 0 || index >= GetCount()) return FALSE;
-    m_items.erase(m_items.begin() + index);
-    if (m_curSel == index)
-        m_curSel = -1;
-    else if (m_curSel > index)
-        --m_curSel;
+    if (!DeleteTextItem(m_items, m_curSel, index)) return FALSE;
     if (m_hover >= GetCount()) m_hover = -1;
     UpdateScrollBar();
     update();

@@ -4,6 +4,7 @@
 // colours and skins, and scrolling. A choice made with the mouse raises
 // 12000 (may cancel) and 12001; a click on an item raises 12002.
 #include "platform/soui/SPanel.h"
+#include "platform/soui/STextItems.h"
 
 #include <vector>
 
@@ -28,11 +29,7 @@ public:
     int nItem = -1;
 };
 
-struct LBITEM {
-    SStringW text;
-    int icon = -1;
-    intptr_t data = 0;
-};
+using LBITEM = STextItem;
 
 class SListBox : public SPanel {
     SOUI_CLASS_NAME(SListBox, SPanel, L"listbox")

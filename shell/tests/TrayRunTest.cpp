@@ -211,15 +211,20 @@ protected:
     Rect OpenMenu() {
         Rect menu;
         const std::set<Window> before = Popups(dpy);
-        if (!ClickIcon(3)) return menu;
         Window popup = 0;
-        WaitUntil(
-            [&] {
-                for (Window w : Popups(dpy))
-                    if (!before.count(w) && WindowName(dpy, w) != "Floating ball") popup = w;
-                return popup != 0;
-            },
-            15000);
+        // A click that reaches the icon before the program has taken it into
+        // the tray host is lost on a loaded machine: click again while no
+        // menu has come.
+        for (int attempt = 0; attempt < 3 && !popup; ++attempt) {
+            if (!ClickIcon(3)) return menu;
+            WaitUntil(
+                [&] {
+                    for (Window w : Popups(dpy))
+                        if (!before.count(w) && WindowName(dpy, w) != "Floating ball") popup = w;
+                    return popup != 0;
+                },
+                10000);
+        }
         if (!popup) {
             ADD_FAILURE() << "no menu opened on a right click of the tray icon";
             return menu;

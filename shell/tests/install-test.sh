@@ -49,7 +49,8 @@ manpage=$prefix/share/man/man1/ombrilo.1
 man_warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$manpage" 2>&1 >/dev/null)
 [ -z "$man_warnings" ] || fail "manual page warnings: $man_warnings"
 svg=$prefix/share/icons/hicolor/scalable/apps/ombrilo.svg
-[ "$(identify -format '%wx%h' "$svg" 2>/dev/null)" = "256x256" ] || fail "no scalable icon at $svg"
+python3 -c 'import sys, xml.etree.ElementTree as E; r = E.parse(sys.argv[1]).getroot(); sys.exit(r.tag != "{http://www.w3.org/2000/svg}svg" or r.get("viewBox") != "0 0 256 256")' "$svg" 2>/dev/null ||
+  fail "no scalable icon at $svg"
 for n in 16 24 32 48 64 128 256; do
   icon=$prefix/share/icons/hicolor/${n}x${n}/apps/ombrilo.png
   size=$(identify -format '%wx%h' "$icon" 2>/dev/null)

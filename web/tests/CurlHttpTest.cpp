@@ -2,8 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
+#include "common/Log.h"
 #include "common/tests/TestDir.h"
 #include "web/CurlHttpPost.h"
 #include "web/CurlHttpQuery.h"
@@ -112,3 +116,34 @@ TEST_F(CurlHttpTest, UrlIsReencodedBeforeSending) {
 }
 
 }  // namespace
+
+namespace {
+// A client that sends credentials, as the account and report requests do.
+class CookieQuery : public CCurlHttpQuery {
+public:
+    using CCurlHttpQuery::CCurlHttpQuery;
+    bool addDefaultHeaders() override {
+        return CCurlHttpQuery::addDefaultHeaders() && addHeader("Cookie: sid=cookie-secret-1") &&
+               addHeader("Authorization: Bearer token-secret-2");
+    }
+};
+}  // namespace
+
+TEST_F(CurlHttpTest, VerboseTraceGoesToTheLogWithoutCredentialsOrBodies) {
+    StartServer(false);
+    const std::string log = ombrilo::GetLogFilePath();
+    ASSERT_FALSE(log.empty());
+    std::filesystem::remove(log);
+    CookieQuery q(server.Url("/secret-body").c_str(), "", 2000, 5000, true);
+    ASSERT_TRUE(q.performGuarded()) << q.GetErrTextUtf8();
+    ASSERT_EQ(q.GetResponseText(), "GET /secret-body");
+    std::ifstream in(log);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("Type:2,GET /secret-body"), std::string::npos) << text;
+    EXPECT_NE(text.find("Cookie: [hidden]"), std::string::npos) << text;
+    EXPECT_NE(text.find("Authorization: [hidden]"), std::string::npos) << text;
+    EXPECT_EQ(text.find("cookie-secret-1"), std::string::npos);
+    EXPECT_EQ(text.find("token-secret-2"), std::string::npos);
+    // The body the server sent back is not traced either.
+    EXPECT_EQ(text.find("Type:3"), std::string::npos);
+}

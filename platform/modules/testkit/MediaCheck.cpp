@@ -188,26 +188,63 @@ bool DecodeAudioMono(const std::string& path, std::vector<float>& samples, int& 
     return true;
 }
 
-double ZeroCrossingHz(const std::vector<float>& s, int rate) {
-    if (s.size() < 2 || rate <= 0) return 0;
-    // Crossings count only between +-threshold, so codec noise around quiet
-    // stretches does not pass for signal. Periods are timed from the first to
-    // the last crossing, so leading or trailing silence does not count.
-    constexpr float kThreshold = 0.02f;
-    int state = 0;
-    size_t crossings = 0, first = 0, last = 0;
-    for (size_t i = 0; i < s.size(); ++i) {
-        const int now = s[i] > kThreshold ? 1 : (s[i] < -kThreshold ? -1 : 0);
-        if (now == 0 || now == state) continue;
-        if (state != 0) {
-            if (crossings == 0) first = i;
-            last = i;
-            ++crossings;
-        }
-        state = now;
+namespace {
+
+// Power of `hz` in s[from, from + n) under a Hann window (Goertzel).
+double GoertzelPower(const std::vector<float>& s, size_t from, size_t n, int rate, double hz) {
+    const double w = 2.0 * M_PI * hz / rate;
+    const double coeff = 2.0 * std::cos(w);
+    double q1 = 0, q2 = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const double hann = 0.5 - 0.5 * std::cos(2.0 * M_PI * double(i) / double(n - 1));
+        const double q0 = coeff * q1 - q2 + hann * s[from + i];
+        q2 = q1;
+        q1 = q0;
     }
-    if (crossings < 3 || last <= first) return 0;
-    return (crossings - 1) / 2.0 * rate / static_cast<double>(last - first);
+    return q1 * q1 + q2 * q2 - coeff * q1 * q2;
+}
+
+// The frequency in [lo, hi] with the most power, searched at `step`.
+double PeakHz(const std::vector<float>& s, size_t from, size_t n, int rate, double lo, double hi, double step) {
+    double best = lo, bestPower = -1;
+    for (double hz = lo; hz <= hi; hz += step) {
+        const double p = GoertzelPower(s, from, n, rate, hz);
+        if (p > bestPower) bestPower = p, best = hz;
+    }
+    return best;
+}
+
+}  // namespace
+
+double DominantHz(const std::vector<float>& s, int rate) {
+    if (rate <= 0) return 0;
+    // A gap: 5 ms or more of near-silence, far longer than a tone spends
+    // near zero around its crossings.
+    constexpr float kQuiet = 0.01f;
+    const size_t gapLen = size_t(rate) / 200;
+    size_t bestFrom = 0, bestLen = 0, runFrom = 0, quiet = 0;
+    auto close = [&](size_t stop) {
+        if (stop > runFrom && stop - runFrom > bestLen) bestFrom = runFrom, bestLen = stop - runFrom;
+    };
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (std::fabs(s[i]) >= kQuiet) {
+            if (quiet >= gapLen) runFrom = i;
+            quiet = 0;
+        } else if (++quiet == gapLen) {
+            close(i + 1 - gapLen);
+        }
+    }
+    if (quiet < gapLen) close(s.size());
+    constexpr size_t kCoarse = 4096;
+    if (bestLen < kCoarse) return 0;
+    // At most one second, from the middle of the stretch.
+    const size_t n = std::min(bestLen, size_t(rate));
+    const size_t from = bestFrom + (bestLen - n) / 2;
+    // Coarse search on a short window, then a fine one on the whole stretch.
+    const double nyquist = rate / 2.0 - 50;
+    const double coarse = PeakHz(s, from + (n - kCoarse) / 2, kCoarse, rate, 20, std::min(8000.0, nyquist), 5);
+    const double fine = PeakHz(s, from, n, rate, std::max(10.0, coarse - 25), coarse + 25, 0.5);
+    return PeakHz(s, from, n, rate, fine - 0.5, fine + 0.5, 0.05);
 }
 
 double Rms(const std::vector<float>& s) {

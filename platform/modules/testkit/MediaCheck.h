@@ -45,9 +45,11 @@ bool DecodesCleanly(const std::string& path, std::string* errors = nullptr);
 bool FrameColorAt(const std::string& path, double seconds, int x, int y, uint32_t& abgr);
 // The first audio stream mixed to mono float; false if there is none.
 bool DecodeAudioMono(const std::string& path, std::vector<float>& samples, int& rate);
-// Frequency from zero crossings (ignoring near-silence), and RMS level,
-// of a mono signal.
-double ZeroCrossingHz(const std::vector<float>& samples, int rate);
+// The strongest frequency of a mono signal, measured over its longest
+// stretch without a gap (a loaded sound server drops in silence, which would
+// stretch any count of periods); 0 when there is no such stretch. And the RMS
+// level of a signal.
+double DominantHz(const std::vector<float>& samples, int rate);
 double Rms(const std::vector<float>& samples);
 
 }  // namespace ombrilo::testkit

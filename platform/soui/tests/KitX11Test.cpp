@@ -11,7 +11,10 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+
+#include <unistd.h>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -155,7 +158,8 @@ TEST(KitX11, ScreenshotOfATestWindowShowsTheLayout) {
     SHostWnd host(L"LAYOUT:test_screen");
     ASSERT_NE(host.Create(0, WS_VISIBLE, 0, 100, 100), 0u);
     ASSERT_TRUE(kittest::WaitFor([&] { return host.GetHostWidget()->isVisible(); }));
-    std::string shot = std::string(OMBRILO_BIN_DIR) + "/../kit_screenshot.png";
+    const std::string shot =
+        (std::filesystem::temp_directory_path() / ("kit_screenshot-" + std::to_string(getpid()) + ".png")).string();
     std::string cmd = "import -window root '" + shot + "'";
     auto near = [](QColor a, QColor b) {
         return std::abs(a.red() - b.red()) < 12 && std::abs(a.green() - b.green()) < 12 &&
@@ -180,6 +184,7 @@ TEST(KitX11, ScreenshotOfATestWindowShowsTheLayout) {
     EXPECT_TRUE(near(at(320, 60), QColor(0x43, 0xa0, 0x47))) << at(320, 60).name().toStdString();
     EXPECT_TRUE(near(at(440, 170), QColor(0xfb, 0x8c, 0x00))) << at(440, 170).name().toStdString();
     EXPECT_TRUE(near(at(440, 100), QColor(0xff, 0xff, 0xff))) << at(440, 100).name().toStdString();
+    std::filesystem::remove(shot);
     host.DestroyWindow();
 }
 

@@ -195,7 +195,7 @@ TEST_F(FfmpegOutputTest, RecordsMp4WithSignalsInOrderAndExactByteCount) {
     int rate = 0;
     ASSERT_TRUE(DecodeAudioMono(path, samples, rate));
     EXPECT_NEAR(samples.size() / static_cast<double>(rate), ran, 0.5);
-    EXPECT_NEAR(ZeroCrossingHz(samples, rate), 440.0, 15.0);
+    EXPECT_NEAR(DominantHz(samples, rate), 440.0, 15.0);
     EXPECT_GT(Rms(samples), 0.1);
 }
 
@@ -477,7 +477,7 @@ TEST_P(FfmpegOutputContainerTest, RecordsAndPlays) {
         std::vector<float> samples;
         int rate = 0;
         ASSERT_TRUE(DecodeAudioMono(path, samples, rate));
-        EXPECT_NEAR(ZeroCrossingHz(samples, rate), 440.0, 20.0);
+        EXPECT_NEAR(DominantHz(samples, rate), 440.0, 20.0);
     }
     EXPECT_EQ(obs_output_get_total_bytes(h.Output()), fs::file_size(path));
 }
@@ -906,7 +906,7 @@ TEST_F(FfmpegOutputTest, AudioOnlyLeavesTheCanvasAloneAndPausesAgain) {
     std::vector<float> samples;
     int rate = 0;
     ASSERT_TRUE(DecodeAudioMono(audioPath, samples, rate));
-    EXPECT_NEAR(ZeroCrossingHz(samples, rate), 440.0, 20.0);
+    EXPECT_NEAR(DominantHz(samples, rate), 440.0, 20.0);
 
     const std::string videoPath = Path("screen_1.mp4");
     ASSERT_TRUE(h.Configure(videoPath));

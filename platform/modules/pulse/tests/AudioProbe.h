@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/modules/testkit/MediaCheck.h"
+
 namespace ombrilo::audiotest {
 
 class MixCollector {
@@ -55,22 +57,7 @@ inline double Rms(const std::vector<float>& s, size_t from = 0, size_t to = SIZE
     return std::sqrt(sum / (double)(to - from));
 }
 
-// Frequency from rising zero crossings, interpolated between samples.
-inline double Frequency(const std::vector<float>& s, int rate) {
-    double first = -1, last = -1;
-    int count = 0;
-    for (size_t i = 1; i < s.size(); ++i) {
-        if (s[i - 1] < 0 && s[i] >= 0) {
-            double t = (double)(i - 1) + (double)(-s[i - 1]) / (double)(s[i] - s[i - 1]);
-            if (first < 0)
-                first = t;
-            else
-                ++count;
-            last = t;
-        }
-    }
-    if (count < 2) return 0;
-    return count * (double)rate / (last - first);
-}
+// The tone's frequency over the longest stretch the mix delivered without a gap.
+inline double Frequency(const std::vector<float>& s, int rate) { return testkit::DominantHz(s, rate); }
 
 }  // namespace ombrilo::audiotest

@@ -1,3 +1,4 @@
+#include "platform/modules/testkit/MediaCheck.h"
 #include "platform/modules/testkit/ObsTestKit.h"
 #include "platform/modules/testkit/TestSources.h"
 
@@ -7,7 +8,9 @@
 #include <X11/Xlib.h>
 
 #include <atomic>
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 using namespace ombrilo::testkit;
 
@@ -122,4 +125,41 @@ TEST(ObsTestKit, XErrorHandlerSurvivesTheSession) {
     XCloseDisplay(dpy);
     EXPECT_EQ(g_xErrors, 1);
     XSetErrorHandler(nullptr);
+}
+
+// The tone checks of the recording tests: silence that a loaded sound server
+// drops into the stream must not pull the measured frequency down.
+TEST(ObsTestKit, DominantFrequencyIgnoresGapsAndNoise) {
+    constexpr int kRate = 48000;
+    auto tone = [](double hz, double seconds, double amp = 0.3) {
+        std::vector<float> s(size_t(seconds * kRate));
+        for (size_t i = 0; i < s.size(); ++i) s[i] = float(amp * std::sin(2 * M_PI * hz * double(i) / kRate));
+        return s;
+    };
+    auto withGaps = [](std::vector<float> s, size_t every, size_t gap) {
+        for (size_t at = every; at + gap < s.size(); at += every + gap) std::fill_n(s.begin() + at, gap, 0.0f);
+        return s;
+    };
+    auto withNoise = [](std::vector<float> s) {
+        uint32_t x = 12345;
+        for (float& v : s) v += float(int(x = x * 1664525u + 1013904223u) >> 8) / float(1 << 23) * 0.02f;
+        return s;
+    };
+    struct Case {
+        const char* name;
+        std::vector<float> samples;
+        double expect;
+    } cases[] = {
+        {"pure 440", tone(440, 2), 440},
+        {"440 with a 30 ms gap every 100 ms", withGaps(tone(440, 3), 4800, 1440), 440},
+        {"440 with long gaps", withGaps(tone(440, 3), 12000, 9600), 440},
+        {"quiet 440 under noise", withNoise(tone(440, 2, 0.05)), 440},
+        {"1000", tone(1000, 1), 1000},
+        {"silence", std::vector<float>(kRate, 0.0f), 0},
+        {"too short to measure", tone(440, 0.05), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_NEAR(DominantHz(c.samples, kRate), c.expect, 1.0);
+    }
 }
