@@ -28,6 +28,8 @@
 #include "dialogs/tests/ScreenShot.h"
 #include "uikit/tests/BasesTestUtil.h"
 
+#include "platform/soui/tests/RealInput.h"
+
 using namespace SOUI;
 using ombrilo::dialogs::test::Shot;
 using ombrilo::uikit::test::WaitFor;
@@ -196,6 +198,40 @@ TEST_F(RegionDialogTest, TypedSidesAreTheRegionTheModeRecords) {
         EXPECT_EQ(dlg.GetRegion(), CRect(256, 144, 896, 624));
         QTest::keyClick(Editor(dlg, L"width"), Qt::Key_Escape);
     });
+}
+
+// Keys and clicks through the X server, as a user gives them: the overlay has
+// the keyboard once it shows, so typed sides reach its fields.
+TEST_F(RegionDialogTest, TypedSidesReachTheOverlayThroughTheServer) {
+    kittest::RealInput x;
+    ASSERT_TRUE(x.Dpy());
+    bool focused = false;
+    int result = RunDialog([&](SDlgOptionCrop& dlg) {
+        focused = WaitFor([&] { return x.FocusIsIn(dlg.GetHostWidget()); }, 5000);
+        auto center = [&](const wchar_t* name) {
+            SWindow* w = dlg.FindChildByName(name);
+            QPoint c = w ? w->mapToGlobal(w->rect().center()) : QPoint();
+            return c;
+        };
+        QPoint width = center(L"width");
+        x.Click(width.x(), width.y());
+        x.Key(XK_a, {XK_Control_L});
+        x.Type("640");
+        EXPECT_TRUE(WaitFor([&] { return dlg.GetRegion().Width() == 640; }))
+            << "width " << dlg.GetRegion().Width() << ", field " << W2Utf8(Text(dlg, L"width"));
+        QPoint height = center(L"height");
+        x.Click(height.x(), height.y());
+        x.Key(XK_End);
+        x.Key(XK_Home, {XK_Shift_L});
+        x.Type("480");
+        EXPECT_TRUE(WaitFor([&] { return dlg.GetRegion().Height() == 480; }))
+            << "height " << dlg.GetRegion().Height() << ", field " << W2Utf8(Text(dlg, L"height"));
+        EXPECT_TRUE(WaitFor([&] { return Text(dlg, L"custom") == L"640x480(4:3)"; }));
+        x.Key(XK_Return);
+        ombrilo::uikit::test::Pump(200);
+    });
+    EXPECT_TRUE(focused) << "the overlay did not get the keyboard";
+    EXPECT_EQ(result, 101);
 }
 
 TEST_F(RegionDialogTest, PresetsAndTheRatioLock) {

@@ -160,7 +160,11 @@ void ActivateForInput(QWidget* top) {
             timer->deleteLater();
             return;
         }
-        const Window id = static_cast<Window>(w->winId());
+        // The platform window's own id: a widget whose flags changed after
+        // it was first made can still answer winId() with its old window.
+        QWindow* handle = w->windowHandle();
+        const Window id = handle ? static_cast<Window>(handle->winId()) : 0;
+        if (!id) return;
         if (!ShownOnScreen(dpy, id)) return;
         if (FocusInside(dpy, id)) {
             if (QApplication::activeWindow() != w) w->activateWindow();

@@ -275,7 +275,9 @@ TEST(Pickers, EscapeClosesThePickerWhichStaysAboveItsOwner) {
         x.Click(o.x() + 20, o.bottom() - 20);
         Pump(300);
         stillAbove = x.StackedAbove(id, ownerId);
-        if (!focused) x.GiveFocus(d);
+        // The click may have given the owner the keyboard: back to the picker,
+        // as the user would click it.
+        x.GiveFocus(d);
         x.Key(XK_Escape);
         WaitFor([&] { return !d->isVisible(); }, 3000);
     });

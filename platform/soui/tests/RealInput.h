@@ -9,6 +9,7 @@
 #include <QColor>
 #include <QImage>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <string>
@@ -95,13 +96,19 @@ public:
         }
         return false;
     }
-    bool FocusIsIn(QWidget* w) const { return w && FocusIsIn(Window(w->window()->winId())); }
+    bool FocusIsIn(QWidget* w) const { return w && FocusIsIn(NativeId(w)); }
+    // The id of the window's platform window (a widget whose flags changed
+    // after it was made can answer winId() with its old window).
+    static Window NativeId(QWidget* w) {
+        QWindow* h = w ? w->window()->windowHandle() : nullptr;
+        return h ? Window(h->winId()) : Window(w ? w->window()->winId() : 0);
+    }
 
     // Puts the keyboard on w as a click of the user would (once the server
     // shows it); true when it got there.
     bool GiveFocus(QWidget* top) {
         if (!m_dpy || !top) return false;
-        Window w = Window(top->window()->winId());
+        Window w = NativeId(top);
         if (!WaitFor([&] { return Viewable(w); }, 5000)) return false;
         XSetInputFocus(m_dpy, w, RevertToParent, CurrentTime);
         XSync(m_dpy, False);
