@@ -47,12 +47,14 @@ QString Css(const pugi::xml_node& root) {
     if (auto c = ParseColor(attr("colorBkgnd")))
         menu += "background:" + KitColorToQColor(*c).name(QColor::HexArgb) + ";";
     if (auto w = ParseInt(attr("minWidth"), 0); w > 0) menu += QString("min-width:%1px;").arg(w);
-    QFont f;
+    // The program's default font, as its windows draw text, rather than the
+    // toolkit's own: every menu, whatever its entries, shows one font.
+    auto* app = SApplication::getSingletonPtr();
+    QFont f = app ? app->GetDefFont() : QFont();
     SStringW font = attr("font");
-    if (!font.empty()) {
-        ApplyFontString(f, font);
-        if (f.pixelSize() > 0) menu += QString("font-size:%1px;").arg(f.pixelSize());
-    }
+    if (!font.empty()) ApplyFontString(f, font);
+    if (app) menu += QString("font-family:\"%1\";").arg(f.family());
+    if (!font.empty() && f.pixelSize() > 0) menu += QString("font-size:%1px;").arg(f.pixelSize());
     return QString(
                "QMenu{%1 border:1px solid #dddddd; border-radius:4px;} QMenu::item{%2} "
                "QMenu::item:selected{background:#fff3ea;}")

@@ -379,6 +379,20 @@ TEST(KitMenu, LoadInsertCheckAndTrack) {
     classed.TrackPopupMenu(TPM_RETURNCMD, 10, 10, 0);
     for (QAction* a : classed.GetQMenu()->actions()) EXPECT_EQ(classed.GetQMenu()->actionGeometry(a).height(), 40);
 
+    // Menus take the program's default font, as its windows do, not the
+    // toolkit's: a menu filled in code shows the same font as one loaded.
+    SApplication* app = SApplication::getSingletonPtr();
+    app->SetDefFontString(L"face:Nimbus Sans");
+    SMenu loaded, filled;
+    ASSERT_TRUE(loaded.LoadMenu(L"smenu:menu_test"));
+    ASSERT_TRUE(filled.LoadMenu(L"SMENUEX:menu_class"));
+    filled.InsertMenu(UINT(-1), MF_BYPOSITION, 120, L"added");
+    for (SMenu* m : {&loaded, &filled}) {
+        m->GetQMenu()->ensurePolished();
+        EXPECT_EQ(m->GetQMenu()->font().family(), QString("Nimbus Sans"));
+    }
+    app->SetDefFontString(L"");
+
     CmdHost owner;
     ASSERT_NE(owner.Create(0), 0u);
     PickLater(menu, 1);
