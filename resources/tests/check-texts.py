@@ -57,18 +57,6 @@ ALLOWED = {
     "face:微软雅黑,size:14": "default font description",
     # The usage-event payload sent to the statistics service, not shown.
     "time(%d)、pic(%d)、text(%d)": "usage-event payload",
-    # Texts whose entries are added together with the code that shows them
-    # on other branches (file list renames, output folder, disk full,
-    # update check). Once merged, these lines can go.
-    "確定": "entry comes with the file-list tips",
-    "文件不存在!": "entry comes with the file-list tips",
-    "重命名失败，文件名含有非法字符": "entry comes with the file-list tips",
-    "重命名失败，已存在该文件": "entry comes with the file-list tips",
-    "重命名失败": "entry comes with the file-list tips",
-    "输出目录所在的文件夹创建失败，请检查输出目录": "entry comes with the output-folder checks",
-    "磁盘空间不足!": "entry comes with the full-disk handling",
-    "Error:无法获取本产品路径": "entry comes with the update-check tips",
-    "Error:无法启动更新器,%d": "entry comes with the update-check tips",
 }
 
 # Files whose Chinese texts never reach the screen.
