@@ -1,6 +1,7 @@
 #include "common/PathUtil.h"
 #include "common/ChildProcess.h"
 #include "common/CopyData.h"
+#include "common/StrConv.h"
 #include "common/SysSpecialFolder.h"
 
 #include <gtest/gtest.h>
@@ -182,7 +183,7 @@ TEST(SpecialFolder, FoldersComeFromXdgAndEndWithASeparator) {
     };
     for (auto& c : cases) {
         std::wstring got = CSysSpecialFolder::GetSpecialFolder(c.csidl);
-        EXPECT_EQ(got, std::wstring(c.want.begin(), c.want.end())) << c.csidl;
+        EXPECT_EQ(got, StrU82W(c.want)) << c.csidl;
     }
 }
 

@@ -281,7 +281,7 @@ TEST_F(BllRecord, ModeNamesOfButtonsAndStoredTypes) {
 }
 
 TEST_F(BllRecord, AudioModeNeverStartsWithBothDevicesOff) {
-    const std::string iniBefore = ReadAll(GetSettingIniPath());
+    const std::string iniBefore = ReadAll(ombrilo::FsPath(GetSettingIniPath()));
     int audioUpdates = Ui().audio;
     EXPECT_EQ(ctrl->SwitchMode(L"Audio"), 1);
     CFileSetting& s = *bll->GetSetting();
@@ -289,7 +289,7 @@ TEST_F(BllRecord, AudioModeNeverStartsWithBothDevicesOff) {
     EXPECT_EQ(s.source.system.enable, 1);
     EXPECT_EQ(s.ui_mode, kModeVoice);
     EXPECT_GT(Ui().audio, audioUpdates);
-    EXPECT_EQ(ReadAll(GetSettingIniPath()), iniBefore);
+    EXPECT_EQ(ReadAll(ombrilo::FsPath(GetSettingIniPath())), iniBefore);
     // Only the microphone: it is the one source while recording.
     ctrl->SetAudioSwitches(1, 0);
     s.audio_quality = 128;

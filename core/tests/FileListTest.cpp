@@ -2,6 +2,8 @@
 // delete rules, and handing files to the desktop (over a real session bus).
 #include <gtest/gtest.h>
 
+#include <QUrl>
+
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -273,8 +275,12 @@ TEST(FileList, ShowInFolderAsksTheFileManagerElseOpensTheFolder) {
     EXPECT_EQ(dialogs.opened.size(), 1u);
     {
         std::lock_guard<std::mutex> g(fm.lock);
-        EXPECT_EQ(fm.uris,
-                  QStringList{QString::fromStdString("file://" + dir.string() + "/a.mp4").replace(" ", "%20")});
+        // One URI, encoded (no blank, no raw non-ASCII byte), naming the file.
+        ASSERT_EQ(fm.uris.size(), 1);
+        EXPECT_TRUE(fm.uris[0].startsWith("file:///")) << fm.uris[0].toStdString();
+        EXPECT_FALSE(fm.uris[0].contains(' ')) << fm.uris[0].toStdString();
+        for (QChar ch : fm.uris[0]) EXPECT_LT(ch.unicode(), 0x80) << fm.uris[0].toStdString();
+        EXPECT_EQ(QUrl(fm.uris[0]).toLocalFile().toStdString(), (dir / "a.mp4").string());
     }
     bus.unregisterService("org.freedesktop.FileManager1");
     bus.unregisterObject("/org/freedesktop/FileManager1");

@@ -130,7 +130,7 @@ TEST(TaskSs, AClosedWindowIsFoundAgainByItsNamesAndNoWindowSavesNothing) {
         task.SetCapture(std::make_unique<CWindowShotCapture>());
         EXPECT_TRUE(task.Run());
         EXPECT_EQ(task.Saved(), c.saved);
-        EXPECT_EQ(fs::exists(task.m_path), c.saved == 1);
+        EXPECT_EQ(fs::exists(ombrilo::FsPath(task.m_path)), c.saved == 1);
         if (c.saved != 1) continue;
         EXPECT_EQ(task.GetWindow(), again.window);
         QImage shot(QString::fromStdWString(task.m_path));
