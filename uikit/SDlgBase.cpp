@@ -54,6 +54,7 @@ int SDlgBase::DoModalOnTop() {
 }
 
 int SDlgBase::DoModal(HWND owner) {
+    SetWindowLayer(kLayerPrompt);
     CModalWndStack::Instance()->Push(this);
     m_modalOwner = owner == GetDesktopWindow() ? 0 : owner;
     bool hadFocus = HasFocus(owner);
@@ -71,6 +72,8 @@ int SDlgBase::DoModal(HWND owner) {
     if (stack->IsEmpty() && m_modalOwner)
         for (HWND h : stack->GetTopWnds())
             if (h == m_modalOwner) ::SOUI::EnableWindow(h, TRUE);
+    // The owner gets the keyboard back only when it had it.
+    stack->HandBack(hadFocus ? m_modalOwner : 0);
     return result;
 }
 
@@ -165,6 +168,8 @@ int SDlgBase::RunOverMask() {
     if (!m_ended && m_hWnd) {
         CenterOnWindow(m_mask->m_hWnd);
         ShowWindow(SW_SHOW);
+        // A modal dialog is where the user works now: on top, with the keyboard.
+        SetForegroundWindow();
         QEventLoop loop;
         m_loop = &loop;
         r = loop.exec();
