@@ -3,6 +3,9 @@
 #include "platform/soui/SHostWnd.h"
 #include "uikit/SDlgBase.h"
 
+#include <QApplication>
+#include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
@@ -109,5 +112,12 @@ void CModalWndStack::HandBack(HWND owner) {
     if (newest) {
         newest->raise();
         newest->activateWindow();
+        // Some window managers hand the focus on when the closed window goes,
+        // after our request: asked again once they are done, if still needed.
+        QPointer<QWidget> keep(newest);
+        for (int ms : {150, 500})
+            QTimer::singleShot(ms, newest, [keep] {
+                if (keep && keep->isVisible() && QApplication::activeWindow() != keep) keep->activateWindow();
+            });
     }
 }

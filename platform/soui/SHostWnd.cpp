@@ -76,8 +76,13 @@ HWND SHostWnd::CreateEx(HWND owner, DWORD style, DWORD exStyle, int x, int y, in
         // Mouse-through also keeps the window manager's frame away: the frame
         // would take the clicks the window lets through.
         if (exStyle & WS_EX_TRANSPARENT) f |= Qt::WindowTransparentForInput | Qt::X11BypassWindowManagerHint;
+        // Never focused, not even by a window manager looking for a window to
+        // hand the focus to when another one goes.
+        if (exStyle & WS_EX_NOACTIVATE) {
+            m_widget->setAttribute(Qt::WA_ShowWithoutActivating);
+            f |= Qt::WindowDoesNotAcceptFocus;
+        }
         m_widget->setWindowFlags(f);
-        if (exStyle & WS_EX_NOACTIVATE) m_widget->setAttribute(Qt::WA_ShowWithoutActivating);
         // Translucency needs a compositor; without one the window stays opaque.
         if (m_translucent && app->HasCompositor()) m_widget->setAttribute(Qt::WA_TranslucentBackground);
         if (m_alpha < 255) m_widget->setWindowOpacity(m_alpha / 255.0);
