@@ -88,6 +88,7 @@ SDlgCamera::~SDlgCamera() {
 }
 
 BOOL SDlgCamera::InitHidden() {
+    SetWindowLayer(kLayerBoard);
     if (!m_hWnd && !Create(0, WS_POPUP, WS_EX_TOPMOST, 0, 0, 0, 0)) return FALSE;
     SendMessage(WM_INITDIALOG);
     ShowWindow(SW_HIDE);

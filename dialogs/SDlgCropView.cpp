@@ -18,6 +18,7 @@ SDlgCropView::SDlgCropView(SDlgPaintTool* paintTool) : SDlgBase(L"LAYOUT:XML_VIE
 }
 
 BOOL SDlgCropView::CreateFrame(HWND owner) {
+    SetWindowLayer(kLayerBoard);
     if (!Create(owner, WS_POPUP, WS_EX_TOOLWINDOW | WS_EX_TOPMOST, 0, 0, 0, 0)) return FALSE;
     // Outside the window manager: it would keep the frame from overhanging the
     // monitor, and it must never take the focus from the recorded program.

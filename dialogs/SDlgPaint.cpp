@@ -18,6 +18,7 @@ SDlgPaint::~SDlgPaint() {
 }
 
 void SDlgPaint::Create() {
+    SetWindowLayer(kLayerBoard);
     SHostWnd::Create(0, WS_POPUP, 0, 0, 0, 0, 0);
     SendMessage(WM_INITDIALOG);
     ShowWindow(SW_HIDE);

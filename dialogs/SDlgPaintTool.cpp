@@ -24,6 +24,7 @@ SDlgPaintTool::~SDlgPaintTool() {
 
 void SDlgPaintTool::CreateHidden() {
     if (m_hWnd) return;
+    SetWindowLayer(kLayerToolbar);
     Create(m_paint ? m_paint->m_hWnd : 0, WS_POPUP, 0, 0, 0, 0, 0);
     SendMessage(WM_INITDIALOG);
     ShowWindow(SW_HIDE);

@@ -37,6 +37,7 @@ SDlgTipKeyboardMouse::~SDlgTipKeyboardMouse() {
 
 void SDlgTipKeyboardMouse::CreateHidden() {
     if (m_hWnd) return;
+    SetWindowLayer(kLayerBoard);
     Create(0, WS_POPUP, WS_EX_TOPMOST, 0, 0, 0, 0);
     SendMessage(WM_INITDIALOG);
 }

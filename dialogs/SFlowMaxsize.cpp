@@ -10,6 +10,7 @@ SFlowMaxsize::~SFlowMaxsize() {
 
 void SFlowMaxsize::CreateOver(HWND owner) {
     // Input passes through: the preview below gets every click directly.
+    SetWindowLayer(kLayerHint);
     Create(owner, WS_POPUP, WS_EX_TRANSPARENT, 0, 0, 0, 0);
     SendMessage(WM_INITDIALOG);
     m_tip = FindChildByName(L"wnd_tip");

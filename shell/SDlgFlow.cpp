@@ -51,6 +51,7 @@ SDlgFlow::SDlgFlow() : SDlgBaseWnd(L"LAYOUT:XML_FLOW") {}
 
 void SDlgFlow::CreateHidden() {
     if (m_hWnd) return;
+    SetWindowLayer(kLayerBall);
     if (!Create(0, WS_POPUP, WS_EX_TOOLWINDOW | WS_EX_TOPMOST)) return;
     // Window managers keep managed windows on screen; the tucked bar lies
     // mostly beyond the edge, so it is left unmanaged and raised by us.

@@ -178,10 +178,14 @@ void SDlgMain::OnHotkey(int id) {
             break;
         case 6: OnCameraHotkey(builder); break;
         case 7:
-            if (IsWindowVisible())
+            if (IsWindowVisible()) {
                 ShowWindow(SW_HIDE);
-            else
+            } else {
+                // Shown through the kit first: mapped behind its back the
+                // window would stay unpainted.
+                ShowWindow(SW_SHOWNORMAL);
                 ActivateExistingWindow(XWnd(GetNativeWindowId()));
+            }
             break;
         case 8:
             if (builder) builder->Screenshot();

@@ -7,6 +7,7 @@ SDlgShinig::SDlgShinig() : SDlgBaseWnd(L"LAYOUT:dlg_shining") {}
 void SDlgShinig::CreateHidden() {
     if (m_hWnd) return;
     // Clicks go through: the veil must not take the user's next click.
+    SetWindowLayer(kLayerBoard);
     if (!Create(0, WS_POPUP, WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE | WS_EX_TRANSPARENT)) return;
     SendMessage(WM_INITDIALOG);
     ShowWindow(SW_HIDE);

@@ -14,6 +14,7 @@ SDlgTipMsg::~SDlgTipMsg() {
 
 bool SDlgTipMsg::CreateHidden() {
     if (m_hWnd) return true;
+    SetWindowLayer(kLayerPrompt);
     if (!Create(0, WS_POPUP, WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE)) return false;
     SendMessage(WM_INITDIALOG);
     ShowWindow(SW_HIDE);

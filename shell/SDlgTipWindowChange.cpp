@@ -34,6 +34,7 @@ BOOL SDlgTipWindowChange::OnInitDialog(HWND, LPARAM) {
     m_chkShow = FindChildByName(L"chk_show");
     auto* tab = dynamic_cast<STabCtrl*>(m_tabMain);
     if (m_modeless) {
+        SetWindowLayer(kLayerPrompt);
         CModalWndStack::Instance()->AddTopWnd(m_hWnd);
         if (tab) tab->SetCurSel(1);
     } else {
@@ -60,6 +61,8 @@ void SDlgTipWindowChange::OnBtnClose() {
 }
 
 void SDlgTipWindowChange::OnBtnStop() {
+    // The recording it asks about ends: the prompt goes with it at once.
+    if (m_modeless) ShowWindow(SW_HIDE);
     HWND main = SApplication::getSingleton().GetMainWnd();
     if (main) ::SOUI::PostMessage(main, WM_COMMAND, kCmdStopRecord, 0);
 }
@@ -89,12 +92,19 @@ void SDlgTipWindowChange::WatchXWindow(XWnd watched, const std::wstring& classNa
     auto task = std::make_shared<CTaskObserve>(WndHandle(m_hWnd), watched, rc, className, title, programPath);
     task->SetTimings(m_firstWait, m_period);
     m_tasks.StopAll(true);
+    m_watching = true;
     m_tasks.AddTask(L"Detect", task);
 }
 
-void SDlgTipWindowChange::StopWatch() { m_tasks.StopAll(true); }
+void SDlgTipWindowChange::StopWatch() {
+    m_watching = false;
+    m_tasks.StopAll(true);
+    // The prompt belongs to the recording being watched: it never outlives it.
+    if (m_modeless && m_hWnd) ShowWindow(SW_HIDE);
+}
 
 LRESULT SDlgTipWindowChange::OnWindowChanged(UINT, WPARAM, LPARAM lp) {
+    if (!m_watching) return 0;
     ShowWindow(SW_SHOW);
     SetForegroundWindow();
     SetWindowPos(HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOOWNERZORDER);

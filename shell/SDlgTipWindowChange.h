@@ -67,6 +67,8 @@ private:
     bool m_modeless;
     CFileSetting* m_settings;
     CMgrThreadTask m_tasks;
+    // A report the watch posted just before it was stopped is stale.
+    bool m_watching = false;
     SOUI::SWindow* m_tabMain = nullptr;
     SOUI::SWindow* m_chkShow = nullptr;
     std::chrono::milliseconds m_firstWait{4000}, m_period{200};

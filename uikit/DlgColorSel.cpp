@@ -16,6 +16,7 @@ int CDlgColorSel::DoModal(SOUI::HWND owner) {
     CModalWndStack::Instance()->Push(this);
     bool chosen = dlg.Show(owner);
     CModalWndStack::Instance()->Remove(this);
+    CModalWndStack::Instance()->HandBack(owner);
     m_shown = nullptr;
     m_custom = dlg.GetCustomColors();
     if (m_cancelled) return 0;

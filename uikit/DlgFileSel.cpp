@@ -26,6 +26,7 @@ int CDlgFileSel::DoModal(SOUI::HWND owner) {
     CModalWndStack::Instance()->Push(this);
     bool accepted = dlg.Show(owner);
     CModalWndStack::Instance()->Remove(this);
+    CModalWndStack::Instance()->HandBack(owner);
     m_shown = nullptr;
     if (m_cancelled || !accepted) return 100;
     for (const auto& r : dlg.GetResults()) {

@@ -1,6 +1,12 @@
 #include "uikit/ModalWndStack.h"
 
 #include "platform/soui/SHostWnd.h"
+#include "uikit/SDlgBase.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
 
 #include <algorithm>
 
@@ -83,4 +89,35 @@ void CModalWndStack::MakeDialogsTopmost() {
         if (HWND h = (*r)->GetHwnd())
             if (auto* host = dynamic_cast<SOUI::SHostWnd*>(SOUI::handles::Lookup(h)))
                 host->ModifyExStyle(0, SOUI::WS_EX_TOPMOST);
+}
+
+void CModalWndStack::HandBack(HWND owner) {
+    auto top = [](HWND h) -> QWidget* {
+        auto* host = dynamic_cast<SOUI::SHostWnd*>(SOUI::handles::Lookup(h));
+        QWidget* w = host ? host->GetHostWidget() : nullptr;
+        return w ? w->window() : nullptr;
+    };
+    QWidget* newest = nullptr;
+    for (IDlgRecall* d : m_dialogs) {
+        HWND h = d->GetHwnd();
+        if (!ShownNormally(h)) continue;
+        if (auto* base = dynamic_cast<SOUI::SDlgBase*>(d); base && base->GetMask())
+            if (QWidget* m = base->GetMask()->GetHostWidget(); m && m->isWindow() && m->isVisible()) m->raise();
+        if (QWidget* w = top(h)) {
+            w->raise();
+            newest = w;
+        }
+    }
+    if (!newest && ShownNormally(owner)) newest = top(owner);
+    if (newest) {
+        newest->raise();
+        newest->activateWindow();
+        // Some window managers hand the focus on when the closed window goes,
+        // after our request: asked again once they are done, if still needed.
+        QPointer<QWidget> keep(newest);
+        for (int ms : {150, 500})
+            QTimer::singleShot(ms, newest, [keep] {
+                if (keep && keep->isVisible() && QApplication::activeWindow() != keep) keep->activateWindow();
+            });
+    }
 }

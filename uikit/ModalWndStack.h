@@ -30,6 +30,12 @@ public:
     SOUI::HWND GetTopOwner() const;
     // Every open dialog, newest first, is kept above other windows.
     void MakeDialogsTopmost();
+    // After a modal run over owner has ended: the dialogs still open are
+    // raised in their order (each above its mask) and the newest gets the
+    // keyboard; with none left, the owner does, when it is shown. Left to
+    // itself the window manager hands the focus to whatever it likes, and a
+    // window below the dialog that locks it would keep it.
+    void HandBack(SOUI::HWND owner);
 
 private:
     std::vector<IDlgRecall*> m_dialogs;

@@ -55,6 +55,7 @@ int SDlgBase::DoModalOnTop() {
 }
 
 int SDlgBase::DoModal(HWND owner) {
+    SetWindowLayer(kLayerPrompt);
     CModalWndStack::Instance()->Push(this);
     m_modalOwner = owner == GetDesktopWindow() ? 0 : owner;
     bool hadFocus = HasFocus(owner);
@@ -72,6 +73,8 @@ int SDlgBase::DoModal(HWND owner) {
     if (stack->IsEmpty() && m_modalOwner)
         for (HWND h : stack->GetTopWnds())
             if (h == m_modalOwner) ::SOUI::EnableWindow(h, TRUE);
+    // The owner gets the keyboard back only when it had it.
+    stack->HandBack(hadFocus ? m_modalOwner : 0);
     return result;
 }
 
@@ -166,6 +169,8 @@ int SDlgBase::RunOverMask() {
     if (!m_ended && m_hWnd) {
         CenterOnWindow(m_mask->m_hWnd);
         ShowWindow(SW_SHOW);
+        // A modal dialog is where the user works now: on top, with the keyboard.
+        SetForegroundWindow();
         ActivateForInput(GetHostWidget());
         QEventLoop loop;
         m_loop = &loop;

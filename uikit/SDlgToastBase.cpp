@@ -8,6 +8,7 @@ using namespace SOUI;
 
 bool SDlgToastBase::CreateHidden() {
     if (m_hWnd) return true;
+    SetWindowLayer(kLayerPrompt);
     if (!Create(0, WS_POPUP, WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE | WS_EX_TOPMOST, 0, 0, 0, 0)) return false;
     // A notice the window manager neither places nor focuses.
     if (QWidget* w = GetHostWidget())

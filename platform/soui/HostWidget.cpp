@@ -33,6 +33,8 @@ void HostWidget::moveEvent(QMoveEvent*) {
 
 void HostWidget::showEvent(QShowEvent*) {
     if (isWindow()) {
+        // Shown (again): our own windows go back into their order.
+        if (auto* app = SApplication::getSingletonPtr()) app->ScheduleRestack();
         // Qt may miss where the window manager placed a new window; checked
         // while the placement settles.
         for (int ms : {200, 700, 1500, 3000})

@@ -146,6 +146,10 @@ public:
     // Makes Qt's idea of a shown top-level's place agree with the server's.
     // True when they differed and Qt was told.
     bool SyncWindowPosition(QWidget* top) const;
+    // Puts the shown top-levels that have a window layer in their order
+    // (SHostWnd::SetWindowLayer); soon, after the current event, and again
+    // until the server shows that order.
+    void ScheduleRestack();
 
 private:
     QApplication* m_qapp = nullptr;

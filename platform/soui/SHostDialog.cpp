@@ -24,6 +24,8 @@ int SHostDialog::DoModal(HWND owner) {
     if (!m_ended && m_hWnd) {
         CenterWindow(owner);
         ShowWindow(SW_SHOW);
+        // A modal dialog is where the user works now: on top, with the keyboard.
+        SetForegroundWindow();
         ActivateForInput(GetHostWidget());
         bool ownerWasEnabled = ow && ow->isEnabled();
         if (ow) ow->setEnabled(false);

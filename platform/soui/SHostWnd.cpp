@@ -76,8 +76,13 @@ HWND SHostWnd::CreateEx(HWND owner, DWORD style, DWORD exStyle, int x, int y, in
         // Mouse-through also keeps the window manager's frame away: the frame
         // would take the clicks the window lets through.
         if (exStyle & WS_EX_TRANSPARENT) f |= Qt::WindowTransparentForInput | Qt::X11BypassWindowManagerHint;
+        // Never focused, not even by a window manager looking for a window to
+        // hand the focus to when another one goes.
+        if (exStyle & WS_EX_NOACTIVATE) {
+            m_widget->setAttribute(Qt::WA_ShowWithoutActivating);
+            f |= Qt::WindowDoesNotAcceptFocus;
+        }
         m_widget->setWindowFlags(f);
-        if (exStyle & WS_EX_NOACTIVATE) m_widget->setAttribute(Qt::WA_ShowWithoutActivating);
         // Translucency needs a compositor; without one the window stays opaque.
         if (m_translucent && app->HasCompositor()) m_widget->setAttribute(Qt::WA_TranslucentBackground);
         if (m_alpha < 255) m_widget->setWindowOpacity(m_alpha / 255.0);
@@ -314,11 +319,7 @@ BOOL SHostWnd::SetWindowPos(HWND after, int x, int y, int cx, int cy, UINT flags
     if (!m_widget) return FALSE;
     if (!(flags & SWP_NOZORDER) && !m_widget->parentWidget() && (after == HWND_TOPMOST || after == HWND_NOTOPMOST)) {
         bool top = after == HWND_TOPMOST;
-        if (bool(m_widget->windowFlags() & Qt::WindowStaysOnTopHint) != top) {
-            bool vis = m_widget->isVisible();
-            m_widget->setWindowFlag(Qt::WindowStaysOnTopHint, top);  // re-shows
-            if (vis) m_widget->show();
-        }
+        SetStaysOnTop(top);
         if (top)
             m_exStyle |= WS_EX_TOPMOST;
         else
@@ -334,6 +335,8 @@ BOOL SHostWnd::SetWindowPos(HWND after, int x, int y, int cx, int cy, UINT flags
     if (flags & SWP_SHOWWINDOW) ShowWindow((flags & SWP_NOACTIVATE) ? SW_SHOWNA : SW_SHOW);
     if (flags & SWP_HIDEWINDOW) m_widget->hide();
     if (!(flags & SWP_NOZORDER) && after == HWND_TOP) m_widget->raise();
+    if (!(flags & SWP_NOZORDER) && !m_widget->parentWidget() && (after == HWND_TOP || after == HWND_TOPMOST))
+        if (auto* app = SApplication::getSingletonPtr()) app->ScheduleRestack();
     return TRUE;
 }
 
@@ -374,6 +377,27 @@ void SHostWnd::CenterWindow(HWND parent) {
     m_widget->move(area.center() - QPoint(m_widget->width() / 2, m_widget->height() / 2));
 }
 
+void SHostWnd::SetStaysOnTop(bool top) {
+    if (!m_widget || m_widget->parentWidget() || bool(m_widget->windowFlags() & Qt::WindowStaysOnTopHint) == top)
+        return;
+    Qt::WindowFlags f = m_widget->windowFlags();
+    f.setFlag(Qt::WindowStaysOnTopHint, top);
+    if (QWindow* handle = m_widget->windowHandle()) {
+        // Told to the window system directly: changing the widget's flags
+        // would make a new native window and lose what draws into the old one.
+        m_widget->overrideWindowFlags(f);
+        handle->setFlags(f);
+    } else {
+        m_widget->setWindowFlags(f);
+    }
+}
+
+void SHostWnd::SetWindowLayer(int layer) {
+    m_layer = layer;
+    if (m_widget && m_widget->isVisible())
+        if (auto* app = SApplication::getSingletonPtr()) app->ScheduleRestack();
+}
+
 void SHostWnd::SetWindowText(const SStringW& text) {
     m_title = text;
     if (m_widget) m_widget->setWindowTitle(ToQString(text));
@@ -392,6 +416,7 @@ void SHostWnd::SetForegroundWindow() {
     if (!m_widget) return;
     m_widget->raise();
     m_widget->activateWindow();
+    if (auto* app = SApplication::getSingletonPtr()) app->ScheduleRestack();
 }
 
 DWORD SHostWnd::GetStyle() const {

@@ -217,6 +217,24 @@ public:
     T* FindChildByName2(const SStringW& name, int depth = -1) const {
         return m_root ? m_root->FindChildByName2<T>(name, depth) : nullptr;
     }
+    // The program's own stacking of its top-levels, lowest first. Shown
+    // windows of a layer stay above every shown window of a lower one
+    // whenever any of them is shown or raised; kLayerNone leaves a window to
+    // the window manager. A hint is kept right above its owner instead.
+    enum WindowLayer {
+        kLayerNone = -1,
+        kLayerBall = 1,       // the floating ball
+        kLayerBoard = 2,      // full-screen overlays and boards
+        kLayerMagnifier = 3,  // the region magnifier
+        kLayerToolbar = 4,    // toolbars and their pop-ups
+        kLayerPrompt = 5,     // modal prompts
+        kLayerHint = 100,     // above its owner only, hidden with it
+    };
+    void SetWindowLayer(int layer);
+    // Always on top or not, keeping the native window (a video surface in it
+    // stays attached).
+    void SetStaysOnTop(bool top);
+    int GetWindowLayer() const { return m_layer; }
     const SStringW& GetName() const { return m_hostName; }
     const SStringW& GetLayoutId() const { return m_layoutId; }
     SStringW GetTrCtx() const { return m_trCtx.empty() ? m_hostName : m_trCtx; }
@@ -311,6 +329,7 @@ protected:
     bool m_resizable = false, m_translucent = false, m_toolWindow = false, m_appWnd = true;
     int m_resizeMargin = 4;
     int m_alpha = 255;
+    int m_layer = kLayerNone;
     std::shared_ptr<SSkinPool> m_skinPool;
     std::shared_ptr<SStylePool> m_stylePool;
     std::map<uintptr_t, int> m_timers;  // kit id -> Qt id

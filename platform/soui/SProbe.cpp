@@ -65,7 +65,9 @@ QString Pixels(QWidget* top, int cols, int rows) {
     QImage img = top->grab().toImage().convertToFormat(QImage::Format_ARGB32);
     std::vector<QRect> native;
     for (QWidget* w : top->findChildren<QWidget*>())
-        if (w->internalWinId() && w->isVisible()) native.emplace_back(w->mapTo(top, QPoint(0, 0)), w->size());
+        // A host inside the window (a video preview) draws on its own.
+        if (w->property("soui_host").isValid() && w->isVisible())
+            native.emplace_back(w->mapTo(top, QPoint(0, 0)), w->size());
     QPoint origin = top->mapToGlobal(QPoint(0, 0));
     QString out;
     for (int r = 0; r < rows; ++r)
@@ -74,7 +76,7 @@ QString Pixels(QWidget* top, int cols, int rows) {
             if (!img.rect().contains(p)) continue;
             if (std::any_of(native.begin(), native.end(), [&](const QRect& n) { return n.contains(p); })) continue;
             QRgb px = img.pixel(p);
-            if (qAlpha(px) < 255) continue;
+            if (qAlpha(px) == 0) continue;
             out += QStringLiteral("%1 %2 %3\n")
                        .arg(origin.x() + p.x())
                        .arg(origin.y() + p.y())

@@ -2,15 +2,19 @@
 // macros clash with Qt's names.
 #include "platform/soui/SApp.h"
 #include "platform/soui/SFocus.h"
+#include "platform/soui/SHostWnd.h"
 
 #include <QApplication>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QRect>
-#include <QTimer>
 #include <QVariant>
 #include <QWidget>
+#include <QTimer>
 #include <QWindow>
+
+#include <algorithm>
+#include <vector>
 
 #include <cmath>
 
@@ -134,6 +138,144 @@ bool SApplication::SyncWindowPosition(QWidget* top) const {
     XSendEvent(dpy, id, False, StructureNotifyMask, &ev);
     XFlush(dpy);
     return true;
+}
+
+// --- the program's own stacking of its top-levels ---
+
+namespace {
+
+struct Layered {
+    SHostWnd* host;
+    QWidget* top;
+    int layer;
+    Window xid;
+    Window frame;
+    int index;  // in the root's stacking, bottom first
+    bool overrideRedirect;
+};
+
+Window FrameOf(Display* dpy, Window w, Window root) {
+    for (int depth = 0; w && depth < 32; ++depth) {
+        Window r = 0, parent = 0, *kids = nullptr;
+        unsigned n = 0;
+        if (!XQueryTree(dpy, w, &r, &parent, &kids, &n)) return 0;
+        if (kids) XFree(kids);
+        if (parent == root) return w;
+        w = parent;
+    }
+    return 0;
+}
+
+QWidget* OwnerTop(QWidget* top, const std::vector<QWidget*>& tops) {
+    QWindow* parent = top->windowHandle() ? top->windowHandle()->transientParent() : nullptr;
+    for (QWidget* t : tops)
+        if (parent && t->windowHandle() == parent) return t;
+    return nullptr;
+}
+
+// One look at the server, and with apply one pass of putting things in order.
+// True when the order already held.
+bool RestackPass(Display* dpy, bool apply) {
+    const Window root = DefaultRootWindow(dpy);
+    XSync(dpy, False);
+    Window r = 0, parent = 0, *kids = nullptr;
+    unsigned n = 0;
+    if (!XQueryTree(dpy, root, &r, &parent, &kids, &n)) return true;
+    std::vector<Window> order(kids, kids + n);
+    if (kids) XFree(kids);
+    auto indexOf = [&](Window w) {
+        auto it = std::find(order.begin(), order.end(), w);
+        return it == order.end() ? -1 : int(it - order.begin());
+    };
+
+    std::vector<QWidget*> tops;
+    std::vector<Layered> layered, hints;
+    for (HWND h : handles::All()) {
+        auto* host = dynamic_cast<SHostWnd*>(handles::Lookup(h));
+        QWidget* w = host ? host->GetHostWidget() : nullptr;
+        if (!w || !w->isWindow() || !w->windowHandle()) continue;
+        tops.push_back(w);
+        if (host->GetWindowLayer() == SHostWnd::kLayerNone || !w->isVisible() || w->isMinimized()) continue;
+        const Window xid = static_cast<Window>(w->winId());
+        const Window frame = FrameOf(dpy, xid, root);
+        XWindowAttributes wa{};
+        if (!frame || !XGetWindowAttributes(dpy, xid, &wa) || wa.map_state != IsViewable) continue;
+        Layered l{host, w, host->GetWindowLayer(), xid, frame, indexOf(frame), wa.override_redirect != 0};
+        (l.layer == SHostWnd::kLayerHint ? hints : layered).push_back(l);
+    }
+    std::stable_sort(layered.begin(), layered.end(), [](const Layered& a, const Layered& b) {
+        return a.layer != b.layer ? a.layer < b.layer : a.index < b.index;
+    });
+    bool ordered = true;
+    for (size_t i = 1; i < layered.size(); ++i)
+        if (layered[i].index < layered[i - 1].index) ordered = false;
+    // A hint sits on its owner: above it, below whatever is above the owner.
+    struct HintPlace {
+        Layered hint;
+        Window ownerFrame;
+    };
+    std::vector<HintPlace> hintPlaces;
+    for (const Layered& h : hints) {
+        QWidget* owner = OwnerTop(h.top, tops);
+        const bool ownerShown = owner && owner->isVisible() && !owner->isMinimized();
+        if (!ownerShown) {
+            if (apply) h.top->hide();
+            ordered = false;
+            continue;
+        }
+        const Window ownerFrame = FrameOf(dpy, static_cast<Window>(owner->winId()), root);
+        const int at = indexOf(ownerFrame);
+        if (h.index < at ||
+            (h.index > at + 1 && std::any_of(order.begin() + at + 1, order.begin() + h.index, [&](Window w) {
+                 XWindowAttributes wa{};
+                 return XGetWindowAttributes(dpy, w, &wa) && wa.map_state == IsViewable;
+             })))
+            ordered = false;
+        hintPlaces.push_back({h, ownerFrame});
+    }
+    if (ordered || !apply) return ordered;
+
+    // Prompts rise above our always-on-top windows only while one is shown.
+    bool anyAbove = std::any_of(layered.begin(), layered.end(), [](const Layered& l) {
+        return l.layer >= SHostWnd::kLayerBall && l.layer < SHostWnd::kLayerPrompt;
+    });
+    for (const Layered& l : layered) {
+        if (l.layer == SHostWnd::kLayerPrompt && !l.overrideRedirect &&
+            bool(l.top->windowFlags() & Qt::WindowStaysOnTopHint) != anyAbove)
+            l.host->SetStaysOnTop(anyAbove);
+        XRaiseWindow(dpy, l.xid);
+    }
+    for (const HintPlace& p : hintPlaces) {
+        XWindowChanges ch{};
+        ch.sibling = p.ownerFrame;
+        ch.stack_mode = Above;
+        XConfigureWindow(dpy, p.hint.xid, CWSibling | CWStackMode, &ch);
+    }
+    XFlush(dpy);
+    return false;
+}
+
+}  // namespace
+
+void SApplication::ScheduleRestack() {
+    static bool pending = false;
+    static int tries = 0;
+    tries = 0;
+    if (pending || !m_eventFilter) return;
+    pending = true;
+    // Checked again while the window manager catches up with the raises; it
+    // stops as soon as the server shows the order, or after a few tries.
+    struct Runner {
+        static void Run(SApplication* app) {
+            auto* dpy = static_cast<Display*>(app->GetX11Display());
+            if (!dpy || RestackPass(dpy, true) || ++tries > 8) {
+                pending = false;
+                return;
+            }
+            QTimer::singleShot(40, app->m_eventFilter, [app] { Run(app); });
+        }
+    };
+    QTimer::singleShot(0, m_eventFilter, [this] { Runner::Run(this); });
 }
 
 void ActivateForInput(QWidget* top) {

@@ -114,7 +114,7 @@ class XServer:
 
 def grab_root(path):
     """A grab of the whole screen: the PNG at path, pixels as a function."""
-    raw = subprocess.run(["import", "-silent", "-window", "root", "ppm:-"], check=True,
+    raw = subprocess.run(["import", "-silent", "-window", "root", "-depth", "8", "ppm:-"], check=True,
                          stdout=subprocess.PIPE).stdout
     # P6 <w> <h> <max>\n<rgb...>
     parts, pos = [], 0
@@ -305,7 +305,14 @@ class Session:
     # --- acting ---
 
     def rect(self, what, wait_s=None):
-        return self.until("element %s shown" % what, lambda: self.probe.rect(what), wait_s)
+        """Where the element is, once it has stopped moving (pages slide in)."""
+        seen = []
+
+        def settled():
+            r = self.probe.rect(what)
+            seen.append(r)
+            return r if r and len(seen) >= 3 and seen[-2] == r and seen[-3] == r else None
+        return self.until("element %s shown" % what, settled, wait_s)
 
     def click(self, what, dx=None, dy=None, double=False):
         x, y, w, h = self.rect(what)
@@ -350,7 +357,11 @@ class Session:
         def cond():
             h = self.host(layout)
             f = self.x.focus()
-            return bool(h and f > 1 and self.x.frame_of(f) == self.x.frame_of(h["xid"]))
+            ok = bool(h and f > 1 and self.x.frame_of(f) == self.x.frame_of(h["xid"]))
+            if not ok:
+                owner = [x["layout"] for x in self.probe.hosts() if self.x.frame_of(x["xid"]) == self.x.frame_of(f)]
+                self.why = "the focus is in %s (%s)" % (hex(f), owner[0] if owner else "none of ours")
+            return ok
         return cond
 
     def painted(self, layout, share=0.85):
@@ -364,8 +375,8 @@ class Session:
                 return False
             screen = grab_root(None)
             good = sum(1 for x, y, c in want if _close(screen(x, y), c))
-            self.last_share = good / len(want)
-            return self.last_share >= share
+            self.why = "%d of %d points as the window paints them" % (good, len(want))
+            return good >= share * len(want)
         return cond
 
     def draws(self, what):
@@ -405,10 +416,11 @@ class Session:
         """One step: every check holds (waiting up to the deadline); a labelled shot either way."""
         failed = None
         for what, cond in checks:
+            self.why = ""
             try:
                 self.until(what, cond, wait_s)
             except JourneyFailed as e:
-                failed = str(e)
+                failed = str(e) + (": " + self.why if self.why else "")
                 break
         shot = os.path.join(self.dir, "%02d.png" % (len(self.shots) + 1))
         try:
