@@ -8,6 +8,7 @@
 #include "common/WindowHelpers.h"
 #include "core/BllMain.h"
 #include "core/ModeList.h"
+#include "dialogs/SDlgPaintTool.h"
 #include "engine/IRecTask.h"
 #include "modes/DisplayEnum.h"
 
@@ -77,6 +78,11 @@ void SDlgCropView::OnMoving(RECT* proposed) {
     if (CModeList* modes = CBllMain::Instance()->GetModeList())
         if (IRecTask* scene = modes->GetCurScene())
             scene->SetCropOfType(0, crop.left, crop.top, crop.right, crop.bottom);
+    // The drawing stays on what is recorded: the overlay takes the new region.
+    if (m_paintTool) {
+        const int b = ScalePercent(kBorder, GetScale());
+        m_paintTool->MoveTo(CRect(rc.left + b, rc.top + b, rc.right - b, rc.bottom - b));
+    }
     *proposed = rc;
 }
 

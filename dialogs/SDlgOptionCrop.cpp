@@ -72,6 +72,21 @@ SDlgOptionCrop::SDlgOptionCrop(IRecTask* scene) : SDlgBase(L"LAYOUT:XML_MONITORD
 
 SDlgOptionCrop::~SDlgOptionCrop() { m_magnifier.Close(); }
 
+void SDlgOptionCrop::SetInitialRegion(const CRect& onScreen) {
+    const CPoint centre = onScreen.CenterPoint();
+    for (const auto& [index, m] : s_screenMonitors)
+        if (m.PtInRect(centre)) {
+            m_monitorIndex = index;
+            break;
+        }
+    const CRect& m = s_screenMonitors[m_monitorIndex];
+    CRect region(std::max(onScreen.left, m.left), std::max(onScreen.top, m.top), std::min(onScreen.right, m.right),
+                 std::min(onScreen.bottom, m.bottom));
+    if (region.IsRectEmpty()) return;  // not on any monitor: keep the default
+    region.OffsetRect(-s_bounds.left, -s_bounds.top);
+    m_region = region;
+}
+
 CRect SDlgOptionCrop::InitialRegion(int w, int h, bool hasSource, const CRecRect& crop) {
     if (!hasSource) return CRect(0, 0, w, h);
     if (crop.left || crop.top || crop.right || crop.bottom)
@@ -337,6 +352,14 @@ namespace ombrilo::dialogs {
 
 int RunRegionDialog(IRecTask* scene, CRegionChoice& choice, HWND owner) {
     SDlgOptionCrop dlg(scene);
+    const int result = dlg.DoModal(owner);
+    if (result == 101) dlg.GetChoice(choice);
+    return result;
+}
+
+int RunRegionDialogAt(const CRect& onScreen, CRegionChoice& choice, HWND owner) {
+    SDlgOptionCrop dlg(nullptr);
+    dlg.SetInitialRegion(onScreen);
     const int result = dlg.DoModal(owner);
     if (result == 101) dlg.GetChoice(choice);
     return result;

@@ -33,6 +33,10 @@ public:
     explicit SDlgOptionCrop(IRecTask* scene);
     ~SDlgOptionCrop() override;
 
+    // Starts from a region on screen instead of the scene's (the task dialog
+    // keeps its own); its monitor is the one that holds its centre.
+    void SetInitialRegion(const SOUI::CRect& onScreen);
+
     // Meaningful after 101.
     SOUI::CRect GetRegionOnMonitor() const;
     SOUI::CRect GetRegionOnScreen() const;
@@ -102,4 +106,6 @@ namespace ombrilo::dialogs {
 // The region dialog, modal over owner: 101 with the choice filled, 102
 // cancelled, 100 closed by the modal stack.
 int RunRegionDialog(IRecTask* scene, CRegionChoice& choice, SOUI::HWND owner = 0);
+// The same, starting from a region on screen.
+int RunRegionDialogAt(const SOUI::CRect& onScreen, CRegionChoice& choice, SOUI::HWND owner);
 }  // namespace ombrilo::dialogs

@@ -2,6 +2,7 @@
 // Typed interfaces of the window, camera, audio-device and click-sound
 // sources.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -32,8 +33,30 @@ public:
     virtual bool GetCursor() = 0;
 };
 
+// One adjustable setting of a camera (brightness, white balance, focus, ...).
+struct CameraControl {
+    enum Type : int { kInteger = 1, kBoolean = 2, kMenu = 3, kIntegerMenu = 9 };
+    uint32_t id = 0;
+    std::string name;
+    int type = kInteger;
+    int minimum = 0, maximum = 0, step = 1, defaultValue = 0, value = 0;
+    bool readOnly = false;
+    std::vector<std::pair<int, std::string>> menu;  // index and label
+};
+
 class IRecSrcDShow : public IRecSrc {
 public:
+    // The program's settings dialog of a camera's controls; ShowConfigDialog
+    // runs it (nothing without one).
+    using ConfigDialogRunner = std::function<void(IRecSrcDShow* camera)>;
+    static void SetConfigDialogRunner(ConfigDialogRunner runner);
+    static const ConfigDialogRunner& GetConfigDialogRunner();
+    // The device's controls with their current values (empty without a
+    // device); SetControl applies one and keeps it with the camera's
+    // settings for the next runs.
+    virtual std::vector<CameraControl> GetControls() { return {}; }
+    virtual bool SetControl(uint32_t id, int value) { return false; }
+
     // Address of the preview's frame sink (see the camera module's
     // RecFrameSink.h); 64 bits, as an address does not fit in an int here.
     virtual void SetTransportImageData(int64_t sink) = 0;

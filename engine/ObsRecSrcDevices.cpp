@@ -1,7 +1,12 @@
 #include "engine/ObsRecSrcDevices.h"
 
 #include <climits>
+#include <cstdlib>
+#include <map>
 
+#include "common/DataFolder.h"
+#include "common/FileIni.h"
+#include "common/StrConv.h"
 #include "platform/modules/ModuleKeys.h"
 
 namespace keys = ombrilo::keys;
@@ -19,7 +24,47 @@ int LeadingNumber(const std::string& text, size_t pos) {
     return static_cast<int>(v);
 }
 
+IRecSrcDShow::ConfigDialogRunner& ConfigRunner() {
+    static IRecSrcDShow::ConfigDialogRunner runner;
+    return runner;
+}
+
+// A device's kept controls: "id=value;id=value" under the device's section.
+std::map<uint32_t, int> LoadKeptControls(const std::string& device) {
+    std::map<uint32_t, int> out;
+    std::wstring text;
+    if (device.empty()) return out;
+    ProfileReadString(CObsRecSrcDShow::GetControlStorePath(), StrU82W(device), L"controls", text);
+    std::string all = StrW2U8(text);
+    for (size_t at = 0; at < all.size();) {
+        size_t end = all.find(';', at);
+        std::string pair = all.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        size_t eq = pair.find('=');
+        if (eq != std::string::npos) {
+            char* stop = nullptr;
+            unsigned long id = std::strtoul(pair.c_str(), &stop, 10);
+            if (stop == pair.c_str() + eq && id > 0 && id <= UINT32_MAX)
+                out[static_cast<uint32_t>(id)] = static_cast<int>(std::strtol(pair.c_str() + eq + 1, nullptr, 10));
+        }
+        if (end == std::string::npos) break;
+        at = end + 1;
+    }
+    return out;
+}
+
+void KeepControls(const std::string& device, const std::map<uint32_t, int>& values) {
+    std::wstring text;
+    for (const auto& [id, value] : values) {
+        if (!text.empty()) text += L";";
+        text += std::to_wstring(id) + L"=" + std::to_wstring(value);
+    }
+    ProfileWriteString(CObsRecSrcDShow::GetControlStorePath(), StrU82W(device), L"controls", text);
+}
+
 }  // namespace
+
+void IRecSrcDShow::SetConfigDialogRunner(ConfigDialogRunner runner) { ConfigRunner() = std::move(runner); }
+const IRecSrcDShow::ConfigDialogRunner& IRecSrcDShow::GetConfigDialogRunner() { return ConfigRunner(); }
 
 // ------------------------------------------------------------------ window
 
@@ -120,7 +165,67 @@ void CObsRecSrcDShow::PressButton(const char* name) {
     obs_properties_destroy(props);
 }
 
-void CObsRecSrcDShow::ShowConfigDialog() { PressButton(keys::kVideoConfig); }
+void CObsRecSrcDShow::ShowConfigDialog() {
+    PressButton(keys::kVideoConfig);
+    // The module shows nothing itself: the program's dialog of the controls.
+    if (ConfigRunner()) ConfigRunner()(this);
+}
+
+std::wstring CObsRecSrcDShow::GetControlStorePath() { return GetConfigFolder() + L"config-camera.ini"; }
+
+std::vector<CameraControl> CObsRecSrcDShow::GetControls() {
+    std::vector<CameraControl> out;
+    if (!holder || !holder->Get()) return out;
+    calldata_t cd = {};
+    proc_handler_call(obs_source_get_proc_handler(holder->Get()), keys::kProcGetCameraControls, &cd);
+    const char* json = calldata_string(&cd, "json");
+    obs_data_t* root = json ? obs_data_create_from_json(json) : nullptr;
+    calldata_free(&cd);
+    if (!root) return out;
+    obs_data_array_t* list = obs_data_get_array(root, "controls");
+    for (size_t i = 0; list && i < obs_data_array_count(list); ++i) {
+        obs_data_t* o = obs_data_array_item(list, i);
+        CameraControl c;
+        c.id = static_cast<uint32_t>(obs_data_get_int(o, "id"));
+        c.name = obs_data_get_string(o, "name");
+        c.type = static_cast<int>(obs_data_get_int(o, "type"));
+        c.minimum = static_cast<int>(obs_data_get_int(o, "min"));
+        c.maximum = static_cast<int>(obs_data_get_int(o, "max"));
+        c.step = static_cast<int>(obs_data_get_int(o, "step"));
+        c.defaultValue = static_cast<int>(obs_data_get_int(o, "default"));
+        c.value = static_cast<int>(obs_data_get_int(o, "value"));
+        c.readOnly = obs_data_get_bool(o, "read_only");
+        obs_data_array_t* menu = obs_data_get_array(o, "menu");
+        for (size_t m = 0; menu && m < obs_data_array_count(menu); ++m) {
+            obs_data_t* item = obs_data_array_item(menu, m);
+            c.menu.push_back({static_cast<int>(obs_data_get_int(item, "index")), obs_data_get_string(item, "label")});
+            obs_data_release(item);
+        }
+        obs_data_array_release(menu);
+        out.push_back(std::move(c));
+        obs_data_release(o);
+    }
+    obs_data_array_release(list);
+    obs_data_release(root);
+    return out;
+}
+
+bool CObsRecSrcDShow::SetControl(uint32_t id, int value) {
+    if (!holder || !holder->Get()) return false;
+    calldata_t cd = {};
+    calldata_set_int(&cd, "id", id);
+    calldata_set_int(&cd, "value", value);
+    proc_handler_call(obs_source_get_proc_handler(holder->Get()), keys::kProcSetCameraControl, &cd);
+    const bool ok = calldata_bool(&cd, "ok");
+    calldata_free(&cd);
+    if (ok) {
+        const std::string device = GetDeviceId();
+        std::map<uint32_t, int> kept = LoadKeptControls(device);
+        kept[id] = value;
+        KeepControls(device, kept);
+    }
+    return ok;
+}
 
 void CObsRecSrcDShow::SetActive(bool on) {
     // The module toggles on each press, so press only on a change.
@@ -128,7 +233,17 @@ void CObsRecSrcDShow::SetActive(bool on) {
 }
 
 void CObsRecSrcDShow::SetDeviceId(std::string id) {
-    if (holder) holder->SetString(keys::kVideoDeviceId, id);
+    if (!holder) return;
+    // The device's kept controls go with it; the module sets them at open.
+    obs_data_t* d = obs_data_create();
+    obs_data_t* kept = obs_data_create();
+    for (const auto& [control, value] : LoadKeptControls(id))
+        obs_data_set_int(kept, std::to_string(control).c_str(), value);
+    obs_data_set_obj(d, keys::kCameraControls, kept);
+    obs_data_release(kept);
+    obs_data_set_string(d, keys::kVideoDeviceId, id.c_str());
+    if (holder->Get()) UpdateObsSource(holder->Get(), d);
+    obs_data_release(d);
 }
 void CObsRecSrcDShow::SetResolution(std::string size) {
     if (holder) holder->SetString(keys::kResolution, size);

@@ -46,6 +46,10 @@ public:
 
     void SetTransportImageData(int64_t sink) override;
     void ShowConfigDialog() override;
+    std::vector<CameraControl> GetControls() override;
+    bool SetControl(uint32_t id, int value) override;
+    // Where each device's control values are kept ("config-camera.ini").
+    static std::wstring GetControlStorePath();
     void SetDeviceId(std::string id) override;
     void SetResolution(std::string size) override;
     void SetResType(int type) override;

@@ -33,6 +33,7 @@
 #include "shell/EngineLanguage.h"
 #include "shell/LoadingPipeServer.h"
 #include "shell/MessageHandlers.h"
+#include "shell/ProgramWiring.h"
 #include "modes/RealwndMgr.h"
 #include "platform/desktop/Power.h"
 #include "platform/x11/X11Display.h"
@@ -179,12 +180,11 @@ int RunProgram(int argc, char** argv) {
         return 1;
     }
     MarkStartupStep("program entered");
-    // No Qt::AA_ShareOpenGLContexts: libobs draws through its own EGL
-    // contexts and Qt paints the widgets without GL, so the global share
-    // context that the attribute makes Qt create here would only load and
-    // start the GL driver once more. A web view on Qt WebEngine in this
-    // program would need the attribute set at this point.
+    // Step 2: a crash from here on leaves a report.
+    InstallCrashCatcher();
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "xcb", 1);
+    // The web pages (About, recommendations) need this before the kit exists.
+    PrepareWebEngine();
 
     // The account module reads the product's configuration file first.
     CAccountModule::Instance()->Init(std::wstring(), CSrvProduct::GetProductIniPath());
@@ -193,6 +193,7 @@ int RunProgram(int argc, char** argv) {
     SApplication app(argc, argv, L"ClsOmbrilo");
     uikit::RegisterControls(app);
     dialogs::RegisterToolControls(app);
+    InstallWebView();
     // The output's events and copy-data travel as kit messages.
     InstallKitWndMessagePort();
     SetupUiResources(app);
@@ -277,6 +278,10 @@ int RunProgram(int argc, char** argv) {
     const size_t recovered = RecoverRecordings(bll);
     CShellMainUI::Connect(bll);
     scheduler::InstallScheduler();
+    InstallRegionPicker();
+    InstallRecordEvents();
+    InstallRecommendations();
+    InstallCameraSettings();
     {
         // The recording-task options' task page is the scheduler's.
         auto& services = dialogs::DialogServices::Get();
@@ -329,6 +334,8 @@ int RunProgram(int argc, char** argv) {
     // window right after the splash's "exit:", so that it never maps behind
     // the splash while the main thread waits for that to end.
     if (!CLoadingPipeServer::Instance().IsConnected()) main->ShowWindow(SW_SHOWNA);
+    // What earlier runs left behind, once the loop runs.
+    QTimer::singleShot(0, [] { OfferCrashReports(); });
     const int rc = app.Run(main->m_hWnd);
     // Closed windows are deleted by the loop, which has just ended: the main
     // window would outlive the shut-down (and the power action) unmapped.
@@ -345,6 +352,7 @@ int RunProgram(int argc, char** argv) {
     // The webcam window lets go of its camera before the modes go.
     SDlgCamera::DestroyInstance();
     SDlgToast::DestroyInstance();
+    ReleaseRecommendations();
     const int powerAction = bll->GetPendingPowerAction();
     // Its windows go with it (the shell's side destroys them).
     CBllMain::Release();

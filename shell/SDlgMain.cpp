@@ -335,6 +335,10 @@ BOOL SDlgMain::OnEvent(EventArgs* e) {
             if (Ctx().prepareCurrentMode) Ctx().prepareCurrentMode();
             return TRUE;
         }
+        if (name == L"btn_camera_configure") {
+            if (Ctx().configureCamera) Ctx().configureCamera();
+            return TRUE;
+        }
         if (name == L"btn_moreSetting") {
             if (Ctx().showOptions) Ctx().showOptions();
             return TRUE;

@@ -50,6 +50,8 @@ struct ShellContext {
     std::function<int()> prepareCurrentMode;
     std::function<void(const std::wstring&)> setCameraDevice;
     std::function<void(const std::wstring&)> setCameraResolution;
+    // The camera's own settings (the camera "configure" button).
+    std::function<void()> configureCamera;
     // The keystroke overlay's switch.
     std::function<bool()> isKeyboardOverlayOn;
     std::function<void(bool)> setKeyboardOverlay;

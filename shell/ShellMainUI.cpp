@@ -19,6 +19,9 @@
 #include "modes/IModeBuilder.h"
 #include "modes/IWtmrkList.h"
 #include "modes/ModeHooks.h"
+#include "modes/SceneLookup.h"
+#include "core/RecordCtrl.h"
+#include "engine/IRecSrcDevices.h"
 #include "shell/SDlgCountDown.h"
 #include "shell/SDlgFlow.h"
 #include "shell/SDlgMain.h"
@@ -97,6 +100,15 @@ void CShellMainUI::Connect(CBllMain* bll) {
     ctx.prepareCurrentMode = [bll] { return bll->PrepareCurrentMode(); };
     ctx.setCameraDevice = [rec](const std::wstring& device) { rec->SetCameraDevice(device); };
     ctx.setCameraResolution = [rec](const std::wstring& resolution) { rec->SetCameraResolution(resolution); };
+    ctx.configureCamera = [modes = bll->GetModeList()] {
+        // The webcam window's scene holds the camera the "Webcam" mode shows.
+        const std::wstring name = modes->GetCurName() == core::kModeWebcamName
+                                      ? std::wstring(core::kModeCameraWindowName)
+                                      : modes->GetCurName();
+        IRecSrcDShow* camera = FindSourceDShow(modes->GetScene(name), kRecSrcDShow);
+        if (!camera) camera = FindSourceDShow(modes->GetCurScene(), kRecSrcDShow);
+        if (camera) camera->ShowConfigDialog();
+    };
     ctx.showCameraWindow = [](bool show) {
         if (SDlgCamera* camera = SDlgCamera::Existing()) camera->Show(show);
     };

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <atomic>
 #include <chrono>
 #include <cwctype>
@@ -118,7 +119,7 @@ public:
     // IAccountWebPage
     std::wstring BuildPageUrl(const std::wstring& json, const std::wstring& path, const std::wstring& host) override {
         std::wstring base = Trim(host);
-        if (!IsWebUrl(base)) return {};
+        if (!ombrilo::web::IsServiceUrl(base)) return {};
         if (base.back() != L'/') base += L'/';
         return base + path + L"param=" + StrU82W(UrlEncode(StrW2U8(json), 0));
     }
@@ -147,7 +148,8 @@ public:
     void Report(const std::wstring& kind, const std::wstring& json) override {
         std::wstring url = Trim(Read(kSectionService, L"EventUrl"));
         if (!url.empty()) {
-            if (!IsWebUrl(url)) return;
+            // Events name the machine: never in clear text over the network.
+            if (!ombrilo::web::IsServiceUrl(url)) return;
             std::string body = BuildQueryString({{"kind", StrW2U8(kind)}, {"data", StrW2U8(json)}}, true);
             static std::atomic<int> counter{0};
             m_events.AddTask(L"event" + std::to_wstring(++counter),
@@ -233,6 +235,46 @@ bool IsWebUrl(const std::wstring& url) {
     for (wchar_t c : url)
         if (c < 0x20 || c == 0x7f) return false;
     return true;
+}
+
+namespace {
+
+QUrl ParseWebUrl(const std::wstring& url) {
+    if (!IsWebUrl(url)) return QUrl();
+    QUrl u(QString::fromStdWString(url), QUrl::StrictMode);
+    return u.isValid() && !u.host().isEmpty() ? u : QUrl();
+}
+
+bool IsLoopbackHost(const QString& host) {
+    if (host.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0 || host == QStringLiteral("::1"))
+        return true;
+    // 127.0.0.0/8 in dotted-quad form.
+    const QStringList parts = host.split(QLatin1Char('.'));
+    if (parts.size() != 4 || parts[0] != QStringLiteral("127")) return false;
+    for (const QString& part : parts) {
+        bool ok = false;
+        const int n = part.toInt(&ok);
+        if (!ok || n < 0 || n > 255 || part.isEmpty() || part.size() > 3) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool IsServiceUrl(const std::wstring& url) {
+    QUrl u = ParseWebUrl(url);
+    if (u.isEmpty()) return false;
+    return u.scheme() == QStringLiteral("https") || IsLoopbackHost(u.host());
+}
+
+bool IsTrustedPageUrl(const std::wstring& url) {
+    std::wstring host = CAccountModule::Instance()->GetHost();
+    if (!IsServiceUrl(host)) return false;
+    QUrl trusted = ParseWebUrl(host), page = ParseWebUrl(url);
+    if (page.isEmpty()) return false;
+    return page.scheme() == trusted.scheme() && page.host().compare(trusted.host(), Qt::CaseInsensitive) == 0 &&
+           page.port(page.scheme() == QStringLiteral("https") ? 443 : 80) ==
+               trusted.port(trusted.scheme() == QStringLiteral("https") ? 443 : 80);
 }
 
 bool OpenWebUrl(const std::wstring& url) {

@@ -85,6 +85,12 @@ namespace ombrilo::web {
 
 // Only http and https addresses are ever opened or handed to a page.
 bool IsWebUrl(const std::wstring& url);
+// An address the program may send data to or show with its page functions:
+// https, or plain http to this machine (127.0.0.0/8, localhost, ::1).
+bool IsServiceUrl(const std::wstring& url);
+// A page of the configured web host's origin (scheme, host and port), which
+// alone gets the page functions.
+bool IsTrustedPageUrl(const std::wstring& url);
 // Opens an http(s) address in the user's browser (xdg-open, no shell);
 // false and nothing started for anything else.
 bool OpenWebUrl(const std::wstring& url);

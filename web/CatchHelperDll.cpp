@@ -5,9 +5,12 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -15,6 +18,7 @@
 #include <mutex>
 
 #include "common/DataFolder.h"
+#include "common/Log.h"
 #include "common/PathUtil.h"
 #include "common/StoredFile.h"
 #include "common/StrConv.h"
@@ -26,8 +30,14 @@ constexpr size_t kPathMax = 4096;
 
 // Everything the handler needs is prepared beforehand: it may not allocate.
 char g_reportDir[kPathMax];
+char g_logPath[kPathMax];
 char g_altStack[64 * 1024];
 bool g_installed = false;
+int g_threadSignal = 0;  // asks another thread for its stack
+// The report being written while the other threads answer.
+volatile sig_atomic_t g_dumpFd = -1;
+std::atomic<int> g_dumpAnswered{0};
+constexpr long kLogTailBytes = 16 * 1024;
 
 // ---- async-signal-safe writing ------------------------------------------
 void PutText(int fd, const char* text) {
@@ -49,6 +59,90 @@ void PutNumber(int fd, unsigned long value, unsigned base) {
         value /= base;
     } while (value && i > 0);
     PutText(fd, buf + i);
+}
+
+long ThreadId() { return syscall(SYS_gettid); }
+
+void PutBacktrace(int fd, const char* what, long tid) {
+    PutText(fd, "\n-- ");
+    PutText(fd, what);
+    PutText(fd, " ");
+    PutNumber(fd, static_cast<unsigned long>(tid), 10);
+    PutText(fd, " --\n");
+    void* frames[64];
+    int count = backtrace(frames, 64);
+    backtrace_symbols_fd(frames, count, fd);
+}
+
+// Runs on another thread, asked by the crash handler.
+void ThreadStackHandler(int) {
+    const int fd = g_dumpFd;
+    if (fd < 0) return;
+    PutBacktrace(fd, "thread", ThreadId());
+    g_dumpAnswered.store(1);
+}
+
+// Every other thread of the process writes its own stack, one at a time; a
+// thread that does not answer within a tenth of a second is only named.
+void PutOtherThreads(int fd) {
+    if (g_threadSignal <= 0) return;
+    int dir = open("/proc/self/task", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return;
+    const long self = ThreadId();
+    struct Dirent64 {
+        uint64_t ino;
+        int64_t off;
+        unsigned short reclen;
+        unsigned char type;
+        char name[1];
+    };
+    alignas(8) char buf[4096];
+    g_dumpFd = fd;
+    for (int threads = 0;;) {
+        long n = syscall(SYS_getdents64, dir, buf, sizeof(buf));
+        if (n <= 0) break;
+        for (long at = 0; at < n && threads < 256;) {
+            auto* d = reinterpret_cast<Dirent64*>(buf + at);
+            at += d->reclen;
+            long tid = 0;
+            for (const char* c = d->name; *c >= '0' && *c <= '9'; ++c) tid = tid * 10 + (*c - '0');
+            if (tid <= 0 || tid == self) continue;
+            ++threads;
+            g_dumpAnswered.store(0);
+            if (syscall(SYS_tgkill, getpid(), tid, g_threadSignal) != 0) continue;
+            struct timespec pause {
+                0, 2 * 1000 * 1000
+            };
+            for (int i = 0; i < 50 && !g_dumpAnswered.load(); ++i) nanosleep(&pause, nullptr);
+            if (!g_dumpAnswered.load()) {
+                PutText(fd, "\n-- thread ");
+                PutNumber(fd, static_cast<unsigned long>(tid), 10);
+                PutText(fd, " did not answer --\n");
+            }
+        }
+    }
+    // A late answer must not write into a closed file.
+    g_dumpFd = -1;
+    close(dir);
+}
+
+void PutLogTail(int fd) {
+    if (!g_logPath[0]) return;
+    int log = open(g_logPath, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (log < 0) return;
+    struct stat st {};
+    if (fstat(log, &st) == 0 && S_ISREG(st.st_mode)) {
+        PutText(fd, "\n-- log tail --\n");
+        if (st.st_size > kLogTailBytes) lseek(log, st.st_size - kLogTailBytes, SEEK_SET);
+        char chunk[4096];
+        ssize_t n;
+        long left = kLogTailBytes;
+        while (left > 0 && (n = read(log, chunk, sizeof(chunk))) > 0) {
+            (void)!write(fd, chunk, static_cast<size_t>(n));
+            left -= n;
+        }
+    }
+    close(log);
 }
 
 void CrashHandler(int sig, siginfo_t* info, void*) {
@@ -82,10 +176,10 @@ void CrashHandler(int sig, siginfo_t* info, void*) {
         PutNumber(fd, reinterpret_cast<unsigned long>(info ? info->si_addr : nullptr), 16);
         PutText(fd, " pid=");
         PutText(fd, pid + i);
-        PutText(fd, "\n");
-        void* frames[64];
-        int count = backtrace(frames, 64);
-        backtrace_symbols_fd(frames, count, fd);
+        PutText(fd, "\nversion=" OMBRILO_VERSION "\n");
+        PutBacktrace(fd, "crashed thread", ThreadId());
+        PutOtherThreads(fd);
+        PutLogTail(fd);
         close(fd);
     }
     // End the way the signal would have ended us.
@@ -99,6 +193,8 @@ bool InstallHandlers() {
     if (dir.size() + 1 >= kPathMax || !MakeDirTree(CCatchHelperDll::GetReportFolder())) return false;
     chmod(dir.c_str(), 0700);
     std::memcpy(g_reportDir, dir.c_str(), dir.size() + 1);
+    const std::string log = ombrilo::GetLogFilePath();
+    if (log.size() + 1 < kPathMax) std::memcpy(g_logPath, log.c_str(), log.size() + 1);
 
     // The first backtrace loads the unwinder; do it now, not in the handler.
     void* warm[2];
@@ -114,6 +210,12 @@ bool InstallHandlers() {
     sigemptyset(&sa.sa_mask);
     for (int sig : kSignals)
         if (sigaction(sig, &sa, nullptr) != 0) return false;
+    // The other threads' stacks: a real-time signal nothing else here uses.
+    struct sigaction ask {};
+    ask.sa_handler = &ThreadStackHandler;
+    ask.sa_flags = SA_RESTART;
+    sigemptyset(&ask.sa_mask);
+    if (sigaction(SIGRTMIN + 7, &ask, nullptr) == 0) g_threadSignal = SIGRTMIN + 7;
     g_installed = true;
     return true;
 }
@@ -183,7 +285,7 @@ bool CCatchHelperDll::FreeAndClear() {
     return ok;
 }
 
-std::wstring CCatchHelperDll::GetReportFolder() { return GetDataFolder() + L"crash/"; }
+std::wstring CCatchHelperDll::GetReportFolder() { return GetStateFolder() + L"crash/"; }
 
 bool CCatchHelperDll::ParseReport(const std::string& text, CrashRecord& out) {
     std::string first = text.substr(0, text.find('\n'));
@@ -203,7 +305,7 @@ bool CCatchHelperDll::ParseReport(const std::string& text, CrashRecord& out) {
     return true;
 }
 
-int CCatchHelperDll::DeliverPendingReports() {
+std::vector<std::wstring> CCatchHelperDll::GetPendingReports() {
     std::string dir = StrW2U8(GetReportFolder());
     std::vector<std::pair<time_t, std::string>> files;
     if (DIR* d = opendir(dir.c_str())) {
@@ -211,14 +313,27 @@ int CCatchHelperDll::DeliverPendingReports() {
             std::string name = e->d_name;
             if (name.rfind("crash-", 0) != 0 || name.size() < 5 || name.substr(name.size() - 4) != ".txt") continue;
             struct stat st {};
-            if (stat((dir + name).c_str(), &st) == 0 && S_ISREG(st.st_mode)) files.push_back({st.st_mtime, name});
+            if (lstat((dir + name).c_str(), &st) == 0 && S_ISREG(st.st_mode)) files.push_back({st.st_mtime, name});
         }
         closedir(d);
     }
     std::sort(files.begin(), files.end());
+    std::vector<std::wstring> out;
+    for (const auto& file : files) out.push_back(StrU82W(dir + file.second));
+    return out;
+}
+
+bool CCatchHelperDll::MarkReportSeen(const std::wstring& path) {
+    std::string from = StrW2U8(path);
+    size_t slash = from.rfind('/');
+    std::string to = from.substr(0, slash + 1) + "seen-" + from.substr(slash + 1);
+    return rename(from.c_str(), to.c_str()) == 0;
+}
+
+int CCatchHelperDll::DeliverPendingReports() {
     int delivered = 0;
-    for (const auto& [when, name] : files) {
-        std::string path = dir + name;
+    for (const std::wstring& file : GetPendingReports()) {
+        std::string path = StrW2U8(file);
         std::string report;
         ombrilo::StoredFileReason why = ombrilo::StoredFileReason::None;
         ombrilo::StoredRead read = ombrilo::ReadStoredFile(path, ombrilo::kMaxIniFileBytes, report, &why);

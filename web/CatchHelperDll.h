@@ -1,10 +1,12 @@
 #pragma once
 // The crash catcher. It lives in the program itself: loading it installs
 // handlers for SIGSEGV, SIGBUS, SIGILL, SIGFPE and SIGABRT on an alternate
-// stack. A crash writes a report file with async-signal-safe calls only and
-// ends the process as the signal would; the registered observers get the
-// reports of earlier runs on the next start (DeliverPendingReports), never on
-// the crashing thread.
+// stack. A crash writes a report file into the state folder's "crash" folder
+// with async-signal-safe calls only (the signal, the version, the stack of
+// the crashed thread and of every other thread that answers, the log's last
+// lines) and ends the process as the signal would; the registered observers
+// get the reports of earlier runs on the next start (DeliverPendingReports),
+// never on the crashing thread.
 #include <string>
 #include <vector>
 
@@ -23,8 +25,13 @@ public:
 
     IDumpCatchExport* GetExportInterface() const { return m_export; }
 
-    // Where reports are written: the data folder's "crash" folder.
+    // Where reports are written: the state folder's "crash" folder.
     static std::wstring GetReportFolder();
+    // The reports no start has offered yet (full paths, oldest first).
+    static std::vector<std::wstring> GetPendingReports();
+    // Keeps a report that was offered without being sent, so it is not
+    // offered again.
+    static bool MarkReportSeen(const std::wstring& path);
     // Hands each pending report to the observers (oldest first) and removes
     // each report an observer handled (OnCrash returned non-zero); the others
     // stay for a later start. Returns the number handed over.

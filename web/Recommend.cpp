@@ -64,7 +64,9 @@ public:
 
 namespace SOUI {
 
-SDlgRecommend::SDlgRecommend(CbllRecommend* owner) : m_owner(owner) {
+SDlgRecommend::SDlgRecommend(CbllRecommend* owner) : m_owner(owner) { SetPageUrl(PageUrl()); }
+
+std::wstring SDlgRecommend::PageUrl() {
     CAccountModule* account = CAccountModule::Instance();
     CBLLEventReport* events = CBLLEventReport::Instance();
     auto q = [](const std::wstring& v) { return Json::valueToQuotedString(StrW2U8(v).c_str()); };
@@ -72,7 +74,7 @@ SDlgRecommend::SDlgRecommend(CbllRecommend* owner) : m_owner(owner) {
     std::string json = "{\"u_id\":" + q(account->GetAccount()->GetUserId()) + ",\"theme\":" + q(L"default") +
                        ",\"function_module\":" + q(events->GetContext(L"function_module")) +
                        ",\"trigger_position\":" + q(events->GetContext(L"trigger_position")) + ",\"dev\":\"soui\"}";
-    SetPageUrl(account->GetWebPage()->BuildPageUrl(StrU82W(json), L"Index/Ad/VideoAd?", account->GetHost()));
+    return account->GetWebPage()->BuildPageUrl(StrU82W(json), L"Index/Ad/VideoAd?", account->GetHost());
 }
 
 void SDlgRecommend::BindPageFunctions() {

@@ -36,6 +36,8 @@ namespace SOUI {
 class SDlgRecommend : public SDlgWebBase {
 public:
     explicit SDlgRecommend(CbllRecommend* owner);
+    // The page's address; empty when no usable web service address is set.
+    static std::wstring PageUrl();
 
 protected:
     void OnLoadResult(int code) override;

@@ -16,6 +16,14 @@
 #include "core/RecordCtrl.h"
 #include "dialogs/CameraDuplicator.h"
 #include "dialogs/SDlgCamera.h"
+#include "dialogs/SDlgCameraControls.h"
+#include "common/FileIni.h"
+#include "common/StrConv.h"
+#include "engine/ObsRecSrcDevices.h"
+#include "platform/soui/HostWidget.h"
+#include "platform/soui/SComboBox.h"
+#include "shell/ProgramWiring.h"
+#include <climits>
 #include "dialogs/SDlgDShow.h"
 #include "dialogs/SDlgSelectVolume.h"
 #include "dialogs/tests/ScreenShot.h"
@@ -259,6 +267,120 @@ TEST(CameraRecordingWindow, SizedByTheCanvasNotClosableByTheUserVolumesFromThePo
     EXPECT_FALSE(dlg.GetHostWidget()->isVisible());
     const auto& after = CModalWndStack::Instance()->GetTopWnds();
     EXPECT_EQ(std::find(after.begin(), after.end(), dlg.m_hWnd), after.end());
+}
+
+// The webcam window's settings button opens the camera's own controls: read
+// from the device, applied as they change, kept by OK for the next runs,
+// put back by Cancel.
+SDlgCameraControls* OpenControls() {
+    SDlgCameraControls* found = nullptr;
+    WaitFor(
+        [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* host = dynamic_cast<HostWidget*>(w); host && w->isVisible() && host->m_host)
+                    if (auto* d = dynamic_cast<SDlgCameraControls*>(host->m_host)) found = d;
+            return found != nullptr;
+        },
+        20000);
+    return found;
+}
+
+int DeviceValue(IRecSrcDShow* camera, uint32_t id) {
+    for (const CameraControl& c : camera->GetControls())
+        if (c.id == id) return c.value;
+    return INT_MIN;
+}
+
+TEST(CameraWindow, SettingsButtonShowsTheDevicesControls) {
+    constexpr uint32_t kBrightness = 0x00980900, kAutoWb = 0x0098090c, kWbTemperature = 0x0098091a;
+    constexpr uint32_t kPowerLine = 0x00980918;
+    int loaded = 0;
+    CCameraDevMgr::Instance()->PostLoadDevices([&](int, int, int) { return ++loaded; });
+    ASSERT_TRUE(WaitFor([&] { return loaded == 1; }, 20000));
+    CModeList* modes = CBllMain::Instance()->GetModeList();
+    IModeBuilder* container = modes->GetOrCreate(kModeCameraWindowName, kModeCamera);
+    ASSERT_TRUE(container);
+    modes->SetCurrent(kModeCameraWindowName);
+    ASSERT_TRUE(WaitFor([&] { return FindSourceDShow(container->GetScene(), kRecSrcDShow) != nullptr; }, 20000));
+    IRecSrcDShow* camera = FindSourceDShow(container->GetScene(), kRecSrcDShow);
+    CCameraDevMgr::DeviceMap devices;
+    ASSERT_EQ(CCameraDevMgr::Instance()->GetDeviceList(devices), 0);
+    for (const auto& [name, id] : devices)
+        if (id == "testpattern:1") ASSERT_EQ(container->SetDevice(SStrFromUtf8(name)), kModeDone);
+    ASSERT_EQ(camera->GetDeviceId(), "testpattern:1");
+    camera->SetActive(true);
+    SDlgCamera* window = SDlgCamera::Instance();
+    ASSERT_TRUE(window->InitHidden());
+    window->Show(true);
+    ASSERT_TRUE(WaitFor([&] { return window->GetHostWidget()->isVisible(); }));
+    window->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(20, 20));
+    ASSERT_TRUE(WaitFor([&] { return window->FindChildByName(L"wnd_tool_content")->isVisible(); }));
+
+    ombrilo::shell::InstallCameraSettings();
+    const int before = DeviceValue(camera, kBrightness);
+    int chosen = INT_MIN;
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        SDlgCameraControls* dlg = OpenControls();
+        if (!dlg) {
+            ADD_FAILURE() << "the settings button opened no dialog";
+            return;
+        }
+        seen = true;
+        EXPECT_EQ(dlg->GetControls().size(), 7u);
+        auto* combo = dynamic_cast<SComboBox*>(dlg->FindControl(kPowerLine));
+        auto* slider = dynamic_cast<SSliderBar*>(dlg->FindControl(kBrightness));
+        if (!combo || !slider || !dlg->FindControl(kWbTemperature) || !dlg->FindControl(kAutoWb)) {
+            ADD_FAILURE() << "a control has no row";
+            dlg->EndDialog(IDCANCEL);
+            return;
+        }
+        EXPECT_EQ(combo->GetCount(), 3);
+        EXPECT_EQ(combo->GetLBText(combo->GetCurSel()), L"50 Hz");
+        // The temperature is the camera's own while its automatic switch is on.
+        EXPECT_TRUE(dlg->FindControl(kWbTemperature)->IsDisabled());
+        kittest::Click(dlg->FindControl(kAutoWb), QPoint(5, 5));
+        EXPECT_EQ(DeviceValue(camera, kAutoWb), 0);
+        EXPECT_FALSE(dlg->FindControl(kWbTemperature)->IsDisabled());
+        kittest::Click(slider, QPoint(slider->width() * 3 / 4, slider->height() / 2));
+        chosen = slider->GetValue();
+        EXPECT_EQ(DeviceValue(camera, kBrightness), chosen);
+        kittest::Pump(100);
+        Shot("camera_settings");
+        Press(dlg->FindChildByName(L"btn_ok"));
+    });
+    Press(window->FindChildByName(L"btn_setting"));
+    ASSERT_TRUE(seen);
+    EXPECT_NE(chosen, before);
+    EXPECT_EQ(DeviceValue(camera, kBrightness), chosen);
+    // Kept with the camera's settings for the next runs.
+    std::wstring kept;
+    ProfileReadString(CObsRecSrcDShow::GetControlStorePath(), L"testpattern:1", L"controls", kept);
+    EXPECT_NE(kept.find(std::to_wstring(kBrightness) + L"=" + std::to_wstring(chosen)), std::wstring::npos)
+        << StrW2U8(kept);
+
+    // Cancel puts back what the device had.
+    QTimer::singleShot(0, [&] {
+        SDlgCameraControls* dlg = OpenControls();
+        if (!dlg) {
+            ADD_FAILURE() << "the settings button opened no dialog";
+            return;
+        }
+        auto* slider = dynamic_cast<SSliderBar*>(dlg->FindControl(kBrightness));
+        if (!slider) {
+            ADD_FAILURE() << "no brightness row";
+            dlg->EndDialog(IDCANCEL);
+            return;
+        }
+        kittest::Click(slider, QPoint(2, slider->height() / 2));
+        EXPECT_NE(DeviceValue(camera, kBrightness), chosen);
+        Press(dlg->FindChildByName(L"btn_no"));
+    });
+    Press(window->FindChildByName(L"btn_setting"));
+    EXPECT_EQ(DeviceValue(camera, kBrightness), chosen);
+    IRecSrcDShow::SetConfigDialogRunner(nullptr);
+    Press(window->FindChildByName(L"btn_close"));
+    SDlgCamera::DestroyInstance();
 }
 
 }  // namespace

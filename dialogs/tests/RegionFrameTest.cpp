@@ -8,6 +8,7 @@
 #include "core/BllMain.h"
 #include "core/ModeList.h"
 #include "dialogs/SDlgCropView.h"
+#include "dialogs/SDlgPaintTool.h"
 #include "engine/IRecSrc.h"
 #include "engine/IRecTask.h"
 #include "modes/IModeBuilder.h"
@@ -55,7 +56,12 @@ TEST(RegionFrame, PlacedAroundTheRegionAndDraggedToTheEdge) {
     // Any mode whose scene has a monitor source shows the crop; the full-screen one has one.
     ASSERT_TRUE(modes->GetOrCreate(L"Full Screen", kModeFullscreen));
     modes->SetCurrent(L"Full Screen");
-    SDlgCropView frame;
+    // The paint overlay of the recording, shown over the region.
+    SDlgPaintTool* tool = SDlgPaintTool::Instance();
+    tool->CreateHidden();
+    ASSERT_TRUE(tool->GetPaint() && tool->GetPaint()->m_hWnd);
+    tool->MoveTo(CRect(100, 100, 1180, 620));
+    SDlgCropView frame(tool);
     ASSERT_TRUE(frame.CreateFrame(0));
     frame.PlaceOverRegion(0, 100, 100, 100, 100);
     frame.ShowWindow(SW_SHOWNOACTIVATE);
@@ -75,6 +81,9 @@ TEST(RegionFrame, PlacedAroundTheRegionAndDraggedToTheEdge) {
     Xdotool("mouseup 1");
     EXPECT_TRUE(WaitFor([&] { return frame.GetWindowRect() == CRect(195, 95, 1285, 625); }))
         << frame.GetWindowRect().left << "," << frame.GetWindowRect().top;
+    // The overlay went with the region, so drawings stay on what is recorded.
+    EXPECT_TRUE(WaitFor([&] { return tool->GetPaint()->GetWindowRect() == CRect(200, 100, 1280, 620); }))
+        << tool->GetPaint()->GetWindowRect().left << "," << tool->GetPaint()->GetWindowRect().top;
     IRecSrcMonitor* source = modes->GetCurMonitorSource(0);
     if (IRecTask* scene = modes->GetCurScene(); scene && source) {
         CRecRect crop = scene->GetCrop(source->GetName());
@@ -88,6 +97,7 @@ TEST(RegionFrame, PlacedAroundTheRegionAndDraggedToTheEdge) {
     EXPECT_FALSE(frame.GetHostWidget()->isVisible());
     frame.SendMessage(WM_CLOSE);
     EXPECT_FALSE(IsWindow(frame.m_hWnd));
+    SDlgPaintTool::Release();
 }
 
 }  // namespace

@@ -50,6 +50,13 @@ inline constexpr const char kActive[] = "active";
 inline constexpr const char kActivate[] = "activate";
 inline constexpr const char kVideoConfig[] = "video_config";
 inline constexpr const char kTransportImageData[] = "transport_image_data";
+// The device's own controls: the values set this run (object of decimal
+// control id -> value), applied again whenever the device opens; and the two
+// procedures that list them (out string "json") and set one (in int "id", in
+// int "value", out bool "ok").
+inline constexpr const char kCameraControls[] = "camera_controls";
+inline constexpr const char kProcGetCameraControls[] = "get_camera_controls";
+inline constexpr const char kProcSetCameraControl[] = "set_camera_control";
 
 // The sound device sources.
 inline constexpr const char kDeviceId[] = "device_id";

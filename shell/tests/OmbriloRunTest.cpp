@@ -103,6 +103,59 @@ TEST(OmbriloRunFailure, WithoutCaptureModulesItShowsTheErrorAndGoesOn) {
     XCloseDisplay(dpy);
 }
 
+// A crash (here a SIGSEGV from outside) leaves a report in the state folder:
+// the version, the stacks of the program's threads and the log's last lines.
+// The next start offers to show it once.
+TEST(OmbriloCrash, ACrashLeavesAReportThatTheNextStartOffersOnce) {
+    Display* dpy = OpenDisplay();
+    ASSERT_NE(dpy, nullptr);
+    const std::string tmp = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp";
+    const char* stateHome = std::getenv("XDG_STATE_HOME");
+    ASSERT_NE(stateHome, nullptr);
+    const std::filesystem::path crashes = std::filesystem::path(stateHome) / "Ombrilo" / "crash";
+    std::filesystem::remove_all(crashes);
+    SetCloseExits();
+    pid_t crashedPid = 0;
+    {
+        Program first(tmp + "/ombrilo-crash-" + std::to_string(getpid()) + ".err");
+        ASSERT_GT(first.pid, 0);
+        ASSERT_NE(WaitForWindow(dpy, kTitle, 60000), 0u) << first.Stderr();
+        crashedPid = first.pid;
+        kill(first.pid, SIGSEGV);
+        EXPECT_EQ(first.Wait(30000), 128 + SIGSEGV) << first.Stderr();
+    }
+    const std::filesystem::path report = crashes / ("crash-" + std::to_string(crashedPid) + ".txt");
+    ASSERT_TRUE(std::filesystem::exists(report)) << report;
+    const std::string text = ReadFile(report.string());
+    EXPECT_EQ(text.rfind("signal=11 ", 0), 0u) << text;
+    EXPECT_NE(text.find("\nversion=4.0.1\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\n-- crashed thread "), std::string::npos) << text;
+    EXPECT_NE(text.find("\n-- thread "), std::string::npos) << text;
+    const size_t tail = text.find("\n-- log tail --\n");
+    ASSERT_NE(tail, std::string::npos) << text;
+    EXPECT_NE(text.find("start-up: ", tail), std::string::npos) << text;
+
+    // The next start says so in a tip; closing it leaves the report, seen.
+    for (bool offered : {true, false}) {
+        SCOPED_TRACE(offered ? "first start after the crash" : "the start after that");
+        Program next(tmp + "/ombrilo-after-crash-" + std::to_string(getpid()) + ".err");
+        ASSERT_GT(next.pid, 0);
+        Window main = WaitForWindow(dpy, kTitle, 60000);
+        ASSERT_NE(main, 0u) << next.Stderr();
+        Window tip = WaitForWindow(dpy, "Tips", offered ? 30000 : 3000);
+        EXPECT_EQ(tip != 0, offered);
+        if (tip) {
+            RequestClose(dpy, tip);
+            WaitGone(dpy, "Tips", 10000);
+        }
+        RequestClose(dpy, main);
+        EXPECT_EQ(next.Wait(30000), 0) << next.Stderr();
+    }
+    EXPECT_FALSE(std::filesystem::exists(report));
+    EXPECT_TRUE(std::filesystem::exists(crashes / ("seen-crash-" + std::to_string(crashedPid) + ".txt")));
+    XCloseDisplay(dpy);
+}
+
 // -h/--help and -V/--version answer on stdout without a display; a wrong
 // argument gets the usage on stderr and exit code 2; the program's own
 // "/name=value" options are taken. Without a display, or with one that

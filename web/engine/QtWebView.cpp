@@ -18,7 +18,9 @@
 
 #include "common/DataFolder.h"
 #include "common/PathUtil.h"
+#include "common/Log.h"
 #include "common/StrConv.h"
+#include "web/AccountModule.h"
 
 namespace ombrilo::web {
 
@@ -45,6 +47,22 @@ QString ChannelScript() {
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
+// Asks its view about each main-frame navigation.
+class CPage : public QWebEnginePage {
+public:
+    CPage(QWebEngineProfile* profile, QObject* parent, CQtWebView* view)
+        : QWebEnginePage(profile, parent), m_view(view) {}
+    CQtWebView* m_view;
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override {
+        if (!isMainFrame || !m_view) return true;
+        return m_view->OnNavigation(url, type == NavigationTypeLinkClicked);
+    }
+};
+
+bool IsTrusted(const QUrl& url) { return IsTrustedPageUrl(url.toString().toStdWString()); }
+
 }  // namespace
 
 void CWebBridge::call(const QString& name, const QString& argsJson) {
@@ -53,14 +71,13 @@ void CWebBridge::call(const QString& name, const QString& argsJson) {
 
 CQtWebView::CQtWebView(QWidget* parent) {
     m_view = new QWebEngineView(parent);
-    auto* page = new QWebEnginePage(Profile(), m_view);
+    auto* page = new CPage(Profile(), m_view, this);
     m_view->setPage(page);
     page->setBackgroundColor(Qt::transparent);
     m_channel = new QWebChannel(page);
     m_bridge = new CWebBridge(page);
     m_bridge->onCall = [this](const QString& n, const QString& a) { OnCall(n, a); };
     m_channel->registerObject(QStringLiteral("ombrilo"), m_bridge);
-    page->setWebChannel(m_channel);
 
     QObject::connect(page, &QWebEnginePage::loadStarted, m_view, [this] {
         if (m_listener) m_listener->OnLoadBegin(m_view->url().toString().toStdWString());
@@ -88,13 +105,45 @@ CQtWebView::CQtWebView(QWidget* parent) {
     QObject::connect(page, &QWebEnginePage::contentsSizeChanged, m_view, [this](const QSizeF&) {
         if (m_listener) m_listener->OnContentSizeChanged();
     });
-    // Links that ask for a new window open in place.
+    // Links that ask for a new window open in the user's browser, never
+    // inside the program.
     QObject::connect(page, &QWebEnginePage::newWindowRequested, m_view,
-                     [this](QWebEngineNewWindowRequest& r) { m_view->load(r.requestedUrl()); });
+                     [](QWebEngineNewWindowRequest& r) { OpenWebUrl(r.requestedUrl().toString().toStdWString()); });
+}
+
+void CQtWebView::UpdateBridgeFor(const QUrl& url) {
+    QWebEnginePage* page = m_view->page();
+    QWebEngineScriptCollection& scripts = page->scripts();
+    for (const QWebEngineScript& old : scripts.find(QStringLiteral("ombrilo-bindings"))) scripts.remove(old);
+    m_bridgeOn = IsTrusted(url);
+    if (!m_bridgeOn) {
+        page->setWebChannel(nullptr);
+        return;
+    }
+    QWebEngineScript script;
+    script.setName(QStringLiteral("ombrilo-bindings"));
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(QWebEngineScript::MainWorld);
+    script.setRunsOnSubFrames(false);
+    script.setSourceCode(BuildBindingScript());
+    scripts.insert(script);
+    page->setWebChannel(m_channel);
+}
+
+bool CQtWebView::OnNavigation(const QUrl& url, bool linkClicked) {
+    // A link away from the web host opens in the browser; the view stays.
+    if (linkClicked && !IsTrusted(url) &&
+        (url.scheme() == QStringLiteral("https") || url.scheme() == QStringLiteral("http"))) {
+        OpenWebUrl(url.toString().toStdWString());
+        return false;
+    }
+    UpdateBridgeFor(url);
+    return true;
 }
 
 CQtWebView::~CQtWebView() {
     if (m_bridge) m_bridge->onCall = nullptr;
+    if (auto* page = dynamic_cast<CPage*>(m_view->page())) page->m_view = nullptr;
     delete m_view;
 }
 
@@ -131,16 +180,9 @@ QString CQtWebView::BuildBindingScript() const {
 }
 
 void CQtWebView::LoadUrl(const std::wstring& url) {
-    QWebEngineScriptCollection& scripts = m_view->page()->scripts();
-    for (const QWebEngineScript& old : scripts.find(QStringLiteral("ombrilo-bindings"))) scripts.remove(old);
-    QWebEngineScript script;
-    script.setName(QStringLiteral("ombrilo-bindings"));
-    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    script.setWorldId(QWebEngineScript::MainWorld);
-    script.setRunsOnSubFrames(false);
-    script.setSourceCode(BuildBindingScript());
-    scripts.insert(script);
-    m_view->load(QUrl(QString::fromStdWString(url)));
+    const QUrl u(QString::fromStdWString(url));
+    UpdateBridgeFor(u);
+    m_view->load(u);
 }
 
 void CQtWebView::StopLoading() { m_view->stop(); }
@@ -157,6 +199,11 @@ QSize CQtWebView::GetContentSize() {
 void CQtWebView::OnCall(const QString& name, const QString& argsJson) {
     if (name == QStringLiteral("\u0001caption")) {
         if (m_listener) m_listener->OnCaptionPress();
+        return;
+    }
+    // Only the web host's own pages may call in, whatever reached the channel.
+    if (!m_bridgeOn || !IsTrusted(m_view->page()->url())) {
+        LogLine(LogLevel::Warning, "web", "a page function was called from a page outside the web host");
         return;
     }
     auto it = m_functions.find(name.toStdWString());

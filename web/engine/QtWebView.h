@@ -4,6 +4,7 @@
 // injected when the document is created, so a page can call them at once.
 #include <QObject>
 #include <QString>
+#include <QUrl>
 #include <map>
 
 #include "web/IWebView.h"
@@ -38,6 +39,12 @@ public:
     QSize GetContentSize() override;
     void SetCaptionHeight(int pixels) override { m_captionHeight = pixels; }
 
+    // Whether the page functions are in the page at url (only pages of the
+    // configured web host's origin get them).
+    void UpdateBridgeFor(const QUrl& url);
+    // A main-frame navigation: false when the link went to the browser.
+    bool OnNavigation(const QUrl& url, bool linkClicked);
+
 private:
     void OnCall(const QString& name, const QString& argsJson);
     QString BuildBindingScript() const;
@@ -49,6 +56,7 @@ private:
     std::map<std::wstring, Handler> m_functions;
     std::map<std::wstring, std::wstring> m_values;
     int m_captionHeight = 40;
+    bool m_bridgeOn = false;
     QSize m_measured;
 };
 

@@ -72,6 +72,8 @@ TEST_F(AccountTest, PageAddressesEncodeTheirParameters) {
               L"https://h.invalid/Index/X?param=%7B%22a%22%3A%22b%20c%26d%22%7D");
     EXPECT_EQ(w->BuildPageUrl(L"{}", L"Index/X?", L""), L"");
     EXPECT_EQ(w->BuildPageUrl(L"{}", L"Index/X?", L"file:///tmp/"), L"");
+    // Plain http only to this machine.
+    EXPECT_EQ(w->BuildPageUrl(L"{}", L"Index/X?", L"http://h.invalid/"), L"");
 
     // A quote in the user id stays inside its JSON string.
     UseConfig("[service]\nWebHost=http://127.0.0.1:9/\n[account]\nUserId=a\"b\\\n");
@@ -115,6 +117,48 @@ TEST(WebUrlTest, OnlyHttpAndHttpsAreOpened) {
         EXPECT_EQ(g_opened.size(), c.ok ? 1u : 0u);
     }
     SetWebUrlOpener(nullptr);
+}
+
+// Data leaves the machine only over https; plain http only to this machine.
+// Pages get the page functions only from the configured host's origin.
+TEST_F(AccountTest, ServiceAddressesNeedHttpsAndPagesTheHostsOrigin) {
+    struct Case {
+        const wchar_t* url;
+        bool service;
+    } cases[] = {
+        {L"https://a.invalid/x", true},
+        {L"http://a.invalid/x", false},
+        {L"http://127.0.0.1:8080/", true},
+        {L"http://127.9.8.7/", true},
+        {L"http://localhost:1/", true},
+        {L"http://[::1]:5/", true},
+        {L"http://127.0.0.1.a.invalid/", false},
+        {L"http://128.0.0.1/", false},
+        {L"http://10.0.0.1/", false},
+        {L"ftp://127.0.0.1/", false},
+        {L"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ombrilo::web::IsServiceUrl(c.url), c.service) << StrW2U8(c.url);
+
+    UseConfig("[service]\nWebHost=https://h.invalid:8443/base/\n");
+    struct PageCase {
+        const wchar_t* url;
+        bool trusted;
+    } pages[] = {
+        {L"https://h.invalid:8443/Index/About?x", true},
+        {L"https://H.INVALID:8443/", true},
+        {L"https://h.invalid/", false},
+        {L"http://h.invalid:8443/", false},
+        {L"https://evil.invalid:8443/", false},
+        {L"https://h.invalid:8443.evil.invalid/", false},
+        {L"file:///etc/passwd", false},
+    };
+    for (const auto& c : pages) EXPECT_EQ(ombrilo::web::IsTrustedPageUrl(c.url), c.trusted) << StrW2U8(c.url);
+    // A plain http host elsewhere is no trusted origin at all.
+    UseConfig("[service]\nWebHost=http://h.invalid/\n");
+    EXPECT_FALSE(ombrilo::web::IsTrustedPageUrl(L"http://h.invalid/x"));
+    UseConfig("");
+    EXPECT_FALSE(ombrilo::web::IsTrustedPageUrl(L"https://h.invalid/x"));
 }
 
 class EventTest : public AccountTest {

@@ -1,8 +1,11 @@
 // Test-only program: "crash" installs the crash catcher and dies of a real
 // SIGSEGV; "start <config.ini>" is the next start that delivers the reports.
+#include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
+#include "common/Log.h"
 #include "common/StrConv.h"
 #include "web/AccountModule.h"
 #include "web/BLLDumpCatchUpload.h"
@@ -14,6 +17,14 @@ int main(int argc, char** argv) {
     CBLLDumpCatchUpload upload;
     if (!RegisterCrashObserver(dll, &upload)) return 3;
     if (std::strcmp(argv[1], "crash") == 0) {
+        ombrilo::LogLine(ombrilo::LogLevel::Info, "probe", "the last line before the crash");
+        // A second thread, whose stack the report holds too.
+        std::atomic<bool> waiting{false};
+        std::thread([&] {
+            waiting = true;
+            for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+        }).detach();
+        while (!waiting) std::this_thread::yield();
         volatile int* nowhere = nullptr;
         *nowhere = 1;
         return 4;  // not reached

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 
+#include "common/DataFolder.h"
 #include "common/StrConv.h"
 #include "common/tests/TestDir.h"
 #include "web/AccountModule.h"
@@ -67,6 +68,18 @@ TEST_F(CrashReportTest, CrashIsReportedOnceOnTheNextStart) {
               std::filesystem::perms::none);
     std::string report = ReadFile(reports[0]);
     EXPECT_EQ(report.rfind("signal=11 code=", 0), 0u) << report;
+    // In the state folder, with the version, both threads' stacks and the log's last lines.
+    EXPECT_EQ(reports[0].rfind(StrW2U8(GetStateFolder()), 0), 0u) << reports[0];
+    EXPECT_NE(report.find("\nversion=" OMBRILO_VERSION "\n"), std::string::npos) << report;
+    size_t crashed = report.find("\n-- crashed thread ");
+    ASSERT_NE(crashed, std::string::npos) << report;
+    EXPECT_NE(report.find("web_crash_probe", crashed), std::string::npos) << report;
+    size_t other = report.find("\n-- thread ", crashed);
+    ASSERT_NE(other, std::string::npos) << report;
+    EXPECT_EQ(report.find("did not answer", other), std::string::npos) << report;
+    size_t tail = report.find("\n-- log tail --\n", other);
+    ASSERT_NE(tail, std::string::npos) << report;
+    EXPECT_NE(report.find("the last line before the crash", tail), std::string::npos) << report;
 
     ASSERT_EQ(RunProbe({"start", P("config.ini").string()}), 0);
     auto reqs = server.WaitRequests(1);

@@ -10,6 +10,8 @@
 #include "common/tests/TestDir.h"
 #include "platform/soui/soui.h"
 #include "platform/soui/tests/KitTestUtil.h"
+#include "common/StrConv.h"
+#include "web/AccountModule.h"
 #include "web/WkeWebkit.h"
 #include "web/engine/QtWebView.h"
 #include "web/tests/TestServer.h"
@@ -157,6 +159,8 @@ TEST_F(RealWebTest, PageCallsNativeFunctionsAndReceivesScripts) {
               "</script></body></html>");
     webtest::TestServer server;
     ASSERT_TRUE(server.Start(dir / "server", false, dir / "root"));
+    WriteFile("config.ini", "[service]\nWebHost=" + server.Url("/files/") + "\n");
+    CAccountModule::Instance()->Init(L"", W("config.ini"));
 
     pugi::xml_document doc;
     doc.load_string("<SOUI width='400' height='300'><root><wkeWebkit name='wke' pos='0,0,-0,-0'/></root></SOUI>");
@@ -185,6 +189,68 @@ TEST_F(RealWebTest, PageCallsNativeFunctionsAndReceivesScripts) {
     EXPECT_TRUE(WaitFor([&] { return wke->GetContentSize().cy >= 234; }, 10000));
     EXPECT_GE(wke->GetContentSize().cx, 321);
     host.DestroyWindow();
+}
+
+std::vector<std::wstring> g_browserOpened;
+bool BrowserOpen(const std::wstring& url) {
+    g_browserOpened.push_back(url);
+    return true;
+}
+
+// Only pages of the configured web host's origin get the page functions; a
+// page elsewhere (here the same server under another name) sees none, and
+// what it opens in a new window goes to the desktop's browser.
+TEST_F(RealWebTest, OnlyTheWebHostsPagesGetThePageFunctions) {
+    // The page shows whether it has the functions by its height (both taller
+    // than the 300 pixel view).
+    WriteFile("root/probe.html",
+              "<html><body style='margin:0'><script>"
+              "var has = typeof jsEcho === 'function' || typeof qt !== 'undefined';"
+              "document.write(\"<div style='width:50px;height:\" + (has ? 400 : 600) + \"px'></div>\");"
+              "if (has) jsEcho('here');"
+              "window.open('https://elsewhere.invalid/page');"
+              "</script></body></html>");
+    webtest::TestServer server;
+    ASSERT_TRUE(server.Start(dir / "server", false, dir / "root"));
+    WriteFile("config.ini", "[service]\nWebHost=" + server.Url("/files/") + "\n");
+    CAccountModule::Instance()->Init(L"", W("config.ini"));
+    ombrilo::web::SetWebUrlOpener(&BrowserOpen);
+
+    struct Case {
+        std::string url;
+        int height;
+        size_t calls;
+    } cases[] = {
+        {server.Url("/files/probe.html"), 400, 1},
+        {"http://localhost:" + server.Url("/").substr(server.Url("/").rfind(':') + 1) + "files/probe.html", 600, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        g_browserOpened.clear();
+        pugi::xml_document doc;
+        doc.load_string("<SOUI width='400' height='300'><root><wkeWebkit name='wke' pos='0,0,-0,-0'/></root></SOUI>");
+        pugi::xml_node node = doc.child("SOUI");
+        Host host;
+        host.CreateEx(0, 0, 0, 0, 0, 400, 300, &node);
+        host.ShowWindow(SW_SHOW);
+        auto* wke = host.FindChildByName2<SWkeWebkit>(L"wke");
+        ASSERT_NE(wke, nullptr);
+        std::vector<std::vector<std::wstring>> calls;
+        wke->GetWebView()->BindFunction(L"jsEcho", [&](const std::vector<std::wstring>& a) { calls.push_back(a); });
+        wke->SetAttribute(L"url", StrU82W(c.url).c_str());
+        ASSERT_TRUE(WaitFor([&] { return !host.results.empty(); }, 60000));
+        EXPECT_EQ(host.results[0].first, WKE_LOAD_OK);
+        EXPECT_TRUE(WaitFor([&] { return wke->GetContentSize().cy >= c.height; }, 20000)) << wke->GetContentSize().cy;
+        EXPECT_LT(wke->GetContentSize().cy, c.height + 50);
+        EXPECT_TRUE(WaitFor([&] { return !g_browserOpened.empty(); }, 20000));
+        EXPECT_EQ(g_browserOpened, std::vector<std::wstring>{L"https://elsewhere.invalid/page"});
+        WaitFor([&] { return calls.size() > c.calls; }, 500);
+        EXPECT_EQ(calls.size(), c.calls);
+        // The view itself stayed on its page.
+        EXPECT_EQ(host.results.size(), 1u);
+        host.DestroyWindow();
+    }
+    ombrilo::web::SetWebUrlOpener(nullptr);
 }
 
 }  // namespace

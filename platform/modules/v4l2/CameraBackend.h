@@ -48,6 +48,18 @@ struct Frame {
     uint64_t timestampNs;  // monotonic clock (os_gettime_ns)
 };
 
+// One adjustable setting of a device (brightness, white balance, focus, ...)
+// as V4L2 describes it.
+struct ControlInfo {
+    enum Type : int { kInteger = 1, kBoolean = 2, kMenu = 3, kIntegerMenu = 9 };
+    uint32_t id = 0;
+    std::string name;
+    int type = kInteger;
+    int32_t minimum = 0, maximum = 0, step = 1, defaultValue = 0, value = 0;
+    bool readOnly = false;  // shown, not changed (set by the device itself, e.g. while on auto)
+    std::vector<std::pair<int32_t, std::string>> menu;  // index and label, menus only
+};
+
 using FrameCallback = std::function<void(const Frame&)>;
 
 class CameraStream {
@@ -65,6 +77,11 @@ public:
     virtual bool DefaultParams(const std::string& id, StreamParams& out) = 0;
     virtual std::unique_ptr<CameraStream> Open(const std::string& id, const StreamParams& params, FrameCallback cb,
                                                std::string* error) = 0;
+    // The device's controls with their current values; empty when it has none
+    // or cannot be opened.
+    virtual std::vector<ControlInfo> ListControls(const std::string& id) = 0;
+    // Sets one control; false when the device refuses it.
+    virtual bool SetControl(const std::string& id, uint32_t control, int32_t value) = 0;
 };
 
 std::unique_ptr<CameraBackend> MakeV4l2Backend();

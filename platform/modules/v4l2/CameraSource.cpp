@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -46,6 +48,10 @@ public:
         // A new source starts closed whatever stored settings say.
         obs_data_set_bool(settings, keys::kActive, false);
         Update(settings);
+        proc_handler_t* ph = obs_source_get_proc_handler(src);
+        proc_handler_add(ph, "void get_camera_controls(out string json)", &CameraSource::ProcGetControls, this);
+        proc_handler_add(ph, "void set_camera_control(in int id, in int value, out bool ok)",
+                         &CameraSource::ProcSetControl, this);
     }
     ~CameraSource() {
         std::lock_guard<std::mutex> g(m_lock);
@@ -66,6 +72,7 @@ public:
         bool changed = !(c == m_cfg);
         bool deviceChanged = c.device != m_cfg.device || c.resolution != m_cfg.resolution ||
                              c.resType != m_cfg.resType || c.interval != m_cfg.interval;
+        ReadControlsLocked(settings);
         m_cfg = c;
         // "active" belongs to the module: a whole-settings copy must not fake it.
         if (obs_data_get_bool(settings, keys::kActive) != m_active)
@@ -124,7 +131,96 @@ private:
         auto conv = std::make_shared<FrameConvert>();
         m_stream = Backend().Open(
             m_cfg.device, p, [this, conv](const Frame& f) { OnFrame(*conv, f); }, &err);
-        if (!m_stream) blog(LOG_WARNING, "camera: %s", err.c_str());
+        if (!m_stream) {
+            blog(LOG_WARNING, "camera: %s", err.c_str());
+            return;
+        }
+        // What the user set stays set, also after the device was replugged.
+        for (const auto& [id, value] : m_controls)
+            if (!Backend().SetControl(m_cfg.device, id, value))
+                blog(LOG_INFO, "camera: control %u refused by %s", id, m_cfg.device.c_str());
+    }
+
+    void ReadControlsLocked(obs_data_t* settings) {
+        m_controls.clear();
+        obs_data_t* stored = obs_data_get_obj(settings, keys::kCameraControls);
+        if (!stored) return;
+        for (obs_data_item_t* item = obs_data_first(stored); item; obs_data_item_next(&item)) {
+            const char* name = obs_data_item_get_name(item);
+            char* end = nullptr;
+            unsigned long id = std::strtoul(name, &end, 10);
+            if (end != name && *end == 0 && obs_data_item_gettype(item) == OBS_DATA_NUMBER)
+                m_controls[static_cast<uint32_t>(id)] = static_cast<int32_t>(obs_data_item_get_int(item));
+        }
+        obs_data_release(stored);
+    }
+
+    static void ProcGetControls(void* data, calldata_t* cd) {
+        auto* self = static_cast<CameraSource*>(data);
+        std::string device;
+        {
+            obs_data_t* current = obs_source_get_settings(self->m_src);
+            device = obs_data_get_string(current, keys::kVideoDeviceId);
+            obs_data_release(current);
+        }
+        obs_data_t* root = obs_data_create();
+        obs_data_array_t* list = obs_data_array_create();
+        if (!device.empty())
+            for (const ControlInfo& c : Backend().ListControls(device)) {
+                obs_data_t* o = obs_data_create();
+                obs_data_set_int(o, "id", c.id);
+                obs_data_set_string(o, "name", c.name.c_str());
+                obs_data_set_int(o, "type", c.type);
+                obs_data_set_int(o, "min", c.minimum);
+                obs_data_set_int(o, "max", c.maximum);
+                obs_data_set_int(o, "step", c.step);
+                obs_data_set_int(o, "default", c.defaultValue);
+                obs_data_set_int(o, "value", c.value);
+                obs_data_set_bool(o, "read_only", c.readOnly);
+                obs_data_array_t* menu = obs_data_array_create();
+                for (const auto& [index, label] : c.menu) {
+                    obs_data_t* m = obs_data_create();
+                    obs_data_set_int(m, "index", index);
+                    obs_data_set_string(m, "label", label.c_str());
+                    obs_data_array_push_back(menu, m);
+                    obs_data_release(m);
+                }
+                obs_data_set_array(o, "menu", menu);
+                obs_data_array_release(menu);
+                obs_data_array_push_back(list, o);
+                obs_data_release(o);
+            }
+        obs_data_set_array(root, "controls", list);
+        obs_data_array_release(list);
+        calldata_set_string(cd, "json", obs_data_get_json(root));
+        obs_data_release(root);
+    }
+
+    static void ProcSetControl(void* data, calldata_t* cd) {
+        auto* self = static_cast<CameraSource*>(data);
+        const long long id = calldata_int(cd, "id");
+        const long long value = calldata_int(cd, "value");
+        obs_data_t* current = obs_source_get_settings(self->m_src);
+        self->Update(current);
+        bool ok = false;
+        {
+            std::lock_guard<std::mutex> g(self->m_lock);
+            ok = !self->m_cfg.device.empty() && id > 0 && id <= UINT32_MAX && value >= INT32_MIN &&
+                 value <= INT32_MAX &&
+                 Backend().SetControl(self->m_cfg.device, static_cast<uint32_t>(id), static_cast<int32_t>(value));
+            if (ok) self->m_controls[static_cast<uint32_t>(id)] = static_cast<int32_t>(value);
+        }
+        if (ok) {
+            obs_data_t* stored = obs_data_get_obj(current, keys::kCameraControls);
+            if (!stored) {
+                stored = obs_data_create();
+                obs_data_set_obj(current, keys::kCameraControls, stored);
+            }
+            obs_data_set_int(stored, std::to_string(id).c_str(), value);
+            obs_data_release(stored);
+        }
+        obs_data_release(current);
+        calldata_set_bool(cd, "ok", ok);
     }
 
     bool PickParams(StreamParams& p) {
@@ -164,6 +260,7 @@ private:
     Config m_cfg;
     bool m_active = false;
     bool m_showing = false;
+    std::map<uint32_t, int32_t> m_controls;  // set by the user, applied at each open
     std::unique_ptr<CameraStream> m_stream;
     // Separate lock: the capture thread takes it while m_lock may be held by a
     // caller waiting for that thread to stop.
@@ -209,7 +306,8 @@ bool OnActivate(obs_properties_t*, obs_property_t*, void* data) {
 }
 
 bool OnVideoConfig(obs_properties_t*, obs_property_t*, void*) {
-    return false;  // no device dialog on this platform
+    // The program shows its own dialog of the controls (get_camera_controls).
+    return false;
 }
 
 obs_properties_t* Properties(void* data) {

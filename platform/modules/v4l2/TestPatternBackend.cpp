@@ -2,6 +2,11 @@
 // to right) in YUYV or as MJPEG, paced at the chosen frame interval.
 #include "CameraBackend.h"
 
+#include <linux/videodev2.h>
+
+#include <map>
+#include <mutex>
+
 #include <util/platform.h>
 
 extern "C" {
@@ -126,8 +131,74 @@ private:
     std::thread m_thread;
 };
 
+// The controls a common webcam offers, as V4L2 would list them; values are
+// kept per device for the life of the process, as a driver keeps them.
+std::vector<ControlInfo> ControlTable() {
+    ControlInfo brightness{V4L2_CID_BRIGHTNESS, "Brightness", ControlInfo::kInteger, -64, 64, 1, 0, 0, false, {}};
+    ControlInfo contrast{V4L2_CID_CONTRAST, "Contrast", ControlInfo::kInteger, 0, 95, 1, 32, 32, false, {}};
+    ControlInfo saturation{V4L2_CID_SATURATION, "Saturation", ControlInfo::kInteger, 0, 100, 1, 64, 64, false, {}};
+    ControlInfo autoWb{
+        V4L2_CID_AUTO_WHITE_BALANCE, "White Balance, Automatic", ControlInfo::kBoolean, 0, 1, 1, 1, 1, false, {}};
+    ControlInfo wb{V4L2_CID_WHITE_BALANCE_TEMPERATURE,
+                   "White Balance Temperature",
+                   ControlInfo::kInteger,
+                   2800,
+                   6500,
+                   10,
+                   4600,
+                   4600,
+                   false,
+                   {}};
+    ControlInfo power{V4L2_CID_POWER_LINE_FREQUENCY,
+                      "Power Line Frequency",
+                      ControlInfo::kMenu,
+                      0,
+                      2,
+                      1,
+                      1,
+                      1,
+                      false,
+                      {{0, "Disabled"}, {1, "50 Hz"}, {2, "60 Hz"}}};
+    ControlInfo focus{V4L2_CID_FOCUS_ABSOLUTE, "Focus, Absolute", ControlInfo::kInteger, 0, 250, 5, 0, 0, false, {}};
+    return {brightness, contrast, saturation, autoWb, wb, power, focus};
+}
+
+std::mutex g_controlsLock;
+std::map<std::string, std::vector<ControlInfo>> g_controls;
+
 class TestPatternBackend : public CameraBackend {
 public:
+    std::vector<ControlInfo> ListControls(const std::string& id) override {
+        StreamParams known;
+        if (!DefaultParams(id, known)) return {};
+        std::lock_guard<std::mutex> lock(g_controlsLock);
+        auto it = g_controls.find(id);
+        if (it == g_controls.end()) it = g_controls.emplace(id, ControlTable()).first;
+        std::vector<ControlInfo> out = it->second;
+        // The temperature is the camera's own while white balance is automatic.
+        for (ControlInfo& c : out)
+            if (c.id == V4L2_CID_WHITE_BALANCE_TEMPERATURE)
+                for (const ControlInfo& a : out)
+                    if (a.id == V4L2_CID_AUTO_WHITE_BALANCE) c.readOnly = a.value != 0;
+        return out;
+    }
+
+    bool SetControl(const std::string& id, uint32_t control, int32_t value) override {
+        std::vector<ControlInfo> now = ListControls(id);
+        std::lock_guard<std::mutex> lock(g_controlsLock);
+        auto it = g_controls.find(id);
+        if (it == g_controls.end()) return false;
+        for (size_t i = 0; i < it->second.size(); ++i) {
+            ControlInfo& c = it->second[i];
+            if (c.id != control) continue;
+            // As a driver answers: out of range or set by the device itself.
+            if (value < c.minimum || value > c.maximum || now[i].readOnly) return false;
+            c.value = value;
+            return true;
+        }
+        return false;
+    }
+
     std::vector<DeviceInfo> ListDevices() override {
         // Two devices of one name, as two identical webcams would show.
         return {{"Ombrilo Test Camera", "testpattern:0"}, {"Ombrilo Test Camera", "testpattern:1"}};

@@ -280,6 +280,66 @@ public:
         return true;
     }
 
+    std::vector<ControlInfo> ListControls(const std::string& id) override {
+        std::vector<ControlInfo> out;
+        int fd = OpenDevice(id);
+        if (fd < 0) return out;
+        v4l2_queryctrl q;
+        std::memset(&q, 0, sizeof(q));
+        q.id = V4L2_CTRL_FLAG_NEXT_CTRL;
+        while (Xioctl(fd, VIDIOC_QUERYCTRL, &q) == 0 && out.size() < 256) {
+            const uint32_t cid = q.id;
+            q.id |= V4L2_CTRL_FLAG_NEXT_CTRL;
+            if (q.flags & V4L2_CTRL_FLAG_DISABLED) continue;
+            if (q.type != V4L2_CTRL_TYPE_INTEGER && q.type != V4L2_CTRL_TYPE_BOOLEAN && q.type != V4L2_CTRL_TYPE_MENU &&
+                q.type != V4L2_CTRL_TYPE_INTEGER_MENU)
+                continue;
+            ControlInfo c;
+            c.id = cid;
+            c.name.assign(reinterpret_cast<const char*>(q.name), strnlen(reinterpret_cast<const char*>(q.name), 32));
+            c.type = static_cast<int>(q.type);
+            c.minimum = q.minimum;
+            c.maximum = q.maximum;
+            c.step = q.step > 0 ? q.step : 1;
+            c.defaultValue = q.default_value;
+            c.readOnly = (q.flags & (V4L2_CTRL_FLAG_READ_ONLY | V4L2_CTRL_FLAG_GRABBED | V4L2_CTRL_FLAG_INACTIVE)) != 0;
+            v4l2_control value;
+            std::memset(&value, 0, sizeof(value));
+            value.id = cid;
+            c.value = Xioctl(fd, VIDIOC_G_CTRL, &value) == 0 ? value.value : q.default_value;
+            if (c.type == ControlInfo::kMenu || c.type == ControlInfo::kIntegerMenu) {
+                for (int32_t i = std::max(q.minimum, 0); i <= q.maximum && i < 256; ++i) {
+                    v4l2_querymenu m;
+                    std::memset(&m, 0, sizeof(m));
+                    m.id = cid;
+                    m.index = static_cast<uint32_t>(i);
+                    if (Xioctl(fd, VIDIOC_QUERYMENU, &m) != 0) continue;  // gaps are allowed
+                    std::string label = c.type == ControlInfo::kMenu
+                                            ? std::string(reinterpret_cast<const char*>(m.name),
+                                                          strnlen(reinterpret_cast<const char*>(m.name), 32))
+                                            : std::to_string(static_cast<long long>(m.value));
+                    c.menu.push_back({i, label});
+                }
+                if (c.menu.empty()) continue;
+            }
+            out.push_back(std::move(c));
+        }
+        close(fd);
+        return out;
+    }
+
+    bool SetControl(const std::string& id, uint32_t control, int32_t value) override {
+        int fd = OpenDevice(id);
+        if (fd < 0) return false;
+        v4l2_control c;
+        std::memset(&c, 0, sizeof(c));
+        c.id = control;
+        c.value = value;
+        bool ok = Xioctl(fd, VIDIOC_S_CTRL, &c) == 0;
+        close(fd);
+        return ok;
+    }
+
     std::unique_ptr<CameraStream> Open(const std::string& id, const StreamParams& p, FrameCallback cb,
                                        std::string* error) override {
         int fd = OpenDevice(id);

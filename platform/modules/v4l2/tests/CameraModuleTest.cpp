@@ -306,3 +306,114 @@ TEST_F(CameraModule, ActiveStaysTheModulesAndDeviceClosesWhileHidden) {
     }
     SetKey(cam.src, "transport_image_data", 0LL);
 }
+
+namespace {
+
+struct Control {
+    long long id = 0, type = 0, min = 0, max = 0, value = 0;
+    bool readOnly = false;
+    std::vector<std::string> menu;
+};
+
+std::map<std::string, Control> Controls(obs_source_t* src) {
+    std::map<std::string, Control> out;
+    calldata_t cd = {};
+    proc_handler_call(obs_source_get_proc_handler(src), "get_camera_controls", &cd);
+    const char* json = calldata_string(&cd, "json");
+    obs_data_t* root = json ? obs_data_create_from_json(json) : nullptr;
+    calldata_free(&cd);
+    if (!root) return out;
+    obs_data_array_t* list = obs_data_get_array(root, "controls");
+    for (size_t i = 0; list && i < obs_data_array_count(list); ++i) {
+        obs_data_t* o = obs_data_array_item(list, i);
+        Control c{obs_data_get_int(o, "id"),  obs_data_get_int(o, "type"),  obs_data_get_int(o, "min"),
+                  obs_data_get_int(o, "max"), obs_data_get_int(o, "value"), obs_data_get_bool(o, "read_only")};
+        obs_data_array_t* menu = obs_data_get_array(o, "menu");
+        for (size_t m = 0; menu && m < obs_data_array_count(menu); ++m) {
+            obs_data_t* item = obs_data_array_item(menu, m);
+            c.menu.push_back(obs_data_get_string(item, "label"));
+            obs_data_release(item);
+        }
+        obs_data_array_release(menu);
+        out[obs_data_get_string(o, "name")] = c;
+        obs_data_release(o);
+    }
+    obs_data_array_release(list);
+    obs_data_release(root);
+    return out;
+}
+
+bool SetControl(obs_source_t* src, long long id, long long value) {
+    calldata_t cd = {};
+    calldata_set_int(&cd, "id", id);
+    calldata_set_int(&cd, "value", value);
+    proc_handler_call(obs_source_get_proc_handler(src), "set_camera_control", &cd);
+    bool ok = calldata_bool(&cd, "ok");
+    calldata_free(&cd);
+    return ok;
+}
+
+}  // namespace
+
+// The device's controls as the settings dialog reads and sets them: the
+// test camera's table, values it refuses, and what was set applied again
+// when a source opens the device.
+TEST_F(CameraModule, DeviceControlsAreListedSetAndKept) {
+    constexpr long long kBrightness = 0x00980900, kAutoWb = 0x0098090c, kWbTemperature = 0x0098091a;
+    {
+        Camera cam;
+        EXPECT_TRUE(Controls(cam.src).empty());  // no device chosen
+        SetKey(cam.src, "video_device_id", std::string("testpattern:1"));
+        auto controls = Controls(cam.src);
+        ASSERT_EQ(controls.size(), 7u);
+        EXPECT_EQ(controls["Brightness"].id, kBrightness);
+        EXPECT_EQ(controls["Brightness"].min, -64);
+        EXPECT_EQ(controls["Brightness"].max, 64);
+        EXPECT_EQ(controls["White Balance, Automatic"].type, 2);
+        EXPECT_EQ(controls["Power Line Frequency"].menu, (std::vector<std::string>{"Disabled", "50 Hz", "60 Hz"}));
+        EXPECT_TRUE(controls["White Balance Temperature"].readOnly);  // while automatic
+
+        struct Step {
+            long long id, value;
+            bool ok;
+        } steps[] = {
+            {kBrightness, 20, true},
+            {kBrightness, 65, false},       // past the maximum
+            {kWbTemperature, 5000, false},  // set by the camera while automatic
+            {kAutoWb, 0, true},
+            {kWbTemperature, 5000, true},  // manual: now it takes it
+            {0x12345678, 1, false},        // no such control
+        };
+        for (const Step& s : steps) EXPECT_EQ(SetControl(cam.src, s.id, s.value), s.ok) << s.id << "=" << s.value;
+        controls = Controls(cam.src);
+        EXPECT_EQ(controls["Brightness"].value, 20);
+        EXPECT_EQ(controls["White Balance Temperature"].value, 5000);
+        EXPECT_FALSE(controls["White Balance Temperature"].readOnly);
+        // What was set is in the source's settings.
+        obs_data_t* s = obs_source_get_settings(cam.src);
+        obs_data_t* kept = obs_data_get_obj(s, "camera_controls");
+        ASSERT_NE(kept, nullptr);
+        EXPECT_EQ(obs_data_get_int(kept, std::to_string(kBrightness).c_str()), 20);
+        EXPECT_FALSE(obs_data_has_user_value(kept, "305419896"));
+        obs_data_release(kept);
+        obs_data_release(s);
+    }
+    // A source whose settings keep a value sets it when it opens the device.
+    Sink sink;
+    Camera cam;
+    obs_data_t* d = obs_data_create();
+    obs_data_t* kept = obs_data_create();
+    obs_data_set_int(kept, std::to_string(kBrightness).c_str(), -30);
+    obs_data_set_obj(d, "camera_controls", kept);
+    obs_data_set_string(d, "video_device_id", "testpattern:1");
+    obs_data_set_int(d, "transport_image_data", (long long)(uintptr_t)&sink.sink);
+    obs_source_update(cam.src, d);
+    obs_data_release(kept);
+    obs_data_release(d);
+    EXPECT_EQ(Controls(cam.src)["Brightness"].value, 20);  // not open yet
+    Press(cam.src, "activate");
+    ASSERT_TRUE(sink.WaitMore(1));
+    EXPECT_EQ(Controls(cam.src)["Brightness"].value, -30);
+    SetKey(cam.src, "transport_image_data", 0LL);
+    Press(cam.src, "activate");
+}
