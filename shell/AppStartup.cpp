@@ -180,7 +180,7 @@ int RunProgram(int argc, char** argv) {
         return 1;
     }
     MarkStartupStep("program entered");
-    // Step 2: a crash from here on leaves a report.
+    // A crash from here on leaves a report.
     InstallCrashCatcher();
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "xcb", 1);
     // The web pages (About, recommendations) need this before the kit exists.
