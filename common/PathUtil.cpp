@@ -485,13 +485,20 @@ bool WriteFileAtomic(const std::string& utf8Path, const std::string& bytes, unsi
     return false;
 }
 
-std::string KeepDamagedFileAside(const std::string& utf8Path) {
+namespace {
+// "<file>.damaged-<local time>": where a damaged file or its copy is kept.
+std::string DamagedCopyBase(const std::string& utf8Path) {
     std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    std::string base = utf8Path + ".damaged-" + stamp;
+    return utf8Path + ".damaged-" + stamp;
+}
+}  // namespace
+
+std::string KeepDamagedFileAside(const std::string& utf8Path) {
+    const std::string base = DamagedCopyBase(utf8Path);
     for (int i = 0; i < 1000; ++i) {
         std::string target = i == 0 ? base : base + "-" + std::to_string(i);
         struct stat st {};
@@ -505,12 +512,7 @@ std::string KeepDamagedFileAside(const std::string& utf8Path) {
 std::string KeepDamagedFileCopy(const std::string& utf8Path) {
     std::string data;
     if (!ReadAll(StrU82W(utf8Path), data)) return std::string();
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    std::string base = utf8Path + ".damaged-" + stamp;
+    const std::string base = DamagedCopyBase(utf8Path);
     for (int i = 0; i < 1000; ++i) {
         std::string target = i == 0 ? base : base + "-" + std::to_string(i);
         int fd = open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
