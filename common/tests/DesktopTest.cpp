@@ -358,8 +358,9 @@ TEST(Windows, FindCoreWindowMatchesClassAndRatesTitleAndProgram) {
         execl("/bin/sleep", "sleep", "60", static_cast<char*>(nullptr));
         _exit(127);
     }
-    const std::wstring prog = fs::read_symlink("/proc/" + std::to_string(other) + "/exe").wstring();
-    const std::wstring progName = fs::path(prog).filename().wstring();
+    const fs::path progPath = fs::read_symlink("/proc/" + std::to_string(other) + "/exe");
+    const std::wstring prog = ombrilo::WidePath(progPath);
+    const std::wstring progName = ombrilo::WidePath(progPath.filename());
     {
         TestClient one("probe", "OmbriloCore", "Core One", 200, 150, other);
         TestClient two("probe", "OmbriloCore", "Core Two", 200, 150, other);

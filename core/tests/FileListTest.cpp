@@ -92,7 +92,7 @@ TEST(FileList, AFailedSaveIsToldOnceAndRetriedAtTheNextChange) {
     std::vector<ombrilo::StoredFileNotice> notices;
     ombrilo::SetStoredFileHandler([](const ombrilo::StoredFileNotice&) {});  // what earlier tests left
     ombrilo::SetStoredFileHandler([&](const ombrilo::StoredFileNotice& n) { notices.push_back(n); });
-    CAdapterListFile list(file.wstring());
+    CAdapterListFile list(ombrilo::WidePath(file));
     list.AddOrUpdate(Item(a, 3));
     if (geteuid() != 0 || std::system(("chattr +i '" + file.string() + "' 2>/dev/null").c_str()) != 0) {
         ombrilo::SetStoredFileHandler(nullptr);
@@ -198,7 +198,7 @@ TEST(FileList, AVanishedFileWhosePathIsNowAFolderLeavesTheFolderAlone) {
     Dialogs dialogs;
     fs::path dir = Folder();
     fs::path empty = Touch(dir / "empty.mp4"), full = Touch(dir / "full.mp4");
-    CAdapterListFile list((dir / "list.xml").wstring());
+    CAdapterListFile list(ombrilo::WidePath(dir / "list.xml"));
     list.AddOrUpdate(Item(empty, 1));
     list.AddOrUpdate(Item(full, 1));
     fs::remove(empty);
