@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "common/StrConv.h"
 #include "modes/GraphicsCheck.h"
 #include "platform/soui/soui.h"
 
@@ -73,7 +74,7 @@ TEST(GraphicsCheck, AHangingHelperIsEndedAtTheLimitAndTheCheckFails) {
     WaitDialog dlg;
     ASSERT_TRUE(dlg.Create(0));
     CGraphicsCheckContext ctx;
-    ctx.program = std::wstring(script.begin(), script.end());
+    ctx.program = StrU82W(script);
     ctx.waitDialog = dlg.m_hWnd;
     ctx.timeoutMs = 500;
     std::thread runner(RunGraphicsCheck, &ctx);
