@@ -27,7 +27,8 @@ TEST(UiResources, LanguageTablesBothInstalledUnderEn) {
     EXPECT_EQ(app.tr(L"开始录制", L"text"), L"Start Recording");  // main table, named context
     EXPECT_EQ(app.tr(L"知道了", L"text"), L"Got it");             // only in the shared dialogs' table
     EXPECT_EQ(app.tr(L"当前任务正在执行中，移除任务失败！", L"text"), L"当前任务正在执行中，移除任务失败！");
-    EXPECT_EQ(app.tr(L"编辑", L"text"), L"编辑");
+    EXPECT_EQ(app.tr(L"编辑", L"text"), L"Edit");              // in the unnamed context, found from any
+    EXPECT_EQ(app.tr(L"没有这一条", L"text"), L"没有这一条");  // no entry: shown unchanged
     EXPECT_FALSE(InstallLanguage(L"lang", L"en", L"xx", L"LANGGLOBAL"));
     EXPECT_FALSE(InstallLanguage(L"lang", L"xx", L"en", L"LANGGLOBAL"));
 
