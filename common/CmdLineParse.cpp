@@ -1,15 +1,12 @@
 #include "common/CmdLineParse.h"
 
+#include <QRegularExpression>
+#include <QString>
 #include <cwctype>
-#include <memory>
-#include <regex>
-#include <typeinfo>
 
 #include "common/StrConv.h"
 
 namespace {
-
-std::wstring ToWide(const std::string& s) { return StrA2W(s); }
 
 std::wstring TrimQuotes(std::wstring v) {
     size_t a = v.find_first_not_of(L'"');
@@ -17,6 +14,13 @@ std::wstring TrimQuotes(std::wstring v) {
     size_t b = v.find_last_not_of(L'"');
     return v.substr(a, b - a + 1);
 }
+
+// Qt's expressions (PCRE2) instead of <regex>: the same patterns, and a
+// fraction of the compile time of the standard library's templates.
+QString ToQ(const std::wstring& s) { return QString::fromStdWString(s); }
+QString ToQ(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+void FromQ(const QString& q, std::wstring& out) { out = q.toStdWString(); }
+void FromQ(const QString& q, std::string& out) { out = q.toStdString(); }
 
 }  // namespace
 
@@ -26,28 +30,19 @@ bool CRegExT<Str>::Search(std::vector<std::vector<Str>>& results, const Str& pat
     const Str& pat = pattern.empty() ? m_defPattern : pattern;
     const Str& txt = text.empty() ? m_defText : text;
     results.clear();
-    using Char = typename Str::value_type;
-    try {
-        std::basic_regex<Char> re(pat);
-        auto begin = txt.cbegin(), end = txt.cend();
-        std::match_results<typename Str::const_iterator> m;
-        while (begin != end && std::regex_search(begin, end, m, re)) {
-            std::vector<Str> groups;
-            for (size_t i = 0; i < m.size(); ++i) groups.push_back(m[i].matched ? Str(m[i].first, m[i].second) : Str());
-            results.push_back(std::move(groups));
-            // An empty match would find itself again: step one character on.
-            begin = m[0].second == begin ? begin + 1 : m[0].second;
-        }
-    } catch (const std::regex_error& e) {
+    const QRegularExpression re(ToQ(pat));
+    if (!re.isValid()) {
         // The error texts keep their long-standing wording.
-        FormatError(L"fetch boost::bad_expression %ls", ToWide(e.what()));
+        FormatError(L"fetch boost::bad_expression %ls", re.errorString().toStdWString());
         return false;
-    } catch (const std::bad_weak_ptr& e) {
-        FormatError(L"fetch boost::bad_weak_ptr %ls", ToWide(e.what()));
-        return false;
-    } catch (const std::exception& e) {
-        FormatError(L"boost::exception %ls", ToWide(typeid(e).name()));
-        return false;
+    }
+    // Every match, an empty one stepping a character on (Qt's global match
+    // does that itself).
+    for (auto it = re.globalMatch(ToQ(txt)); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        std::vector<Str> groups(static_cast<size_t>(re.captureCount() + 1));
+        for (size_t i = 0; i < groups.size(); ++i) FromQ(m.captured(static_cast<int>(i)), groups[i]);
+        results.push_back(std::move(groups));
     }
     return !results.empty();
 }
