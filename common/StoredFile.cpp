@@ -129,24 +129,28 @@ bool SaveStoredFile(const std::string& utf8Path, const std::string& bytes) {
     return ok;
 }
 
-std::string SetStoredFileAside(const std::string& utf8Path, StoredFileReason why) {
+namespace {
+
+// Keeps the damaged file (moved or copied) and tells the user once.
+std::string KeepAndNotify(const std::string& utf8Path, StoredFileReason why, StoredFileNotice::Kind kind,
+                          std::string (*keep)(const std::string&)) {
     StoredFileNotice notice;
-    notice.kind = StoredFileNotice::SetAside;
+    notice.kind = kind;
     notice.path = utf8Path;
     notice.reason = why;
-    notice.keptAs = KeepDamagedFileAside(utf8Path);
+    notice.keptAs = keep(utf8Path);
     ReportStoredFileNotice(notice);
     return notice.keptAs;
 }
 
+}  // namespace
+
+std::string SetStoredFileAside(const std::string& utf8Path, StoredFileReason why) {
+    return KeepAndNotify(utf8Path, why, StoredFileNotice::SetAside, KeepDamagedFileAside);
+}
+
 std::string KeepStoredFileCopy(const std::string& utf8Path, StoredFileReason why) {
-    StoredFileNotice notice;
-    notice.kind = StoredFileNotice::Dropped;
-    notice.path = utf8Path;
-    notice.reason = why;
-    notice.keptAs = KeepDamagedFileCopy(utf8Path);
-    ReportStoredFileNotice(notice);
-    return notice.keptAs;
+    return KeepAndNotify(utf8Path, why, StoredFileNotice::Dropped, KeepDamagedFileCopy);
 }
 
 int OpenLogFileForAppend(const std::string& utf8Path, unsigned mode) {
