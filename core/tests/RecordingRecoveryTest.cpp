@@ -91,6 +91,14 @@ bool RecordAndKill(const std::string& path, const fs::path& stateHome, int ms) {
     return n > 0 && WIFSIGNALED(status);
 }
 
+// A process id that nobody holds: a child that has ended and been reaped.
+pid_t DeadPid() {
+    const pid_t pid = fork();
+    if (pid == 0) _exit(0);
+    waitpid(pid, nullptr, 0);
+    return pid;
+}
+
 }  // namespace
 
 // The journal holds any name (line breaks, non-ASCII) and keeps its order;
@@ -147,6 +155,10 @@ TEST(RecordingRecovery, KilledRecordingsAreRepairedAndListed) {
         const std::string written = c.crashSafe ? path + ".recording.mkv" : path;
         ASSERT_EQ(journal.Entries(), std::vector<std::string>{written}) << "the journal does not name the file";
         const Kept before = Measure(written);
+        // What an earlier repair, killed midway, left beside the file.
+        const fs::path stale =
+            dir / ("." + fs::path(path).filename().string() + ".repair-" + std::to_string(DeadPid()));
+        std::ofstream(stale) << "half a repair";
 
         const auto found = ombrilo::core::RecoverInterruptedRecordings(list, journal);
         EXPECT_TRUE(journal.Entries().empty());

@@ -8,6 +8,8 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include <dirent.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -115,6 +117,24 @@ inline AvRemuxResult AvRemuxCopy(const std::string& src, const std::string& dst,
     return r;
 }
 
+// Removes the temporary files of repairs that were killed midway (their
+// process is gone), so a file recovered again does not leave a second copy.
+inline void RemoveStaleRepairFiles(const std::string& dir, const std::string& name) {
+    const std::string prefix = "." + name + ".repair-";
+    DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+    if (!d) return;
+    while (const dirent* e = readdir(d)) {
+        const std::string entry = e->d_name;
+        if (entry.compare(0, prefix.size(), prefix) != 0) continue;
+        const std::string digits = entry.substr(prefix.size());
+        if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        const pid_t pid = static_cast<pid_t>(std::stol(digits));
+        if (pid != getpid() && kill(pid, 0) != 0 && errno == ESRCH) std::remove((dir + entry).c_str());
+    }
+    closedir(d);
+}
+
 }  // namespace detail
 
 // Copies src's streams into a new file beside dst, in the container dst's
@@ -129,6 +149,7 @@ inline AvRemuxResult AvRemux(const std::string& src, const std::string& dst) {
     const size_t slash = dst.rfind('/');
     const std::string dir = slash == std::string::npos ? std::string() : dst.substr(0, slash + 1);
     const std::string name = slash == std::string::npos ? dst : dst.substr(slash + 1);
+    RemoveStaleRepairFiles(dir, name);
     const std::string temp = dir + "." + name + ".repair-" + std::to_string(getpid());
     AvRemuxResult r = AvRemuxCopy(src, temp, format);
     if (r.ok && std::rename(temp.c_str(), dst.c_str()) != 0) r = AvRemuxFail("cannot replace the file", AVERROR(errno));
