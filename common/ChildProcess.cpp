@@ -167,7 +167,7 @@ std::string CNamedPipe::SocketPath(const std::wstring& name) {
     size_t cut = base.find_last_of(L"\\/");
     if (cut != std::wstring::npos) base = base.substr(cut + 1);
     if (base.empty() || base == L"." || base == L"..") return {};
-    std::string dir = XdgRuntimeFolder();
+    std::string dir = PrivateRuntimeFolder();
     if (dir.empty()) return {};
     std::string path = dir + "/" + StrW2U8(base);
     if (path.size() >= sizeof(sockaddr_un{}.sun_path)) return {};

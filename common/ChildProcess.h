@@ -54,7 +54,8 @@ private:
 };
 
 // Server end of a named pipe: a listening Unix domain socket named after the
-// pipe's last name part in $XDG_RUNTIME_DIR (private to the user), e.g.
+// pipe's last name part in the user's private runtime folder
+// ($XDG_RUNTIME_DIR, else a private folder under $TMPDIR), e.g.
 // "\\.\pipe\Ombrilo" -> $XDG_RUNTIME_DIR/Ombrilo. Byte stream, local only,
 // one client at a time. The Windows mode and size arguments are accepted for
 // the callers' sake; only maxInstances (backlog) is used.

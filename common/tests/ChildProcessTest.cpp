@@ -163,6 +163,40 @@ TEST(NamedPipe, NameIsTakenOnlyFromADeadServerAndWaitTimesOut) {
     EXPECT_EQ(CNamedPipe::SocketPath(L"\\\\.\\pipe\\.."), "");
 }
 
+// Sessions started without a login manager have no runtime folder: the
+// pipe (the splash's progress among others) lives in the user's private
+// temporary folder instead, for both ends.
+TEST(NamedPipe, WithoutARuntimeFolderBothEndsUseThePrivateTemporaryFolder) {
+    const std::string runtime = std::getenv("XDG_RUNTIME_DIR") ? std::getenv("XDG_RUNTIME_DIR") : "";
+    const std::string tmpdir = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
+    char base[] = "/tmp/pipe-home-XXXXXX";
+    ASSERT_NE(mkdtemp(base), nullptr);
+    unsetenv("XDG_RUNTIME_DIR");
+    setenv("TMPDIR", base, 1);
+    {
+        CNamedPipe pipe(L"\\\\.\\pipe\\OmbriloNoRuntime");
+        EXPECT_EQ(pipe.GetPath(), std::string(base) + "/ombrilo-" + std::to_string(getuid()) + "/OmbriloNoRuntime");
+        ASSERT_GE(pipe.GetHandle(), 0);
+        CChildProcess child;
+        ASSERT_EQ(child.Create(kPeer, {L"--pipe", L"\\\\.\\pipe\\OmbriloNoRuntime"}, true), 0);
+        const int fd = pipe.WaitConnect(5000);
+        ASSERT_GE(fd, 0);
+        const std::string msg = "progress:10\nexit:\n";
+        ASSERT_EQ(write(fd, msg.data(), msg.size()), static_cast<ssize_t>(msg.size()));
+        EXPECT_EQ(ReadLine(fd), "ack:10");
+        EXPECT_EQ(ReadLine(fd), "bye");
+        int code = -1;
+        ASSERT_TRUE(child.Wait(true, &code));
+        EXPECT_EQ(code, 0);
+    }
+    if (!runtime.empty()) setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    if (tmpdir.empty())
+        unsetenv("TMPDIR");
+    else
+        setenv("TMPDIR", tmpdir.c_str(), 1);
+    fs::remove_all(base);
+}
+
 TEST(SpecialFolder, FoldersComeFromXdgAndEndWithASeparator) {
     std::string data = std::getenv("XDG_DATA_HOME");
     std::string videos = std::getenv("XDG_VIDEOS_DIR");
