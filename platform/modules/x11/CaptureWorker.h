@@ -48,11 +48,20 @@ protected:
         obs_leave_graphics();
     }
 
-    // Graphics side: a render wakes a capture thread that went idle.
+    // Graphics side: a render wakes a capture thread that went idle. The
+    // lock orders the wake after the thread's last look, so the thread may
+    // sleep long while idle without missing it.
     void NoteRender() {
         m_renders.fetch_add(1);
-        if (m_lastRenderNs.exchange(os_gettime_ns()) + kIdleNs < os_gettime_ns()) m_wake.notify_all();
+        if (m_lastRenderNs.exchange(os_gettime_ns()) + kIdleNs < os_gettime_ns()) {
+            { std::lock_guard<std::mutex> lock(m_lock); }
+            m_wake.notify_all();
+        }
     }
+
+    // Capture side, under m_lock: sleeps while idle until a render, an
+    // update or the stop wakes it.
+    void WaitWhileIdle(std::unique_lock<std::mutex>& lock) { m_wake.wait_for(lock, std::chrono::seconds(2)); }
 
     // Capture side: a preview drawn at a third of the frame rate needs a
     // third of the grabs; a frame nobody rendered since the last grab is

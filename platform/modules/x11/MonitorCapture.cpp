@@ -141,7 +141,7 @@ private:
                 if (m_stop) break;
                 // Nobody looks: wait until a render or an update wakes us.
                 if (Idle()) {
-                    m_wake.wait_for(lock, std::chrono::milliseconds(200));
+                    WaitWhileIdle(lock);
                     next = os_gettime_ns();
                     continue;
                 }

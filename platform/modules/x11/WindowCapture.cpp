@@ -126,7 +126,7 @@ private:
                 std::unique_lock<std::mutex> lock(m_lock);
                 if (m_stop) break;
                 if (Idle() && !m_research) {
-                    m_wake.wait_for(lock, std::chrono::milliseconds(200));
+                    WaitWhileIdle(lock);
                     next = os_gettime_ns();
                     continue;
                 }
