@@ -1,5 +1,6 @@
 #include "engine/CanvasChannels.h"
 
+#include <atomic>
 #include <map>
 #include <mutex>
 
@@ -11,6 +12,8 @@ struct State {
     std::mutex lock;
     std::map<uint32_t, obs_source_t*> sources;  // counted references
     int holds = 0;
+    // The same, for the graphics thread's look in every frame, without the lock.
+    std::atomic<bool> held{false};
 };
 
 State& Canvas() {
@@ -50,6 +53,7 @@ void HoldCanvas() {
     State& s = Canvas();
     std::lock_guard<std::mutex> guard(s.lock);
     if (s.holds++ > 0) return;
+    s.held = true;
     for (const auto& [channel, source] : s.sources) obs_set_output_source(channel, source);
 }
 
@@ -57,14 +61,11 @@ void ReleaseCanvas() {
     State& s = Canvas();
     std::lock_guard<std::mutex> guard(s.lock);
     if (s.holds == 0 || --s.holds > 0) return;
+    s.held = false;
     for (const auto& [channel, source] : s.sources) TakeOff(channel, source);
 }
 
-bool IsCanvasHeld() {
-    State& s = Canvas();
-    std::lock_guard<std::mutex> guard(s.lock);
-    return s.holds > 0;
-}
+bool IsCanvasHeld() { return Canvas().held; }
 
 void ClearRecordedSources() {
     State& s = Canvas();
