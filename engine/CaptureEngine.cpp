@@ -1,5 +1,7 @@
 #include "engine/CaptureEngine.h"
 
+#include "engine/CanvasChannels.h"
+
 #include <X11/Xlib.h>
 #include <obs-nix-platform.h>
 #include <obs.h>
@@ -133,6 +135,7 @@ bool ObsLoadModulesOnly(std::string* error) {
 // libobs 29 crashes in obs_shutdown when it is not running.
 void ObsShutdownOnly() {
     CGraphicsThreadChange change;
+    ombrilo::engine::ClearRecordedSources();
     if (obs_initialized()) obs_shutdown();
 }
 

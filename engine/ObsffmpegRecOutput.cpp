@@ -12,6 +12,7 @@ extern "C" {
 #include <climits>
 
 #include "common/Log.h"
+#include "engine/CanvasChannels.h"
 #include "engine/EngineHelpers.h"
 #include "engine/RecordingJournal.h"
 #include "platform/media/VaapiFrames.h"
@@ -155,7 +156,18 @@ CObsffmpegRecOutput::CObsffmpegRecOutput() {
     output->Connect(keys::kSignalFfOpen, OnFfOpenSignal, this);
 }
 
-CObsffmpegRecOutput::~CObsffmpegRecOutput() { delete output; }
+CObsffmpegRecOutput::~CObsffmpegRecOutput() {
+    delete output;
+    ReleaseCanvasOnce();
+}
+
+void CObsffmpegRecOutput::HoldCanvasOnce() {
+    if (!canvasHeld.exchange(true)) ombrilo::engine::HoldCanvas();
+}
+
+void CObsffmpegRecOutput::ReleaseCanvasOnce() {
+    if (canvasHeld.exchange(false)) ombrilo::engine::ReleaseCanvas();
+}
 
 void CObsffmpegRecOutput::ApplyGopAndMixers() {
     output->SetInt(keys::kGopSize, 20);
@@ -225,7 +237,10 @@ bool CObsffmpegRecOutput::Start() {
         ShowEngineMessage("程序正在录制中。。。", "提示");
         return true;
     }
+    // The scene goes on its channel before the first frame is taken.
+    HoldCanvasOnce();
     if (obs_output_start(output->Get())) return true;
+    ReleaseCanvasOnce();
     Remove(kRecStarting);
     std::string text = output->GetLastError();
     if (text.empty()) text = "打开开始录制输出的时候，发生了未知的错误！";
@@ -296,6 +311,7 @@ void CObsffmpegRecOutput::OnStopSignal(void* data, calldata_t* cd) {
     auto* self = Self(data);
     // The output has let go of all its files, finished or not.
     self->UnjournalFiles(nullptr);
+    self->ReleaseCanvasOnce();
     self->Remove(kRecStarting | kRecStopping);
     if (cd) {
         long long code = 0;

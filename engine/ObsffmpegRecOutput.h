@@ -3,6 +3,7 @@
 // recording parameters, start/stop/pause, and the output's signals.
 #include <obs.h>
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -90,11 +91,15 @@ private:
     void UnjournalFiles(const std::string* only);
 
     void SetResult(int64_t code, const std::string& text);
+    // From the start until the output has stopped (the stop signal).
+    void HoldCanvasOnce();
+    void ReleaseCanvasOnce();
 
     std::string rateControl = "vbr";
     bool hwEncoderUsed = false;
     QvObsOutput* output = nullptr;
     CRecOutputParams params;
+    std::atomic<bool> canvasHeld{false};
 
     mutable std::mutex flagLock;
     mutable std::mutex resultLock;

@@ -5,10 +5,14 @@
 #include <graphics/vec4.h>
 
 #include <QCursor>
+#include <QEvent>
+#include <QPointer>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 
+#include "engine/CanvasChannels.h"
 #include "engine/IRecSrc.h"
 #include "engine/IRecTask.h"
 #include "platform/soui/SApp.h"
@@ -131,6 +135,49 @@ bool FindHandlesProc(obs_scene_t*, obs_sceneitem_t* item, void* param) {
     return true;
 }
 
+// The output channel recordings take the previewed scene from.
+constexpr uint32_t kRecordedChannel = 7;
+
+// Tells the player when it or its window is shown, hidden, minimised,
+// restored, resized or moved to another window.
+class VisibilityWatch : public QObject {
+public:
+    VisibilityWatch(CObsPlayer* player, QWidget* host) : QObject(host), m_player(player), m_host(host) {
+        host->installEventFilter(this);
+        Follow();
+    }
+
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        switch (e->type()) {
+            case QEvent::Show:
+            case QEvent::Hide:
+            case QEvent::WindowStateChange:
+            case QEvent::Resize:
+            case QEvent::ParentChange:
+                if (watched == m_host) Follow();
+                // The widget's state is final once the event is handled.
+                QMetaObject::invokeMethod(
+                    this, [this] { m_player->UpdateSeen(); }, Qt::QueuedConnection);
+                break;
+            default: break;
+        }
+        return false;
+    }
+
+private:
+    void Follow() {
+        QWidget* top = m_host->window();
+        if (top == m_top || top == m_host) return;
+        if (m_top) m_top->removeEventFilter(this);
+        m_top = top;
+        m_top->installEventFilter(this);
+    }
+
+    CObsPlayer* m_player;
+    QWidget* m_host;
+    QPointer<QWidget> m_top;
+};
+
 }  // namespace
 
 CObsPlayer::CObsPlayer(SWindow* owner) : m_owner(owner) {
@@ -141,6 +188,8 @@ CObsPlayer::CObsPlayer(SWindow* owner) : m_owner(owner) {
 }
 
 CObsPlayer::~CObsPlayer() {
+    StopPacing();
+    delete m_watch;
     if (m_display && m_drawCallbackAdded) obs_display_remove_draw_callback(m_display, RenderPreview, this);
     if (m_boxBuffer) {
         obs_enter_graphics();
@@ -192,6 +241,9 @@ LRESULT CObsPlayer::OnInitDialog() {
     if (!m_display) return 0;
     obs_display_add_draw_callback(m_display, RenderPreview, this);
     m_drawCallbackAdded = true;
+    WatchVisibility();
+    obs_add_main_render_callback(PaceDisplay, this);
+    m_pacingAdded = true;
     obs_enter_graphics();
     gs_render_start(true);
     gs_vertex2f(0.0f, 0.0f);
@@ -209,6 +261,7 @@ void CObsPlayer::OnSize(int cx, int cy) {
 }
 
 void CObsPlayer::OnDestroy() {
+    StopPacing();
     SetScene(nullptr);
     if (m_display && m_drawCallbackAdded) obs_display_remove_draw_callback(m_display, RenderPreview, this);
     m_drawCallbackAdded = false;
@@ -225,7 +278,49 @@ void CObsPlayer::SetScene(IRecTask* task) {
         m_scene = scene;
     }
     if (old) obs_scene_release(old);
-    if (scene) obs_set_output_source(7, obs_scene_get_source(scene));
+    // The display draws the scene itself; the channel is filled only while a
+    // recording takes its picture from it.
+    if (scene) ombrilo::engine::SetRecordedSource(kRecordedChannel, obs_scene_get_source(scene));
+}
+
+void CObsPlayer::WatchVisibility() {
+    QWidget* host = GetHostWidget();
+    if (!host) {
+        // Nothing to watch: drawn as before, whatever is shown.
+        m_seen = true;
+        return;
+    }
+    if (!m_watch) m_watch = new VisibilityWatch(this, host);
+    UpdateSeen();
+}
+
+void CObsPlayer::UpdateSeen() {
+    QWidget* host = GetHostWidget();
+    if (!host) return;
+    QWidget* top = host->window();
+    m_seen = host->isVisible() && host->width() > 0 && host->height() > 0 && top->isVisible() && !top->isMinimized();
+}
+
+void CObsPlayer::StopPacing() {
+    if (!m_pacingAdded) return;
+    // Waits for a frame in progress: the callback uses this object.
+    obs_remove_main_render_callback(PaceDisplay, this);
+    m_pacingAdded = false;
+    if (m_display) obs_display_set_enabled(m_display, m_enabled);
+}
+
+// Graphics thread, before the displays draw.
+void CObsPlayer::PaceDisplay(void* param, uint32_t, uint32_t) {
+    auto* self = static_cast<CObsPlayer*>(param);
+    bool draw = self->m_seen && self->m_enabled;
+    if (draw && !self->m_editing && !ombrilo::engine::IsCanvasHeld()) {
+        obs_video_info ovi{};
+        uint32_t step = 3;
+        if (obs_get_video_info(&ovi) && ovi.fps_num && ovi.fps_den)
+            step = std::max<uint32_t>(1, ovi.fps_num / (ovi.fps_den * kIdleFps));
+        draw = self->m_paceTick++ % step == 0;
+    }
+    obs_display_set_enabled(self->m_display, draw);
 }
 
 IRecTask* CObsPlayer::GetTask() const {
@@ -252,7 +347,8 @@ void CObsPlayer::SetItemEditable(const std::string& sourceName, bool editable) {
 }
 
 void CObsPlayer::SetEnabled(bool enabled) {
-    if (m_display) obs_display_set_enabled(m_display, enabled);
+    m_enabled = enabled;
+    if (m_display && !m_pacingAdded) obs_display_set_enabled(m_display, enabled);
 }
 
 // Graphics thread.
@@ -475,6 +571,7 @@ void CObsPlayer::UpdateCursor(uint32_t handleState) {
 
 void CObsPlayer::OnLButtonDown(int x, int y) {
     m_mouseDown = true;
+    m_editing = true;
     ScenePoint p = ClientToScene(x, y);
     m_dragStart = {std::roundf(p.x), std::roundf(p.y)};
     IRecSrc* item = FindHandleAt(m_dragStart);
@@ -503,7 +600,10 @@ void CObsPlayer::OnMouseMove(int x, int y) {
         ResizeSelected(raw);
 }
 
-void CObsPlayer::OnLButtonUp() { m_mouseDown = false; }
+void CObsPlayer::OnLButtonUp() {
+    m_mouseDown = false;
+    m_editing = false;
+}
 
 void CObsPlayer::OnLButtonDblClk(uint32_t flags, int x, int y) {
     if (!m_owner) return;

@@ -2,7 +2,13 @@
 // The live preview of one engine scene: a libobs display in a native child
 // window. When editable it frames the selected and hovered items with their
 // resize handles and lets the user pick, move and resize items.
+//
+// It draws only while it can be seen (not hidden, not minimised, not sized
+// to nothing), and then at a reduced rate unless the user drags an item or
+// a recording runs: an idle preview must not cost a core.
 #include <obs.h>
+
+#include <QPointer>
 
 #include <atomic>
 #include <map>
@@ -40,6 +46,9 @@ public:
 
 class CObsPlayer : public SOUI::SHostWnd {
 public:
+    // The idle preview's frame rate (frames per second, at most libobs's).
+    static constexpr uint32_t kIdleFps = 10;
+
     // owner: the element the two preview events are fired on (not owned).
     explicit CObsPlayer(SOUI::SWindow* owner);
     ~CObsPlayer() override;
@@ -63,6 +72,10 @@ public:
     int GetPreviewY() const { return m_previewY; }
     // Frames the display has drawn with a scene (for waiting on the first).
     int GetFramesDrawn() const { return m_framesDrawn; }
+    // Whether the preview can be seen, as last found on the UI thread.
+    bool IsSeen() const { return m_seen; }
+    // Looks again whether the preview can be seen (UI thread).
+    void UpdateSeen();
 
     // Editing rules; points in scene units unless named client.
     struct ScenePoint {
@@ -90,6 +103,10 @@ private:
     bool IgnoresMouse() const;
 
     static void RenderPreview(void* param, uint32_t cx, uint32_t cy);
+    // Each libobs frame: whether the display draws in this one.
+    static void PaceDisplay(void* param, uint32_t cx, uint32_t cy);
+    void WatchVisibility();
+    void StopPacing();
     void DrawSceneEditing(obs_scene_t* scene, const std::string& hover);
     static bool DrawItemFrame(obs_scene_t* scene, obs_sceneitem_t* item, void* param);
 
@@ -112,4 +129,10 @@ private:
     std::atomic<int> m_previewY{0};
     std::atomic<int> m_framesDrawn{0};
     bool m_drawCallbackAdded = false;
+    bool m_pacingAdded = false;
+    std::atomic<bool> m_seen{false};
+    std::atomic<bool> m_editing{false};  // an item is being dragged
+    std::atomic<bool> m_enabled{true};   // SetEnabled
+    uint32_t m_paceTick = 0;             // graphics thread only
+    QPointer<QObject> m_watch;           // owned by the host widget
 };

@@ -116,6 +116,12 @@ void SDlgFlow::OnTimer(uintptr_t id) {
 }
 
 void SDlgFlow::EdgeTick() {
+    // Hidden, the bar has no edge to keep: the tick (two X round trips a
+    // hundred times a second) waits for the next show.
+    if (!IsWindowVisible()) {
+        KillTimer(kEdgeTimer);
+        return;
+    }
     if (GetKeyState(VK_LBUTTON) < 0) return;
     CRect me = GetWindowRect();
     POINT cursor{};
@@ -142,6 +148,7 @@ LRESULT SDlgFlow::OnShowWindow(UINT, WPARAM shown, LPARAM) {
     // (or gone) since and the bar belongs inside the work area.
     if (shown && GetWindowRect() == m_placed) Place();
     if (shown) SetWindowPos(HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    if (shown) SetTimer(kEdgeTimer, 10);
     SetMsgHandled(FALSE);
     return 0;
 }

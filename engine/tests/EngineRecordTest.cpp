@@ -13,6 +13,7 @@
 #include <sstream>
 #include <thread>
 
+#include "engine/CanvasChannels.h"
 #include "engine/CaptureEngine.h"
 #include "engine/EngineHelpers.h"
 #include "engine/IRecSrc.h"
@@ -21,6 +22,8 @@
 #include "engine/ObsffmpegRecOutput.h"
 #include "engine/tests/EngineTestUtil.h"
 #include "engine/tests/RecallRecorder.h"
+#include "platform/modules/testkit/MediaCheck.h"
+#include "platform/modules/testkit/ObsTestKit.h"
 #include "platform/modules/testkit/TestSources.h"
 
 namespace fs = std::filesystem;
@@ -181,6 +184,49 @@ TEST_F(RecordTest, ThreeSecondsOfMp4) {
     const auto secs = [](auto d) { return std::chrono::duration<double>(d).count(); };
     EXPECT_GE(p.duration, secs(stopped - flowing) - 0.5);
     EXPECT_LE(p.duration, secs(stopped - started) + 0.5);
+}
+
+// A preview names the scene to record without filling the channel: libobs
+// would composite it every frame for nobody. The recording fills it.
+TEST_F(RecordTest, TheRecordedSceneIsOnItsChannelOnlyWhileARecordingRuns) {
+    constexpr uint32_t kChannel = 7;
+    obs_set_output_source(0, nullptr);
+    obs_source_t* scene = obs_scene_get_source(task->GetScene());
+    auto onChannel = [&] {
+        obs_source_t* s = obs_get_output_source(kChannel);
+        if (s) obs_source_release(s);
+        return s;
+    };
+    // A red item over the whole canvas shows that the picture is the scene's.
+    auto* red = dynamic_cast<IRecSrcColor*>(task->CreateSource(kRecSrcColor));
+    ASSERT_NE(red, nullptr);
+    red->SetColor(int(0xFF0000FF));
+    red->SetWidth(640);
+    red->SetHeight(360);
+    task->SetPos(red->GetName(), 0, 0);
+    ombrilo::engine::SetRecordedSource(kChannel, scene);
+    EXPECT_EQ(onChannel(), nullptr);
+    EXPECT_FALSE(ombrilo::engine::IsCanvasHeld());
+
+    const fs::path file = dir / "channel.mp4";
+    ASSERT_TRUE(out->SetParams(Params(file)));
+    ASSERT_TRUE(out->Start());
+    EXPECT_EQ(onChannel(), scene);
+    EXPECT_TRUE(ombrilo::engine::IsCanvasHeld());
+    ASSERT_TRUE(recall.WaitFor("start"));
+    WaitFirstFrame();
+    ASSERT_TRUE(out->Stop(false));
+    ASSERT_TRUE(recall.WaitFor("stop", 20000));
+    EXPECT_EQ(onChannel(), nullptr);
+    EXPECT_FALSE(ombrilo::engine::IsCanvasHeld());
+    ASSERT_TRUE(recall.WaitFor("deactivate", 20000));
+    ombrilo::engine::SetRecordedSource(kChannel, nullptr);
+
+    Probe p = ProbeFile(file);
+    EXPECT_EQ(p.streams, (std::vector<std::string>{"video h264 640x360", "audio aac"}));
+    uint32_t abgr = 0;
+    ASSERT_TRUE(ombrilo::testkit::FrameColorAt(file.string(), 0.0, 320, 180, abgr));
+    EXPECT_TRUE(ombrilo::testkit::ColorNear(abgr, 0xFF0000FF, 40)) << std::hex << abgr;
 }
 
 TEST_F(RecordTest, FailedStartThenAGoodOne) {

@@ -5,11 +5,17 @@
 #include <QTest>
 #include <pugixml.hpp>
 
+#include <atomic>
+#include <functional>
+#include <tuple>
+
 #include "engine/IRecSrc.h"
 #include "engine/IRecTask.h"
+#include "engine/QvObsHolders.h"
 #include "modes/ObsPlayer.h"
 #include "modes/RealwndMgr.h"
 #include "modes/tests/ModesTestEngine.h"
+#include "platform/modules/ModuleKeys.h"
 #include "platform/soui/SControls.h"
 #include "platform/soui/soui.h"
 #include "platform/soui/tests/KitTestUtil.h"
@@ -124,6 +130,43 @@ QImage GrabWindow(CObsPlayer* player) {
 }
 
 bool IsRed(QRgb c) { return qRed(c) > 200 && qGreen(c) < 60 && qBlue(c) < 60; }
+
+// libobs's own frames (its graphics thread calls this once a frame), the
+// clock the counts below are taken against: the machine's load slows both.
+struct GraphicsFrames {
+    std::atomic<int> n{0};
+    GraphicsFrames() { obs_add_main_render_callback(Tick, this); }
+    ~GraphicsFrames() { obs_remove_main_render_callback(Tick, this); }
+    static void Tick(void* p, uint32_t, uint32_t) { ++static_cast<GraphicsFrames*>(p)->n; }
+    // Runs the event loop until `count` more frames have passed.
+    bool Pass(int count) {
+        const int until = n + count;
+        return kittest::WaitFor([&] { return n >= until; }, kWaitMs);
+    }
+};
+
+struct Counts {
+    long long grabs = -1, renders = -1;
+    int drawn = -1;
+    bool operator==(const Counts& o) const { return grabs == o.grabs && renders == o.renders && drawn == o.drawn; }
+};
+
+std::ostream& operator<<(std::ostream& os, const Counts& c) {
+    return os << "{grabs " << c.grabs << ", renders " << c.renders << ", drawn " << c.drawn << "}";
+}
+
+// The monitor capture's own counts and the frames the preview drew.
+Counts CountsOf(CObsPlayer* player, obs_source_t* capture) {
+    Counts c;
+    calldata_t cd{};
+    if (proc_handler_call(obs_source_get_proc_handler(capture), ombrilo::keys::kProcGetCaptureCounts, &cd)) {
+        c.grabs = calldata_int(&cd, ombrilo::keys::kGrabs);
+        c.renders = calldata_int(&cd, ombrilo::keys::kRenders);
+    }
+    calldata_free(&cd);
+    c.drawn = player->GetFramesDrawn();
+    return c;
+}
 
 }  // namespace
 
@@ -252,6 +295,91 @@ TEST(ObsPlayer, SelectedItemIsFramedInRedWithEightHandlesUnlessLocked) {
         return !shot.isNull();
     };
     EXPECT_TRUE(kittest::WaitFor(noRed, kWaitMs));
+}
+
+// Nobody sees the preview and nothing records: the screen is neither
+// grabbed nor composited, and both start again when it shows.
+TEST(ObsPlayer, AHiddenOrMinimisedPreviewNeitherGrabsNorDraws) {
+    Preview v;
+    ASSERT_TRUE(v.player);
+    IRecSrc* monitor = v.task->CreateSource(kRecSrcMonitor);
+    ASSERT_NE(monitor, nullptr);
+    obs_source_t* capture = monitor->GetObsSrc()->Get();
+    QWidget* top = v.host->GetHostWidget();
+    GraphicsFrames frames;
+    const Counts first = CountsOf(v.player, capture);
+    ASSERT_GE(first.grabs, 0) << "no capture counts";
+    ASSERT_TRUE(kittest::WaitFor([&] { return CountsOf(v.player, capture).grabs > first.grabs + 2; }, kWaitMs));
+
+    const struct {
+        const char* how;
+        std::function<void()> away, back;
+    } ways[] = {
+        {"minimised", [&] { top->showMinimized(); }, [&] { top->showNormal(); }},
+        {"hidden", [&] { v.host->ShowWindow(SW_HIDE); }, [&] { v.host->ShowWindow(SW_SHOW); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.how);
+        way.away();
+        ASSERT_TRUE(kittest::WaitFor([&] { return !v.player->IsSeen(); }, kWaitMs));
+        // A frame under way when it went may still finish.
+        ASSERT_TRUE(frames.Pass(5));
+        const Counts still = CountsOf(v.player, capture);
+        ASSERT_TRUE(frames.Pass(60));
+        EXPECT_EQ(CountsOf(v.player, capture), still);
+
+        way.back();
+        ASSERT_TRUE(kittest::WaitFor([&] { return v.player->IsSeen(); }, kWaitMs));
+        EXPECT_TRUE(kittest::WaitFor(
+            [&] {
+                const Counts now = CountsOf(v.player, capture);
+                return now.grabs > still.grabs + 2 && now.drawn > still.drawn + 2;
+            },
+            kWaitMs));
+    }
+}
+
+// Shown but idle, the preview draws a third of libobs's 30 frames and the
+// capture is rendered (and grabbed) only for those; dragging an item, it
+// draws every frame.
+TEST(ObsPlayer, AnIdlePreviewDrawsAtTheReducedRateAndEveryFrameWhileAnItemIsDragged) {
+    Preview v;
+    ASSERT_TRUE(v.player);
+    v.player->SetEditable(true);
+    IRecSrc* monitor = v.task->CreateSource(kRecSrcMonitor);
+    ASSERT_NE(monitor, nullptr);
+    obs_source_t* capture = monitor->GetObsSrc()->Get();
+    v.task->SetSize(monitor->GetName(), 640, 360);
+    ASSERT_TRUE(v.Ready());
+    GraphicsFrames frames;
+
+    auto over = [&](int count) {
+        const Counts a = CountsOf(v.player, capture);
+        const int f0 = frames.n;
+        EXPECT_TRUE(frames.Pass(count));
+        const Counts b = CountsOf(v.player, capture);
+        return std::make_tuple(frames.n - f0, b.drawn - a.drawn, b.renders - a.renders, b.grabs - a.grabs);
+    };
+    {
+        const auto [passed, drawn, renders, grabs] = over(90);
+        const double share = double(drawn) / passed;
+        EXPECT_GT(share, 0.2) << drawn << " of " << passed;
+        EXPECT_LT(share, 0.45) << drawn << " of " << passed;
+        // Rendered for the preview only, not composited for a recording too.
+        EXPECT_LE(renders, drawn + 2);
+        EXPECT_LE(grabs, renders + 1);
+    }
+    v.Press(Preview::At(320, 180));
+    v.DragMove(Preview::At(330, 180));
+    {
+        const auto [passed, drawn, renders, grabs] = over(60);
+        EXPECT_GT(double(drawn) / passed, 0.8) << drawn << " of " << passed;
+    }
+    v.Release(Preview::At(330, 180));
+    {
+        const auto [passed, drawn, renders, grabs] = over(60);
+        EXPECT_LT(double(drawn) / passed, 0.45) << drawn << " of " << passed;
+    }
 }
 
 int main(int argc, char** argv) {

@@ -40,6 +40,12 @@ inline constexpr const char kOpenAnimateRbutton[] = "open_animate_rbutton";
 inline constexpr const char kColorAnimateLbutton[] = "color_animate_lbutton";
 inline constexpr const char kColorAnimateRbutton[] = "color_animate_rbutton";
 
+// The monitor and window captures count their grabs and their renders:
+// procedure "get_capture_counts" (out int "grabs", out int "renders").
+inline constexpr const char kProcGetCaptureCounts[] = "get_capture_counts";
+inline constexpr const char kGrabs[] = "grabs";
+inline constexpr const char kRenders[] = "renders";
+
 // The camera source: settings, its two buttons and the frame hand-over.
 inline constexpr const char kVideoDeviceId[] = "video_device_id";
 inline constexpr const char kResolution[] = "resolution";

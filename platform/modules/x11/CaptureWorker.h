@@ -1,7 +1,8 @@
 #pragma once
 // What the monitor and the window capture share: a capture thread paced at
-// libobs's frame rate that idles while nobody renders the source, and the
-// frames it hands to the graphics thread.
+// libobs's frame rate that idles while nobody renders the source and grabs
+// no more often than the source is rendered, and the frames it hands to the
+// graphics thread.
 #include <obs.h>
 #include <util/platform.h>
 
@@ -28,7 +29,9 @@ protected:
 
     // Last in the capture's constructor: the thread uses its members.
     template <class Run>
-    void StartThread(Run run) {
+    void StartThread(obs_source_t* source, Run run) {
+        proc_handler_add(obs_source_get_proc_handler(source), "void get_capture_counts(out int grabs, out int renders)",
+                         &CaptureWorker::ProcCounts, this);
         m_thread = std::thread(run);
     }
 
@@ -45,9 +48,28 @@ protected:
         obs_leave_graphics();
     }
 
-    // Graphics side: a render wakes a capture thread that went idle.
+    // Graphics side: a render wakes a capture thread that went idle. The
+    // lock orders the wake after the thread's last look, so the thread may
+    // sleep long while idle without missing it.
     void NoteRender() {
-        if (m_lastRenderNs.exchange(os_gettime_ns()) + kIdleNs < os_gettime_ns()) m_wake.notify_all();
+        m_renders.fetch_add(1);
+        if (m_lastRenderNs.exchange(os_gettime_ns()) + kIdleNs < os_gettime_ns()) {
+            { std::lock_guard<std::mutex> lock(m_lock); }
+            m_wake.notify_all();
+        }
+    }
+
+    // Capture side, under m_lock: sleeps while idle until a render, an
+    // update or the stop wakes it.
+    void WaitWhileIdle(std::unique_lock<std::mutex>& lock) { m_wake.wait_for(lock, std::chrono::seconds(2)); }
+
+    // Capture side: a preview drawn at a third of the frame rate needs a
+    // third of the grabs; a frame nobody rendered since the last grab is
+    // not grabbed again.
+    bool RenderedSinceGrab() const { return m_renders.load() != m_rendersAtGrab; }
+    void NoteGrab() {
+        m_rendersAtGrab = m_renders.load();
+        m_grabs.fetch_add(1);
     }
 
     bool Idle() const { return m_lastRenderNs.load() + kIdleNs < os_gettime_ns(); }
@@ -79,7 +101,16 @@ protected:
     FrameTexture m_frames;
 
 private:
+    static void ProcCounts(void* data, calldata_t* cd) {
+        auto* self = static_cast<CaptureWorker*>(data);
+        calldata_set_int(cd, "grabs", static_cast<long long>(self->m_grabs.load()));
+        calldata_set_int(cd, "renders", static_cast<long long>(self->m_renders.load()));
+    }
+
     std::atomic<uint64_t> m_lastRenderNs{0};
+    std::atomic<uint64_t> m_renders{0};
+    std::atomic<uint64_t> m_grabs{0};
+    uint64_t m_rendersAtGrab = 0;  // capture thread only
     std::thread m_thread;
 };
 

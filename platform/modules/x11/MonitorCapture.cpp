@@ -5,7 +5,8 @@
 // A capture thread with its own X connection grabs at the video frame rate
 // into CPU buffers; video_render uploads the newest one into a texture and
 // draws it at the scale size, so scaling costs the GPU and not the CPU.
-// Grabbing stops while nobody renders the source.
+// Grabbing stops while nobody renders the source, and follows the rate at
+// which it is rendered.
 #include "platform/modules/x11/MonitorCapture.h"
 
 #include "platform/modules/x11/CaptureWorker.h"
@@ -67,7 +68,7 @@ struct Settings {
 class MonitorCapture : private CaptureWorker {
 public:
     MonitorCapture(obs_source_t* source, bool plainId) : m_source(source), m_plainId(plainId) {
-        StartThread([this] { run(); });
+        StartThread(source, [this] { run(); });
     }
 
     ~MonitorCapture() { StopThread(); }
@@ -140,7 +141,7 @@ private:
                 if (m_stop) break;
                 // Nobody looks: wait until a render or an update wakes us.
                 if (Idle()) {
-                    m_wake.wait_for(lock, std::chrono::milliseconds(200));
+                    WaitWhileIdle(lock);
                     next = os_gettime_ns();
                     continue;
                 }
@@ -168,7 +169,8 @@ private:
                 grabberPlain = s.plain;
             }
 
-            if (rect.width > 0 && rect.height > 0) {
+            if (rect.width > 0 && rect.height > 0 && RenderedSinceGrab()) {
+                NoteGrab();
                 uint8_t* buf = m_frames.BeginWrite(rect.width, rect.height);
                 const int stride = rect.width * 4;
                 if (grabber->Grab(rect.x, rect.y, rect.width, rect.height, buf, stride)) {

@@ -60,7 +60,7 @@ struct Settings {
 class WindowCapture : private CaptureWorker {
 public:
     explicit WindowCapture(obs_source_t* source) : m_source(source) {
-        StartThread([this] { run(); });
+        StartThread(source, [this] { run(); });
     }
 
     ~WindowCapture() { StopThread(); }
@@ -126,7 +126,7 @@ private:
                 std::unique_lock<std::mutex> lock(m_lock);
                 if (m_stop) break;
                 if (Idle() && !m_research) {
-                    m_wake.wait_for(lock, std::chrono::milliseconds(200));
+                    WaitWhileIdle(lock);
                     next = os_gettime_ns();
                     continue;
                 }
@@ -143,7 +143,7 @@ private:
             }
 
             int w = 0, h = 0;
-            if (grabber.Grab(image, w, h)) {
+            if (RenderedSinceGrab() && (NoteGrab(), grabber.Grab(image, w, h))) {
                 const int stride = w * 4;
                 if (s.cursor && x11::GetCursorImage(dpy, cursor))
                     x11::DrawCursor(cursor, image.data(), w, h, stride, grabber.originX(), grabber.originY());

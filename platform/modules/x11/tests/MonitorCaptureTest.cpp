@@ -193,6 +193,45 @@ TEST_F(MonitorCaptureTest, BothIdsRegisteredWithPropertiesAndDefaults) {
     Shell("xrandr --delmonitor 'DP:1'");
 }
 
+// Grabs follow renders: a source shown in every frame is grabbed for every
+// frame, one rendered once is grabbed once, however many frames then pass
+// (a preview drawn at a third of the frame rate costs a third of the grabs).
+TEST_F(MonitorCaptureTest, GrabsNoMoreOftenThanItIsRendered) {
+    obs_source_t* s = Create("monitor_capture");
+    ASSERT_NE(s, nullptr);
+    auto counts = [&] {
+        calldata_t cd{};
+        std::pair<long long, long long> c{-1, -1};
+        if (proc_handler_call(obs_source_get_proc_handler(s), "get_capture_counts", &cd))
+            c = {calldata_int(&cd, "grabs"), calldata_int(&cd, "renders")};
+        calldata_free(&cd);
+        return c;
+    };
+    const auto start = counts();
+    ASSERT_EQ(start, (std::pair<long long, long long>{0, 0}));
+
+    m_session->SetMainSource(s);
+    ASSERT_TRUE(m_session->WaitFrames(30));
+    const auto shown = counts();
+    EXPECT_GT(shown.first, 5);
+    EXPECT_LE(shown.first, shown.second);
+    m_session->SetMainSource(nullptr);
+    ASSERT_TRUE(m_session->WaitFrames(3));
+
+    // One render more, then its one grab.
+    const auto before = counts();
+    std::vector<uint8_t> img;
+    uint32_t w = 0, h = 0;
+    ASSERT_TRUE(m_session->ReadFrame(s, img, w, h));
+    for (int i = 0; i < 150 && counts().first == before.first; ++i) m_session->WaitFrames(1);
+    const auto once = counts();
+    EXPECT_EQ(once.second, before.second + 1);
+    EXPECT_EQ(once.first, before.first + 1);
+    // Half a second of frames: a thread on its own clock would grab on.
+    ASSERT_TRUE(m_session->WaitFrames(15));
+    EXPECT_EQ(counts(), once);
+}
+
 TEST_F(MonitorCaptureTest, CapturesRootColourWithBothMethodsAndScales) {
     struct Case {
         const char* id;
