@@ -31,10 +31,12 @@ inline constexpr const char kProcGetDirectStats[] = "get_direct_stats";
 
 struct FrameTap {
     void* opaque = nullptr;
-    // Grabs now and converts into frame, whose format, size, colorspace,
-    // color_range and buffers are set. False when nothing could be grabbed
-    // (the frame is left as it was).
-    bool (*grab)(void* opaque, AVFrame* frame) = nullptr;
+    // Grabs the picture now, pointer and click highlight drawn in. False
+    // when nothing could be grabbed.
+    bool (*grab)(void* opaque) = nullptr;
+    // Converts the last grab into frame, whose format, size, colorspace,
+    // color_range and buffers are set; scales when the sizes differ.
+    bool (*convert)(void* opaque, AVFrame* frame) = nullptr;
     void (*close)(void* opaque) = nullptr;
 };
 

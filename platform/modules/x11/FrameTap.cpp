@@ -96,7 +96,8 @@ direct::FrameTap* Wrap(std::unique_ptr<Tap> tap) {
     auto* out = new OwnedTap<Tap>;
     out->tap = std::move(tap);
     out->opaque = out;
-    out->grab = [](void* d, AVFrame* f) { return static_cast<OwnedTap<Tap>*>(d)->tap->Grab(f); };
+    out->grab = [](void* d) { return static_cast<OwnedTap<Tap>*>(d)->tap->Grab(); };
+    out->convert = [](void* d, AVFrame* f) { return static_cast<OwnedTap<Tap>*>(d)->tap->Convert(f); };
     out->close = [](void* d) { delete static_cast<OwnedTap<Tap>*>(d); };
     return out;
 }
@@ -107,7 +108,7 @@ public:
         : m_where(std::move(where)), m_highlight(highlight) {}
     bool Ok() const { return static_cast<bool>(m_dpy); }
 
-    bool Grab(AVFrame* frame) {
+    bool Grab() {
         ScreenArea a;
         if (!m_where(a) || a.width <= 0 || a.height <= 0) return false;
         if (!m_grabber || m_plain != a.plain) {
@@ -115,14 +116,17 @@ public:
                 m_dpy.get(), a.plain ? x11::ScreenGrabber::Method::GetImage : x11::ScreenGrabber::Method::Shm);
             m_plain = a.plain;
         }
-        int stride = 0;
-        uint8_t* pic = m_grabber->GrabView(a.x, a.y, a.width, a.height, stride);
-        if (!pic) return false;
+        m_pic = m_grabber->GrabView(a.x, a.y, a.width, a.height, m_stride);
+        if (!m_pic) return false;
+        m_width = a.width;
+        m_height = a.height;
         if (a.cursor && x11::GetCursorImage(m_dpy.get(), m_cursor))
-            x11::DrawCursor(m_cursor, pic, a.width, a.height, stride, a.x, a.y);
-        if (m_highlight) m_highlight->Draw(pic, a.width, a.height, stride, a.x, a.y, os_gettime_ns());
-        return m_converter.Convert(pic, a.width, a.height, stride, frame);
+            x11::DrawCursor(m_cursor, m_pic, a.width, a.height, m_stride, a.x, a.y);
+        if (m_highlight) m_highlight->Draw(m_pic, a.width, a.height, m_stride, a.x, a.y, os_gettime_ns());
+        return true;
     }
+
+    bool Convert(AVFrame* frame) { return m_pic && m_converter.Convert(m_pic, m_width, m_height, m_stride, frame); }
 
 private:
     std::function<bool(ScreenArea&)> m_where;
@@ -130,6 +134,8 @@ private:
     x11::DisplayConnection m_dpy;
     std::unique_ptr<x11::ScreenGrabber> m_grabber;
     bool m_plain = false;
+    uint8_t* m_pic = nullptr;  // the last grab, inside m_grabber
+    int m_width = 0, m_height = 0, m_stride = 0;
     x11::CursorImage m_cursor;
     FrameConverter m_converter;
 };
@@ -150,19 +156,25 @@ public:
     }
     bool Ok() const { return static_cast<bool>(m_grabber); }
 
-    bool Grab(AVFrame* frame) {
+    bool Grab() {
         WindowArea a;
         if (!m_where(a) || !a.window) return false;
         if (m_grabber->window() != a.window) m_grabber->Target(a.window);
         int w = 0, h = 0;
         if (!m_grabber->Grab(m_image, w, h)) return false;
+        m_width = w;
+        m_height = h;
         const int stride = w * 4;
         if (a.cursor && x11::GetCursorImage(m_conn->get(), m_cursor))
             x11::DrawCursor(m_cursor, m_image.data(), w, h, stride, m_grabber->originX(), m_grabber->originY());
         if (m_highlight)
             m_highlight->Draw(m_image.data(), w, h, stride, m_grabber->originX(), m_grabber->originY(),
                               os_gettime_ns());
-        return m_converter.Convert(m_image.data(), w, h, stride, frame);
+        return true;
+    }
+
+    bool Convert(AVFrame* frame) {
+        return m_width > 0 && m_converter.Convert(m_image.data(), m_width, m_height, m_width * 4, frame);
     }
 
 private:
@@ -171,6 +183,7 @@ private:
     std::unique_ptr<x11::DisplayConnection> m_conn;
     std::unique_ptr<x11::WindowGrabber> m_grabber;
     std::vector<uint8_t> m_image;
+    int m_width = 0, m_height = 0;
     x11::CursorImage m_cursor;
     FrameConverter m_converter;
 };

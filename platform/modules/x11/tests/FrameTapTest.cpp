@@ -149,7 +149,8 @@ TEST_F(FrameTapTest, ConvertsTheCroppedScreenIntoTheFramesFormatAndColours) {
         ASSERT_NE(tap, nullptr);
         AVFrame* f = NewFrame(c.format, 640, 360, c.space, c.range);
         ASSERT_NE(f, nullptr);
-        EXPECT_TRUE(tap->grab(tap->opaque, f));
+        EXPECT_TRUE(tap->grab(tap->opaque));
+        EXPECT_TRUE(tap->convert(tap->opaque, f));
         const Yuv back = Expected(kBack, c.space, c.range), square = Expected(kSquare, c.space, c.range);
         EXPECT_TRUE(Near(At(f, 20, 20), back, 1.5)) << Show(At(f, 20, 20)) << " want " << Show(back);
         EXPECT_TRUE(Near(At(f, 120, 120), square, 1.5)) << Show(At(f, 120, 120)) << " want " << Show(square);
@@ -173,7 +174,8 @@ TEST_F(FrameTapTest, DrawsThePointerWhereItIs) {
         direct::FrameTap* tap = direct::OpenFrameTap(s, {});
         ASSERT_NE(tap, nullptr);
         AVFrame* f = NewFrame(AV_PIX_FMT_NV12, 1280, 720, AVCOL_SPC_BT709, AVCOL_RANGE_MPEG);
-        ASSERT_TRUE(tap->grab(tap->opaque, f));
+        ASSERT_TRUE(tap->grab(tap->opaque));
+        ASSERT_TRUE(tap->convert(tap->opaque, f));
         const Yuv back = Expected(kBack, AVCOL_SPC_BT709, AVCOL_RANGE_MPEG);
         int nearPointer = 0, farAway = 0;
         for (int y = 290; y < 330; ++y)
