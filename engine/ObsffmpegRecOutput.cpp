@@ -10,11 +10,13 @@ extern "C" {
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <cstdlib>
 
 #include "common/Log.h"
 #include "engine/EngineHelpers.h"
 #include "engine/RecordingJournal.h"
 #include "platform/media/VaapiFrames.h"
+#include "platform/modules/DirectFrames.h"
 #include "platform/modules/ModuleKeys.h"
 
 namespace keys = ombrilo::keys;
@@ -130,6 +132,21 @@ std::string LowerExt(const std::string& path) {
 
 CObsffmpegRecOutput* Self(void* data) { return static_cast<CObsffmpegRecOutput*>(data); }
 
+// A canvas that shows one screen, region or window capture as it is records
+// straight from that capture: no compositing, no read-back. Anything else
+// (and OMBRILO_DIRECT_CAPTURE=0, to compare the two) records the canvas.
+void ChooseRoad(obs_output_t* output) {
+    const char* env = std::getenv("OMBRILO_DIRECT_CAPTURE");
+    ombrilo::direct::Crop crop;
+    obs_source_t* source = env && std::string(env) == "0" ? nullptr : ombrilo::direct::FindDirectSource(crop);
+    calldata_t cd;
+    calldata_init(&cd);
+    calldata_set_ptr(&cd, "source", source);
+    proc_handler_call(obs_output_get_proc_handler(output), ombrilo::direct::kProcSetDirectSource, &cd);
+    calldata_free(&cd);
+    if (source) obs_source_release(source);
+}
+
 std::string FileNameOf(calldata_t* cd) {
     const char* name = cd ? calldata_string(cd, "filename") : nullptr;
     return name ? name : "";
@@ -225,6 +242,7 @@ bool CObsffmpegRecOutput::Start() {
         ShowEngineMessage("程序正在录制中。。。", "提示");
         return true;
     }
+    ChooseRoad(output->Get());
     if (obs_output_start(output->Get())) return true;
     Remove(kRecStarting);
     std::string text = output->GetLastError();

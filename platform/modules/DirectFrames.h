@@ -21,9 +21,10 @@ namespace ombrilo::direct {
 // in int crop_right, in int crop_bottom, out ptr tap)". The tap belongs to
 // the caller, who closes it before releasing the source.
 inline constexpr const char kProcOpenFrameTap[] = "open_frame_tap";
-// Output proc: "void set_direct_source(in ptr source)", null for none. The
-// output keeps its own reference; set before a start, or during a recording
-// to switch roads.
+// Output proc: "void set_direct_source(in ptr source)", null for none: the
+// source for the next start only. The output checks again at the start that
+// the canvas shows only that source, and during the recording moves to the
+// canvas when that stops being so.
 inline constexpr const char kProcSetDirectSource[] = "set_direct_source";
 // Output proc: "void get_direct_stats(out int direct_frames, out int canvas_frames,
 // out int missed_frames)": frames of the last or running recording by road.

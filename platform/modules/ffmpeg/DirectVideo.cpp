@@ -87,7 +87,7 @@ void DirectVideo::Start() {
     if (m_thread.joinable() || !m_tap || !m_video) return;
     m_stop = false;
     m_canvasArrived = false;
-    m_direct = m_canvas = m_missed = 0;
+    ResetStats();
     m_thread = std::thread(&DirectVideo::Run, this);
 }
 
@@ -108,6 +108,8 @@ void DirectVideo::Stop() {
     if (m_source) obs_source_release(m_source);
     m_source = nullptr;
 }
+
+void DirectVideo::ResetStats() { m_direct = m_canvas = m_missed = 0; }
 
 DirectVideo::Stats DirectVideo::GetStats() const { return Stats{m_direct.load(), m_canvas.load(), m_missed.load()}; }
 

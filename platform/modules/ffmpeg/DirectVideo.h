@@ -64,6 +64,7 @@ public:
     void Start();
     void Stop();
     Stats GetStats() const;
+    void ResetStats();
 
 private:
     void Run();

@@ -8,6 +8,7 @@ extern "C" {
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "platform/modules/ModuleKeys.h"
 
@@ -84,12 +85,7 @@ void FfmpegOutput::GetDirectStatsProc(void* data, calldata_t* cd) {
     calldata_set_int(cd, "missed_frames", st.missedFrames);
 }
 
-bool FfmpegOutput::OpenDirect() {
-    obs_source_t* wanted;
-    {
-        std::lock_guard<std::mutex> lock(m_directLock);
-        wanted = m_directSource ? obs_source_get_ref(m_directSource) : nullptr;
-    }
+bool FfmpegOutput::OpenDirect(obs_source_t* wanted) {
     if (!wanted) return false;
     // The scene may have changed since the engine looked.
     direct::Crop crop;
@@ -97,7 +93,6 @@ bool FfmpegOutput::OpenDirect() {
     const bool ok = shown == wanted && m_direct.Open(wanted, crop);
     blog(LOG_INFO, "ffmpeg_output: %s road for \"%s\"", ok ? "direct" : "canvas", obs_source_get_name(wanted));
     if (shown) obs_source_release(shown);
-    obs_source_release(wanted);
     return ok;
 }
 
@@ -205,7 +200,15 @@ bool FfmpegOutput::Start() {
     // capture; a scaled recording keeps the canvas, whose scaler does it.
     const bool scaledRecording =
         vi && (m_plan.srcWidth != static_cast<int>(vi->width) || m_plan.srcHeight != static_cast<int>(vi->height));
-    m_onDirect = m_plan.video && !scaledRecording && OpenDirect();
+    // The engine's choice is for this start only: the source is not held beyond it.
+    obs_source_t* wanted;
+    {
+        std::lock_guard<std::mutex> lock(m_directLock);
+        wanted = std::exchange(m_directSource, nullptr);
+    }
+    m_direct.ResetStats();
+    m_onDirect = m_plan.video && !scaledRecording && OpenDirect(wanted);
+    if (wanted) obs_source_release(wanted);
     // libobs delivers raw audio only once video has started, so an audio-only
     // recording connects to the pacing video (and ignores its frames).
     if (m_plan.video) {

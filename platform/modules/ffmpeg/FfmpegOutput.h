@@ -45,7 +45,7 @@ private:
     static void GetDirectStatsProc(void* data, calldata_t* cd);
     // Opens the direct road's tap when the engine named a source and the
     // canvas still shows only it; false: the canvas road.
-    bool OpenDirect();
+    bool OpenDirect(obs_source_t* wanted);
     // Its video, once the encoder has settled the format; connects the output.
     bool OpenDirectVideo(const video_scale_info& conv);
     void StopVideoFeeds();

@@ -13,6 +13,10 @@ extern "C" {
 #include <obs.h>
 // After libobs: Xlib's macros must not reach its headers.
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
+
+#include <chrono>
+#include <thread>
 
 #include <cmath>
 #include <cstdlib>
@@ -212,4 +216,59 @@ TEST_F(FrameTapTest, ScaledCaptureOffersNoTap) {
     direct::FrameTap* tap = direct::OpenFrameTap(s, {});
     EXPECT_NE(tap, nullptr);
     direct::CloseFrameTap(tap);
+}
+
+// A window capture's tap grabs the window it found, frame and all, and is
+// refused for a crop (the canvas then composites the window).
+TEST_F(FrameTapTest, WindowTapGrabsTheFoundWindow) {
+    constexpr unsigned long kGreen = 0x20C040;
+    XSetWindowAttributes a{};
+    a.background_pixel = kGreen;
+    a.event_mask = StructureNotifyMask;
+    ::Window win = XCreateWindow(m_dpy, DefaultRootWindow(m_dpy), 100, 100, 200, 120, 0, CopyFromParent, InputOutput,
+                                 CopyFromParent, CWBackPixel | CWEventMask, &a);
+    const std::string title = "Ombrilo tap window";
+    XStoreName(m_dpy, win, title.c_str());
+    XChangeProperty(m_dpy, win, XInternAtom(m_dpy, "_NET_WM_NAME", False), XInternAtom(m_dpy, "UTF8_STRING", False), 8,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(title.data()),
+                    static_cast<int>(title.size()));
+    XMapRaised(m_dpy, win);
+    XEvent ev;
+    do XNextEvent(m_dpy, &ev);
+    while (ev.type != MapNotify);
+
+    obs_data_t* d = obs_data_create();
+    obs_data_set_string(d, "window_title", title.c_str());
+    obs_data_set_bool(d, "cursor", false);
+    obs_source_t* s = Create("window_capture", d);
+    obs_data_release(d);
+    ASSERT_NE(s, nullptr);
+    // The source looks for the window on its own thread.
+    direct::FrameTap* tap = nullptr;
+    for (int i = 0; i < 200 && !tap; ++i) {
+        tap = direct::OpenFrameTap(s, {});
+        if (!tap) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_NE(tap, nullptr);
+    EXPECT_EQ(direct::OpenFrameTap(s, direct::Crop{10, 0, 0, 0}), nullptr);
+
+    bool grabbed = false;
+    for (int i = 0; i < 100 && !grabbed; ++i) {
+        grabbed = tap->grab(tap->opaque);
+        if (!grabbed) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_TRUE(grabbed);
+    const int w = static_cast<int>(obs_source_get_width(s)), h = static_cast<int>(obs_source_get_height(s));
+    ASSERT_GE(w, 200);
+    ASSERT_GE(h, 120);
+    AVFrame* f = NewFrame(AV_PIX_FMT_NV12, w & ~1, h & ~1, AVCOL_SPC_BT709, AVCOL_RANGE_MPEG);
+    ASSERT_TRUE(tap->convert(tap->opaque, f));
+    // The bottom middle is inside the window whatever frame the manager adds.
+    const Yuv want = Expected(kGreen, AVCOL_SPC_BT709, AVCOL_RANGE_MPEG);
+    const Yuv got = At(f, w / 2, (h & ~1) - 20);
+    EXPECT_TRUE(Near(got, want, 1.5)) << Show(got) << " want " << Show(want);
+    direct::CloseFrameTap(tap);
+    av_frame_free(&f);
+    XDestroyWindow(m_dpy, win);
+    XSync(m_dpy, False);
 }
