@@ -10,12 +10,14 @@ extern "C" {
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <cstdlib>
 
 #include "common/Log.h"
 #include "engine/CanvasChannels.h"
 #include "engine/EngineHelpers.h"
 #include "engine/RecordingJournal.h"
 #include "platform/media/VaapiFrames.h"
+#include "platform/modules/DirectFrames.h"
 #include "platform/modules/ModuleKeys.h"
 
 namespace keys = ombrilo::keys;
@@ -131,6 +133,21 @@ std::string LowerExt(const std::string& path) {
 
 CObsffmpegRecOutput* Self(void* data) { return static_cast<CObsffmpegRecOutput*>(data); }
 
+// A canvas that shows one screen, region or window capture as it is records
+// straight from that capture: no compositing, no read-back. Anything else
+// (and OMBRILO_DIRECT_CAPTURE=0, to compare the two) records the canvas.
+void ChooseRoad(obs_output_t* output) {
+    const char* env = std::getenv("OMBRILO_DIRECT_CAPTURE");
+    ombrilo::direct::Crop crop;
+    obs_source_t* source = env && std::string(env) == "0" ? nullptr : ombrilo::direct::FindDirectSource(crop);
+    calldata_t cd;
+    calldata_init(&cd);
+    calldata_set_ptr(&cd, "source", source);
+    proc_handler_call(obs_output_get_proc_handler(output), ombrilo::direct::kProcSetDirectSource, &cd);
+    calldata_free(&cd);
+    if (source) obs_source_release(source);
+}
+
 std::string FileNameOf(calldata_t* cd) {
     const char* name = cd ? calldata_string(cd, "filename") : nullptr;
     return name ? name : "";
@@ -239,6 +256,7 @@ bool CObsffmpegRecOutput::Start() {
     }
     // The scene goes on its channel before the first frame is taken.
     HoldCanvasOnce();
+    ChooseRoad(output->Get());
     if (obs_output_start(output->Get())) return true;
     ReleaseCanvasOnce();
     Remove(kRecStarting);

@@ -152,6 +152,33 @@ bool ScreenGrabber::Grab(int x, int y, int width, int height, uint8_t* dst, int 
     return true;
 }
 
+uint8_t* ScreenGrabber::GrabView(int x, int y, int width, int height, int& stride) {
+    if (!m_dpy || width <= 0 || height <= 0) return nullptr;
+    if (m_method == Method::Shm && x >= 0 && y >= 0) {
+        Window root = DefaultRootWindow(m_dpy);
+        Window r;
+        int rx, ry;
+        unsigned int rw, rh, bw, depth;
+        const bool inside = XGetGeometry(m_dpy, root, &r, &rx, &ry, &rw, &rh, &bw, &depth) &&
+                            static_cast<long>(x) + width <= static_cast<long>(rw) &&
+                            static_cast<long>(y) + height <= static_cast<long>(rh);
+        if (inside && ensureShmImage(width, height)) {
+            XImage* img = m_shm->image;
+            const bool bgrx = img->bits_per_pixel == 32 && img->byte_order == LSBFirst && img->red_mask == 0xff0000 &&
+                              img->green_mask == 0xff00 && img->blue_mask == 0xff;
+            ErrorTrap trap(m_dpy);
+            if (bgrx && XShmGetImage(m_dpy, root, img, x, y, AllPlanes) && !trap.failed()) {
+                stride = img->bytes_per_line;
+                return reinterpret_cast<uint8_t*>(img->data);
+            }
+        }
+    }
+    // Clipped, another visual or no shared memory: the copying grab.
+    if (!Grab(x, y, width, height, m_copy)) return nullptr;
+    stride = width * 4;
+    return m_copy.data();
+}
+
 bool ScreenGrabber::Grab(int x, int y, int width, int height, std::vector<uint8_t>& out) {
     if (width <= 0 || height <= 0) return false;
     out.resize(static_cast<size_t>(width) * height * 4);

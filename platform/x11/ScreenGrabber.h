@@ -26,6 +26,11 @@ public:
     // the root window are black. False when nothing could be read.
     bool Grab(int x, int y, int width, int height, uint8_t* dst, int dstStride);
     bool Grab(int x, int y, int width, int height, std::vector<uint8_t>& out);
+    // Grabs like Grab but, where the server's pixels are already 32-bit BGRx,
+    // hands out the shared-memory image itself instead of a copy. The rows
+    // are B G R x (x undefined) and stay valid and writable until the next
+    // call. Null when nothing could be read.
+    uint8_t* GrabView(int x, int y, int width, int height, int& stride);
 
 private:
     bool ensureShmImage(int width, int height);
@@ -36,6 +41,7 @@ private:
     Method m_method;
     struct Shm;
     Shm* m_shm = nullptr;
+    std::vector<uint8_t> m_copy;  // GrabView's picture where it cannot lend the image
 };
 
 }  // namespace ombrilo::x11

@@ -8,6 +8,7 @@ extern "C" {
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "platform/modules/ModuleKeys.h"
 
@@ -63,6 +64,59 @@ FfmpegOutput::FfmpegOutput(obs_output_t* output) : m_output(output) {
     signal_handler_add(sh, "void ffdeactive(ptr output, string filename)");
     signal_handler_add(sh, "void successSubsection(ptr output, string filename)");
     signal_handler_add(sh, "void ffopen(ptr output, string filename)");
+    proc_handler_t* ph = obs_output_get_proc_handler(output);
+    proc_handler_add(ph, "void set_direct_source(in ptr source)", SetDirectSourceProc, this);
+    proc_handler_add(ph, "void get_direct_stats(out int direct_frames, out int canvas_frames, out int missed_frames)",
+                     GetDirectStatsProc, this);
+}
+
+void FfmpegOutput::SetDirectSourceProc(void* data, calldata_t* cd) {
+    auto* self = static_cast<FfmpegOutput*>(data);
+    auto* source = static_cast<obs_source_t*>(calldata_ptr(cd, "source"));
+    std::lock_guard<std::mutex> lock(self->m_directLock);
+    if (self->m_directSource) obs_source_release(self->m_directSource);
+    self->m_directSource = source ? obs_source_get_ref(source) : nullptr;
+}
+
+void FfmpegOutput::GetDirectStatsProc(void* data, calldata_t* cd) {
+    const DirectVideo::Stats st = static_cast<FfmpegOutput*>(data)->m_direct.GetStats();
+    calldata_set_int(cd, "direct_frames", st.directFrames);
+    calldata_set_int(cd, "canvas_frames", st.canvasFrames);
+    calldata_set_int(cd, "missed_frames", st.missedFrames);
+}
+
+bool FfmpegOutput::OpenDirect(obs_source_t* wanted) {
+    if (!wanted) return false;
+    // The scene may have changed since the engine looked.
+    direct::Crop crop;
+    obs_source_t* shown = direct::FindDirectSource(crop);
+    const bool ok = shown == wanted && m_direct.Open(wanted, crop);
+    blog(LOG_INFO, "ffmpeg_output: %s road for \"%s\"", ok ? "direct" : "canvas", obs_source_get_name(wanted));
+    if (shown) obs_source_release(shown);
+    return ok;
+}
+
+bool FfmpegOutput::OpenDirectVideo(const video_scale_info& conv) {
+    DirectVideo::Format f;
+    f.width = static_cast<int>(conv.width);
+    f.height = static_cast<int>(conv.height);
+    f.pixelFormat = conv.format == VIDEO_FORMAT_NV12 ? AV_PIX_FMT_NV12 : AV_PIX_FMT_YUV420P;
+    f.colorspace = conv.colorspace;
+    f.range = conv.range;
+    f.fpsNum = static_cast<uint32_t>(m_plan.timeBase.den);
+    f.fpsDen = static_cast<uint32_t>(m_plan.timeBase.num);
+    if (!m_direct.OpenVideo(f)) return false;
+    obs_output_set_media(m_output, m_direct.Video(), obs_get_audio());
+    return true;
+}
+
+void FfmpegOutput::StopVideoFeeds() {
+    m_pacing.Stop();
+    if (!m_onDirect) return;
+    m_direct.Stop();
+    const DirectVideo::Stats st = m_direct.GetStats();
+    blog(LOG_INFO, "ffmpeg_output: direct road ended: %d frames grabbed, %d from the canvas, %d missed",
+         st.directFrames, st.canvasFrames, st.missedFrames);
 }
 
 FfmpegOutput::~FfmpegOutput() {
@@ -72,6 +126,8 @@ FfmpegOutput::~FfmpegOutput() {
     if (m_writer.joinable()) m_writer.join();
     if (m_startingHooked)
         signal_handler_disconnect(obs_output_get_signal_handler(m_output), "starting", OnStarting, this);
+    m_direct.Stop();
+    if (m_directSource) obs_source_release(m_directSource);
 }
 
 uint64_t FfmpegOutput::CurrentBytes() const { return m_finishedBytes + static_cast<uint64_t>(m_file.Bytes()); }
@@ -140,6 +196,19 @@ bool FfmpegOutput::Start() {
         obs_output_set_last_error(m_output, "No audio to record");
         return false;
     }
+    // A canvas showing one capture as it is records straight from the
+    // capture; a scaled recording keeps the canvas, whose scaler does it.
+    const bool scaledRecording =
+        vi && (m_plan.srcWidth != static_cast<int>(vi->width) || m_plan.srcHeight != static_cast<int>(vi->height));
+    // The engine's choice is for this start only: the source is not held beyond it.
+    obs_source_t* wanted;
+    {
+        std::lock_guard<std::mutex> lock(m_directLock);
+        wanted = std::exchange(m_directSource, nullptr);
+    }
+    m_direct.ResetStats();
+    m_onDirect = m_plan.video && !scaledRecording && OpenDirect(wanted);
+    if (wanted) obs_source_release(wanted);
     // libobs delivers raw audio only once video has started, so an audio-only
     // recording connects to the pacing video (and ignores its frames).
     if (m_plan.video) {
@@ -157,12 +226,14 @@ bool FfmpegOutput::Start() {
     const uint32_t flags = m_plan.audio ? OBS_OUTPUT_AV : OBS_OUTPUT_VIDEO;
     if (!obs_output_can_begin_data_capture(m_output, flags)) {
         obs_output_set_last_error(m_output, "The output cannot capture now");
+        m_direct.Stop();
         return false;
     }
 
     Emit(keys::kSignalFfOpen, MediaFile::WrittenPath(m_plan, m_plan.settings.url));
     if (!m_file.Open(m_plan, m_plan.settings.url)) {
         obs_output_set_last_error(m_output, m_file.ErrorText().c_str());
+        m_direct.Stop();
         return false;
     }
     m_totalBytes = m_file.Bytes();
@@ -170,6 +241,7 @@ bool FfmpegOutput::Start() {
     FrameIntake::Format intake;
     intake.sampleRate = m_plan.sampleRate;
     if (m_plan.video) {
+        // The pixel format is settled once the encoder has opened.
         video_scale_info conv = {};
         conv.format = m_plan.srcFormat == AV_PIX_FMT_NV12 ? VIDEO_FORMAT_NV12 : VIDEO_FORMAT_I420;
         conv.width = static_cast<uint32_t>(m_plan.srcWidth);
@@ -179,6 +251,12 @@ bool FfmpegOutput::Start() {
         conv.colorspace = m_plan.colorSpace == AVCOL_SPC_SMPTE170M                                 ? VIDEO_CS_601
                           : m_plan.colorSpace == AVCOL_SPC_BT709 && ovi.colorspace == VIDEO_CS_601 ? VIDEO_CS_709
                                                                                                    : ovi.colorspace;
+        if (m_onDirect && !OpenDirectVideo(conv)) {
+            // Not expected once the tap opened; the canvas still records.
+            m_direct.Stop();
+            m_onDirect = false;
+            obs_output_set_media(m_output, video, obs_get_audio());
+        }
         obs_output_set_video_conversion(m_output, &conv);
         intake.video = true;
         intake.pixelFormat = m_plan.srcFormat;
@@ -213,6 +291,7 @@ bool FfmpegOutput::Start() {
     }
     m_captureFlags = flags;
     if (!m_plan.video) m_pacing.Start();
+    if (m_onDirect) m_direct.Start();
     m_intake.Open();
     m_writer = std::thread(&FfmpegOutput::WriterMain, this);
     return true;
@@ -247,7 +326,7 @@ void FfmpegOutput::WriterMain() {
         AudioItem a;
         const FrameIntake::Take take = m_intake.Next(v, a);
         if (take == FrameIntake::Take::Abort) {
-            m_pacing.Stop();
+            StopVideoFeeds();
             return;
         }
         if (take == FrameIntake::Take::Force) {
@@ -271,7 +350,7 @@ void FfmpegOutput::WriterMain() {
         }
         if (m_end == End::Limit) break;
     }
-    m_pacing.Stop();
+    StopVideoFeeds();
     m_intake.Clear();
 
     // Finish the last file as on any stop; a forced stop still writes the

@@ -9,10 +9,12 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <thread>
 
 #include "platform/modules/ffmpeg/AudioTimeline.h"
+#include "platform/modules/ffmpeg/DirectVideo.h"
 #include "platform/modules/ffmpeg/FrameIntake.h"
 #include "platform/modules/ffmpeg/MediaFile.h"
 #include "platform/modules/ffmpeg/PacingVideo.h"
@@ -39,6 +41,14 @@ private:
     enum class End { None, Stop, Force, Limit, Error };
 
     static void OnStarting(void* data, calldata_t* cd);
+    static void SetDirectSourceProc(void* data, calldata_t* cd);
+    static void GetDirectStatsProc(void* data, calldata_t* cd);
+    // Opens the direct road's tap when the engine named a source and the
+    // canvas still shows only it; false: the canvas road.
+    bool OpenDirect(obs_source_t* wanted);
+    // Its video, once the encoder has settled the format; connects the output.
+    bool OpenDirectVideo(const video_scale_info& conv);
+    void StopVideoFeeds();
     void BeginCapture();
     void WriterMain();
     bool ProcessVideo(VideoItem& item);
@@ -52,6 +62,10 @@ private:
     obs_output_t* m_output;
     FrameIntake m_intake;
     PacingVideo m_pacing;  // audio-only recordings run on it instead of the canvas
+    DirectVideo m_direct;  // simple scenes run on it instead of the canvas
+    std::mutex m_directLock;
+    obs_source_t* m_directSource = nullptr;  // the engine's choice (own reference), under m_directLock
+    bool m_onDirect = false;
     bool m_startingHooked = false;
     uint32_t m_captureFlags = 0;
     std::thread m_writer;

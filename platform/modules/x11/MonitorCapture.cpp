@@ -11,6 +11,7 @@
 
 #include "platform/modules/x11/CaptureWorker.h"
 #include "platform/modules/x11/ClickHighlight.h"
+#include "platform/modules/x11/FrameTap.h"
 #include "platform/x11/Pointer.h"
 #include "platform/x11/ScreenGrabber.h"
 #include "platform/x11/X11Display.h"
@@ -117,7 +118,35 @@ public:
         DrawTextureScaled(m_frames.Texture(), width(), height());
     }
 
+    // The direct road: a tap on this monitor with the scene's crop. None for
+    // a scaled capture: the tap grabs screen pixels one to one.
+    static direct::FrameTap* OpenTap(void* data, const direct::Crop& crop) {
+        auto* self = static_cast<MonitorCapture*>(data);
+        {
+            std::lock_guard<std::mutex> lock(self->m_lock);
+            const Settings& s = self->m_settings;
+            const Rect& r = self->m_rect;
+            const bool scaled =
+                (s.scaleWidth > 0 && s.scaleWidth != r.width) || (s.scaleHeight > 0 && s.scaleHeight != r.height);
+            if (!self->m_haveRect || scaled || crop.left + crop.right >= r.width || crop.top + crop.bottom >= r.height)
+                return nullptr;
+        }
+        return OpenScreenTap([self, crop](ScreenArea& a) { return self->TapArea(crop, a); }, &self->m_highlight);
+    }
+
 private:
+    bool TapArea(const direct::Crop& crop, ScreenArea& a) {
+        std::lock_guard<std::mutex> lock(m_lock);
+        if (!m_haveRect) return false;
+        a.x = m_rect.x + crop.left;
+        a.y = m_rect.y + crop.top;
+        a.width = m_rect.width - crop.left - crop.right;
+        a.height = m_rect.height - crop.top - crop.bottom;
+        a.cursor = m_settings.cursor;
+        a.plain = m_settings.plain;
+        return a.width > 0 && a.height > 0;
+    }
+
     void run() {
         os_set_thread_name("monitor-capture");
         x11::DisplayConnection dpy;
@@ -230,6 +259,7 @@ template <bool Plain>
 void* Create(obs_data_t* settings, obs_source_t* source) {
     auto* mc = new MonitorCapture(source, Plain);
     mc->update(settings);
+    AddFrameTapProc(source, &MonitorCapture::OpenTap, mc);
     return mc;
 }
 

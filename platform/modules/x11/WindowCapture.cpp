@@ -7,6 +7,7 @@
 
 #include "platform/modules/x11/CaptureWorker.h"
 #include "platform/modules/x11/ClickHighlight.h"
+#include "platform/modules/x11/FrameTap.h"
 #include "platform/x11/Pointer.h"
 #include "platform/x11/WindowGrabber.h"
 #include "platform/x11/Windows.h"
@@ -93,6 +94,21 @@ public:
         if (tex) DrawTextureScaled(tex, width(), height());
     }
 
+    // The direct road: a tap on the window this source found. A cropped
+    // window is left to the canvas.
+    static direct::FrameTap* OpenTap(void* data, const direct::Crop& crop) {
+        auto* self = static_cast<WindowCapture*>(data);
+        if (!(crop == direct::Crop{}) || !self->m_window.load()) return nullptr;
+        return OpenWindowTap(
+            [self](WindowArea& a) {
+                a.window = self->m_window.load();
+                std::lock_guard<std::mutex> lock(self->m_lock);
+                a.cursor = self->m_settings.cursor;
+                return a.window != 0;
+            },
+            &self->m_highlight);
+    }
+
 private:
     void run() {
         os_set_thread_name("window-capture");
@@ -140,6 +156,7 @@ private:
             if (research || (lost && now - lastSearchNs >= kSearchNs)) {
                 lastSearchNs = now;
                 grabber.Target(MatchWindow(s.id, ListFacts(dpy)));
+                m_window = grabber.window();
             }
 
             int w = 0, h = 0;
@@ -167,6 +184,7 @@ private:
     Settings m_settings;
     bool m_research = true;
     std::atomic<uint32_t> m_width{0}, m_height{0};  // last captured size, kept while the window is away
+    std::atomic<unsigned long> m_window{0};         // the window found, for taps
     ClickHighlight m_highlight;
 };
 
@@ -208,6 +226,7 @@ void RegisterWindowCapture() {
     info.create = [](obs_data_t* settings, obs_source_t* source) -> void* {
         auto* wc = new WindowCapture(source);
         wc->update(settings);
+        AddFrameTapProc(source, &WindowCapture::OpenTap, wc);
         return wc;
     };
     info.destroy = [](void* d) { delete static_cast<WindowCapture*>(d); };

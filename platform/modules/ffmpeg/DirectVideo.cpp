@@ -1,0 +1,215 @@
+#include "platform/modules/ffmpeg/DirectVideo.h"
+
+extern "C" {
+#include <libavutil/frame.h>
+#include <libavutil/imgutils.h>
+}
+
+#include <media-io/video-frame.h>
+#include <util/platform.h>
+#include <util/threading.h>
+#include <util/util_uint64.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+
+namespace ombrilo::capture_ffmpeg {
+namespace {
+
+// How often the thread checks that the canvas still shows only the source.
+constexpr uint64_t kCheckNs = 250'000'000;
+
+AVColorSpace AvSpace(video_colorspace cs) {
+    switch (cs) {
+        case VIDEO_CS_601: return AVCOL_SPC_SMPTE170M;
+        case VIDEO_CS_2100_PQ:
+        case VIDEO_CS_2100_HLG: return AVCOL_SPC_BT2020_NCL;
+        default: return AVCOL_SPC_BT709;
+    }
+}
+
+video_format ObsFormat(AVPixelFormat f) { return f == AV_PIX_FMT_NV12 ? VIDEO_FORMAT_NV12 : VIDEO_FORMAT_I420; }
+
+}  // namespace
+
+DirectVideo::~DirectVideo() {
+    Stop();
+    if (m_video) video_output_close(m_video);
+}
+
+bool DirectVideo::Open(obs_source_t* source, const direct::Crop& crop) {
+    Stop();
+    if (!source) return false;
+    m_tap = direct::OpenFrameTap(source, crop);
+    if (!m_tap) return false;
+    m_source = obs_source_get_ref(source);
+    m_crop = crop;
+    return true;
+}
+
+bool DirectVideo::OpenVideo(const Format& format) {
+    if (m_video && !(format == m_format)) {
+        video_output_close(m_video);
+        m_video = nullptr;
+    }
+    if (!m_video) {
+        video_output_info info = {};
+        info.name = "ffmpeg_output direct";
+        info.format = ObsFormat(format.pixelFormat);
+        info.fps_num = format.fpsNum;
+        info.fps_den = format.fpsDen;
+        info.width = static_cast<uint32_t>(format.width);
+        info.height = static_cast<uint32_t>(format.height);
+        info.cache_size = 6;
+        info.colorspace = format.colorspace;
+        info.range = format.range;
+        if (video_output_open(&m_video, &info) != VIDEO_OUTPUT_SUCCESS) {
+            m_video = nullptr;
+            return false;
+        }
+        m_format = format;
+    }
+    return true;
+}
+
+video_scale_info DirectVideo::Conversion() const {
+    video_scale_info conv = {};
+    conv.format = ObsFormat(m_format.pixelFormat);
+    conv.width = static_cast<uint32_t>(m_format.width);
+    conv.height = static_cast<uint32_t>(m_format.height);
+    conv.colorspace = m_format.colorspace;
+    conv.range = m_format.range;
+    return conv;
+}
+
+void DirectVideo::Start() {
+    if (m_thread.joinable() || !m_tap || !m_video) return;
+    m_stop = false;
+    m_canvasArrived = false;
+    ResetStats();
+    m_thread = std::thread(&DirectVideo::Run, this);
+}
+
+void DirectVideo::Stop() {
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_stop = true;
+    }
+    m_wake.notify_all();
+    if (m_thread.joinable()) m_thread.join();
+    if (m_canvasHooked) {
+        // No callback runs once this has returned.
+        obs_remove_raw_video_callback(CanvasFrame, this);
+        m_canvasHooked = false;
+    }
+    direct::CloseFrameTap(m_tap);
+    m_tap = nullptr;
+    if (m_source) obs_source_release(m_source);
+    m_source = nullptr;
+}
+
+void DirectVideo::ResetStats() { m_direct = m_canvas = m_missed = 0; }
+
+DirectVideo::Stats DirectVideo::GetStats() const { return Stats{m_direct.load(), m_canvas.load(), m_missed.load()}; }
+
+bool DirectVideo::StillQualifies() {
+    direct::Crop crop;
+    obs_source_t* now = direct::FindDirectSource(crop);
+    const bool same = now == m_source && crop == m_crop;
+    if (now) obs_source_release(now);
+    return same;
+}
+
+void DirectVideo::SwitchToCanvas() {
+    const video_scale_info conv = Conversion();
+    obs_add_raw_video_callback(&conv, CanvasFrame, this);
+    m_canvasHooked = true;
+    blog(LOG_INFO, "ffmpeg_output: the scene changed; the recording goes on from the canvas");
+}
+
+void DirectVideo::CanvasFrame(void* param, video_data* frame) {
+    auto* self = static_cast<DirectVideo*>(param);
+    video_frame out = {};
+    if (!video_output_lock_frame(self->m_video, &out, 1, frame->timestamp)) {
+        ++self->m_missed;
+        return;
+    }
+    const int planes = self->m_format.pixelFormat == AV_PIX_FMT_NV12 ? 2 : 3;
+    for (int p = 0; p < planes; ++p) {
+        const int rows = p == 0 ? self->m_format.height : (self->m_format.height + 1) / 2;
+        const uint32_t bytes = std::min(out.linesize[p], frame->linesize[p]);
+        for (int y = 0; y < rows; ++y)
+            std::memcpy(out.data[p] + static_cast<size_t>(y) * out.linesize[p],
+                        frame->data[p] + static_cast<size_t>(y) * frame->linesize[p], bytes);
+    }
+    video_output_unlock_frame(self->m_video);
+    ++self->m_canvas;
+    self->m_canvasArrived = true;
+}
+
+bool DirectVideo::Fill(uint64_t ts) {
+    // A slot whose grab fails gets no frame: the encoder keeps the last one.
+    if (!m_tap->grab(m_tap->opaque)) return false;
+    video_frame out = {};
+    if (!video_output_lock_frame(m_video, &out, 1, ts)) return false;
+    // The tap converts into the video's own frame memory.
+    AVFrame* f = av_frame_alloc();
+    bool ok = f != nullptr;
+    if (ok) {
+        f->format = m_format.pixelFormat;
+        f->width = m_format.width;
+        f->height = m_format.height;
+        f->colorspace = AvSpace(m_format.colorspace);
+        f->color_range = m_format.range == VIDEO_RANGE_FULL ? AVCOL_RANGE_JPEG : AVCOL_RANGE_MPEG;
+        const int planes = m_format.pixelFormat == AV_PIX_FMT_NV12 ? 2 : 3;
+        for (int p = 0; p < planes; ++p) {
+            f->data[p] = out.data[p];
+            f->linesize[p] = static_cast<int>(out.linesize[p]);
+        }
+        f->buf[0] = av_buffer_create(
+            out.data[0], 1, [](void*, uint8_t*) {}, nullptr, 0);
+        ok = f->buf[0] && m_tap->convert(m_tap->opaque, f);
+        av_frame_free(&f);
+    }
+    // Once locked, the frame goes out whatever happened; a conversion fails
+    // only when swscale cannot be set up at all.
+    video_output_unlock_frame(m_video);
+    return ok;
+}
+
+void DirectVideo::Run() {
+    os_set_thread_name("direct-video");
+    const uint64_t interval = util_mul_div64(1000000000ULL, m_format.fpsDen, m_format.fpsNum);
+    uint64_t next = os_gettime_ns();
+    uint64_t lastCheck = next;
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> lock(m_lock);
+            const uint64_t now = os_gettime_ns();
+            if (!m_stop && next > now)
+                m_wake.wait_for(lock, std::chrono::nanoseconds(next - now), [this] { return m_stop; });
+            if (m_stop) break;
+        }
+        if (m_canvasArrived) break;  // the canvas has taken over
+        if (!m_canvasHooked && next - lastCheck >= kCheckNs) {
+            lastCheck = next;
+            if (!StillQualifies()) SwitchToCanvas();
+        }
+        if (Fill(next))
+            ++m_direct;
+        else
+            ++m_missed;
+        // Late by a frame or more (a loaded machine): skip the lost slots
+        // rather than grab a burst stamped in the past.
+        next += interval;
+        const uint64_t now = os_gettime_ns();
+        if (now >= next + interval) {
+            const uint64_t lost = (now - next) / interval;
+            m_missed += static_cast<int>(lost);
+            next += lost * interval;
+        }
+    }
+}
+
+}  // namespace ombrilo::capture_ffmpeg
