@@ -19,7 +19,7 @@ SDlgPaint::~SDlgPaint() {
 
 void SDlgPaint::Create() {
     SetWindowLayer(kLayerBoard);
-    SHostWnd::Create(0, WS_POPUP, 0, 0, 0, 0, 0);
+    SHostWnd::Create(0, WS_POPUP, WS_EX_TOPMOST, 0, 0, 0, 0);
     SendMessage(WM_INITDIALOG);
     ShowWindow(SW_HIDE);
     auto [width, height] = GetFirstMonitorSize();

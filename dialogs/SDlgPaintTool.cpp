@@ -25,7 +25,7 @@ SDlgPaintTool::~SDlgPaintTool() {
 void SDlgPaintTool::CreateHidden() {
     if (m_hWnd) return;
     SetWindowLayer(kLayerToolbar);
-    Create(m_paint ? m_paint->m_hWnd : 0, WS_POPUP, 0, 0, 0, 0, 0);
+    Create(m_paint ? m_paint->m_hWnd : 0, WS_POPUP, WS_EX_TOPMOST, 0, 0, 0, 0);
     SendMessage(WM_INITDIALOG);
     ShowWindow(SW_HIDE);
     CRect rc = GetWindowRect();
@@ -59,8 +59,10 @@ void SDlgPaintTool::ShowPaint(bool show, bool reset) {
 void SDlgPaintTool::Show(bool show) {
     if (!m_paint) return;
     if (show) {
-        ShowWindow(SW_SHOW);
+        // The board first: a window manager takes the bar as the board's own
+        // (stacked above it) only when the board is already on the screen.
         m_paint->ShowWindow(SW_SHOW);
+        ShowWindow(SW_SHOW);
         m_paint->SaveSnapshot();
     } else {
         ShowWindow(SW_HIDE);

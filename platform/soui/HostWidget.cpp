@@ -46,6 +46,9 @@ void HostWidget::showEvent(QShowEvent*) {
 }
 
 void HostWidget::hideEvent(QHideEvent*) {
+    // What stayed below this window goes back to its own place.
+    if (isWindow())
+        if (auto* app = SApplication::getSingletonPtr()) app->ScheduleRestack();
     if (m_host) m_host->DispatchMsg(WM_SHOWWINDOW, 0, 0);
 }
 

@@ -50,6 +50,8 @@ bool SCommonDialogBase::Run(QDialog* dlg, HWND owner) {
     QObject::connect(dlg, &QDialog::finished, &loop, [&loop](int) { loop.quit(); });
     dlg->show();
     dlg->raise();
+    // Not one of our hosts, but hints of the windows below it must go below it.
+    if (auto* app = SApplication::getSingletonPtr()) app->ScheduleRestack();
     ActivateForInput(dlg);
     loop.exec(QEventLoop::DialogExec);
     handles::Unregister(m_hwnd);

@@ -11,6 +11,7 @@
 #include <QLocalSocket>
 #include <QPixmap>
 #include <QWidget>
+#include <QWindow>
 
 #include "platform/soui/SApp.h"
 #include "platform/soui/SHostWnd.h"
@@ -34,6 +35,10 @@ std::vector<Host> Hosts() {
             out.push_back({h, host});
     return out;
 }
+
+// The platform window's own id: the widget's can name a window that was
+// made again since (a change of the stays-on-top flag does that).
+quint64 XidOf(QWidget* w) { return w->windowHandle() ? quint64(w->windowHandle()->winId()) : quint64(w->winId()); }
 
 bool Shown(QWidget* w) { return w && w->isVisible() && w->window()->isVisible() && !w->window()->isMinimized(); }
 
@@ -98,7 +103,7 @@ QByteArray Answer(const QByteArray& line) {
             QWidget* w = h.host->GetHostWidget();
             if (!w->isWindow() || !Shown(w)) continue;
             out += QStringLiteral("%1 %2 %3 %4\n")
-                       .arg(quint64(w->winId()))
+                       .arg(XidOf(w))
                        .arg(Rect(w), HostLabel(h.host), ToQString(h.host->GetWindowText()));
         }
         return (out + QStringLiteral(".\n")).toUtf8();
@@ -107,7 +112,7 @@ QByteArray Answer(const QByteArray& line) {
         const quint64 xid = req.mid(7).trimmed().toULongLong();
         for (const Host& h : Hosts()) {
             QWidget* w = h.host->GetHostWidget();
-            if (w->isWindow() && Shown(w) && quint64(w->winId()) == xid) out = Pixels(w, 16, 10);
+            if (w->isWindow() && Shown(w) && XidOf(w) == xid) out = Pixels(w, 16, 10);
         }
         return (out + QStringLiteral(".\n")).toUtf8();
     }

@@ -21,6 +21,7 @@
 #include <string>
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace SOUI {
 
@@ -190,25 +191,57 @@ bool RestackPass(Display* dpy, bool apply) {
 
     std::vector<QWidget*> tops;
     std::vector<Layered> layered, hints;
+    bool ordered = true;
     for (HWND h : handles::All()) {
         auto* host = dynamic_cast<SHostWnd*>(handles::Lookup(h));
         QWidget* w = host ? host->GetHostWidget() : nullptr;
         if (!w || !w->isWindow() || !w->windowHandle()) continue;
         tops.push_back(w);
         if (host->GetWindowLayer() == SHostWnd::kLayerNone || !w->isVisible() || w->isMinimized()) continue;
-        const Window xid = static_cast<Window>(w->winId());
+        // The platform window's id: the widget's may name one made before.
+        const Window xid = static_cast<Window>(w->windowHandle()->winId());
         const Window frame = FrameOf(dpy, xid, root);
         XWindowAttributes wa{};
-        if (!frame || !XGetWindowAttributes(dpy, xid, &wa) || wa.map_state != IsViewable) continue;
+        if (!frame || !XGetWindowAttributes(dpy, xid, &wa) || wa.map_state != IsViewable) {
+            // Shown but not on the screen yet: looked at again once it is.
+            ordered = false;
+            continue;
+        }
         Layered l{host, w, host->GetWindowLayer(), xid, frame, indexOf(frame), wa.override_redirect != 0};
         (l.layer == SHostWnd::kLayerHint ? hints : layered).push_back(l);
+    }
+    // A window made again (a change of the stays-on-top flag does that when
+    // it is next shown) leaves the windows it owns naming its old id as their
+    // owner, and the window manager then stacks them as if they had none.
+    for (QWidget* w : tops) {
+        QWindow* parentHandle = w->windowHandle()->transientParent();
+        if (!w->isVisible() || !parentHandle || !parentHandle->handle()) continue;
+        const Window xid = static_cast<Window>(w->windowHandle()->winId());
+        const Window want = static_cast<Window>(parentHandle->winId());
+        Window named = 0;
+        if (XGetTransientForHint(dpy, xid, &named) && named != want) {
+            if (apply) XSetTransientForHint(dpy, xid, want);
+            ordered = false;
+        }
     }
     std::stable_sort(layered.begin(), layered.end(), [](const Layered& a, const Layered& b) {
         return a.layer != b.layer ? a.layer < b.layer : a.index < b.index;
     });
-    bool ordered = true;
     for (size_t i = 1; i < layered.size(); ++i)
         if (layered[i].index < layered[i - 1].index) ordered = false;
+    // An unmanaged window with no managed window of ours to stay below
+    // belongs above every managed one (the ball above the main window).
+    auto managedUpper = [&](size_t i) {
+        return std::find_if(layered.begin() + i + 1, layered.end(),
+                            [&](const Layered& u) { return !u.overrideRedirect && u.layer > layered[i].layer; });
+    };
+    for (size_t i = 0; i < layered.size() && ordered; ++i) {
+        if (!layered[i].overrideRedirect || managedUpper(i) != layered.end()) continue;
+        ordered = std::none_of(order.begin() + layered[i].index + 1, order.end(), [&](Window w) {
+            XWindowAttributes wa{};
+            return XGetWindowAttributes(dpy, w, &wa) && wa.map_state == IsViewable && !wa.override_redirect;
+        });
+    }
     // A hint sits on its owner: above it, below whatever is above the owner.
     struct HintPlace {
         Layered hint;
@@ -223,7 +256,7 @@ bool RestackPass(Display* dpy, bool apply) {
             ordered = false;
             continue;
         }
-        const Window ownerFrame = FrameOf(dpy, static_cast<Window>(owner->winId()), root);
+        const Window ownerFrame = FrameOf(dpy, static_cast<Window>(owner->windowHandle()->winId()), root);
         const int at = indexOf(ownerFrame);
         if (h.index < at ||
             (h.index > at + 1 && std::any_of(order.begin() + at + 1, order.begin() + h.index, [&](Window w) {
@@ -235,15 +268,40 @@ bool RestackPass(Display* dpy, bool apply) {
     }
     if (ordered || !apply) return ordered;
 
-    // Prompts rise above our always-on-top windows only while one is shown.
+    // Prompts rise above our managed always-on-top windows only while one is
+    // shown. Unmanaged windows (the ball) are placed by us below.
     bool anyAbove = std::any_of(layered.begin(), layered.end(), [](const Layered& l) {
-        return l.layer >= SHostWnd::kLayerBall && l.layer < SHostWnd::kLayerPrompt;
+        return l.layer >= SHostWnd::kLayerBall && l.layer < SHostWnd::kLayerPrompt && !l.overrideRedirect;
     });
-    for (const Layered& l : layered) {
-        if (l.layer == SHostWnd::kLayerPrompt && !l.overrideRedirect &&
-            bool(l.top->windowFlags() & Qt::WindowStaysOnTopHint) != anyAbove)
+    // Only the managed windows from the first one out of order up are raised:
+    // a raise where the order holds would lift a window over what our kit
+    // does not know of (its tool tips) again and again.
+    size_t firstOut = layered.size();
+    for (size_t i = 1; i < layered.size() && firstOut == layered.size(); ++i)
+        if (layered[i].index < layered[i - 1].index) firstOut = i;
+    for (size_t i = 0; i < layered.size(); ++i) {
+        const Layered& l = layered[i];
+        if (l.overrideRedirect) continue;
+        if (l.layer == SHostWnd::kLayerPrompt && bool(l.top->windowFlags() & Qt::WindowStaysOnTopHint) != anyAbove)
             l.host->SetStaysOnTop(anyAbove);
-        XRaiseWindow(dpy, l.xid);
+        if (i >= firstOut) XRaiseWindow(dpy, l.xid);
+    }
+    // A window manager keeps the windows it manages below the unmanaged ones,
+    // so an unmanaged window goes right below the lowest managed window of a
+    // higher layer, or on top when there is none. Taken lowest layer first,
+    // several below the same window keep their order.
+    for (size_t i = 0; i < layered.size(); ++i) {
+        const Layered& l = layered[i];
+        if (!l.overrideRedirect) continue;
+        auto upper = managedUpper(i);
+        if (upper == layered.end()) {
+            XRaiseWindow(dpy, l.xid);
+            continue;
+        }
+        XWindowChanges ch{};
+        ch.sibling = upper->frame;
+        ch.stack_mode = Below;
+        XConfigureWindow(dpy, l.xid, CWSibling | CWStackMode, &ch);
     }
     for (const HintPlace& p : hintPlaces) {
         XWindowChanges ch{};
@@ -268,11 +326,11 @@ void SApplication::ScheduleRestack() {
     struct Runner {
         static void Run(SApplication* app) {
             auto* dpy = static_cast<Display*>(app->GetX11Display());
-            if (!dpy || RestackPass(dpy, true) || ++tries > 8) {
+            if (!dpy || RestackPass(dpy, true) || ++tries > 60) {
                 pending = false;
                 return;
             }
-            QTimer::singleShot(40, app->m_eventFilter, [app] { Run(app); });
+            QTimer::singleShot(50, app->m_eventFilter, [app] { Run(app); });
         }
     };
     QTimer::singleShot(0, m_eventFilter, [this] { Runner::Run(this); });
