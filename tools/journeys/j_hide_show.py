@@ -41,16 +41,21 @@ def recording(s):
 
 
 def _tray_icon(s):
-    """The program's icon inside the tray host: a small mapped window of its class."""
+    """The program's icon inside the tray host: a window of its class embedded in the tray's window (the
+    program's own small child windows, switches and buttons, are of the same class)."""
+    def ids(*args):
+        return [int(w) for w in subprocess.run(["xdotool", "search"] + list(args), stdout=subprocess.PIPE,
+                                               text=True).stdout.split()]
+
     def find():
-        ids = subprocess.run(["xdotool", "search", "--onlyvisible", "--class", "ClsOmbrilo"], stdout=subprocess.PIPE,
-                             text=True).stdout.split()
-        for wid in ids:
-            geo = subprocess.run(["xdotool", "getwindowgeometry", "--shell", wid], stdout=subprocess.PIPE,
+        trays = {s.x.frame_of(w) for w in ids("--class", "Trayer")} - {0}
+        for wid in ids("--onlyvisible", "--class", "ClsOmbrilo"):
+            if s.x.frame_of(wid) not in trays:
+                continue
+            geo = subprocess.run(["xdotool", "getwindowgeometry", "--shell", str(wid)], stdout=subprocess.PIPE,
                                  text=True).stdout
             g = dict(line.split("=", 1) for line in geo.split())
-            if int(g["WIDTH"]) <= 48 and int(g["HEIGHT"]) <= 48:
-                return int(g["X"]) + int(g["WIDTH"]) // 2, int(g["Y"]) + int(g["HEIGHT"]) // 2
+            return int(g["X"]) + int(g["WIDTH"]) // 2, int(g["Y"]) + int(g["HEIGHT"]) // 2
         return None
     return s.until("the program's tray icon", find)
 
