@@ -1,6 +1,7 @@
 """The main window hidden and shown again is painted whole, by its hot key
 (ctrl + M), by a second start of the program, by the tray icon, idle and
-during a recording."""
+during a recording (which minimises it); the hot key also brings a minimised
+window back."""
 
 import subprocess
 
@@ -17,11 +18,21 @@ def _hide_and_show(s, show, label):
            ("main window painted", s.painted(MAIN)), ("main window has the focus", s.focused(MAIN)))
 
 
+def _minimise_and_show(s, show, label):
+    xid = s.host(MAIN)["xid"]
+    s.click(MAIN + "|btn_min")
+    s.step("its minimise button minimises the main window", ("main window unmapped", lambda: not s.x.viewable(xid)))
+    show()
+    s.step(label, ("main window mapped", lambda: s.host(MAIN) and s.x.viewable(s.host(MAIN)["xid"])),
+           ("main window painted", s.painted(MAIN)), ("main window has the focus", s.focused(MAIN)))
+
+
 def idle(s):
     s.start()
     s.step("main window shown", ("main window painted", s.painted(MAIN)))
     _hide_and_show(s, lambda: s.key("ctrl+m"), "ctrl+M shows it again, painted")
     _hide_and_show(s, s.start_again, "a second start shows it again, painted")
+    _minimise_and_show(s, lambda: s.key("ctrl+m"), "ctrl+M brings the minimised window back, painted")
 
 
 def recording(s):
