@@ -178,7 +178,9 @@ void SDlgMain::OnHotkey(int id) {
             break;
         case 6: OnCameraHotkey(builder); break;
         case 7:
-            if (IsWindowVisible()) {
+            // A minimised window (a recording minimises it) is not on the
+            // screen either: the key brings it back rather than hiding it.
+            if (IsWindowVisible() && !IsIconic()) {
                 ShowWindow(SW_HIDE);
             } else {
                 // Shown through the kit first: mapped behind its back the

@@ -62,24 +62,27 @@ QString Rect(QWidget* w) {
     return QStringLiteral("%1 %2 %3 %4").arg(p.x()).arg(p.y()).arg(w->width()).arg(w->height());
 }
 
+// A point of top whose topmost child there is a host of its own (a video
+// preview): those draw outside Qt. Elements stacked above such a host (a
+// panel over a full-window preview) are painted by Qt and count.
+bool OnNativeHost(QWidget* top, const QPoint& p) {
+    for (QWidget* w = top->childAt(p); w && w != top; w = w->parentWidget())
+        if (w->property("soui_host").isValid()) return true;
+    return false;
+}
+
 // Points of a shown top-level as it paints itself, to compare with what the
 // screen shows there: "x y rrggbb" in screen coordinates, a grid of cols x
 // rows. Native child surfaces (video previews) draw outside Qt and are left
 // out, and so are see-through pixels.
 QString Pixels(QWidget* top, int cols, int rows) {
     QImage img = top->grab().toImage().convertToFormat(QImage::Format_ARGB32);
-    std::vector<QRect> native;
-    for (QWidget* w : top->findChildren<QWidget*>())
-        // A host inside the window (a video preview) draws on its own.
-        if (w->property("soui_host").isValid() && w->isVisible())
-            native.emplace_back(w->mapTo(top, QPoint(0, 0)), w->size());
     QPoint origin = top->mapToGlobal(QPoint(0, 0));
     QString out;
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < cols; ++c) {
             QPoint p((2 * c + 1) * top->width() / (2 * cols), (2 * r + 1) * top->height() / (2 * rows));
-            if (!img.rect().contains(p)) continue;
-            if (std::any_of(native.begin(), native.end(), [&](const QRect& n) { return n.contains(p); })) continue;
+            if (!img.rect().contains(p) || OnNativeHost(top, p)) continue;
             QRgb px = img.pixel(p);
             if (qAlpha(px) == 0) continue;
             out += QStringLiteral("%1 %2 %3\n")

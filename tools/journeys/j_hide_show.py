@@ -1,6 +1,7 @@
 """The main window hidden and shown again is painted whole, by its hot key
 (ctrl + M), by a second start of the program, by the tray icon, idle and
-during a recording."""
+during a recording (which minimises it); the hot key also brings a minimised
+window back."""
 
 import subprocess
 
@@ -17,11 +18,21 @@ def _hide_and_show(s, show, label):
            ("main window painted", s.painted(MAIN)), ("main window has the focus", s.focused(MAIN)))
 
 
+def _minimise_and_show(s, show, label):
+    xid = s.host(MAIN)["xid"]
+    s.click(MAIN + "|btn_min")
+    s.step("its minimise button minimises the main window", ("main window unmapped", lambda: not s.x.viewable(xid)))
+    show()
+    s.step(label, ("main window mapped", lambda: s.host(MAIN) and s.x.viewable(s.host(MAIN)["xid"])),
+           ("main window painted", s.painted(MAIN)), ("main window has the focus", s.focused(MAIN)))
+
+
 def idle(s):
     s.start()
     s.step("main window shown", ("main window painted", s.painted(MAIN)))
     _hide_and_show(s, lambda: s.key("ctrl+m"), "ctrl+M shows it again, painted")
     _hide_and_show(s, s.start_again, "a second start shows it again, painted")
+    _minimise_and_show(s, lambda: s.key("ctrl+m"), "ctrl+M brings the minimised window back, painted")
 
 
 def recording(s):
@@ -41,16 +52,21 @@ def recording(s):
 
 
 def _tray_icon(s):
-    """The program's icon inside the tray host: a small mapped window of its class."""
+    """The program's icon inside the tray host: a window of its class embedded in the tray's window (the
+    program's own small child windows, switches and buttons, are of the same class)."""
+    def ids(*args):
+        return [int(w) for w in subprocess.run(["xdotool", "search"] + list(args), stdout=subprocess.PIPE,
+                                               text=True).stdout.split()]
+
     def find():
-        ids = subprocess.run(["xdotool", "search", "--onlyvisible", "--class", "ClsOmbrilo"], stdout=subprocess.PIPE,
-                             text=True).stdout.split()
-        for wid in ids:
-            geo = subprocess.run(["xdotool", "getwindowgeometry", "--shell", wid], stdout=subprocess.PIPE,
+        trays = {s.x.frame_of(w) for w in ids("--class", "Trayer")} - {0}
+        for wid in ids("--onlyvisible", "--class", "ClsOmbrilo"):
+            if s.x.frame_of(wid) not in trays:
+                continue
+            geo = subprocess.run(["xdotool", "getwindowgeometry", "--shell", str(wid)], stdout=subprocess.PIPE,
                                  text=True).stdout
             g = dict(line.split("=", 1) for line in geo.split())
-            if int(g["WIDTH"]) <= 48 and int(g["HEIGHT"]) <= 48:
-                return int(g["X"]) + int(g["WIDTH"]) // 2, int(g["Y"]) + int(g["HEIGHT"]) // 2
+            return int(g["X"]) + int(g["WIDTH"]) // 2, int(g["Y"]) + int(g["HEIGHT"]) // 2
         return None
     return s.until("the program's tray icon", find)
 
