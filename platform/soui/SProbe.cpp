@@ -5,12 +5,15 @@
 // listens only for the same user. Never set outside tests.
 #include <algorithm>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QImage>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QPixmap>
 #include <QWidget>
+#include <QWindow>
 
 #include "platform/soui/SApp.h"
 #include "platform/soui/SHostWnd.h"
@@ -52,6 +55,30 @@ QString HostLabel(SHostWnd* host) {
     return layout.isEmpty() ? QStringLiteral("-") : layout;
 }
 
+// Shown top-levels that are no kit host: the desktop's pickers (file, folder,
+// font and colour dialogs) and pop-up lists, oldest first as Qt lists them.
+std::vector<QWidget*> OtherWindows() {
+    std::vector<QWidget*> out;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (!w->property("soui_host").isValid() && Shown(w) &&
+            (qobject_cast<QDialog*>(w) || w->windowType() == Qt::Popup))
+            out.push_back(w);
+    return out;
+}
+
+// "PICKER:<class>" (e.g. PICKER:QFileDialog) or "POPUP".
+QString OtherLabel(QWidget* w) {
+    if (!qobject_cast<QDialog*>(w)) return QStringLiteral("POPUP");
+    return QStringLiteral("PICKER:") + QString::fromLatin1(w->metaObject()->className());
+}
+
+// The X window the server shows for a top-level: its platform window's, which
+// stays current when the widget's flags change after it was made.
+quint64 NativeId(QWidget* w) {
+    QWindow* h = w->windowHandle();
+    return h ? quint64(h->winId()) : quint64(w->winId());
+}
+
 QString Rect(QWidget* w) {
     QPoint p = w->mapToGlobal(QPoint(0, 0));
     return QStringLiteral("%1 %2 %3 %4").arg(p.x()).arg(p.y()).arg(w->width()).arg(w->height());
@@ -85,8 +112,9 @@ QString Pixels(QWidget* top, int cols, int rows) {
     return out;
 }
 
-// "hosts": one line per shown top-level host, oldest first:
-//   <X window id> <x> <y> <w> <h> <layout id> <title>
+// "hosts": one line per shown top-level host, oldest first, then the shown
+// pickers and pop-up lists:
+//   <X window id> <x> <y> <w> <h> <layout id, PICKER:<class> or POPUP> <title>
 // "rect [<layout id>|]<element name>": the newest shown match, "x y w h", or
 //   "none".
 // "pixels <X window id>": Pixels() of that shown host, ended by ".".
@@ -98,17 +126,21 @@ QByteArray Answer(const QByteArray& line) {
             QWidget* w = h.host->GetHostWidget();
             if (!w->isWindow() || !Shown(w)) continue;
             out += QStringLiteral("%1 %2 %3 %4\n")
-                       .arg(quint64(w->winId()))
+                       .arg(NativeId(w))
                        .arg(Rect(w), HostLabel(h.host), ToQString(h.host->GetWindowText()));
         }
+        for (QWidget* o : OtherWindows())
+            out += QStringLiteral("%1 %2 %3 %4\n").arg(NativeId(o)).arg(Rect(o), OtherLabel(o), o->windowTitle());
         return (out + QStringLiteral(".\n")).toUtf8();
     }
     if (req.startsWith(QLatin1String("pixels "))) {
         const quint64 xid = req.mid(7).trimmed().toULongLong();
         for (const Host& h : Hosts()) {
             QWidget* w = h.host->GetHostWidget();
-            if (w->isWindow() && Shown(w) && quint64(w->winId()) == xid) out = Pixels(w, 16, 10);
+            if (w->isWindow() && Shown(w) && NativeId(w) == xid) out = Pixels(w, 16, 10);
         }
+        for (QWidget* o : OtherWindows())
+            if (NativeId(o) == xid) out = Pixels(o, 16, 10);
         return (out + QStringLiteral(".\n")).toUtf8();
     }
     if (req.startsWith(QLatin1String("rect "))) {
