@@ -1,11 +1,9 @@
 #include "dialogs/FontChooser.h"
 
-#include <QFontDialog>
-
 #include <cwchar>
 
-#include "platform/soui/SHostWnd.h"
 #include "uikit/DlgColorSel.h"
+#include "uikit/DlgFontSel.h"
 
 namespace ombrilo::dialogs {
 
@@ -35,12 +33,12 @@ void RecordsFromFont(const QFont& font, CHOOSEFONTW& chooseFont, LOGFONTW& logFo
 }
 
 bool ChooseFontDialog(CHOOSEFONTW& chooseFont, LOGFONTW& logFont, SOUI::HWND owner) {
-    SOUI::SHostWnd* host = SOUI::HostFromHandle(owner);
-    bool ok = false;
-    QFont font = QFontDialog::getFont(&ok, FontFromRecords(chooseFont, logFont), host ? host->GetHostWidget() : nullptr,
-                                      QString(), QFontDialog::DontUseNativeDialog);
-    if (!ok) return false;
-    RecordsFromFont(font, chooseFont, logFont);
+    // Under the modal-window stack, so that the dialog that opened it is
+    // handed the keyboard back when it closes.
+    CDlgFontSel picker;
+    picker.SetFont(FontFromRecords(chooseFont, logFont));
+    if (!picker.DoModal(owner)) return false;
+    RecordsFromFont(picker.GetFont(), chooseFont, logFont);
     CDlgColorSel color;
     color.SetColor(chooseFont.rgbColors & 0x00FFFFFF);
     if (color.DoModal(owner)) chooseFont.rgbColors = color.GetColor() & 0x00FFFFFF;

@@ -1,5 +1,6 @@
 #include "uikit/ModalWndStack.h"
 
+#include "platform/soui/SFocus.h"
 #include "platform/soui/SHostWnd.h"
 #include "uikit/SDlgBase.h"
 
@@ -111,13 +112,16 @@ void CModalWndStack::HandBack(HWND owner) {
     if (!newest && ShownNormally(owner)) newest = top(owner);
     if (newest) {
         newest->raise();
-        newest->activateWindow();
-        // Some window managers hand the focus on when the closed window goes,
-        // after our request: asked again once they are done, if still needed.
+        ActivateForInput(newest);
+        // Some window managers hand the focus on when the closed window goes
+        // (an override-redirect one too), after our request: asked again once
+        // they are done, if the server's focus is elsewhere by then. Qt's
+        // active window is no guide: it may never learn of a locked window
+        // taking the focus.
         QPointer<QWidget> keep(newest);
         for (int ms : {150, 500})
             QTimer::singleShot(ms, newest, [keep] {
-                if (keep && keep->isVisible() && QApplication::activeWindow() != keep) keep->activateWindow();
+                if (keep && keep->isVisible()) ActivateForInput(keep);
             });
     }
 }

@@ -129,12 +129,16 @@ SStringW SFontDialog::FontToString(const QFont& f) {
 bool SFontDialog::Show(HWND owner) {
     auto* app = SApplication::getSingletonPtr();
     QFont f = app ? app->GetDefFont() : QFont();
-    if (!m_font.empty()) ApplyFontString(f, m_font);
+    if (m_hasStart)
+        f = m_start;
+    else if (!m_font.empty())
+        ApplyFontString(f, m_font);
     QFontDialog dlg;
     dlg.setOption(QFontDialog::DontUseNativeDialog, true);
     dlg.setCurrentFont(f);
     if (!Run(&dlg, owner)) return false;
-    m_font = FontToString(dlg.selectedFont());
+    m_chosen = dlg.selectedFont();
+    m_font = FontToString(m_chosen);
     return true;
 }
 

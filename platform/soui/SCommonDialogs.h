@@ -79,11 +79,17 @@ public:
     // The kit font string ("face:..,size:N,bold:1,italic:1 ...").
     void SetFontString(const SStringW& s) { m_font = s; }
     const SStringW& GetFontString() const { return m_font; }
+    // The font it starts with, exactly (the string above is whole pixels).
+    void SetFont(const QFont& f) { m_start = f, m_hasStart = true; }
+    // The accepted font, exactly.
+    const QFont& GetFont() const { return m_chosen; }
     bool Show(HWND owner);
     static SStringW FontToString(const QFont& f);
 
 private:
     SStringW m_font;
+    QFont m_start, m_chosen;
+    bool m_hasStart = false;
 };
 
 }  // namespace SOUI

@@ -5,7 +5,9 @@
 // listens only for the same user. Never set outside tests.
 #include <algorithm>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QImage>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -36,10 +38,6 @@ std::vector<Host> Hosts() {
     return out;
 }
 
-// The platform window's own id: the widget's can name a window that was
-// made again since (a change of the stays-on-top flag does that).
-quint64 XidOf(QWidget* w) { return w->windowHandle() ? quint64(w->windowHandle()->winId()) : quint64(w->winId()); }
-
 bool Shown(QWidget* w) { return w && w->isVisible() && w->window()->isVisible() && !w->window()->isMinimized(); }
 
 SWindow* FindShown(QWidget* parent, const QString& name) {
@@ -55,6 +53,30 @@ SWindow* FindShown(QWidget* parent, const QString& name) {
 QString HostLabel(SHostWnd* host) {
     QString layout = ToQString(host->GetLayoutId());
     return layout.isEmpty() ? QStringLiteral("-") : layout;
+}
+
+// Shown top-levels that are no kit host: the desktop's pickers (file, folder,
+// font and colour dialogs) and pop-up lists, oldest first as Qt lists them.
+std::vector<QWidget*> OtherWindows() {
+    std::vector<QWidget*> out;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (!w->property("soui_host").isValid() && Shown(w) &&
+            (qobject_cast<QDialog*>(w) || w->windowType() == Qt::Popup))
+            out.push_back(w);
+    return out;
+}
+
+// "PICKER:<class>" (e.g. PICKER:QFileDialog) or "POPUP".
+QString OtherLabel(QWidget* w) {
+    if (!qobject_cast<QDialog*>(w)) return QStringLiteral("POPUP");
+    return QStringLiteral("PICKER:") + QString::fromLatin1(w->metaObject()->className());
+}
+
+// The X window the server shows for a top-level: its platform window's, which
+// stays current when the widget's flags change after it was made.
+quint64 NativeId(QWidget* w) {
+    QWindow* h = w->windowHandle();
+    return h ? quint64(h->winId()) : quint64(w->winId());
 }
 
 QString Rect(QWidget* w) {
@@ -93,8 +115,9 @@ QString Pixels(QWidget* top, int cols, int rows) {
     return out;
 }
 
-// "hosts": one line per shown top-level host, oldest first:
-//   <X window id> <x> <y> <w> <h> <layout id> <title>
+// "hosts": one line per shown top-level host, oldest first, then the shown
+// pickers and pop-up lists:
+//   <X window id> <x> <y> <w> <h> <layout id, PICKER:<class> or POPUP> <title>
 // "rect [<layout id>|]<element name>": the newest shown match, "x y w h", or
 //   "none".
 // "pixels <X window id>": Pixels() of that shown host, ended by ".".
@@ -106,17 +129,21 @@ QByteArray Answer(const QByteArray& line) {
             QWidget* w = h.host->GetHostWidget();
             if (!w->isWindow() || !Shown(w)) continue;
             out += QStringLiteral("%1 %2 %3 %4\n")
-                       .arg(XidOf(w))
+                       .arg(NativeId(w))
                        .arg(Rect(w), HostLabel(h.host), ToQString(h.host->GetWindowText()));
         }
+        for (QWidget* o : OtherWindows())
+            out += QStringLiteral("%1 %2 %3 %4\n").arg(NativeId(o)).arg(Rect(o), OtherLabel(o), o->windowTitle());
         return (out + QStringLiteral(".\n")).toUtf8();
     }
     if (req.startsWith(QLatin1String("pixels "))) {
         const quint64 xid = req.mid(7).trimmed().toULongLong();
         for (const Host& h : Hosts()) {
             QWidget* w = h.host->GetHostWidget();
-            if (w->isWindow() && Shown(w) && XidOf(w) == xid) out = Pixels(w, 16, 10);
+            if (w->isWindow() && Shown(w) && NativeId(w) == xid) out = Pixels(w, 16, 10);
         }
+        for (QWidget* o : OtherWindows())
+            if (NativeId(o) == xid) out = Pixels(o, 16, 10);
         return (out + QStringLiteral(".\n")).toUtf8();
     }
     if (req.startsWith(QLatin1String("rect "))) {

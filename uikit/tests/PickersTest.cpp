@@ -2,6 +2,7 @@
 // from a timer as a user would, and closed by the modal-window stack.
 #include "uikit/DlgColorSel.h"
 #include "uikit/DlgFileSel.h"
+#include "uikit/DlgFontSel.h"
 #include "uikit/ModalWndStack.h"
 #include "uikit/tests/UikitTestUtil.h"
 
@@ -119,6 +120,49 @@ TEST(Pickers, CloseAllEndsThemAndUnlocksTheTopWindows) {
     EXPECT_EQ(color.GetHwnd(), 0u);
     EXPECT_TRUE(IsWindowEnabled(top->m_hWnd));
     stack->RemoveTopWnd(top->m_hWnd);
+}
+
+// The font picker runs under the stack like the others: the font goes through
+// the real dialog and back, and the stack's CloseAll ends it with the font
+// kept.
+TEST(Pickers, FontPickerUnderTheStack) {
+    auto top = uitest::MakeHost(R"(<SOUI width="200" height="100"><root/></SOUI>)");
+    ASSERT_TRUE(top);
+    auto* stack = CModalWndStack::Instance();
+    QFont start("Noto Sans CJK SC");
+    start.setPointSize(12);
+    CDlgFontSel picker;
+    picker.SetFont(start);
+    QFont shown;
+    bool onStack = false;
+    WhenShown(picker, [&](QDialog* d) {
+        auto* fd = static_cast<QFontDialog*>(d);
+        shown = fd->currentFont();
+        onStack = !stack->IsEmpty() && picker.GetHwnd() != 0;
+        QFont bigger = shown;
+        bigger.setPointSize(18);
+        fd->setCurrentFont(bigger);
+        fd->accept();
+    });
+    ASSERT_EQ(picker.DoModal(top->m_hWnd), 1);
+    EXPECT_EQ(shown.family(), QString("Noto Sans CJK SC"));
+    EXPECT_EQ(shown.pointSize(), 12);
+    EXPECT_TRUE(onStack);
+    EXPECT_EQ(picker.GetFont().family(), QString("Noto Sans CJK SC"));
+    EXPECT_EQ(picker.GetFont().pointSize(), 18);
+    EXPECT_TRUE(stack->IsEmpty());
+
+    WhenShown(picker, [&](QDialog* d) {
+        auto* fd = static_cast<QFontDialog*>(d);
+        QFont other = fd->currentFont();
+        other.setPointSize(30);
+        fd->setCurrentFont(other);
+        stack->CloseAll();
+    });
+    EXPECT_EQ(picker.DoModal(top->m_hWnd), 0);
+    EXPECT_EQ(picker.GetFont().pointSize(), 18);
+    EXPECT_EQ(picker.GetHwnd(), 0u);
+    EXPECT_TRUE(stack->IsEmpty());
 }
 
 TEST(Pickers, FilesFoldersAndTheNextRunsFolder) {
