@@ -239,6 +239,61 @@ TEST(MainView, OnceOnlySplitAndStopSwitchesFollowTheSettingAfterTheRecording) {
     Main()->SelectPage(0);
 }
 
+// The log says why each recording ended: a part finished by a split, the
+// user's stop, the auto-stop limit.
+TEST(MainView, TheLogSaysWhyARecordingEnded) {
+    CFileSetting* s = Bll()->GetSetting();
+    s->window_enable_countdown = 0;
+    s->source.microphone.enable = 0;
+    s->source.system.enable = 0;
+    s->out_dir = StrU82W(Folder().string());
+    s->auto_stop_ended_action = 0;
+    Bll()->GetRecordCtrl()->SwitchMode(L"Full Screen");
+    Bll()->RefreshMainView();
+    kittest::Pump(200);
+    struct Case {
+        const char* what;
+        bool split;     // a part every second, stopped by the user
+        bool autoStop;  // stops itself after 1.5 s
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"split, then stopped", true, false, "reason: stopped"},
+        {"auto stop", false, true, "reason: limit reached (time)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        s->subsection_open = c.split;
+        s->subsection_open_type = 0;
+        s->subsection_type = 1;
+        s->subsection_duration = 1000;
+        s->auto_stop_enable = c.autoStop;
+        s->auto_stop_enable_type = 0;
+        s->auto_stop_type = 1;
+        s->auto_stop_time = 1500;
+        const size_t before = LogText().size();
+        ASSERT_EQ(Bll()->ToggleRecord(), 1);
+        IRecOutput* out = Bll()->GetRecordCtrl()->GetOutput();
+        ASSERT_TRUE(out);
+        ASSERT_TRUE(PumpUntil([&] { return out->Has(kRecActive); }));
+        if (c.split) {
+            ASSERT_TRUE(
+                PumpUntil([&] { return LogText().find("recording split: part ", before) != std::string::npos; }));
+            Bll()->GetRecordCtrl()->SetRecord(0, 0);
+        }
+        ASSERT_TRUE(PumpUntil([&] { return Bll()->IsIdle() && !out->Has(kRecActive); }, 30000));
+        ASSERT_TRUE(PumpUntil([&] { return LogText().find("recording stopped:", before) != std::string::npos; }));
+        const std::string log = LogText().substr(before);
+        const size_t stopped = log.find("recording stopped:");
+        const std::string line = log.substr(stopped, log.find('\n', stopped) - stopped);
+        EXPECT_NE(line.find(c.logged), std::string::npos) << line;
+    }
+    s->subsection_open = 0;
+    s->auto_stop_enable = 0;
+    Bll()->RefreshMainView();
+    Main()->SelectPage(0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
