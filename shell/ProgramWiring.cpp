@@ -133,7 +133,7 @@ void OfferCrashReports() {
         const int sent = CCatchHelperDll::DeliverPendingReports();
         LogFormat(LogLevel::Info, "shell", "crash reports handed over: %d", sent);
         // What was not sent stays to be offered again at the next start.
-        if (!CrashUpload().GetLastError().empty())
+        if (!CCatchHelperDll::GetPendingReports().empty())
             CrashTip({core::TrText(L"错误报告发送失败，下次启动时将再次询问。").c_str()}, L"确定", L"");
         return;
     }
