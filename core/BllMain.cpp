@@ -279,8 +279,9 @@ int CBllMain::CheckSplitAndStop(int& on) {
 
 bool CBllMain::IsIdle() { return !m_recordCtrl.IsRecording(); }
 
-void CBllMain::StopFromTick(bool byLimit) {
+void CBllMain::StopFromTick(bool byLimit, const char* reason) {
     m_limitStopped = byLimit ? m_recordCtrl.GetOutput() : nullptr;
+    if (IRecOutput* output = m_recordCtrl.GetOutput()) output->SetStopReason(reason);
     m_recordCtrl.SetRecord(0, 0);
 }
 
@@ -298,21 +299,21 @@ int CBllMain::OnRecordTick(int seconds) {
     uint64_t freeBytes = 0;
     // A volume that cannot be determined is not a full one: no check then.
     if (!folder.empty() && FreeSpaceSlot()(folder, freeBytes) && freeBytes <= kMinFreeBytes) {
-        StopFromTick(false);
+        StopFromTick(false, "low disk space");
         ShowTip(Tr(L"提示"), {Tr(L"剩余空间不足!")}, Tr(L"确认"), L"");
         return 1;
     }
     const uint64_t written = output->GetTotalBytes();
     const std::wstring ext = ombrilo::WidePath(ombrilo::FsPath(path).extension());
     if (ext == L".gif" && written >= kMaxGifBytes) {
-        StopFromTick(false);
+        StopFromTick(false, "GIF size limit reached");
         ShowTip(Tr(L"提示"), {Tr(L"GIF录制内存达到上限（2G），文件已保存至输出目录")}, Tr(L"确认"), L"");
         return 3;
     }
     if (params.limitFileSize > 0 && written >= uint64_t(params.limitFileSize) * 1048576ULL)
-        StopFromTick(true);
+        StopFromTick(true, "limit reached (size)");
     else if (params.limitDuration > 0 && int64_t(params.limitDuration) <= int64_t(seconds) * 1000)
-        StopFromTick(true);
+        StopFromTick(true, "limit reached (time)");
     return 0;
 }
 

@@ -111,7 +111,7 @@ private:
     // The list lets go of its view, and the main window closes for exit.
     void CloseNow();
     // Stops the current recording from the once-a-second check.
-    void StopFromTick(bool byLimit);
+    void StopFromTick(bool byLimit, const char* reason);
 
     // The modes reach the core through this; built first, gone last.
     std::unique_ptr<ombrilo::core::CBllRecordHost> m_host;

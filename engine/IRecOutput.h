@@ -2,6 +2,7 @@
 // The engine's recording output and the receiver of its events.
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 #include "common/StateUtil.h"
@@ -52,6 +53,20 @@ public:
     void SetRecall(IRecOutputRecall* receiver) { recall.store(receiver); }
     IRecOutputRecall* GetRecall() const { return recall.load(); }
 
+    // Why a recording that ended without an error ended, for the log:
+    // empty means the user stopped it. Set by whoever ends it (a limit the
+    // output reached itself, a check of the program) before it stops.
+    void SetStopReason(const std::string& reason) {
+        std::lock_guard<std::mutex> guard(stopReasonLock);
+        stopReason = reason;
+    }
+    std::string GetStopReason() const {
+        std::lock_guard<std::mutex> guard(stopReasonLock);
+        return stopReason;
+    }
+
 private:
     std::atomic<IRecOutputRecall*> recall{nullptr};
+    mutable std::mutex stopReasonLock;
+    std::string stopReason;
 };

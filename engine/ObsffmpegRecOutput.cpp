@@ -171,6 +171,7 @@ CObsffmpegRecOutput::CObsffmpegRecOutput() {
     output->Connect(keys::kSignalFfDeactive, OnFfDeactiveSignal, this);
     output->Connect(keys::kSignalSuccessSubsection, OnSuccessSubsectionSignal, this);
     output->Connect(keys::kSignalFfOpen, OnFfOpenSignal, this);
+    output->Connect(keys::kSignalLimitReached, OnLimitReachedSignal, this);
 }
 
 CObsffmpegRecOutput::~CObsffmpegRecOutput() {
@@ -239,6 +240,7 @@ std::string CObsffmpegRecOutput::GetName() { return output ? output->GetName() :
 bool CObsffmpegRecOutput::Start() {
     Add(kRecStarting);
     SetResult(0, "");
+    SetStopReason("");
     // Every refusal clears the starting bit again, or no later start would be let through.
     if (!output || !output->Get()) {
         Remove(kRecStarting);
@@ -339,6 +341,11 @@ void CObsffmpegRecOutput::OnStopSignal(void* data, calldata_t* cd) {
         self->resultError = text ? text : "";
     }
     if (auto* r = self->GetRecall()) r->OnStop(self);
+}
+
+void CObsffmpegRecOutput::OnLimitReachedSignal(void* data, calldata_t* cd) {
+    const char* limit = cd ? calldata_string(cd, "limit") : nullptr;
+    Self(data)->SetStopReason(std::string("limit reached (") + (limit && *limit ? limit : "unknown") + ")");
 }
 
 void CObsffmpegRecOutput::OnStoppingSignal(void* data, calldata_t*) {

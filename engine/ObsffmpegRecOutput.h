@@ -87,6 +87,7 @@ private:
     static void OnFfDeactiveSignal(void* data, calldata_t* cd);
     static void OnSuccessSubsectionSignal(void* data, calldata_t* cd);
     static void OnFfOpenSignal(void* data, calldata_t* cd);
+    static void OnLimitReachedSignal(void* data, calldata_t* cd);
     // Takes this output's files out of the recording journal.
     void UnjournalFiles(const std::string* only);
 

@@ -107,8 +107,9 @@ void COutRecallOfNormal::OnStop(IRecOutput* output) {
     const bool failed = output && output->HasError();
     const std::string error = failed ? output->GetLastError() : std::string();
     const uint64_t bytes = output ? output->GetTotalBytes() : 0;
+    const std::string reason = output ? output->GetStopReason() : std::string();
     HandOver(
-        [this, failed, error, bytes] {
+        [this, failed, error, bytes, reason] {
             const double seconds =
                 m_started ? std::chrono::duration<double>(std::chrono::steady_clock::now() - *m_started).count() : 0.0;
             if (failed)
@@ -118,7 +119,9 @@ void COutRecallOfNormal::OnStop(IRecOutput* output) {
                 ombrilo::LogFormat(ombrilo::LogLevel::Info, "modes",
                                    "recording stopped: file %s, %.1f s, %llu bytes, reason: %s", m_params.path.c_str(),
                                    seconds, static_cast<unsigned long long>(bytes),
-                                   m_started ? "stopped" : "ended before it started");
+                                   !m_started       ? "ended before it started"
+                                   : reason.empty() ? "stopped"
+                                                    : reason.c_str());
             m_started.reset();
             UpdateUI();
             IModeRecordHost* host = ModeRecordHost();
@@ -176,6 +179,8 @@ void COutRecallOfNormal::OnDeactivate(IRecOutput* output) {
 void COutRecallOfNormal::OnSuccessSubsection(std::string fileName, IRecOutput*) {
     HandOver(
         [this, fileName] {
+            ombrilo::LogFormat(ombrilo::LogLevel::Info, "modes", "recording split: part %s finished, the next begins",
+                               fileName.c_str());
             m_filePath = SStrFromUtf8(fileName);
             UpdateUI();
             return 0;

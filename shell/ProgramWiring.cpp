@@ -132,6 +132,10 @@ void OfferCrashReports() {
         CrashTip({core::TrText(L"是否将错误报告发送给开发者？").c_str(), host}, L"发送", L"不发送") == 1) {
         const int sent = CCatchHelperDll::DeliverPendingReports();
         LogFormat(LogLevel::Info, "shell", "crash reports handed over: %d", sent);
+        // What was not sent stays to be offered again at the next start.
+        if (!CCatchHelperDll::GetPendingReports().empty())
+            CrashTip({core::TrText(L"错误报告发送失败，下次启动时将再次询问。").c_str()}, L"确定", L"");
+        return;
     }
     for (const std::wstring& report : CCatchHelperDll::GetPendingReports()) CCatchHelperDll::MarkReportSeen(report);
 }

@@ -25,8 +25,9 @@ void InstallWebView();
 // state folder.
 void InstallCrashCatcher();
 // Reports left by earlier runs: offers to show their folder and, when an
-// https report address is configured and the user agrees, sends them. Each
-// report is offered once. Runs modal tips over owner.
+// https report address is configured and the user agrees, sends them. A
+// report is offered once, unless the user agreed and it could not be sent:
+// then it is offered again at the next start. Runs modal tips over owner.
 void OfferCrashReports();
 
 }  // namespace ombrilo::shell

@@ -5,6 +5,7 @@
 #include "core/ProductInfo.h"
 #include "shell/AppStartup.h"
 #include "shell/LoadingPipeServer.h"
+#include "shell/MessageHandlers.h"
 #include "shell/WebLinks.h"
 #include "uikit/ModalWndStack.h"
 #include "uikit/SDlgTipChina.h"
@@ -123,6 +124,11 @@ void SPartCaption::OnCommand(UINT notifyCode, int id, HWND) {
             }
             break;
         case 6: {
+            // Without a web address the page could only show its error view.
+            if (CAccountModule::Instance()->GetAboutPageUrl().empty()) {
+                ombrilo::shell::ShowFailureTip(L"提示", {L"未配置网站地址，无法打开该页面。"});
+                break;
+            }
             SDlgWke about;
             about.SetPageKind(5);
             about.DoModal(CModalWndStack::Instance()->GetTopOwner());

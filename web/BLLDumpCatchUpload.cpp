@@ -1,8 +1,10 @@
 #include "web/BLLDumpCatchUpload.h"
 
 #include <cstdio>
+#include <string>
 
 #include "common/FileIni.h"
+#include "common/Log.h"
 #include "common/StrConv.h"
 #include "common/SysInfo.h"
 #include "web/AccountModule.h"
@@ -30,7 +32,8 @@ void CBLLDumpCatchUpload::SetInfo(const char* vform, const char* uid, const char
 std::string CBLLDumpCatchUpload::BuildBody() const { return BuildQueryString(m_form, true); }
 
 int CBLLDumpCatchUpload::OnCrash(const CrashRecord* info, const char* text) {
-    if (m_uploads > 0) return 1;  // one upload per process
+    // One upload per process; a report not sent stays for a later start.
+    if (m_uploads > 0) return 0;
 
     std::wstring host = ReadService(L"CrashReportHost");
     if (host.empty()) {
@@ -62,11 +65,16 @@ int CBLLDumpCatchUpload::OnCrash(const CrashRecord* info, const char* text) {
     CCurlHttpPost post(StrW2U8(host + L"/DoLoadLog.php").c_str(), StrW2U8(ReadService(L"CaFile")).c_str(), 10000, 30000,
                        false);
     post.SetBody(BuildBody());
-    if (post.performGuarded())
-        m_lastError.clear();
-    else
+    if (!post.performGuarded()) {
         m_lastError = post.GetErrText();
-    // Only libcurl's own text reaches the log; the server's answer is not shown.
-    if (!m_lastError.empty()) std::fprintf(stderr, "crash report upload failed: %s\n", StrW2U8(m_lastError).c_str());
-    return 1;
+    } else if (const long status = post.GetHttpStatus(); status < 200 || status > 299) {
+        m_lastError = L"the server answered HTTP " + std::to_wstring(status);
+    } else {
+        m_lastError.clear();
+        return 1;
+    }
+    // Only libcurl's own text or the status reaches the log; the server's answer is not shown.
+    ombrilo::LogFormat(ombrilo::LogLevel::Warning, "web", "crash report upload failed: %s",
+                       StrW2U8(m_lastError).c_str());
+    return 0;  // not sent: the report stays
 }

@@ -2,8 +2,10 @@
 // Uploads one crash report per process: a URL-encoded form with the report
 // text ("exception"), the version information ("vform"), the user id ("uid")
 // and the machine code ("mcode"), posted over HTTPS to the configured report
-// host's "/DoLoadLog.php". Without a configured host nothing is sent and the
-// report stays on disk; the server's answer is never shown.
+// host's "/DoLoadLog.php". OnCrash returns 1 only when the server took the
+// report (a 2xx answer); without a configured host, on a failed transfer or
+// a refusal it returns 0 and the report stays on disk for a later start.
+// The server's answer is never shown.
 #include <map>
 #include <string>
 

@@ -142,6 +142,12 @@ bool CCurlHttpBase::perform() {
     return true;
 }
 
+long CCurlHttpBase::GetHttpStatus() const {
+    long status = 0;
+    if (m_curl) curl_easy_getinfo(m_curl, CURLINFO_RESPONSE_CODE, &status);
+    return status;
+}
+
 bool CCurlHttpBase::performGuarded() {
     m_guarded = true;
     bool ok = perform();

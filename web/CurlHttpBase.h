@@ -60,6 +60,8 @@ public:
     size_t GetResponseSize() const { return m_response.size(); }
     const std::string& GetResponseText() const { return m_response; }
     int GetLastCurlCode() const { return m_lastCode; }
+    // The HTTP status of the last answer (0 when no answer came).
+    long GetHttpStatus() const;
     bool IsDone() const { return m_done; }
     bool IsBusy() const { return m_guarded.load() || m_busy.load(); }
 

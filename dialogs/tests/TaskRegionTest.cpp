@@ -14,6 +14,7 @@
 #include "common/CappedSemaphore.h"
 #include "common/StrConv.h"
 #include "dialogs/SDlgOptionCrop.h"
+#include "dialogs/tests/ScreenShot.h"
 #include "platform/soui/HostWidget.h"
 #include "platform/soui/SComboBox.h"
 #include "platform/soui/SEdit.h"
@@ -159,11 +160,15 @@ TEST_F(TaskRegionTest, ResetAreaPicksTheRegionTheTaskRecords) {
                 QTest::keyClick(line, Qt::Key_Backspace);
                 QTest::keyClicks(line, text);
             }
+            kittest::Pump(300);
+            ombrilo::dialogs::test::Shot("task_region_overlay");
             QTest::keyClick(crop->FindChildByName2<SEdit>(L"width")->findChild<QLineEdit*>(), Qt::Key_Return);
         });
         kittest::Click(dlg.FindChildByName(L"btn_selCrop_ovs"), QPoint(10, 10));
         WaitFor([&] { return Text(dlg.FindChildByName(L"txt_crop_area_ovs")) == L"W:640  H:480"; }, kWaitMs);
         shown = Text(dlg.FindChildByName(L"txt_crop_area_ovs"));
+        kittest::Pump(300);
+        ombrilo::dialogs::test::Shot("task_region_chosen");
         kittest::Click(dlg.FindChildByName(L"btn_ok_ovs"), QPoint(10, 10));
         if (!tips.empty()) dlg.OnCancel();
     });

@@ -323,6 +323,7 @@ TEST_F(RecordTest, SplitByTimeAndStopAtTheLimit) {
     EXPECT_EQ(split, std::vector<std::string>(parts.begin(), parts.begin() + 2));
     EXPECT_EQ(std::count(events.begin(), events.end(), "unpause"), 0) << "no stopping on the limit's own stop";
     EXPECT_FALSE(out->HasError());
+    EXPECT_EQ(out->GetStopReason(), "limit reached (time)");
     uint64_t total = 0;
     double seconds = 0;
     for (const auto& part : parts) {

@@ -130,6 +130,9 @@ inline constexpr const char kSignalSuccessSubsection[] = "successSubsection";
 // Before a file is created: the path about to be written, so the host can
 // find it again should the program die before the file is finished.
 inline constexpr const char kSignalFfOpen[] = "ffopen";
+// The recording ended by itself at its time or size limit: "limit" is
+// "time" or "size". Emitted before the output's "stop".
+inline constexpr const char kSignalLimitReached[] = "limitReached";
 // A container that a crash leaves unreadable (WTV) is recorded into
 // "<file><this>" (Matroska) and converted when the recording ends; the
 // journal names that file, and what it names with this ending is converted

@@ -30,12 +30,16 @@
 #include "platform/soui/SItemPanel.h"
 #include "platform/soui/tests/KitTestUtil.h"
 #include "shell/MessageHandlers.h"
+#include "shell/ProgramWiring.h"
 #include "shell/SDlgMain.h"
 #include "shell/ShellMainUI.h"
 #include "shell/tests/ProgramUi.h"
 #include "uikit/SCtrlSwitch.h"
 #include "uikit/SMCListViewEx.h"
 #include "uikit/tests/TipReader.h"
+#include "web/AccountModule.h"
+#include "web/CatchHelperDll.h"
+#include "web/tests/TestServer.h"
 
 using namespace SOUI;
 using ombrilo::uikit::test::ReadNextTip;
@@ -152,6 +156,57 @@ TEST(FailureTips, TheWebcamHotKeyWithoutACameraSaysThereIsNone) {
     EXPECT_EQ(tip.lines, std::vector<std::wstring>{L"No video device detected!"});
 }
 
+// Answers each tip that opens during `act` with the next of `answers`, and
+// keeps what each showed.
+std::vector<ShownTip> AnswerTips(const std::vector<int>& answers, const std::function<void()>& act) {
+    std::vector<ShownTip> seen;
+    HWND last = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        SDlgTipChina* tip = ombrilo::uikit::test::TopTip();
+        if (!tip || tip->m_hWnd == last || seen.size() >= answers.size()) return;
+        last = tip->m_hWnd;
+        seen.push_back(ombrilo::uikit::test::ReadTip(tip));
+        tip->EndDialog(answers[seen.size() - 1]);
+    });
+    timer.start(20);
+    act();
+    timer.stop();
+    return seen;
+}
+
+// The user agrees to send a crash report and the server refuses it: a tip
+// says it was not sent, and the report stays to be offered again.
+TEST(FailureTips, ACrashReportTheServerRefusedIsOfferedAgain) {
+    const fs::path dir = Folder();
+    const fs::path crashes = StrW2U8(CCatchHelperDll::GetReportFolder());
+    fs::remove_all(crashes);
+    fs::create_directories(crashes);
+    std::ofstream(crashes / "crash-4242.txt") << "signal=11 code=1 address=0x10 pid=4242\nversion=test\n";
+    webtest::TestServer server;
+    ASSERT_TRUE(server.Start(dir / "server", true));
+    std::ofstream(dir / "config.ini") << "[service]\nCrashReportHost=" << server.Base()
+                                      << "/status/503\nCaFile=" << server.CertPath() << "\n";
+    CAccountModule::Instance()->Init(L"", StrU82W((dir / "config.ini").string()));
+    ombrilo::shell::InstallCrashCatcher();
+
+    // "Close" on the first tip, "Send" on the second, OK on the third.
+    const std::vector<ShownTip> tips = AnswerTips({2, 1, 1}, [] { ombrilo::shell::OfferCrashReports(); });
+    CAccountModule::Instance()->Init(L"", StrU82W((dir / "none.ini").string()));
+    ASSERT_EQ(tips.size(), 3u);
+    EXPECT_NE(tips[0].All().find(L"The program ended unexpectedly last time."), std::wstring::npos);
+    EXPECT_NE(tips[1].All().find(L"Send the error report to the developers?"), std::wstring::npos);
+    EXPECT_EQ(tips[2].lines, std::vector<std::wstring>{
+                                 L"The error report could not be sent. You will be asked again at the next start."});
+    auto reqs = server.WaitRequests(1);
+    ASSERT_EQ(reqs.size(), 1u);
+    EXPECT_EQ(reqs[0]["path"].asString(), "/status/503/DoLoadLog.php");
+    // Still pending, not set aside as seen.
+    EXPECT_EQ(CCatchHelperDll::GetPendingReports().size(), 1u);
+    EXPECT_TRUE(fs::exists(crashes / "crash-4242.txt"));
+    fs::remove_all(crashes);
+}
+
 // No web host is configured in the test session.
 TEST(FailureTips, SiteButtonsAndTheUpdateCheckWithoutAServiceSaySo) {
     for (const wchar_t* button : {L"btn_web", L"btn_customer"}) {
@@ -236,6 +291,61 @@ TEST(MainView, OnceOnlySplitAndStopSwitchesFollowTheSettingAfterTheRecording) {
     const std::string log = LogText();
     EXPECT_NE(log.find("recording started: mode Full Screen"), std::string::npos);
     EXPECT_NE(log.find("recording stopped:"), std::string::npos);
+    Main()->SelectPage(0);
+}
+
+// The log says why each recording ended: a part finished by a split, the
+// user's stop, the auto-stop limit.
+TEST(MainView, TheLogSaysWhyARecordingEnded) {
+    CFileSetting* s = Bll()->GetSetting();
+    s->window_enable_countdown = 0;
+    s->source.microphone.enable = 0;
+    s->source.system.enable = 0;
+    s->out_dir = StrU82W(Folder().string());
+    s->auto_stop_ended_action = 0;
+    Bll()->GetRecordCtrl()->SwitchMode(L"Full Screen");
+    Bll()->RefreshMainView();
+    kittest::Pump(200);
+    struct Case {
+        const char* what;
+        bool split;     // a part every second, stopped by the user
+        bool autoStop;  // stops itself after 1.5 s
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"split, then stopped", true, false, "reason: stopped"},
+        {"auto stop", false, true, "reason: limit reached (time)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        s->subsection_open = c.split;
+        s->subsection_open_type = 0;
+        s->subsection_type = 1;
+        s->subsection_duration = 1000;
+        s->auto_stop_enable = c.autoStop;
+        s->auto_stop_enable_type = 0;
+        s->auto_stop_type = 1;
+        s->auto_stop_time = 1500;
+        const size_t before = LogText().size();
+        ASSERT_EQ(Bll()->ToggleRecord(), 1);
+        IRecOutput* out = Bll()->GetRecordCtrl()->GetOutput();
+        ASSERT_TRUE(out);
+        ASSERT_TRUE(PumpUntil([&] { return out->Has(kRecActive); }));
+        if (c.split) {
+            ASSERT_TRUE(
+                PumpUntil([&] { return LogText().find("recording split: part ", before) != std::string::npos; }));
+            Bll()->GetRecordCtrl()->SetRecord(0, 0);
+        }
+        ASSERT_TRUE(PumpUntil([&] { return Bll()->IsIdle() && !out->Has(kRecActive); }, 30000));
+        ASSERT_TRUE(PumpUntil([&] { return LogText().find("recording stopped:", before) != std::string::npos; }));
+        const std::string log = LogText().substr(before);
+        const size_t stopped = log.find("recording stopped:");
+        const std::string line = log.substr(stopped, log.find('\n', stopped) - stopped);
+        EXPECT_NE(line.find(c.logged), std::string::npos) << line;
+    }
+    s->subsection_open = 0;
+    s->auto_stop_enable = 0;
+    Bll()->RefreshMainView();
     Main()->SelectPage(0);
 }
 

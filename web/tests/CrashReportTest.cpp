@@ -129,6 +129,53 @@ TEST_F(CrashReportTest, WithoutAnHttpsAddressNothingIsSentAndTheReportStays) {
     EXPECT_TRUE(server.Requests().empty());
 }
 
+// A report counts as sent only when the server took it: a refusing server,
+// an untrusted certificate or nobody listening leave it for the next start,
+// which sends it once the server accepts.
+TEST_F(CrashReportTest, AFailedUploadKeepsTheReportForTheNextStart) {
+    webtest::TestServer server;
+    ASSERT_TRUE(server.Start(dir / "server", true));
+    int sig = 0;
+    RunProbe({"crash"}, &sig);
+    ASSERT_EQ(sig, SIGSEGV);
+    ASSERT_EQ(PendingReports().size(), 1u);
+
+    // A port on which nobody listens: bound, then closed.
+    std::string closedPort;
+    {
+        webtest::TestServer gone;
+        ASSERT_TRUE(gone.Start(dir / "gone", true));
+        closedPort = gone.Base();
+    }
+    struct Case {
+        const char* what;
+        std::string host;
+        std::string ca;
+        size_t requests;  // what the test server sees in total afterwards
+    };
+    const Case cases[] = {
+        {"server answers 503", server.Base() + "/status/503", server.CertPath(), 1},
+        {"server answers 403", server.Base() + "/status/403", server.CertPath(), 2},
+        {"certificate not trusted", server.Base(), "", 2},
+        {"nobody listening", closedPort, server.CertPath(), 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFile("config.ini", "[service]\nCrashReportHost=" + c.host + "\nCaFile=" + c.ca + "\n");
+        ASSERT_EQ(RunProbe({"start", P("config.ini").string()}), 0);
+        server.WaitRequests(c.requests);
+        EXPECT_EQ(server.Requests().size(), c.requests);
+        EXPECT_EQ(PendingReports().size(), 1u) << "the report was dropped although the server did not take it";
+    }
+
+    WriteFile("config.ini", "[service]\nCrashReportHost=" + server.Base() + "\nCaFile=" + server.CertPath() + "\n");
+    ASSERT_EQ(RunProbe({"start", P("config.ini").string()}), 0);
+    auto reqs = server.WaitRequests(3);
+    ASSERT_EQ(reqs.size(), 3u);
+    EXPECT_EQ(reqs[2]["path"].asString(), "/DoLoadLog.php");
+    EXPECT_TRUE(PendingReports().empty());
+}
+
 TEST_F(CrashReportTest, OneUploadPerProcessAndReportParsing) {
     webtest::TestServer server;
     ASSERT_TRUE(server.Start(dir / "server", true));
@@ -136,7 +183,8 @@ TEST_F(CrashReportTest, OneUploadPerProcessAndReportParsing) {
     CAccountModule::Instance()->Init(L"", W("config.ini"));
     CBLLDumpCatchUpload upload;
     EXPECT_EQ(upload.OnCrash(nullptr, "only the text"), 1);
-    EXPECT_EQ(upload.OnCrash(nullptr, "second"), 1);
+    // Not sent, so not handled: the second report stays for a later start.
+    EXPECT_EQ(upload.OnCrash(nullptr, "second"), 0);
     auto reqs = server.WaitRequests(1);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     ASSERT_EQ(server.Requests().size(), 1u);

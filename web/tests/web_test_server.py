@@ -49,6 +49,10 @@ class Handler(BaseHTTPRequestHandler):
         if path.startswith("/sleep/"):
             time.sleep(int(path[len("/sleep/"):]) / 1000.0)
             return self.answer(200, b"late")
+        if path.startswith("/status/"):
+            # "/status/503/...": that status, for clients that must not take it as success.
+            code = int(path.split("/")[2])
+            return self.answer(code, b"refused")
         if path.startswith("/hang"):
             time.sleep(600)
             return None

@@ -64,6 +64,7 @@ FfmpegOutput::FfmpegOutput(obs_output_t* output) : m_output(output) {
     signal_handler_add(sh, "void ffdeactive(ptr output, string filename)");
     signal_handler_add(sh, "void successSubsection(ptr output, string filename)");
     signal_handler_add(sh, "void ffopen(ptr output, string filename)");
+    signal_handler_add(sh, "void limitReached(ptr output, string limit)");
     proc_handler_t* ph = obs_output_get_proc_handler(output);
     proc_handler_add(ph, "void set_direct_source(in ptr source)", SetDirectSourceProc, this);
     proc_handler_add(ph, "void get_direct_stats(out int direct_frames, out int canvas_frames, out int missed_frames)",
@@ -153,6 +154,7 @@ bool FfmpegOutput::Start() {
     m_videoProcessed = false;
     m_lastPts = -1;
     m_end = End::None;
+    m_limit = "";
     m_cutPos = INT64_MAX;
     m_timeline.Close();
 
@@ -373,10 +375,12 @@ void FfmpegOutput::WriterMain() {
 
     const std::string path = m_file.Path();
     if (empty) {
+        if (m_end == End::Limit) EmitLimitReached();
         m_intake.Close();
         obs_output_end_data_capture(m_output);
     } else if (ok && m_file.ErrorCode() == 0) {
         Emit(keys::kSignalFfDeactive, path);
+        if (m_end == End::Limit) EmitLimitReached();
         m_intake.Close();
         obs_output_end_data_capture(m_output);
     } else {
@@ -395,6 +399,7 @@ bool FfmpegOutput::ProcessVideo(VideoItem& item) {
         case PartSplitter::Step::Skip: return true;
         case PartSplitter::Step::Limit:
             m_end = End::Limit;
+            m_limit = "time";
             m_cutPos = PosOf(item.ts);
             return true;
         case PartSplitter::Step::Split:
@@ -415,6 +420,7 @@ bool FfmpegOutput::ProcessVideo(VideoItem& item) {
     m_totalBytes = CurrentBytes();
     if (m_splitter.AfterWrite(m_file.Bytes(), CurrentBytes())) {
         m_end = End::Limit;
+        m_limit = "size";
         m_cutPos = PosOf(item.ts + m_frameNs);
     }
     return true;
@@ -426,6 +432,7 @@ bool FfmpegOutput::ProcessAudio(AudioItem& item) {
         switch (m_splitter.BeforeAudio(m_timeline.NextPos(), m_timeline.PartStart(), rate)) {
             case PartSplitter::Step::Limit:
                 m_end = End::Limit;
+                m_limit = "time";
                 m_cutPos = m_splitter.LimitPos(rate);
                 return true;
             case PartSplitter::Step::Split:
@@ -442,6 +449,7 @@ bool FfmpegOutput::ProcessAudio(AudioItem& item) {
     m_totalBytes = CurrentBytes();
     if (!m_plan.video && m_splitter.AfterWrite(m_file.Bytes(), CurrentBytes())) {
         m_end = End::Limit;
+        m_limit = "size";
         m_cutPos = m_timeline.NextPos();
     }
     return true;
@@ -477,6 +485,15 @@ void FfmpegOutput::Emit(const char* signal, const std::string& file) {
     calldata_set_ptr(&cd, "output", m_output);
     calldata_set_string(&cd, "filename", file.c_str());
     signal_handler_signal(obs_output_get_signal_handler(m_output), signal, &cd);
+    calldata_free(&cd);
+}
+
+void FfmpegOutput::EmitLimitReached() {
+    calldata_t cd;
+    calldata_init(&cd);
+    calldata_set_ptr(&cd, "output", m_output);
+    calldata_set_string(&cd, "limit", m_limit);
+    signal_handler_signal(obs_output_get_signal_handler(m_output), keys::kSignalLimitReached, &cd);
     calldata_free(&cd);
 }
 

@@ -56,6 +56,7 @@ private:
     bool SplitAt(uint64_t ts);
     bool FinishPart();
     void Emit(const char* signal, const std::string& file);
+    void EmitLimitReached();
     int64_t PosOf(uint64_t ts) const;
     uint64_t CurrentBytes() const;
 
@@ -83,6 +84,7 @@ private:
     bool m_videoProcessed = false;
     int64_t m_lastPts = -1;
     End m_end = End::None;
+    const char* m_limit = "";      // which limit ended the recording
     int64_t m_cutPos = INT64_MAX;  // audio ends here when a limit stops the recording
 };
 

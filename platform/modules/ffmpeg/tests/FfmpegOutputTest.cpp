@@ -165,6 +165,7 @@ TEST_F(FfmpegOutputTest, RecordsMp4WithSignalsInOrderAndExactByteCount) {
         if (e.name == "ffdeactive") EXPECT_EQ(e.filename, path);
         if (e.name == "stop") EXPECT_EQ(e.code, 0);
     }
+    EXPECT_TRUE(Filter(h.Names(), {"limitReached"}).empty()) << "a stop that was asked for is no limit";
 
     const ProbeResult p = Probe(path);
     ASSERT_TRUE(p.ok) << p.error;
@@ -390,11 +391,15 @@ TEST_P(FfmpegOutputLimitTest, StopsByItself) {
     ASSERT_TRUE(h.WaitFor("deactivate", 15000)) << "did not stop by itself";
     ASSERT_TRUE(h.WaitFor("stop"));
     EXPECT_TRUE(BecomesInactive(h.Output()));
-    // No stop was asked for, so no "stopping"; the file comes before "stop".
-    EXPECT_EQ(Filter(h.Names(), {"stopping", "ffdeactive", "stop"}), (std::vector<std::string>{"ffdeactive", "stop"}));
+    // No stop was asked for, so no "stopping"; the file, then which limit
+    // ended it, come before "stop".
+    EXPECT_EQ(Filter(h.Names(), {"stopping", "ffdeactive", "limitReached", "stop"}),
+              (std::vector<std::string>{"ffdeactive", "limitReached", "stop"}));
     ExpectFileBeforeStop(h.Names());
-    for (const Event& e : h.Events())
+    for (const Event& e : h.Events()) {
         if (e.name == "stop") EXPECT_EQ(e.code, 0);
+        if (e.name == "limitReached") EXPECT_EQ(e.limit, c.limitMs ? "time" : "size");
+    }
 
     const ProbeResult p = Probe(path);
     ASSERT_TRUE(p.ok) << p.error;

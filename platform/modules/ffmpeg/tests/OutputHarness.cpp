@@ -11,8 +11,9 @@ extern "C" {
 
 namespace ombrilo::capture_ffmpeg::test {
 namespace {
-const char* const kSignals[] = {"starting", "start",      "pause",      "unpause",           "stop",
-                                "stopping", "deactivate", "ffdeactive", "successSubsection", "ffopen"};
+const char* const kSignals[] = {"starting",    "start",      "pause",      "unpause",           "stop",
+                                "stopping",    "deactivate", "ffdeactive", "successSubsection", "ffopen",
+                                "limitReached"};
 std::atomic<int> g_counter{0};
 }  // namespace
 
@@ -53,6 +54,8 @@ void OutputHarness::OnSignal(void* param, calldata_t* cd) {
     if (calldata_get_int(cd, "code", &code)) e.code = code;
     s = nullptr;
     if (calldata_get_string(cd, "last_error", &s) && s) e.lastError = s;
+    s = nullptr;
+    if (calldata_get_string(cd, "limit", &s) && s) e.limit = s;
     {
         std::lock_guard<std::mutex> lock(c->self->m_m);
         c->self->m_events.push_back(e);

@@ -17,6 +17,7 @@ struct Event {
     std::string filename;  // ffopen, ffdeactive, successSubsection
     long long code = 0;    // stop
     std::string lastError;
+    std::string limit;  // limitReached
 };
 
 struct RecordOptions {
