@@ -21,13 +21,16 @@ CAdapterSelWindow::CAdapterSelWindow() { m_tasks.SetMaxActive(1); }
 CAdapterSelWindow::~CAdapterSelWindow() { StopThumbnails(); }
 
 std::wstring CAdapterSelWindow::WindowLabel(const CWindowInfo& w) {
-    // Programs here mostly have no extension: the whole name is the stem
-    // then ("xterm."), where the path helper would give an empty text.
+    // Programs here mostly have no extension, and some windows' programs
+    // cannot be read: no dot without an extension, no name part without a
+    // name, so that no label starts with a stray "." or ". |".
     const std::wstring name = GetPathFileName(w.exePath, true);
     const size_t dot = name.rfind(L'.');
     const std::wstring stem = dot == std::wstring::npos ? name : name.substr(0, dot);
     const std::wstring ext = dot == std::wstring::npos ? std::wstring() : name.substr(dot + 1);
-    return stem + L"." + ext + L" | " + w.title + L" | " + w.className;
+    std::wstring program = ext.empty() ? stem : stem + L"." + ext;
+    std::wstring label = program.empty() ? std::wstring() : program + L" | ";
+    return label + w.title + L" | " + w.className;
 }
 
 void CAdapterSelWindow::StopThumbnails() { m_tasks.StopAll(true); }

@@ -56,7 +56,9 @@ BOOL SDlgOptionSelWindow::OnEvent(EventArgs* e) {
                 return EndDialog(101), TRUE;
             }
             if (name == L"btn_close") return EndDialog(102), TRUE;
-            if (name == L"btn_update_ovs" || name == L"btn_update") return m_adapter->Refresh(m_hWnd), TRUE;
+            // The word beside the refresh icon is part of the same control.
+            if (name == L"btn_update_ovs" || name == L"btn_update" || name == L"btn_update_ovs_descri")
+                return m_adapter->Refresh(m_hWnd), TRUE;
             break;
         case EVT_TILE_SELCHANGED:
             if (e->sender == m_tileView) return OnSelChanged(), TRUE;

@@ -1,7 +1,8 @@
 #pragma once
-// One window's thumbnail, taken on a worker thread: the window's area grabbed
-// from the screen into its shared picture, then the picker told by a posted
-// message. Stopping only keeps the message from being posted.
+// One window's thumbnail, taken on a worker thread: the window's own pixels
+// (through XComposite where the server has it, else its area grabbed from the
+// screen) into its shared picture, then the picker told by a posted message.
+// Stopping cuts the wait short and keeps the message from being posted.
 #include <atomic>
 #include <memory>
 

@@ -14,7 +14,14 @@ QImage SCtrlWndicon::LoadWindowIcon(uintptr_t window, int size) {
     auto* dpy = app ? static_cast<ombrilo::x11::XDisplay*>(app->GetX11Display()) : nullptr;
     if (!dpy || !window) return QImage();
     ombrilo::x11::WindowIconImage icon;
-    if (ombrilo::x11::GetWindowIcon(dpy, window, size, icon)) {
+    // A window manager may hand windows without an icon a wholly
+    // transparent one: that is no icon either.
+    auto visible = [](const ombrilo::x11::WindowIconImage& i) {
+        for (uint32_t px : i.argb)
+            if (px >> 24) return true;
+        return false;
+    };
+    if (ombrilo::x11::GetWindowIcon(dpy, window, size, icon) && visible(icon)) {
         QImage img(icon.width, icon.height, QImage::Format_ARGB32);
         for (int y = 0; y < icon.height; ++y)
             for (int x = 0; x < icon.width; ++x)
@@ -25,8 +32,12 @@ QImage SCtrlWndicon::LoadWindowIcon(uintptr_t window, int size) {
     ombrilo::x11::WindowClass cls = ombrilo::x11::GetWindowClass(dpy, window);
     for (const std::string& name : {cls.instance, cls.cls}) {
         if (name.empty()) continue;
-        QIcon themed = QIcon::fromTheme(QString::fromStdString(name));
-        if (!themed.isNull()) return themed.pixmap(size, size).toImage();
+        // fromTheme hands out a non-null icon that draws nothing for a name
+        // the theme lacks.
+        const QString themeName = QString::fromStdString(name);
+        if (!QIcon::hasThemeIcon(themeName)) continue;
+        QImage img = QIcon::fromTheme(themeName).pixmap(size, size).toImage();
+        if (!img.isNull()) return img;
     }
     return QImage();
 }
@@ -38,12 +49,26 @@ void SCtrlWndicon::SetHwnd(uintptr_t window) {
     update();
 }
 
+HRESULT SCtrlWndicon::SetAttribute(const SStringW& name, const SStringW& value, BOOL bLoading) {
+    if (name == L"defIconSkin") {
+        m_defIcon = value;
+        update();
+        return S_OK;
+    }
+    return SWindow::SetAttribute(name, value, bLoading);
+}
+
 void SCtrlWndicon::OnPaint(QPainter& p) {
     DrawBkgnd(p);
-    if (m_window && !m_icon.isNull()) {
+    if (!m_window) return;
+    if (!m_icon.isNull()) {
         p.setRenderHint(QPainter::SmoothPixmapTransform);
         p.drawImage(rect(), m_icon);
+        return;
     }
+    // Many X programs set no icon at all: an empty spot reads as a fault.
+    auto* app = SApplication::getSingletonPtr();
+    if (auto skin = app && !m_defIcon.empty() ? app->GetSkin(m_defIcon) : nullptr) skin->Draw(p, rect(), 0);
 }
 
 }  // namespace SOUI

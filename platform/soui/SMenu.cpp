@@ -97,7 +97,9 @@ BOOL SMenu::InsertMenu(UINT pos, UINT flags, uintptr_t id, const wchar_t* text, 
         SStringW t = text ? SStringW(text) : SStringW();
         a->setText(ToQString(app ? app->tr(t, m_impl->trCtx) : t));
         a->setData(QVariant::fromValue<qulonglong>(id));
-        a->setCheckable(true);
+        // Only a checked entry is checkable: the style draws an empty box
+        // beside every unchecked checkable entry, where nothing belongs.
+        a->setCheckable(flags & MF_CHECKED);
         a->setChecked(flags & MF_CHECKED);
         a->setIcon(IconFrom(m_impl->iconSkin, icon));
     }
@@ -115,6 +117,7 @@ BOOL SMenu::CheckMenuItem(UINT item, UINT flags) {
             if (!x->isSeparator() && x->data().toULongLong() == item) a = x;
     }
     if (!a || a->isSeparator()) return FALSE;
+    a->setCheckable(flags & MF_CHECKED);
     a->setChecked(flags & MF_CHECKED);
     return TRUE;
 }
