@@ -24,7 +24,10 @@ std::unique_ptr<ombrilo::x11::ClickListener>& Hook() {
 }
 
 int ToMouseMsg(const ombrilo::x11::Click& c) {
-    int base = c.button == 1 ? WM_LBUTTONDOWN : c.button == 3 ? WM_RBUTTONDOWN : c.button == 2 ? WM_MBUTTONDOWN : 0;
+    int base = c.button == 1   ? int(WM_LBUTTONDOWN)
+               : c.button == 3 ? int(WM_RBUTTONDOWN)
+               : c.button == 2 ? int(WM_MBUTTONDOWN)
+                               : 0;
     if (!base) return 0;
     return c.released ? base + 1 : base;
 }

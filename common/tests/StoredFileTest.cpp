@@ -197,7 +197,9 @@ TEST_F(StoredFiles, UnusableIniFilesAreSetAsideAndDefaultsUsed) {
         // The program's own file replaced the link; what it pointed at is untouched.
         EXPECT_FALSE(fs::is_symlink(P("cfg/config-keyboard.ini"))) << c.what;
         EXPECT_EQ(ModeOf("cfg/config-keyboard.ini"), 0600u) << c.what;
-        if (c.link) EXPECT_EQ(ReadFile(P("elsewhere.ini")), c.content);
+        if (c.link) {
+            EXPECT_EQ(ReadFile(P("elsewhere.ini")), c.content);
+        }
     }
 }
 

@@ -71,7 +71,9 @@ TEST_F(BllModes, SplitByTimeListsEveryPartAndEachPlays) {
         Probe p = FfProbe(path);
         EXPECT_EQ(p.width, 640);
         EXPECT_EQ(p.height, 360);
-        if (part < int(listed.size())) EXPECT_NEAR(p.duration, 1.0, 0.3);
+        if (part < int(listed.size())) {
+            EXPECT_NEAR(p.duration, 1.0, 0.3);
+        }
         total += p.duration;
     }
     EXPECT_NEAR(total, 3.5, 1.0);

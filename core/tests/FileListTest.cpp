@@ -70,7 +70,7 @@ TEST(FileList, FileFormLoadRulesAndReplaceInPlace) {
 
 TEST(FileList, DamagedFileIsKeptAsideAndTheListStartsEmpty) {
     fs::path file = Folder() / "data-info-files.xml";
-    for (const std::string bytes :
+    for (const std::string& bytes :
          {std::string("<content><item path="), std::string("<other/>"), std::string("\xFF")}) {
         WriteAll(file, bytes);
         CAdapterListFile list(ombrilo::WidePath(file));

@@ -52,8 +52,9 @@ TEST_F(KeyOverlayTest, TypedKeysShowAndFadeAway) {
     EXPECT_TRUE(seen) << "lines shown: " << Shown(tip).size();
     // The layout's placeholder never shows: a line is overwritten or invisible.
     for (int i = 0; i < tip->GetLineCount(); ++i)
-        if (tip->GetLine(i)->GetStyle().alpha > 0)
+        if (tip->GetLine(i)->GetStyle().alpha > 0) {
             EXPECT_EQ(std::wstring(tip->GetLine(i)->GetWindowText()).find(L"不能够删掉"), std::wstring::npos) << i;
+        }
     // The lines fade and the window goes once they are gone.
     EXPECT_TRUE(QTest::qWaitFor([&] { return !tip->IsWindowVisible(); }, 30000));
 }

@@ -78,7 +78,7 @@ BOOL SMenu::LoadMenu(const SStringW& resId) {
         if (tag == "sep") {
             InsertMenu(UINT(-1), MF_BYPOSITION | MF_SEPARATOR, 0, nullptr);
         } else if (tag == "item") {
-            InsertMenu(UINT(-1), MF_BYPOSITION | (it.attribute("check").as_bool() ? MF_CHECKED : 0),
+            InsertMenu(UINT(-1), MF_BYPOSITION | (it.attribute("check").as_bool() ? UINT(MF_CHECKED) : 0u),
                        uintptr_t(it.attribute("id").as_uint()), Utf82W(it.attribute("text").value()).c_str(),
                        it.attribute("icon") ? it.attribute("icon").as_int() : -1);
         }

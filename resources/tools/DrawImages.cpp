@@ -483,7 +483,7 @@ QImage Draw(const QString& group, const QString& n) {
         int sz = ButtonSize(group, n);
         bool wide =
             group == "PNGGLOBAL" && (n == "BTN_WEB" || n == "BTN_CUSTOMER" || n == "BTN_UPDATE" ||
-                                     Has(n, "_black") && (Has(n, "web") || Has(n, "customer") || Has(n, "update")));
+                                     (Has(n, "_black") && (Has(n, "web") || Has(n, "customer") || Has(n, "update"))));
         QSize frame = wide ? QSize(90, 30) : QSize(sz, sz);
         QImage img = Strip(4, frame);
         QPainter p(&img);

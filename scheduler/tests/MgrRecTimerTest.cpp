@@ -324,7 +324,9 @@ TEST_F(ManagerTest, FailureLogEntriesAppendInOrderAsUtf16WithCrLf) {
     EXPECT_EQ(log.find("\xFF\xFE", 2), std::string::npos);  // one mark only
     // No bare line feed anywhere.
     for (size_t i = 2; i + 1 < log.size(); i += 2) {
-        if (log[i] == '\n' && log[i + 1] == 0) EXPECT_EQ(log[i - 2], '\r') << i;
+        if (log[i] == '\n' && log[i + 1] == 0) {
+            EXPECT_EQ(log[i - 2], '\r') << i;
+        }
     }
 }
 

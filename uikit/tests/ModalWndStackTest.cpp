@@ -33,7 +33,7 @@ struct StackTest : ::testing::Test {
     void TearDown() override { CModalWndStack::DestroyInstance(); }
     HWND NewTop(bool visible = true) {
         auto h = std::make_unique<SHostWnd>();
-        HWND w = ombrilo::uikit::test::CreateFromXml(*h, kTop, visible ? WS_VISIBLE : 0);
+        HWND w = ombrilo::uikit::test::CreateFromXml(*h, kTop, visible ? DWORD(WS_VISIBLE) : 0u);
         tops.push_back(std::move(h));
         return w;
     }

@@ -116,7 +116,9 @@ TEST(TipDialog, ShortOrEmptyTipsKeepTheirMinimumWidthAndShowOnlyGivenButtons) {
         EXPECT_EQ(lines, 1);
         EXPECT_TRUE(okShown);
         EXPECT_EQ(noShown, *row.no != 0);
-        if (!*row.line) EXPECT_EQ(firstText, SStringW(28, L' '));
+        if (!*row.line) {
+            EXPECT_EQ(firstText, SStringW(28, L' '));
+        }
     }
 }
 

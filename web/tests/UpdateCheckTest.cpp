@@ -117,7 +117,9 @@ TEST_F(UpdateCheckTest, AnUpdaterThatCannotInstallNeverEndsTheProgram) {
         EXPECT_NE(tips[0].line.find(L"5.1"), std::wstring::npos);
         EXPECT_EQ(tips[0].cancelText.empty(), *c.page == 0);
         ASSERT_EQ(opened.size(), c.opens);
-        if (c.opens) EXPECT_EQ(opened[0], L"https://dl.invalid/get");
+        if (c.opens) {
+            EXPECT_EQ(opened[0], L"https://dl.invalid/get");
+        }
     }
 }
 

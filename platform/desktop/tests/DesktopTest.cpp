@@ -216,7 +216,9 @@ TEST(DesktopOpen, ReportsAMissingOrFailingOpenerToTheCaller) {
             ASSERT_TRUE(WaitFor([&] { return !told.empty(); }, 15000));
             EXPECT_EQ(told[0].target, target.string());
             EXPECT_EQ(told[0].started, c.started);
-            if (c.started) EXPECT_EQ(told[0].exitCode, *c.failure);
+            if (c.started) {
+                EXPECT_EQ(told[0].exitCode, *c.failure);
+            }
         } else {
             ASSERT_TRUE(WaitFor([&] { return fs::exists(got) && fs::file_size(got) > 0; }, 15000));
             std::ifstream in(got);

@@ -73,8 +73,11 @@ TEST(GlobalHotKey, KeyCodesAndModifiersMapToX) {
     for (const auto& c : cases) EXPECT_EQ(VkToKeysym(c.vk), c.sym) << std::hex << c.vk;
     // The way back, for keys observed rather than grabbed: every mapped code
     // round-trips, and the keys only the way back knows land on their codes.
-    for (const auto& c : cases)
-        if (c.sym) EXPECT_EQ(KeysymToVk(c.sym), c.vk) << std::hex << c.sym;
+    for (const auto& c : cases) {
+        if (c.sym) {
+            EXPECT_EQ(KeysymToVk(c.sym), c.vk) << std::hex << c.sym;
+        }
+    }
     const struct {
         unsigned long sym;
         int vk;

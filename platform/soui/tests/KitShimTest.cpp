@@ -373,8 +373,11 @@ TEST(KitMenu, LoadInsertCheckAndTrack) {
     PickLater(menu, 2);
     EXPECT_EQ(menu.TrackPopupMenu(TPM_RETURNCMD, 10, 10, 0), 101u);
     // Rows are as high as the resource's itemHeight.
-    for (QAction* a : menu.GetQMenu()->actions())
-        if (!a->isSeparator()) EXPECT_EQ(menu.GetQMenu()->actionGeometry(a).height(), 32) << a->text().toStdString();
+    for (QAction* a : menu.GetQMenu()->actions()) {
+        if (!a->isSeparator()) {
+            EXPECT_EQ(menu.GetQMenu()->actionGeometry(a).height(), 32) << a->text().toStdString();
+        }
+    }
     PickLater(menu, 0);
     EXPECT_EQ(menu.TrackPopupMenu(TPM_RETURNCMD, 10, 10, 0), 0u);
 

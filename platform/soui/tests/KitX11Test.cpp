@@ -220,7 +220,7 @@ TEST(KitX11, MouseThroughLetsClicksFallToTheWindowBelowAndBack) {
         bool belowGetsIt;
     };
     for (Step step : {Step{false, false}, Step{true, true}, Step{false, false}}) {
-        above.ModifyExStyle(step.through ? 0 : WS_EX_TRANSPARENT, step.through ? WS_EX_TRANSPARENT : 0);
+        above.ModifyExStyle(step.through ? 0u : DWORD(WS_EX_TRANSPARENT), step.through ? DWORD(WS_EX_TRANSPARENT) : 0u);
         // Changing the flag re-creates the native window; it is shown again.
         ASSERT_TRUE(kittest::WaitFor([&] { return above.IsWindowVisible() != FALSE; }));
         EXPECT_EQ((above.GetExStyle() & WS_EX_TRANSPARENT) != 0, step.through);

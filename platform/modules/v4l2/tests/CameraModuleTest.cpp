@@ -47,7 +47,8 @@ std::vector<Item> ListItems(obs_source_t* src, const char* prop) {
     obs_properties_t* props = obs_source_properties(src);
     obs_property_t* p = obs_properties_get(props, prop);
     for (size_t i = 0; p && i < obs_property_list_item_count(p); ++i) {
-        Item it{obs_property_list_item_name(p, i)};
+        Item it;
+        it.name = obs_property_list_item_name(p, i);
         if (obs_property_list_format(p) == OBS_COMBO_FORMAT_STRING)
             it.str = obs_property_list_item_string(p, i);
         else
@@ -326,8 +327,13 @@ std::map<std::string, Control> Controls(obs_source_t* src) {
     obs_data_array_t* list = obs_data_get_array(root, "controls");
     for (size_t i = 0; list && i < obs_data_array_count(list); ++i) {
         obs_data_t* o = obs_data_array_item(list, i);
-        Control c{obs_data_get_int(o, "id"),  obs_data_get_int(o, "type"),  obs_data_get_int(o, "min"),
-                  obs_data_get_int(o, "max"), obs_data_get_int(o, "value"), obs_data_get_bool(o, "read_only")};
+        Control c{obs_data_get_int(o, "id"),
+                  obs_data_get_int(o, "type"),
+                  obs_data_get_int(o, "min"),
+                  obs_data_get_int(o, "max"),
+                  obs_data_get_int(o, "value"),
+                  obs_data_get_bool(o, "read_only"),
+                  {}};
         obs_data_array_t* menu = obs_data_get_array(o, "menu");
         for (size_t m = 0; menu && m < obs_data_array_count(menu); ++m) {
             obs_data_t* item = obs_data_array_item(menu, m);

@@ -77,14 +77,15 @@ double ProcessCpu(int pid) {
 // The alternative road: a capture thread handing BGRA frames to libobs as
 // async video. Same grabber, no cursor.
 struct AsyncCapture {
-    obs_source_t* source;
+    obs_source_t* source = nullptr;
     std::atomic<bool> stop{false};
     std::thread thread;
-    uint32_t w, h;
+    uint32_t w = 0, h = 0;
 };
 
 void* AsyncCreate(obs_data_t*, obs_source_t* source) {
-    auto* a = new AsyncCapture{source};
+    auto* a = new AsyncCapture;
+    a->source = source;
     obs_video_info ovi{};
     obs_get_video_info(&ovi);
     a->w = ovi.base_width;
