@@ -298,7 +298,12 @@ void CObsPlayer::UpdateSeen() {
     QWidget* host = GetHostWidget();
     if (!host) return;
     QWidget* top = host->window();
-    m_seen = host->isVisible() && host->width() > 0 && host->height() > 0 && top->isVisible() && !top->isMinimized();
+    const bool seen =
+        host->isVisible() && host->width() > 0 && host->height() > 0 && top->isVisible() && !top->isMinimized();
+    // Shown again or resized: the window holds nothing (or a stretched old
+    // picture) until the next frame, so that one does not wait its turn.
+    if (seen) m_drawNow = true;
+    m_seen = seen;
 }
 
 void CObsPlayer::StopPacing() {
@@ -313,7 +318,7 @@ void CObsPlayer::StopPacing() {
 void CObsPlayer::PaceDisplay(void* param, uint32_t, uint32_t) {
     auto* self = static_cast<CObsPlayer*>(param);
     bool draw = self->m_seen && self->m_enabled;
-    if (draw && !self->m_editing && !ombrilo::engine::IsCanvasHeld()) {
+    if (draw && !self->m_drawNow.exchange(false) && !self->m_editing && !ombrilo::engine::IsCanvasHeld()) {
         obs_video_info ovi{};
         uint32_t step = 3;
         if (obs_get_video_info(&ovi) && ovi.fps_num && ovi.fps_den)

@@ -132,6 +132,7 @@ private:
     bool m_pacingAdded = false;
     std::atomic<bool> m_seen{false};
     std::atomic<bool> m_editing{false};  // an item is being dragged
+    std::atomic<bool> m_drawNow{false};  // the next frame draws whatever the pace
     std::atomic<bool> m_enabled{true};   // SetEnabled
     uint32_t m_paceTick = 0;             // graphics thread only
     QPointer<QObject> m_watch;           // owned by the host widget
