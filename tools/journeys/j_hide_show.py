@@ -6,6 +6,7 @@ window back."""
 import subprocess
 
 MAIN = "LAYOUT:XML_MAINWND"
+PREVIEW = MAIN + "|main_op"
 SETTINGS = "[window]\nwindow_enable_countdown=0\n"
 
 
@@ -15,7 +16,8 @@ def _hide_and_show(s, show, label):
     s.step("ctrl+M hides the main window", ("main window unmapped", lambda: not s.x.viewable(xid)))
     show()
     s.step(label, ("main window mapped", lambda: s.host(MAIN) and s.x.viewable(s.host(MAIN)["xid"])),
-           ("main window painted", s.painted(MAIN)), ("main window has the focus", s.focused(MAIN)))
+           ("main window painted", s.painted(MAIN)), ("main window has the focus", s.focused(MAIN)),
+           ("its preview draws", s.draws(PREVIEW)))
 
 
 def _minimise_and_show(s, show, label):
@@ -24,7 +26,8 @@ def _minimise_and_show(s, show, label):
     s.step("its minimise button minimises the main window", ("main window unmapped", lambda: not s.x.viewable(xid)))
     show()
     s.step(label, ("main window mapped", lambda: s.host(MAIN) and s.x.viewable(s.host(MAIN)["xid"])),
-           ("main window painted", s.painted(MAIN)), ("main window has the focus", s.focused(MAIN)))
+           ("main window painted", s.painted(MAIN)), ("main window has the focus", s.focused(MAIN)),
+           ("its preview draws", s.draws(PREVIEW)))
 
 
 def idle(s):

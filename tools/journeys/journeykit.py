@@ -50,6 +50,8 @@ class _WindowAttributes(ctypes.Structure):
 
 
 _x.XGetWindowAttributes.argtypes = [ctypes.c_void_p, _ulong, ctypes.POINTER(_WindowAttributes)]
+_xtst = ctypes.cdll.LoadLibrary(ctypes.util.find_library("Xtst") or "libXtst.so.6")
+_xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, _ulong]
 _ERRFUNC = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
 _ignore_errors = _ERRFUNC(lambda d, e: 0)  # windows come and go while we look
 _x.XSetErrorHandler(_ignore_errors)
@@ -94,6 +96,13 @@ class XServer:
     def viewable(self, w):
         wa = _WindowAttributes()
         return bool(_x.XGetWindowAttributes(self.dpy, w, ctypes.byref(wa))) and wa.map_state == 2
+
+    def double_click(self):
+        """A double click of the first button where the pointer is. Both clicks reach the server in one batch: two
+        xdotool clicks on a loaded machine can land further apart than the double-click interval."""
+        for down in (1, 0, 1, 0):
+            _xtst.XTestFakeButtonEvent(self.dpy, 1, down, 0)
+        _x.XSync(self.dpy, 0)
 
     def focus(self):
         w, rev = _ulong(), ctypes.c_int()
@@ -321,10 +330,11 @@ class Session:
         self.click_at(px, py, double)
 
     def click_at(self, x, y, double=False):
-        args = ["xdotool", "mousemove", "--sync", str(x), str(y), "click"]
         if double:
-            args += ["--repeat", "2", "--delay", "80"]
-        subprocess.run(args + ["1"], check=True)
+            subprocess.run(["xdotool", "mousemove", "--sync", str(x), str(y)], check=True)
+            self.x.double_click()
+            return
+        subprocess.run(["xdotool", "mousemove", "--sync", str(x), str(y), "click", "1"], check=True)
 
     def drag(self, x0, y0, x1, y1):
         subprocess.run(["xdotool", "mousemove", "--sync", str(x0), str(y0), "mousedown", "1"], check=True)
