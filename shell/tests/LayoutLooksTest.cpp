@@ -218,9 +218,11 @@ std::string Overflow(SWindow* w) {
     return out.str();
 }
 
-// A picture element cut by its parent's edges; "" when whole.
+// A picture or a labelled button cut by its parent's edges; "" when whole.
 std::string PictureCut(SWindow* w) {
-    if (!w->IsClass(L"img") || !w->GetSkin() || !w->IsVisible(TRUE)) return {};
+    const bool picture = w->IsClass(L"img") && w->GetSkin();
+    const bool button = w->IsClass(L"button") && !w->GetWindowText().empty();
+    if ((!picture && !button) || !w->IsVisible(TRUE)) return {};
     SWindow* parent = w->GetParent();
     if (!parent || parent->width() <= 0 || parent->height() <= 0) return {};
     std::ostringstream out;
