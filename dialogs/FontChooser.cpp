@@ -2,13 +2,17 @@
 
 #include <cwchar>
 
+#include "platform/fonts/FontFamily.h"
 #include "uikit/DlgColorSel.h"
 #include "uikit/DlgFontSel.h"
 
 namespace ombrilo::dialogs {
 
 QFont FontFromRecords(const CHOOSEFONTW& chooseFont, const LOGFONTW& logFont) {
-    QFont font(QString::fromWCharArray(logFont.lfFaceName));
+    // The family installed for the stored name, so that the font dialog
+    // shows it chosen in its list.
+    QFont font(QString::fromStdString(
+        ombrilo::fonts::InstalledFamily(QString::fromWCharArray(logFont.lfFaceName).toStdString())));
     if (chooseFont.iPointSize > 0) font.setPointSizeF(chooseFont.iPointSize / 10.0);
     font.setBold((chooseFont.nFontType & BOLD_FONTTYPE) != 0);
     font.setItalic(logFont.lfItalic != 0);
@@ -18,7 +22,12 @@ QFont FontFromRecords(const CHOOSEFONTW& chooseFont, const LOGFONTW& logFont) {
 }
 
 void RecordsFromFont(const QFont& font, CHOOSEFONTW& chooseFont, LOGFONTW& logFont) {
+    // The stored name stays when the family chosen is the one it stands for:
+    // the settings files keep their names.
+    const std::string stored = QString::fromWCharArray(logFont.lfFaceName).toStdString();
     std::wstring face = font.family().toStdWString();
+    if (font.family().toStdString() == ombrilo::fonts::InstalledFamily(stored))
+        face = QString::fromStdString(stored).toStdWString();
     std::wcsncpy(logFont.lfFaceName, face.c_str(), 31);
     logFont.lfFaceName[31] = L'\0';
     int tenths = static_cast<int>(font.pointSizeF() * 10.0 + 0.5);

@@ -46,7 +46,8 @@ void SDlgOptionKeyboard::Refresh() {
     if (m_txtAlpha) m_txtAlpha->SetWindowText(std::to_wstring(percent) + L"%");
     if (m_preview) {
         ombrilo::dialogs::WindowLookTarget target(m_preview);
-        s.ApplyToWindow(&target, true);
+        // The sample shows the chosen size, as the overlay will.
+        s.ApplyToWindow(&target, false);
     }
     if (GetRoot()) GetRoot()->Invalidate();
 }

@@ -22,8 +22,9 @@ namespace x11 = ombrilo::x11;
 
 // The window's own pixels through XComposite, so that what covers it does
 // not show. A window that nobody redirected yet gets its contents only once
-// its program has answered the exposure, hence the short wait. Null when the
-// window gives nothing (gone, unmapped) or the task was stopped meanwhile.
+// its program has answered the exposure, hence the short waits. Null when
+// the window gives nothing (gone, unmapped, still clear) or the task was
+// stopped meanwhile.
 QImage GrabWindowOwnPixels(XWnd source, const std::atomic<bool>& running) {
     std::unique_ptr<x11::DisplayConnection> conn;
     std::unique_ptr<x11::WindowGrabber> grabber;
@@ -35,14 +36,21 @@ QImage GrabWindowOwnPixels(XWnd source, const std::atomic<bool>& running) {
     QImage picture;
     if (grabber) {
         grabber->Target(static_cast<x11::XWindow>(source));
-        for (int i = 0; i < 10 && running; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        std::vector<uint8_t> pixels;
-        int w = 0, h = 0;
-        bool premultiplied = false;
-        if (running && grabber->Grab(pixels, w, h, &premultiplied) && w > 0 && h > 0) {
+        // A frame with an alpha channel starts out clear until its window
+        // manager and program have drawn into it: try again for a while.
+        for (int attempt = 0; attempt < 10 && running; ++attempt) {
+            for (int i = 0; i < 5 && running; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            std::vector<uint8_t> pixels;
+            int w = 0, h = 0;
+            bool premultiplied = false;
+            if (!running || !grabber->Grab(pixels, w, h, &premultiplied) || w <= 0 || h <= 0) break;
+            bool drawn = !premultiplied;
+            for (size_t i = 3; !drawn && i < pixels.size(); i += 4) drawn = pixels[i] != 0;
+            if (!drawn) continue;
             QImage view(pixels.data(), w, h, w * 4,
                         premultiplied ? QImage::Format_ARGB32_Premultiplied : QImage::Format_ARGB32);
             picture = view.copy();
+            break;
         }
     }
     std::lock_guard<std::recursive_mutex> guard(x11::ConnectionLock());
@@ -59,9 +67,8 @@ CTaskLoadingThumbnail::CTaskLoadingThumbnail(std::shared_ptr<CWindowBitmap> pict
 int CTaskLoadingThumbnail::Run() {
     if (!m_running) return 0;
     QImage picture;
-    if (IsWinrtScreanshotSupport()) {
-        picture = GrabWindowOwnPixels(m_source, m_running);
-    } else {
+    if (IsWinrtScreanshotSupport()) picture = GrabWindowOwnPixels(m_source, m_running);
+    if (picture.isNull() && m_running) {
         // Own X connection per grabber, so the worker never shares the UI's.
         CGdiScreenGrab grab;
         if (grab.SetWholeSource(m_source) == 0) picture = grab.GrabToBitmap();

@@ -2,16 +2,19 @@
 // in its lines and fade away; its look is kept in "config-keyboard.ini".
 #include "dialogs/SDlgTipKeyboardMouse.h"
 
+#include <QFontInfo>
 #include <gtest/gtest.h>
 
 #include <QTest>
 
 #include <cstdlib>
+#include <cwchar>
 #include <filesystem>
 
 #include "common/DataFolder.h"
 #include "common/StrConv.h"
 #include "dialogs/KeyMouseHook.h"
+#include "dialogs/FontChooser.h"
 #include "dialogs/SDlgOptionKeyboard.h"
 #include "dialogs/tests/ScreenProbe.h"
 
@@ -140,13 +143,41 @@ TEST_F(KeyOverlayTest, OptionsChangeTheOverlayAtOnceAndAreSavedOnClose) {
             EXPECT_EQ(tip->GetLine(0)->GetStyle().colorText >> 24, 0xFFu);
             EXPECT_EQ(std::wstring(dlg.FindChildByName(L"txt_alpha")->GetWindowText()), st.text);
         }
-        // The sample always uses size 20, whatever the overlay's size.
-        QFont f = preview->GetFont();
-        EXPECT_EQ(f.pointSize() > 0 ? f.pointSize() : f.pixelSize(), 20);
+        // The sample follows the chosen size, as the overlay does, and
+        // grows with it.
+        int previousWidth = 0;
+        const int kept = tip->GetSetting().chooseFont.iPointSize;
+        for (int tenths : {120, 280}) {
+            tip->GetSetting().chooseFont.iPointSize = tenths;
+            dlg.SetAlphaPercent(20);
+            QFont f = preview->GetFont();
+            EXPECT_EQ(f.pointSize() > 0 ? f.pointSize() : f.pixelSize(), tenths / 10);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return preview->width() > previousWidth; }, 5000)) << tenths;
+            previousWidth = preview->width();
+        }
+        tip->GetSetting().chooseFont.iPointSize = kept;
+        dlg.SetAlphaPercent(20);
     }
     EXPECT_TRUE(std::filesystem::exists(ini)) << "written when the dialog closed";
     CFileKeyboard reread;
     EXPECT_FLOAT_EQ(reread.alphaBkgnd, 0.2f);
+}
+
+// The font dialogs open on the family installed for a stored name, and
+// accepting that family unchanged keeps the stored name.
+TEST(FontRecords, StoredNameOpensAsItsInstalledFamilyAndStaysWhenKept) {
+    CHOOSEFONTW chooseFont{};
+    LOGFONTW logFont{};
+    std::wcscpy(logFont.lfFaceName, L"微软雅黑");
+    chooseFont.iPointSize = 180;
+    QFont f = ombrilo::dialogs::FontFromRecords(chooseFont, logFont);
+    EXPECT_EQ(f.family().toStdString(), "Noto Sans CJK SC");
+    EXPECT_EQ(QFontInfo(f).family().toStdString(), "Noto Sans CJK SC") << "the font drawn is another";
+    ombrilo::dialogs::RecordsFromFont(f, chooseFont, logFont);
+    EXPECT_STREQ(logFont.lfFaceName, L"微软雅黑");
+    f.setFamily(QStringLiteral("Noto Sans CJK JP"));
+    ombrilo::dialogs::RecordsFromFont(f, chooseFont, logFont);
+    EXPECT_STREQ(logFont.lfFaceName, L"Noto Sans CJK JP");
 }
 
 QPoint CentreOf(const CRect& rc) { return QPoint((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2); }

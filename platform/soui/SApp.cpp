@@ -4,6 +4,8 @@
 #include "platform/soui/SControls.h"
 #include "platform/soui/SHostWnd.h"
 
+#include "platform/fonts/FontFamily.h"
+
 #include <QApplication>
 #include <QFont>
 #include <QScreen>
@@ -36,9 +38,12 @@ SApplication::SApplication(int& argc, char** argv, const SStringW& hostClassName
     // WM_CLASS of every window is taken from the application name.
     QCoreApplication::setApplicationName(ToQString(m_hostClass));
     QApplication::setQuitOnLastWindowClosed(false);
-    // The layouts name a face that Linux desktops lack; map it to Noto.
-    QFont::insertSubstitution(QStringLiteral("微软雅黑"), QStringLiteral("Noto Sans CJK SC"));
-    QFont::insertSubstitution(QStringLiteral("Microsoft YaHei"), QStringLiteral("Noto Sans CJK SC"));
+    // Font strings are mapped to installed families where they are applied;
+    // a QFont made from the stored name directly falls back the same way.
+    const QString standIn =
+        QString::fromStdString(ombrilo::fonts::InstalledFamily(ombrilo::fonts::kProgramDefaultFace));
+    QFont::insertSubstitution(QStringLiteral("微软雅黑"), standIn);
+    QFont::insertSubstitution(QStringLiteral("Microsoft YaHei"), standIn);
     m_defFont = L"face:微软雅黑,size:14";
     RegisterKitControls(*this);
     m_eventFilter = CreateKitEventFilter(this);

@@ -2,6 +2,8 @@
 
 #include "platform/soui/SApp.h"
 
+#include "platform/fonts/FontFamily.h"
+
 #include <QColor>
 #include <QFont>
 
@@ -162,8 +164,10 @@ void ApplyFontString(QFont& font, const SStringW& v) {
         key.Trim().MakeLower();
         val.Trim();
         if (key == L"face") {
+            // The language's face, then the family installed for that name.
             auto* app = SApplication::getSingletonPtr();
-            font.setFamily(ToQString(app ? app->ResolveFontFace(val) : val));
+            const SStringW face = app ? app->ResolveFontFace(val) : val;
+            font.setFamily(QString::fromStdString(ombrilo::fonts::InstalledFamily(ToQString(face).toStdString())));
         } else if (key == L"size") {
             int px = ParseInt(val, 0);
             if (px > 0) font.setPixelSize(px);

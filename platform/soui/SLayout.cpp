@@ -14,6 +14,7 @@ int Resolve(const PosItem& it, int start, int end, int prevStart, int prevEnd) {
         case PosItem::kPrevEnd: return prevEnd + it.value;
         case PosItem::kPrevStart: return prevStart + it.value;
         case PosItem::kSize: return start + it.value;
+        case PosItem::kCenter: return (start + end) / 2 + it.value;
     }
     return start;
 }

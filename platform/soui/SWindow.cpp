@@ -30,6 +30,8 @@ bool ParsePosItem(SStringW s, PosItem& out) {
         it.ref = PosItem::kPrevStart, s = s.Mid(1);
     else if (c == L'@')
         it.ref = PosItem::kSize, s = s.Mid(1);
+    else if (c == L'|')
+        it.ref = PosItem::kCenter, s = s.Mid(1);
     else if (c == L'-')
         it.ref = PosItem::kEnd, s = s.Mid(1);
     auto ls = ParseLayoutSize(s);

@@ -36,7 +36,7 @@ bool EqualNoCase(const wchar_t* a, const wchar_t* b);
 
 // One item of a pos attribute.
 struct PosItem {
-    enum Ref { kStart, kEnd, kPrevEnd, kPrevStart, kSize } ref = kStart;
+    enum Ref { kStart, kEnd, kPrevEnd, kPrevStart, kSize, kCenter } ref = kStart;
     int value = 0;
 };
 

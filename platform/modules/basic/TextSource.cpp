@@ -10,16 +10,16 @@
 #include <atomic>
 #include <ctime>
 
+#include "platform/fonts/FontFamily.h"
 #include "platform/modules/ModuleKeys.h"
 
 namespace ombrilo::capture_basic {
 
 namespace {
 
-// The program's default face, which Linux does not have; its stand-in is
-// Noto Sans CJK (fonts-noto-cjk), and fontconfig falls back from there.
-constexpr const char* kDefaultFace = "微软雅黑";
-constexpr const char* kDefaultFaceHere = "Noto Sans CJK SC";
+// The program's default face, kept in the settings as it has always been
+// stored; it is drawn with its installed stand-in.
+constexpr const char* kDefaultFace = fonts::kProgramDefaultFace;
 
 struct TextSource {
     obs_source_t* source = nullptr;
@@ -61,7 +61,8 @@ void Update(void* data, obs_data_t* s) {
     t->text = obs_data_get_string(s, keys::kText);
     obs_data_t* font = obs_data_get_obj(s, keys::kFont);
     std::string face = font ? obs_data_get_string(font, keys::kFace) : "";
-    t->style.face = face.empty() || face == kDefaultFace ? kDefaultFaceHere : face;
+    // The stored name stays; what draws it is the family installed for it.
+    t->style.face = fonts::InstalledFamily(face);
     int size = font ? static_cast<int>(obs_data_get_int(font, keys::kSize)) : 0;
     t->style.size = size > 0 ? size : 32;
     long long flags = font ? obs_data_get_int(font, keys::kFlags) : 0;

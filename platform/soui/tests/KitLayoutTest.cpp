@@ -23,6 +23,7 @@ TEST(KitLayout, AnchorGrammar) {
         {L"fixed2", CRect(10, 240, 110, 270)},     // two items + size; -60 from the bottom
         {L"fill2", CRect(300, 250, 400, 300)},     // size -2 fills to the edges
         {L"centered", CRect(150, 125, 250, 175)},  // offset -0.5 centres on the point
+        {L"mid", CRect(170, 140, 230, 160)},       // | counts from the parent's middle
         {L"inner", CRect(60, 60, 340, 240)},       // inside the parent's padding
         {L"after", CRect(65, 242, 85, 252)},       // ]5 from the previous start
     };

@@ -257,6 +257,29 @@ TEST_F(BasicSourcesTest, TextSourceSizeFollowsTextAndFont) {
     EXPECT_TRUE(ColorNear(PixelAt(img, w, w / 4, h / 2), 0xFF0000FF, 3)) << std::hex << PixelAt(img, w, w / 4, h / 2);
 }
 
+// The stored names of the program's default face draw with its installed
+// stand-in, as that family does; another installed family draws otherwise.
+TEST_F(BasicSourcesTest, DefaultFaceNamesDrawWithTheInstalledStandIn) {
+    auto sizeWith = [&](const char* face) {
+        obs_source_t* s = Create("text_gdiplus");
+        EXPECT_NE(s, nullptr);
+        Set(s, [face](obs_data_t* d) {
+            obs_data_set_string(d, "text", "Ombrilo records 12:34");
+            obs_data_t* font = obs_data_create();
+            obs_data_set_string(font, "face", face);
+            obs_data_set_int(font, "size", 48);
+            obs_data_set_obj(d, "font", font);
+            obs_data_release(font);
+        });
+        return Size(s);
+    };
+    const auto standIn = sizeWith("Noto Sans CJK SC");
+    EXPECT_GT(standIn.first, 100u);
+    for (const char* stored : {"微软雅黑", "Microsoft YaHei", "default"})
+        EXPECT_EQ(sizeWith(stored), standIn) << stored;
+    EXPECT_NE(sizeWith("Noto Serif CJK SC").first, standIn.first) << "every face draws alike: the test shows nothing";
+}
+
 TEST_F(BasicSourcesTest, TimeDisplayUsesOnlySafeFormats) {
     // Two text sources: one shows a time format, the other the text that
     // format must produce; equal sizes show the same text was drawn.
