@@ -7,6 +7,9 @@
 // and converts each grab into an encoder frame at the frame rate, the floor
 // of what a screen recording costs. OUTPUT is not written.
 // OMBRILO_DIRECT_CAPTURE=0 records the screen through the canvas.
+// OMBRILO_BENCH_CANVAS_OFF=1 takes the scene off the output channel once the
+// recording has started, as when nothing but a direct-road recording needs
+// the canvas: what the direct road costs without the canvas being drawn.
 #include <obs.h>
 #include <sys/resource.h>
 #include <util/platform.h>
@@ -160,6 +163,8 @@ int main(int argc, char** argv) {
     const uint32_t skipped0 = video_output_get_skipped_frames(obs_get_video());
     if (!out->Start()) return 1;
     while (!waiter.started) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (const char* off = std::getenv("OMBRILO_BENCH_CANVAS_OFF"); off && std::string(off) == "1")
+        obs_set_output_source(0, nullptr);
     std::this_thread::sleep_for(std::chrono::milliseconds(static_cast<int>(seconds * 1000)));
     auto* holder = static_cast<IRecOutput*>(out);
     obs_output_t* raw = obs_get_output_by_name(holder->GetName().c_str());

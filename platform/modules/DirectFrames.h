@@ -87,53 +87,59 @@ inline bool IsCaptureId(const char* id) {
 }
 }  // namespace detail
 
-// The capture source the canvas shows as it is, or null when anything else
-// is drawn (a second picture, a filter, a transform, a crop that does not
-// fill the canvas) or the output is scaled. The caller releases the result.
-// Audio sources in the scene or on other channels do not count.
-inline obs_source_t* FindDirectSource(Crop& crop) {
+// The capture source a scene shows as it is at the canvas's size, or null
+// when anything else is drawn (a second picture, a filter, a transform, a
+// crop that does not fill the canvas) or the output is scaled. The caller
+// releases the result. Audio sources in the scene do not count.
+inline obs_source_t* DirectSourceOfScene(obs_source_t* sceneSource, Crop& crop) {
     obs_video_info ovi{};
     if (!obs_get_video_info(&ovi) || ovi.base_width != ovi.output_width || ovi.base_height != ovi.output_height)
         return nullptr;
-    obs_source_t* canvas = nullptr;
-    bool other = false;
-    for (uint32_t ch = 0; ch < MAX_CHANNELS; ++ch) {
+    obs_scene_t* scene = sceneSource ? obs_scene_from_source(sceneSource) : nullptr;
+    if (!scene || obs_source_filter_count(sceneSource) != 0) return nullptr;
+    detail::SceneScan scan;
+    obs_scene_enum_items(scene, detail::CountVideoItems, &scan);
+    obs_source_t* s = scan.videoItems == 1 ? obs_sceneitem_get_source(scan.item) : nullptr;
+    if (!s || !detail::IsCaptureId(obs_source_get_id(s)) || obs_source_filter_count(s) != 0 || !obs_source_enabled(s))
+        return nullptr;
+    obs_transform_info info{};
+    obs_sceneitem_get_info(scan.item, &info);
+    obs_sceneitem_crop c{};
+    obs_sceneitem_get_crop(scan.item, &c);
+    const bool plain = info.pos.x == 0.0f && info.pos.y == 0.0f && info.rot == 0.0f && info.scale.x == 1.0f &&
+                       info.scale.y == 1.0f && info.bounds_type == OBS_BOUNDS_NONE &&
+                       info.alignment == (OBS_ALIGN_LEFT | OBS_ALIGN_TOP) && c.left >= 0 && c.top >= 0 &&
+                       c.right >= 0 && c.bottom >= 0 && obs_sceneitem_get_blending_mode(scan.item) == OBS_BLEND_NORMAL;
+    const long long w = static_cast<long long>(obs_source_get_width(s)) - c.left - c.right;
+    const long long h = static_cast<long long>(obs_source_get_height(s)) - c.top - c.bottom;
+    if (!plain || w != ovi.base_width || h != ovi.base_height) return nullptr;
+    crop = Crop{c.left, c.top, c.right, c.bottom};
+    return obs_source_get_ref(s);
+}
+
+// Whether the output channels draw nothing but `sceneSource` (on channel 0,
+// or nowhere while nothing needs the canvas); audio-only channels aside.
+inline bool ChannelsShowOnly(obs_source_t* sceneSource) {
+    bool only = true;
+    for (uint32_t ch = 0; ch < MAX_CHANNELS && only; ++ch) {
         obs_source_t* s = obs_get_output_source(ch);
         if (!s) continue;
-        if (obs_source_get_output_flags(s) & OBS_SOURCE_VIDEO) {
-            if (ch == 0)
-                canvas = obs_source_get_ref(s);
-            else
-                other = true;
-        }
+        if (obs_source_get_output_flags(s) & OBS_SOURCE_VIDEO) only = ch == 0 && s == sceneSource;
         obs_source_release(s);
     }
-    obs_scene_t* scene = canvas ? obs_scene_from_source(canvas) : nullptr;
-    obs_source_t* found = nullptr;
-    if (!other && scene && obs_source_filter_count(canvas) == 0) {
-        detail::SceneScan scan;
-        obs_scene_enum_items(scene, detail::CountVideoItems, &scan);
-        obs_source_t* s = scan.videoItems == 1 ? obs_sceneitem_get_source(scan.item) : nullptr;
-        if (s && detail::IsCaptureId(obs_source_get_id(s)) && obs_source_filter_count(s) == 0 &&
-            obs_source_enabled(s)) {
-            obs_transform_info info{};
-            obs_sceneitem_get_info(scan.item, &info);
-            obs_sceneitem_crop c{};
-            obs_sceneitem_get_crop(scan.item, &c);
-            const bool plain = info.pos.x == 0.0f && info.pos.y == 0.0f && info.rot == 0.0f && info.scale.x == 1.0f &&
-                               info.scale.y == 1.0f && info.bounds_type == OBS_BOUNDS_NONE &&
-                               info.alignment == (OBS_ALIGN_LEFT | OBS_ALIGN_TOP) && c.left >= 0 && c.top >= 0 &&
-                               c.right >= 0 && c.bottom >= 0 &&
-                               obs_sceneitem_get_blending_mode(scan.item) == OBS_BLEND_NORMAL;
-            const long long w = static_cast<long long>(obs_source_get_width(s)) - c.left - c.right;
-            const long long h = static_cast<long long>(obs_source_get_height(s)) - c.top - c.bottom;
-            if (plain && w == ovi.base_width && h == ovi.base_height) {
-                found = obs_source_get_ref(s);
-                crop = Crop{c.left, c.top, c.right, c.bottom};
-            }
-        }
-    }
-    if (canvas) obs_source_release(canvas);
+    return only;
+}
+
+// The capture source the canvas (the scene on channel 0) shows as it is; see
+// DirectSourceOfScene. With `scene`, also that scene (a reference) when a
+// source is found.
+inline obs_source_t* FindDirectSource(Crop& crop, obs_source_t** scene = nullptr) {
+    obs_source_t* canvas = obs_get_output_source(0);
+    obs_source_t* found = canvas && ChannelsShowOnly(canvas) ? DirectSourceOfScene(canvas, crop) : nullptr;
+    if (found && scene)
+        *scene = canvas;
+    else if (canvas)
+        obs_source_release(canvas);
     return found;
 }
 

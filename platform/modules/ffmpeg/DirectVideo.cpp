@@ -36,13 +36,15 @@ video_format ObsFormat(AVPixelFormat f) { return f == AV_PIX_FMT_NV12 ? VIDEO_FO
 DirectVideo::~DirectVideo() {
     Stop();
     if (m_video) video_output_close(m_video);
+    av_frame_free(&m_last);
 }
 
-bool DirectVideo::Open(obs_source_t* source, const direct::Crop& crop) {
+bool DirectVideo::Open(obs_source_t* scene, obs_source_t* source, const direct::Crop& crop) {
     Stop();
-    if (!source) return false;
+    if (!source || !scene) return false;
     m_tap = direct::OpenFrameTap(source, crop);
     if (!m_tap) return false;
+    m_scene = obs_source_get_ref(scene);
     m_source = obs_source_get_ref(source);
     m_crop = crop;
     return true;
@@ -85,6 +87,10 @@ video_scale_info DirectVideo::Conversion() const {
 
 void DirectVideo::Start() {
     if (m_thread.joinable() || !m_tap || !m_video) return;
+    // The first grab sets up shared memory and the scaler's threads: done
+    // here, so that the recording's first slots are not late.
+    av_frame_free(&m_last);
+    Grab();
     m_stop = false;
     m_canvasArrived = false;
     ResetStats();
@@ -107,6 +113,8 @@ void DirectVideo::Stop() {
     m_tap = nullptr;
     if (m_source) obs_source_release(m_source);
     m_source = nullptr;
+    if (m_scene) obs_source_release(m_scene);
+    m_scene = nullptr;
 }
 
 void DirectVideo::ResetStats() { m_direct = m_canvas = m_missed = 0; }
@@ -115,7 +123,7 @@ DirectVideo::Stats DirectVideo::GetStats() const { return Stats{m_direct.load(),
 
 bool DirectVideo::StillQualifies() {
     direct::Crop crop;
-    obs_source_t* now = direct::FindDirectSource(crop);
+    obs_source_t* now = direct::ChannelsShowOnly(m_scene) ? direct::DirectSourceOfScene(m_scene, crop) : nullptr;
     const bool same = now == m_source && crop == m_crop;
     if (now) obs_source_release(now);
     return same;
@@ -123,6 +131,7 @@ bool DirectVideo::StillQualifies() {
 
 void DirectVideo::SwitchToCanvas() {
     const video_scale_info conv = Conversion();
+    m_switchTs = os_gettime_ns();
     obs_add_raw_video_callback(&conv, CanvasFrame, this);
     m_canvasHooked = true;
     blog(LOG_INFO, "ffmpeg_output: the scene changed; the recording goes on from the canvas");
@@ -130,6 +139,9 @@ void DirectVideo::SwitchToCanvas() {
 
 void DirectVideo::CanvasFrame(void* param, video_data* frame) {
     auto* self = static_cast<DirectVideo*>(param);
+    // The canvas's pipeline may still hold frames from before the switch,
+    // rendered for nobody; only fresh ones follow the tap's last frame.
+    if (frame->timestamp < self->m_switchTs) return;
     video_frame out = {};
     if (!video_output_lock_frame(self->m_video, &out, 1, frame->timestamp)) {
         ++self->m_missed;
@@ -148,40 +160,44 @@ void DirectVideo::CanvasFrame(void* param, video_data* frame) {
     self->m_canvasArrived = true;
 }
 
-bool DirectVideo::Fill(uint64_t ts) {
-    // A slot whose grab fails gets no frame: the encoder keeps the last one.
-    if (!m_tap->grab(m_tap->opaque)) return false;
+void DirectVideo::PutFrame(uint64_t ts, uint32_t count) {
     video_frame out = {};
-    if (!video_output_lock_frame(m_video, &out, 1, ts)) return false;
-    // The tap converts into the video's own frame memory.
-    AVFrame* f = av_frame_alloc();
-    bool ok = f != nullptr;
-    if (ok) {
-        f->format = m_format.pixelFormat;
-        f->width = m_format.width;
-        f->height = m_format.height;
-        f->colorspace = AvSpace(m_format.colorspace);
-        f->color_range = m_format.range == VIDEO_RANGE_FULL ? AVCOL_RANGE_JPEG : AVCOL_RANGE_MPEG;
-        const int planes = m_format.pixelFormat == AV_PIX_FMT_NV12 ? 2 : 3;
-        for (int p = 0; p < planes; ++p) {
-            f->data[p] = out.data[p];
-            f->linesize[p] = static_cast<int>(out.linesize[p]);
-        }
-        f->buf[0] = av_buffer_create(
-            out.data[0], 1, [](void*, uint8_t*) {}, nullptr, 0);
-        ok = f->buf[0] && m_tap->convert(m_tap->opaque, f);
-        av_frame_free(&f);
-    }
-    // Once locked, the frame goes out whatever happened; a conversion fails
-    // only when swscale cannot be set up at all.
+    // False when the encoder is behind and the video's cache is full; libobs
+    // then repeats its last frame for these slots itself.
+    if (!video_output_lock_frame(m_video, &out, static_cast<int>(count), ts)) return;
+    uint8_t* dst[4] = {out.data[0], out.data[1], out.data[2], nullptr};
+    int dstLines[4] = {static_cast<int>(out.linesize[0]), static_cast<int>(out.linesize[1]),
+                       static_cast<int>(out.linesize[2]), 0};
+    av_image_copy(dst, dstLines, const_cast<const uint8_t**>(m_last->data), m_last->linesize, m_format.pixelFormat,
+                  m_format.width, m_format.height);
     video_output_unlock_frame(m_video);
-    return ok;
+}
+
+bool DirectVideo::Grab() {
+    if (!m_last) {
+        m_last = av_frame_alloc();
+        if (!m_last) return false;
+        m_last->format = m_format.pixelFormat;
+        m_last->width = m_format.width;
+        m_last->height = m_format.height;
+        m_last->colorspace = AvSpace(m_format.colorspace);
+        m_last->color_range = m_format.range == VIDEO_RANGE_FULL ? AVCOL_RANGE_JPEG : AVCOL_RANGE_MPEG;
+        if (av_frame_get_buffer(m_last, 32) < 0) {
+            av_frame_free(&m_last);
+            return false;
+        }
+        m_haveLast = false;
+    }
+    if (!m_tap->grab(m_tap->opaque) || !m_tap->convert(m_tap->opaque, m_last)) return false;
+    m_haveLast = true;
+    return true;
 }
 
 void DirectVideo::Run() {
     os_set_thread_name("direct-video");
     const uint64_t interval = util_mul_div64(1000000000ULL, m_format.fpsDen, m_format.fpsNum);
     uint64_t next = os_gettime_ns();
+    uint64_t uncovered = next;  // the first slot no frame covers yet
     uint64_t lastCheck = next;
     for (;;) {
         {
@@ -196,19 +212,27 @@ void DirectVideo::Run() {
             lastCheck = next;
             if (!StillQualifies()) SwitchToCanvas();
         }
-        if (Fill(next))
-            ++m_direct;
-        else
-            ++m_missed;
-        // Late by a frame or more (a loaded machine): skip the lost slots
-        // rather than grab a burst stamped in the past.
-        next += interval;
+        // A grab is stamped with the slot nearest to when it happens: a thread
+        // that wakes late on a loaded machine must not show a later picture
+        // at an earlier time (the sound would lag it).
         const uint64_t now = os_gettime_ns();
-        if (now >= next + interval) {
-            const uint64_t lost = (now - next) / interval;
-            m_missed += static_cast<int>(lost);
-            next += lost * interval;
+        const uint64_t slot = now > next ? next + (now - next + interval / 2) / interval * interval : next;
+        // Slots that went by without a frame (a late or failed grab) show the
+        // last picture, as the canvas repeats a frame when it falls behind.
+        const uint64_t gap = slot > uncovered ? (slot - uncovered) / interval : 0;
+        if (gap > 0 && m_haveLast) {
+            m_missed += static_cast<int>(gap);
+            PutFrame(uncovered, static_cast<uint32_t>(gap));
+            uncovered += gap * interval;
         }
+        if (Grab()) {
+            // The very first picture also covers the slots before it.
+            const uint32_t count = static_cast<uint32_t>((slot - uncovered) / interval) + 1;
+            PutFrame(uncovered, count);
+            ++m_direct;
+            uncovered = slot + interval;
+        }
+        next = slot + interval;
     }
 }
 

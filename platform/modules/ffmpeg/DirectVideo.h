@@ -8,8 +8,10 @@
 // video as it would to the canvas, so libobs's pause and audio work as on
 // the canvas.
 //
-// When the scene stops qualifying during a recording (a picture added, the
-// source moved or resized) the video switches to the canvas: the canvas's
+// The scene is watched, not the output channel, which may be left empty
+// while nothing needs the canvas. When it stops qualifying during a
+// recording (a picture added, the source moved or resized, another picture
+// put on a channel) the video switches to the canvas: the canvas's
 // converted frames are copied into it from then on, and the tap grabs until
 // the first of them has arrived, so the recording has no gap. The switch
 // is one way for the rest of the recording.
@@ -26,6 +28,8 @@ extern "C" {
 #include <cstdint>
 #include <mutex>
 #include <thread>
+
+struct AVFrame;
 
 #include "platform/modules/DirectFrames.h"
 
@@ -44,7 +48,7 @@ public:
     struct Stats {
         int directFrames = 0;  // frames the tap filled
         int canvasFrames = 0;  // frames copied from the canvas after a switch
-        int missedFrames = 0;  // slots without a frame (grab failed or late)
+        int missedFrames = 0;  // slots that repeat the last picture (grab late or failed)
     };
 
     DirectVideo() = default;
@@ -52,9 +56,9 @@ public:
     DirectVideo(const DirectVideo&) = delete;
     DirectVideo& operator=(const DirectVideo&) = delete;
 
-    // Opens the tap on the source; false when the source offers none. Not
-    // while running.
-    bool Open(obs_source_t* source, const direct::Crop& crop);
+    // Opens the tap on the source the scene shows; false when the source
+    // offers none. Not while running.
+    bool Open(obs_source_t* scene, obs_source_t* source, const direct::Crop& crop);
     // Then the video for this format (again if it changed).
     bool OpenVideo(const Format& format);
     video_t* Video() const { return m_video; }
@@ -71,18 +75,25 @@ private:
     bool StillQualifies();
     void SwitchToCanvas();
     static void CanvasFrame(void* param, video_data* frame);
-    bool Fill(uint64_t ts);
+    // Grabs and converts into m_last.
+    bool Grab();
+    // Hands m_last to the video, shown `count` times from ts on.
+    void PutFrame(uint64_t ts, uint32_t count);
 
     video_t* m_video = nullptr;
     Format m_format;
-    obs_source_t* m_source = nullptr;  // own reference while a tap is open
+    obs_source_t* m_scene = nullptr;   // own reference while a tap is open
+    obs_source_t* m_source = nullptr;  // likewise
     direct::Crop m_crop;
     direct::FrameTap* m_tap = nullptr;
+    AVFrame* m_last = nullptr;  // the last picture, in the video's format
+    bool m_haveLast = false;
     std::thread m_thread;
     std::mutex m_lock;
     std::condition_variable m_wake;
     bool m_stop = false;
     bool m_canvasHooked = false;
+    uint64_t m_switchTs = 0;  // set before the canvas callback is added
     std::atomic<bool> m_canvasArrived{false};
     std::atomic<int> m_direct{0}, m_canvas{0}, m_missed{0};
 };

@@ -90,10 +90,12 @@ bool FfmpegOutput::OpenDirect(obs_source_t* wanted) {
     if (!wanted) return false;
     // The scene may have changed since the engine looked.
     direct::Crop crop;
-    obs_source_t* shown = direct::FindDirectSource(crop);
-    const bool ok = shown == wanted && m_direct.Open(wanted, crop);
+    obs_source_t* scene = nullptr;
+    obs_source_t* shown = direct::FindDirectSource(crop, &scene);
+    const bool ok = shown == wanted && m_direct.Open(scene, wanted, crop);
     blog(LOG_INFO, "ffmpeg_output: %s road for \"%s\"", ok ? "direct" : "canvas", obs_source_get_name(wanted));
     if (shown) obs_source_release(shown);
+    if (scene) obs_source_release(scene);
     return ok;
 }
 
