@@ -159,6 +159,8 @@ void SDlgOptionCrop::OnInitDialog() {
         m_lockButton->SetCheck(FALSE);
         m_lockButton->SetAttribute(L"class", L"ocd_cls_btn_uniform_scale_unlock");
     }
+    // An overlay, not a prompt: the magnifier shows above it.
+    SetWindowLayer(kLayerBoard);
     if (QWidget* w = GetHostWidget()) {
         // Over every monitor and any panel: outside the window manager, which
         // would keep it inside one screen's work area.

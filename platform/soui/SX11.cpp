@@ -368,6 +368,9 @@ void ActivateForInput(QWidget* top) {
         if (!ShownOnScreen(dpy, id)) return;
         if (FocusInside(dpy, id)) {
             if (QApplication::activeWindow() != w) w->activateWindow();
+            // A window manager raises the window it gives the focus to, maybe
+            // over a hint of ours or an always-on-top window: order them again.
+            if (auto* app = SApplication::getSingletonPtr()) app->ScheduleRestack();
             timer->deleteLater();
             return;
         }
