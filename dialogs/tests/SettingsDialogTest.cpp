@@ -3,8 +3,10 @@
 #include <QApplication>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -23,8 +25,10 @@
 #include "uikit/SComboBoxEx.h"
 #include "uikit/SCtrlHotkeyEx.h"
 #include "uikit/SDlgBaseWnd.h"
+#include "uikit/SMgrTooltip.h"
 #include "uikit/SSliderBarEx.h"
 #include "uikit/STabCtrlEx.h"
+#include "uikit/STooltipCmn.h"
 #include "dialogs/tests/ModalRun.h"
 #include "dialogs/tests/ScreenShot.h"
 #include "uikit/tests/BasesTestUtil.h"
@@ -275,3 +279,55 @@ TEST_F(SettingsDialogTest, AutorunEntryFollowsTheBoxAndOtherOptionsAreStored) {
 }
 
 }  // namespace
+
+namespace {
+
+// Real pointer motion through the X server, as a user's hand gives it; the
+// program sees each move before the next (Qt folds queued moves into one).
+void PointerTo(int x, int y) {
+    ASSERT_EQ(std::system(("xdotool mousemove --sync " + std::to_string(x) + " " + std::to_string(y)).c_str()), 0);
+    ombrilo::uikit::test::Pump(150);
+}
+
+bool Viewable(QWidget* w) {
+    QWindow* h = w ? w->window()->windowHandle() : nullptr;
+    Display* dpy = XOpenDisplay(nullptr);
+    if (!h || !dpy) return false;
+    XWindowAttributes a{};
+    bool ok = XGetWindowAttributes(dpy, Window(h->winId()), &a) && a.map_state == IsViewable;
+    XCloseDisplay(dpy);
+    return ok;
+}
+
+}  // namespace
+
+// The "?" after the multi-GPU option is a text, which lets mouse messages
+// through, but it tracks the mouse: resting the pointer on it shows its tip
+// on the screen, and moving away hides it.
+TEST_F(SettingsDialogTest, QuestionMarkShowsItsTipOnHover) {
+    Run([&](SDlgOptionApp& dlg) {
+        SWindow* mark = dlg.FindChildByName(L"wnd_question_monitor_compatable_ovs");
+        ASSERT_TRUE(mark);
+        ASSERT_TRUE(WaitFor([&] { return mark->IsVisible(TRUE) != FALSE; }));
+        auto* mgr = dynamic_cast<SMgrTooltip*>(dlg.GetToolTip());
+        ASSERT_TRUE(mgr);
+        auto* tip = dynamic_cast<STooltipCmn*>(mgr->GetCommonTip());
+        ASSERT_TRUE(tip);
+        CRect rc = mark->GetWindowRect();
+        QPoint at = mark->mapToGlobal(QPoint(rc.Width() / 2, rc.Height() / 2));
+        CRect dlgRc = dlg.GetWindowRect();
+        PointerTo(dlgRc.right + 200, dlgRc.bottom + 100);
+        ombrilo::uikit::test::Pump(100);
+        PointerTo(at.x() - 2, at.y());
+        PointerTo(at.x(), at.y());
+        EXPECT_TRUE(WaitFor(
+            [&] { return tip->IsWindowVisible() && Viewable(tip->GetHostWidget()) && !tip->GetTipText().empty(); },
+            5000));
+        EXPECT_EQ(tip->GetTipText(), L"Tick this option can solve the problem of not being able to find the display.");
+        ombrilo::dialogs::test::Shot("settings_question_tip");
+        // Away from the mark, onto the dialog's plain background.
+        PointerTo(at.x(), at.y() - 40);
+        PointerTo(at.x() + 1, at.y() - 41);
+        EXPECT_TRUE(WaitFor([&] { return !tip->IsWindowVisible(); }, 3000));
+    });
+}

@@ -334,6 +334,14 @@ HRESULT SWindow::SetAttribute(const SStringW& name, const SStringW& value, BOOL 
     } else if (name == L"msgTransparent") {
         m_msgTransparent = ParseBool(value);
         setAttribute(Qt::WA_TransparentForMouseEvents, m_msgTransparent);
+    } else if (name == L"mouseTrack") {
+        // An element that tracks the mouse takes the pointer (hover, cursor,
+        // tip) even where its class lets mouse messages through, as a text's
+        // does: a help mark made of a text shows its tip.
+        if (ParseBool(value)) {
+            m_msgTransparent = false;
+            setAttribute(Qt::WA_TransparentForMouseEvents, false);
+        }
     } else if (name == L"alpha") {
         m_style.alpha = std::clamp(ParseInt(value, 255), 0, 255);
     } else if (name == L"trCtx") {
