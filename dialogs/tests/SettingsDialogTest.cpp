@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 
 #include "common/DataFolder.h"
 #include "common/StrConv.h"
@@ -329,5 +330,59 @@ TEST_F(SettingsDialogTest, QuestionMarkShowsItsTipOnHover) {
         PointerTo(at.x(), at.y() - 40);
         PointerTo(at.x() + 1, at.y() - 41);
         EXPECT_TRUE(WaitFor([&] { return !tip->IsWindowVisible(); }, 3000));
+    });
+}
+
+namespace {
+
+// The named element that has the keyboard focus (the focus widget or the
+// nearest named element around it).
+std::wstring FocusedName() {
+    for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
+        if (auto* s = dynamic_cast<SWindow*>(w); s && !s->GetName().empty()) return s->GetName().c_str();
+    return L"";
+}
+
+void Keys(const std::string& keys) {
+    ASSERT_EQ(std::system(("xdotool key --delay 60 " + keys).c_str()), 0);
+    ombrilo::uikit::test::Pump(200);
+}
+
+}  // namespace
+
+// Tab and the arrow keys, typed through the X server, move the keyboard
+// from control to control of the settings page, and Space works the one
+// that has it, as a click does.
+TEST_F(SettingsDialogTest, TabAndArrowKeysMoveBetweenControls) {
+    setting->compat_enableHardcore = 0;
+    Run([&](SDlgOptionApp& dlg) {
+        ASSERT_TRUE(WaitFor([&] { return dlg.GetHostWidget()->isActiveWindow(); }, 5000));
+        std::vector<std::wstring> seen;
+        for (int i = 0; i < 12; ++i) {
+            Keys("Tab");
+            seen.push_back(FocusedName());
+        }
+        std::set<std::wstring> distinct(seen.begin(), seen.end());
+        distinct.erase(L"");
+        EXPECT_GE(distinct.size(), 6u);
+        // The page's check box is on the way; Space ticks it.
+        SWindow* check = dlg.FindChildByName(L"check_openHardcore");
+        ASSERT_TRUE(check);
+        for (int i = 0; i < 40 && FocusedName() != L"check_openHardcore"; ++i) Keys("Tab");
+        ASSERT_EQ(FocusedName(), L"check_openHardcore");
+        Keys("space");
+        EXPECT_TRUE(check->IsChecked());
+        EXPECT_EQ(setting->compat_enableHardcore, 1);
+        // Shift+Tab goes back the way Tab came; the arrows go as Tab does.
+        Keys("Tab");
+        const std::wstring after = FocusedName();
+        EXPECT_NE(after, L"check_openHardcore");
+        Keys("shift+Tab");
+        EXPECT_EQ(FocusedName(), L"check_openHardcore");
+        Keys("Down");
+        EXPECT_EQ(FocusedName(), after);
+        Keys("Up");
+        EXPECT_EQ(FocusedName(), L"check_openHardcore");
+        ombrilo::dialogs::test::Shot("settings_keyboard_focus");
     });
 }

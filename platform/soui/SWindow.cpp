@@ -6,7 +6,9 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QFocusEvent>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -548,6 +550,38 @@ void SWindow::paintEvent(QPaintEvent*) {
     QPainter p(this);
     if (m_style.alpha < 255) p.setOpacity(m_style.alpha / 255.0);
     OnPaint(p);
+    if (IsKeyboardControl() && hasFocus()) {
+        p.setOpacity(1.0);
+        p.setPen(QPen(QColor(0xff, 0x7a, 0x1a), 1, Qt::DotLine));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+}
+
+void SWindow::keyPressEvent(QKeyEvent* e) {
+    if (!IsKeyboardControl() || (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+        return QWidget::keyPressEvent(e);
+    switch (e->key()) {
+        case Qt::Key_Space:
+            if (isEnabled()) OnClick();
+            e->accept();
+            return;
+        case Qt::Key_Up:
+        case Qt::Key_Left: focusNextPrevChild(false), e->accept(); return;
+        case Qt::Key_Down:
+        case Qt::Key_Right: focusNextPrevChild(true), e->accept(); return;
+        default: return QWidget::keyPressEvent(e);
+    }
+}
+
+void SWindow::focusInEvent(QFocusEvent* e) {
+    if (IsKeyboardControl()) update();
+    QWidget::focusInEvent(e);
+}
+
+void SWindow::focusOutEvent(QFocusEvent* e) {
+    if (IsKeyboardControl()) update();
+    QWidget::focusOutEvent(e);
 }
 
 void SWindow::OnPaint(QPainter& p) {
