@@ -3,11 +3,14 @@
 #include <QApplication>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 
 #include "common/DataFolder.h"
 #include "common/StrConv.h"
@@ -23,8 +26,10 @@
 #include "uikit/SComboBoxEx.h"
 #include "uikit/SCtrlHotkeyEx.h"
 #include "uikit/SDlgBaseWnd.h"
+#include "uikit/SMgrTooltip.h"
 #include "uikit/SSliderBarEx.h"
 #include "uikit/STabCtrlEx.h"
+#include "uikit/STooltipCmn.h"
 #include "dialogs/tests/ModalRun.h"
 #include "dialogs/tests/ScreenShot.h"
 #include "uikit/tests/BasesTestUtil.h"
@@ -275,3 +280,109 @@ TEST_F(SettingsDialogTest, AutorunEntryFollowsTheBoxAndOtherOptionsAreStored) {
 }
 
 }  // namespace
+
+namespace {
+
+// Real pointer motion through the X server, as a user's hand gives it; the
+// program sees each move before the next (Qt folds queued moves into one).
+void PointerTo(int x, int y) {
+    ASSERT_EQ(std::system(("xdotool mousemove --sync " + std::to_string(x) + " " + std::to_string(y)).c_str()), 0);
+    ombrilo::uikit::test::Pump(150);
+}
+
+bool Viewable(QWidget* w) {
+    QWindow* h = w ? w->window()->windowHandle() : nullptr;
+    Display* dpy = XOpenDisplay(nullptr);
+    if (!h || !dpy) return false;
+    XWindowAttributes a{};
+    bool ok = XGetWindowAttributes(dpy, Window(h->winId()), &a) && a.map_state == IsViewable;
+    XCloseDisplay(dpy);
+    return ok;
+}
+
+}  // namespace
+
+// The "?" after the multi-GPU option is a text, which lets mouse messages
+// through, but it tracks the mouse: resting the pointer on it shows its tip
+// on the screen, and moving away hides it.
+TEST_F(SettingsDialogTest, QuestionMarkShowsItsTipOnHover) {
+    Run([&](SDlgOptionApp& dlg) {
+        SWindow* mark = dlg.FindChildByName(L"wnd_question_monitor_compatable_ovs");
+        ASSERT_TRUE(mark);
+        ASSERT_TRUE(WaitFor([&] { return mark->IsVisible(TRUE) != FALSE; }));
+        auto* mgr = dynamic_cast<SMgrTooltip*>(dlg.GetToolTip());
+        ASSERT_TRUE(mgr);
+        auto* tip = dynamic_cast<STooltipCmn*>(mgr->GetCommonTip());
+        ASSERT_TRUE(tip);
+        CRect rc = mark->GetWindowRect();
+        QPoint at = mark->mapToGlobal(QPoint(rc.Width() / 2, rc.Height() / 2));
+        CRect dlgRc = dlg.GetWindowRect();
+        PointerTo(dlgRc.right + 200, dlgRc.bottom + 100);
+        ombrilo::uikit::test::Pump(100);
+        PointerTo(at.x() - 2, at.y());
+        PointerTo(at.x(), at.y());
+        EXPECT_TRUE(WaitFor(
+            [&] { return tip->IsWindowVisible() && Viewable(tip->GetHostWidget()) && !tip->GetTipText().empty(); },
+            5000));
+        EXPECT_EQ(tip->GetTipText(), L"Tick this option can solve the problem of not being able to find the display.");
+        ombrilo::dialogs::test::Shot("settings_question_tip");
+        // Away from the mark, onto the dialog's plain background.
+        PointerTo(at.x(), at.y() - 40);
+        PointerTo(at.x() + 1, at.y() - 41);
+        EXPECT_TRUE(WaitFor([&] { return !tip->IsWindowVisible(); }, 3000));
+    });
+}
+
+namespace {
+
+// The named element that has the keyboard focus (the focus widget or the
+// nearest named element around it).
+std::wstring FocusedName() {
+    for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
+        if (auto* s = dynamic_cast<SWindow*>(w); s && !s->GetName().empty()) return s->GetName().c_str();
+    return L"";
+}
+
+void Keys(const std::string& keys) {
+    ASSERT_EQ(std::system(("xdotool key --delay 60 " + keys).c_str()), 0);
+    ombrilo::uikit::test::Pump(200);
+}
+
+}  // namespace
+
+// Tab and the arrow keys, typed through the X server, move the keyboard
+// from control to control of the settings page, and Space works the one
+// that has it, as a click does.
+TEST_F(SettingsDialogTest, TabAndArrowKeysMoveBetweenControls) {
+    setting->compat_enableHardcore = 0;
+    Run([&](SDlgOptionApp& dlg) {
+        ASSERT_TRUE(WaitFor([&] { return dlg.GetHostWidget()->isActiveWindow(); }, 5000));
+        std::vector<std::wstring> seen;
+        for (int i = 0; i < 12; ++i) {
+            Keys("Tab");
+            seen.push_back(FocusedName());
+        }
+        std::set<std::wstring> distinct(seen.begin(), seen.end());
+        distinct.erase(L"");
+        EXPECT_GE(distinct.size(), 6u);
+        // The page's check box is on the way; Space ticks it.
+        SWindow* check = dlg.FindChildByName(L"check_openHardcore");
+        ASSERT_TRUE(check);
+        for (int i = 0; i < 40 && FocusedName() != L"check_openHardcore"; ++i) Keys("Tab");
+        ASSERT_EQ(FocusedName(), L"check_openHardcore");
+        Keys("space");
+        EXPECT_TRUE(check->IsChecked());
+        EXPECT_EQ(setting->compat_enableHardcore, 1);
+        // Shift+Tab goes back the way Tab came; the arrows go as Tab does.
+        Keys("Tab");
+        const std::wstring after = FocusedName();
+        EXPECT_NE(after, L"check_openHardcore");
+        Keys("shift+Tab");
+        EXPECT_EQ(FocusedName(), L"check_openHardcore");
+        Keys("Down");
+        EXPECT_EQ(FocusedName(), after);
+        Keys("Up");
+        EXPECT_EQ(FocusedName(), L"check_openHardcore");
+        ombrilo::dialogs::test::Shot("settings_keyboard_focus");
+    });
+}

@@ -68,6 +68,7 @@ private:
 SComboBox::SComboBox() {
     m_style.cursor = L"hand";
     ApplyCursor();
+    setFocusPolicy(Qt::TabFocus);
     if (auto* app = SApplication::getSingletonPtr()) m_btnSkin = app->GetSkin(L"_skin.sys.dropbtn");
 }
 

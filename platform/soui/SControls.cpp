@@ -71,7 +71,8 @@ void SLink::DrawText(QPainter& p, const QRect& rc) {
 
 SButton::SButton() {
     m_style.align = 1;
-    setFocusPolicy(Qt::NoFocus);
+    // Reached with Tab; a click leaves the keyboard where it was.
+    setFocusPolicy(Qt::TabFocus);
 }
 
 HRESULT SButton::SetAttribute(const SStringW& name, const SStringW& value, BOOL bLoading) {
@@ -160,6 +161,7 @@ CSize SIconWnd::MeasureContent(int, int) { return CSize(m_icon.width(), m_icon.h
 SCheckBox::SCheckBox() {
     m_style.cursor = L"hand";
     ApplyCursor();
+    setFocusPolicy(Qt::TabFocus);
 }
 
 QRect SCheckBox::BoxRect() const {

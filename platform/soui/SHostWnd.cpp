@@ -286,6 +286,13 @@ void SHostWnd::RefitToContent() {
 BOOL SHostWnd::ShowWindow(int cmd) {
     if (!m_widget) return FALSE;
     bool was = m_widget->isVisible();
+    // A window made at size 0 is marked outside the window system's range,
+    // and the mark outlives a change of its flags (which makes its native
+    // window again): shown later at a proper size, Qt would call it visible
+    // and never map it. A tip made empty and sized when shown is one.
+    if (cmd != SW_HIDE && m_widget->isWindow() && m_widget->testAttribute(Qt::WA_OutsideWSRange) &&
+        !m_widget->size().isEmpty())
+        m_widget->setAttribute(Qt::WA_OutsideWSRange, false);
     switch (cmd) {
         case SW_HIDE: m_widget->hide(); break;
         case SW_SHOWNOACTIVATE:

@@ -6,7 +6,9 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QFocusEvent>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -336,6 +338,14 @@ HRESULT SWindow::SetAttribute(const SStringW& name, const SStringW& value, BOOL 
     } else if (name == L"msgTransparent") {
         m_msgTransparent = ParseBool(value);
         setAttribute(Qt::WA_TransparentForMouseEvents, m_msgTransparent);
+    } else if (name == L"mouseTrack") {
+        // An element that tracks the mouse takes the pointer (hover, cursor,
+        // tip) even where its class lets mouse messages through, as a text's
+        // does: a help mark made of a text shows its tip.
+        if (ParseBool(value)) {
+            m_msgTransparent = false;
+            setAttribute(Qt::WA_TransparentForMouseEvents, false);
+        }
     } else if (name == L"alpha") {
         m_style.alpha = std::clamp(ParseInt(value, 255), 0, 255);
     } else if (name == L"trCtx") {
@@ -542,6 +552,38 @@ void SWindow::paintEvent(QPaintEvent*) {
     QPainter p(this);
     if (m_style.alpha < 255) p.setOpacity(m_style.alpha / 255.0);
     OnPaint(p);
+    if (IsKeyboardControl() && hasFocus()) {
+        p.setOpacity(1.0);
+        p.setPen(QPen(QColor(0xff, 0x7a, 0x1a), 1, Qt::DotLine));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+}
+
+void SWindow::keyPressEvent(QKeyEvent* e) {
+    if (!IsKeyboardControl() || (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+        return QWidget::keyPressEvent(e);
+    switch (e->key()) {
+        case Qt::Key_Space:
+            if (isEnabled()) OnClick();
+            e->accept();
+            return;
+        case Qt::Key_Up:
+        case Qt::Key_Left: focusNextPrevChild(false), e->accept(); return;
+        case Qt::Key_Down:
+        case Qt::Key_Right: focusNextPrevChild(true), e->accept(); return;
+        default: return QWidget::keyPressEvent(e);
+    }
+}
+
+void SWindow::focusInEvent(QFocusEvent* e) {
+    if (IsKeyboardControl()) update();
+    QWidget::focusInEvent(e);
+}
+
+void SWindow::focusOutEvent(QFocusEvent* e) {
+    if (IsKeyboardControl()) update();
+    QWidget::focusOutEvent(e);
 }
 
 void SWindow::OnPaint(QPainter& p) {

@@ -213,6 +213,13 @@ protected:
     void timerEvent(QTimerEvent*) override;
     void changeEvent(QEvent*) override;
     bool event(QEvent*) override;
+    // Controls reached with Tab only (buttons, check boxes, drop-down lists):
+    // Space works them as a click does, the arrow keys move on as Tab does,
+    // and a dotted frame shows which one has the keyboard.
+    void keyPressEvent(QKeyEvent*) override;
+    void focusInEvent(QFocusEvent*) override;
+    void focusOutEvent(QFocusEvent*) override;
+    bool IsKeyboardControl() const { return focusPolicy() == Qt::TabFocus; }
 
     SStringW m_name;
     int m_id = 0;
