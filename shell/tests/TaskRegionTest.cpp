@@ -14,6 +14,7 @@
 #include "common/CappedSemaphore.h"
 #include "common/StrConv.h"
 #include "dialogs/SDlgOptionCrop.h"
+#include "modes/tests/ModesTestEngine.h"
 #include "platform/soui/HostWidget.h"
 #include "platform/soui/SComboBox.h"
 #include "platform/soui/SEdit.h"
@@ -34,8 +35,8 @@ using ombrilo::uikit::test::WaitFor;
 
 namespace {
 
-// The engine, whose monitors the overlay shows, is the one RegionFrameTest.cpp
-// starts for this program.
+// The engine, whose monitors the overlay shows.
+const auto* const kEngine = ::testing::AddGlobalTestEnvironment(new ModesEngineEnv);
 constexpr int kWaitMs = 20000;
 
 std::wstring Text(SWindow* w) { return w ? std::wstring(w->GetWindowText().c_str()) : L"<none>"; }
