@@ -11,7 +11,10 @@ JOBS=${JOBS:-$(nproc)}
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 
 bash tools/install-deps
-if [ ! -f "$BUILD/build.ninja" ]; then
+if [ "${1:-}" = test ]; then
+  # The tested build treats every compiler warning as an error.
+  cmake -S . -B "$BUILD" -G Ninja -DOMBRILO_WERROR=ON ${CMAKE_FLAGS:-}
+elif [ ! -f "$BUILD/build.ninja" ]; then
   cmake -S . -B "$BUILD" -G Ninja ${CMAKE_FLAGS:-}
 fi
 # Running needs the program, its helpers and modules; testing needs everything.

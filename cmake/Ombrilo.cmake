@@ -41,7 +41,6 @@ function(ombrilo_library)
   add_library(${A_NAME} STATIC ${A_SOURCES})
   target_include_directories(${A_NAME} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${A_NAME} PUBLIC ${A_DEPS} Threads::Threads)
-  target_compile_options(${A_NAME} PRIVATE -Wall -Wextra -Wno-unused-parameter)
 endfunction()
 
 # ombrilo_test(NAME <name> [SESSION] [TIMEOUT s] SOURCES ... [DEPS ...])
@@ -86,7 +85,6 @@ function(ombrilo_capture_module)
     LIBRARY_OUTPUT_DIRECTORY ${OMBRILO_MODULE_DIR})
   target_include_directories(${A_NAME} PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(${A_NAME} PRIVATE OBS::libobs ${A_DEPS} Threads::Threads)
-  target_compile_options(${A_NAME} PRIVATE -Wall -Wextra -Wno-unused-parameter)
 endfunction()
 
 # Adds every direct sub-folder of the calling folder that has a CMakeLists.txt.

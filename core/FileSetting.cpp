@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <variant>
+#include <vector>
 
 #include "common/AppParams.h"
 #include "common/DataFolder.h"
@@ -202,73 +204,127 @@ CHotkeyInfo* CFileSetting::GetHotkey(int32_t id) {
     return it == hotkeys.end() ? nullptr : it->second.get();
 }
 
+namespace {
+
+// How a key is stored. A switch is read leniently ("true", "1", "yes") and
+// written as 0 or 1.
+struct Switch {
+    int32_t* field;
+};
+// "ui_audio": bit 0 the system sound, bit 1 the microphone.
+struct AudioSwitches {
+    CSourceSetting* source;
+};
+struct Format {
+    CFormatInfo* field;
+};
+struct Quality {
+    CQualityInfo* field;
+};
+// "<id>_key" (the key code above the modifiers) and "<id>_describe" per hot key.
+using Hotkeys = std::map<int32_t, std::unique_ptr<CHotkeyInfo>>;
+using Field = std::variant<int32_t*, int64_t*, uint32_t*, float*, double*, std::wstring*, Switch, AudioSwitches, Format,
+                           Quality, Hotkeys*>;
+template <class... F>
+struct Overloaded : F... {
+    using F::operator()...;
+};
+template <class... F>
+Overloaded(F...) -> Overloaded<F...>;
+
+}  // namespace
+
+struct CFileSetting::Key {
+    const wchar_t* section;
+    const wchar_t* name;  // unused for the hot keys, which name their own keys
+    Field field;
+};
+
+// Every stored key once, in the order the file is written.
+std::vector<CFileSetting::Key> CFileSetting::Keys() {
+    return {
+        {L"main", L"ui_audio", AudioSwitches{&source}},
+        {L"main", L"ui_mode", &ui_mode},
+        {L"param", L"out_dir", &out_dir},
+        {L"param", L"image_format", Format{&image_format}},
+        {L"param", L"video_format", Format{&video_format}},
+        {L"param", L"audio_format", Format{&audio_format}},
+        {L"param", L"video_quality", Quality{&video_quality}},
+        {L"param", L"audio_quality", &audio_quality},
+        {L"param", L"video_resolution", &video_resolution},
+        {L"param", L"audio_samplerate", &audio_samplerate},
+        {L"param", L"audio_dev_microphone", &source.microphone.device},
+        {L"param", L"audio_dev_system", &source.system.device},
+        {L"param", L"click_sound_enable", Switch{&source.click_sound_enable}},
+        {L"param", L"click_sound_volume", &source.click_sound_volume},
+        {L"param", L"video_fps", &video_fps},
+        {L"param", L"video_effect_open", Switch{&source.video_effect_open}},
+        {L"param", L"video_effect_lcolor", &source.video_effect_lcolor},
+        {L"param", L"video_effect_rcolor", &source.video_effect_rcolor},
+        {L"param", L"wtmark_enable", Switch{&wtmark_enable}},
+        {L"param", L"subsection_duration", &subsection_duration},
+        {L"param", L"subsection_open", Switch{&subsection_open}},
+        {L"param", L"subsection_type", &subsection_type},
+        {L"param", L"subsection_size", &subsection_size},
+        {L"param", L"subsection_open_type", &subsection_open_type},
+        {L"param", L"video_monitor_cursor", Switch{&source.video_monitor_cursor}},
+        {L"param", L"auto_stop_enable", Switch{&auto_stop_enable}},
+        {L"param", L"auto_stop_enable_type", &auto_stop_enable_type},
+        {L"param", L"auto_stop_type", &auto_stop_type},
+        {L"param", L"auto_stop_time", &auto_stop_time},
+        {L"param", L"auto_stop_size", &auto_stop_size},
+        {L"param", L"auto_stop_ended_action", &auto_stop_ended_action},
+        {L"hotkey", L"", &hotkeys},
+        {L"window", L"window_close_tip", Switch{&window_close_tip}},
+        {L"window", L"window_close_type", &window_close_type},
+        {L"window", L"window_showTool", Switch{&window_showTool}},
+        {L"window", L"window_showFlow", Switch{&window_showFlow}},
+        {L"window", L"window_enable_countdown", Switch{&window_enable_countdown}},
+        {L"window", L"window_autoStart", Switch{&window_autoStart}},
+        {L"window", L"window_tip_size_change_time", &window_tip_size_change_time},
+        {L"window", L"window_tip_size_change_enable", Switch{&window_tip_size_change_enable}},
+        {L"window", L"window_camera_sel_last", &window_camera_sel_last},
+        {L"compat", L"compat_gpuIndex", &compat_gpuIndex},
+        {L"compat", L"compat_enableHardcore", Switch{&compat_enableHardcore}},
+        {L"compat", L"compat_monitorCompatabe", Switch{&source.compat_monitorCompatabe}},
+    };
+}
+
 void CFileSetting::Load() {
     // The file is read once into memory; every key below reads from there.
     BeginUpdate();
-    auto readSwitch = [this](const wchar_t* key, int32_t& field) { field = ReadBool(key, field > 0) ? 1 : 0; };
-
-    SetSection(L"main");
-    ui_mode = ReadInt(L"ui_mode", ui_mode);
-    int32_t audio = ReadInt(L"ui_audio", 3);
-    source.system.enable = audio & 1;
-    source.microphone.enable = audio >> 1;
-
-    SetSection(L"param");
-    out_dir = ReadString(L"out_dir", out_dir);
-    readSwitch(L"video_effect_open", source.video_effect_open);
-    source.video_effect_lcolor = ReadDword(L"video_effect_lcolor", source.video_effect_lcolor);
-    source.video_effect_rcolor = ReadDword(L"video_effect_rcolor", source.video_effect_rcolor);
-    readSwitch(L"wtmark_enable", wtmark_enable);
-    source.microphone.device = ReadString(L"audio_dev_microphone", source.microphone.device);
-    source.system.device = ReadString(L"audio_dev_system", source.system.device);
-    readSwitch(L"click_sound_enable", source.click_sound_enable);
-    source.click_sound_volume = ReadFloat(L"click_sound_volume", source.click_sound_volume);
-    video_fps = ReadInt(L"video_fps", video_fps);
-    subsection_duration = ReadInt64(L"subsection_duration", subsection_duration);
-    if (subsection_duration > kMaxSubsectionDuration) subsection_duration = kMaxSubsectionDuration;
-    readSwitch(L"subsection_open", subsection_open);
-    subsection_open_type = ReadInt(L"subsection_open_type", subsection_open_type);
-    subsection_type = ReadInt(L"subsection_type", subsection_type);
-    subsection_size = ReadInt64(L"subsection_size", subsection_size);
-    readSwitch(L"auto_stop_enable", auto_stop_enable);
-    auto_stop_enable_type = ReadInt(L"auto_stop_enable_type", auto_stop_enable_type);
-    auto_stop_type = ReadInt(L"auto_stop_type", auto_stop_type);
-    auto_stop_time = ReadInt64(L"auto_stop_time", auto_stop_time);
-    auto_stop_size = ReadInt64(L"auto_stop_size", auto_stop_size);
-    auto_stop_ended_action = ReadInt(L"auto_stop_ended_action", auto_stop_ended_action);
-    audio_quality = ReadDouble(L"audio_quality", audio_quality);
-    audio_samplerate = ReadInt(L"audio_samplerate", audio_samplerate);
-    video_resolution = ReadInt(L"video_resolution", video_resolution);
-    readSwitch(L"video_monitor_cursor", source.video_monitor_cursor);
-    image_format = GetFormatInfo(ReadString(L"image_format", image_format.name));
-    video_format = GetFormatInfo(ReadString(L"video_format", video_format.name));
-    audio_format = GetFormatInfo(ReadString(L"audio_format", audio_format.name));
-    video_quality = CAppParams::Instance()->FindQuality(ReadString(L"video_quality", video_quality.key));
-
-    SetSection(L"hotkey");
-    for (auto& [id, info] : hotkeys) {
-        uint32_t packed = (static_cast<uint32_t>(info->vk) << 16) | info->modifiers;
-        packed = ReadDword(std::to_wstring(id) + L"_key", packed);
-        info->modifiers = static_cast<uint16_t>(packed & 0xFFFF);
-        info->vk = static_cast<uint16_t>(packed >> 16);
-        info->describe = ReadString(std::to_wstring(id) + L"_describe", info->describe);
+    for (const Key& k : Keys()) {
+        SetSection(k.section);
+        const std::wstring name = k.name;
+        std::visit(
+            Overloaded{
+                [&](int32_t* f) { *f = ReadInt(name, *f); },
+                [&](int64_t* f) { *f = ReadInt64(name, *f); },
+                [&](uint32_t* f) { *f = ReadDword(name, *f); },
+                [&](float* f) { *f = ReadFloat(name, *f); },
+                [&](double* f) { *f = ReadDouble(name, *f); },
+                [&](std::wstring* f) { *f = ReadString(name, *f); },
+                [&](Switch f) { *f.field = ReadBool(name, *f.field > 0) ? 1 : 0; },
+                [&](AudioSwitches f) {
+                    const int32_t audio = ReadInt(name, 3);
+                    f.source->system.enable = audio & 1;
+                    f.source->microphone.enable = audio >> 1;
+                },
+                [&](Format f) { *f.field = GetFormatInfo(ReadString(name, f.field->name)); },
+                [&](Quality f) { *f.field = CAppParams::Instance()->FindQuality(ReadString(name, f.field->key)); },
+                [&](Hotkeys* f) {
+                    for (auto& [id, info] : *f) {
+                        uint32_t packed = (static_cast<uint32_t>(info->vk) << 16) | info->modifiers;
+                        packed = ReadDword(std::to_wstring(id) + L"_key", packed);
+                        info->modifiers = static_cast<uint16_t>(packed & 0xFFFF);
+                        info->vk = static_cast<uint16_t>(packed >> 16);
+                        info->describe = ReadString(std::to_wstring(id) + L"_describe", info->describe);
+                    }
+                },
+            },
+            k.field);
     }
-
-    SetSection(L"window");
-    readSwitch(L"window_close_tip", window_close_tip);
-    window_close_type = ReadInt(L"window_close_type", window_close_type);
-    readSwitch(L"window_showTool", window_showTool);
-    readSwitch(L"window_showFlow", window_showFlow);
-    readSwitch(L"window_enable_countdown", window_enable_countdown);
-    readSwitch(L"window_autoStart", window_autoStart);
-    window_tip_size_change_time = ReadInt(L"window_tip_size_change_time", window_tip_size_change_time);
-    readSwitch(L"window_tip_size_change_enable", window_tip_size_change_enable);
-    window_camera_sel_last = ReadString(L"window_camera_sel_last", window_camera_sel_last);
-
-    SetSection(L"compat");
-    compat_gpuIndex = ReadInt(L"compat_gpuIndex", compat_gpuIndex);
-    readSwitch(L"compat_enableHardcore", compat_enableHardcore);
-    readSwitch(L"compat_monitorCompatabe", source.compat_monitorCompatabe);
+    if (subsection_duration > kMaxSubsectionDuration) subsection_duration = kMaxSubsectionDuration;
     CheckLoadedValues();
     // Nothing was written: this only drops the in-memory copy.
     AbandonUpdate();
@@ -407,62 +463,30 @@ void CFileSetting::CheckLoadedValues() {
 
 bool CFileSetting::Save() {
     BeginUpdate();
-    SetSection(L"main");
-    WriteInt(L"ui_audio", source.microphone.enable << 1 | source.system.enable);
-    WriteInt(L"ui_mode", ui_mode);
-
-    SetSection(L"param");
-    WriteString(L"out_dir", out_dir);
-    WriteString(L"image_format", image_format.name);
-    WriteString(L"video_format", video_format.name);
-    WriteString(L"audio_format", audio_format.name);
-    WriteString(L"video_quality", video_quality.key);
-    WriteDouble(L"audio_quality", audio_quality);
-    WriteInt(L"video_resolution", video_resolution);
-    WriteInt(L"audio_samplerate", audio_samplerate);
-    WriteString(L"audio_dev_microphone", source.microphone.device);
-    WriteString(L"audio_dev_system", source.system.device);
-    WriteInt(L"click_sound_enable", source.click_sound_enable);
-    WriteFloat(L"click_sound_volume", source.click_sound_volume);
-    WriteInt(L"video_fps", video_fps);
-    WriteInt(L"video_effect_open", source.video_effect_open);
-    WriteDword(L"video_effect_lcolor", source.video_effect_lcolor);
-    WriteDword(L"video_effect_rcolor", source.video_effect_rcolor);
-    WriteInt(L"wtmark_enable", wtmark_enable);
-    WriteInt64(L"subsection_duration", subsection_duration);
-    WriteInt(L"subsection_open", subsection_open);
-    WriteInt(L"subsection_type", subsection_type);
-    WriteInt64(L"subsection_size", subsection_size);
-    WriteInt(L"subsection_open_type", subsection_open_type);
-    WriteInt(L"video_monitor_cursor", source.video_monitor_cursor);
-    WriteInt(L"auto_stop_enable", auto_stop_enable);
-    WriteInt(L"auto_stop_enable_type", auto_stop_enable_type);
-    WriteInt(L"auto_stop_type", auto_stop_type);
-    WriteInt64(L"auto_stop_time", auto_stop_time);
-    WriteInt64(L"auto_stop_size", auto_stop_size);
-    WriteInt(L"auto_stop_ended_action", auto_stop_ended_action);
-
-    SetSection(L"hotkey");
-    for (const auto& [id, info] : hotkeys) {
-        WriteInt(std::to_wstring(id) + L"_key",
-                 static_cast<int32_t>((static_cast<uint32_t>(info->vk) << 16) | info->modifiers));
-        WriteString(std::to_wstring(id) + L"_describe", info->describe);
+    for (const Key& k : Keys()) {
+        SetSection(k.section);
+        const std::wstring name = k.name;
+        std::visit(
+            Overloaded{
+                [&](int32_t* f) { WriteInt(name, *f); },
+                [&](int64_t* f) { WriteInt64(name, *f); },
+                [&](uint32_t* f) { WriteDword(name, *f); },
+                [&](float* f) { WriteFloat(name, *f); },
+                [&](double* f) { WriteDouble(name, *f); },
+                [&](std::wstring* f) { WriteString(name, *f); },
+                [&](Switch f) { WriteInt(name, *f.field); },
+                [&](AudioSwitches f) { WriteInt(name, f.source->microphone.enable << 1 | f.source->system.enable); },
+                [&](Format f) { WriteString(name, f.field->name); },
+                [&](Quality f) { WriteString(name, f.field->key); },
+                [&](Hotkeys* f) {
+                    for (const auto& [id, info] : *f) {
+                        WriteInt(std::to_wstring(id) + L"_key",
+                                 static_cast<int32_t>((static_cast<uint32_t>(info->vk) << 16) | info->modifiers));
+                        WriteString(std::to_wstring(id) + L"_describe", info->describe);
+                    }
+                },
+            },
+            k.field);
     }
-
-    SetSection(L"window");
-    WriteInt(L"window_close_tip", window_close_tip);
-    WriteInt(L"window_close_type", window_close_type);
-    WriteInt(L"window_showTool", window_showTool);
-    WriteInt(L"window_showFlow", window_showFlow);
-    WriteInt(L"window_enable_countdown", window_enable_countdown);
-    WriteInt(L"window_autoStart", window_autoStart);
-    WriteInt(L"window_tip_size_change_time", window_tip_size_change_time);
-    WriteInt(L"window_tip_size_change_enable", window_tip_size_change_enable);
-    WriteString(L"window_camera_sel_last", window_camera_sel_last);
-
-    SetSection(L"compat");
-    WriteInt(L"compat_gpuIndex", compat_gpuIndex);
-    WriteInt(L"compat_enableHardcore", compat_enableHardcore);
-    WriteInt(L"compat_monitorCompatabe", source.compat_monitorCompatabe);
     return CommitUpdate();
 }

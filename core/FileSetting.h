@@ -94,6 +94,9 @@ private:
     // The defaults alone, with no file.
     struct Defaults {};
     explicit CFileSetting(Defaults);
+    // Every stored key with its section and field, for Load and Save alike.
+    struct Key;
+    std::vector<Key> Keys();
     void Build(const std::wstring& path, const MachineProbe* probe);
     void SetAsideIfDamaged(const std::wstring& path);
     // Puts every loaded value that is out of its catalogue or range back to

@@ -172,7 +172,9 @@ CRect SDlgCamera::KeepAspect(const CRect& p, int edge, int aw, int ah, int minWi
     return r;
 }
 
-void SDlgCamera::OnInitDialog() {
+BOOL SDlgCamera::OnInitDialog(HWND, LPARAM) {
+    // The base keeps its own start-up.
+    SetMsgHandled(FALSE);
     m_preview = FindChildByName2<SCtrlObssource>(L"obssrc_camera");
     m_tab = FindChildByName2<STabCtrl>(L"tab_tool");
     m_btnResolution = FindChildByName(L"btn_resolution");
@@ -185,6 +187,7 @@ void SDlgCamera::OnInitDialog() {
     MoveWindow(d.right - d.Width() / 5, d.bottom - d.Height() / 5, d.Width() / 5, d.Height() / 5, TRUE);
     CenterWindow(0);
     m_initialised = true;
+    return TRUE;
 }
 
 void SDlgCamera::Show(bool show) {
@@ -284,33 +287,26 @@ BOOL SDlgCamera::OnEvent(EventArgs* e) {
     return SDlgBase::OnEvent(e);
 }
 
-BOOL SDlgCamera::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult,
-                                      DWORD msgMapID) {
-    switch (uMsg) {
-        case WM_INITDIALOG: {
-            BOOL handled = SDlgBase::ProcessWindowMessage(hWnd, uMsg, wParam, lParam, lResult, msgMapID);
-            OnInitDialog();
-            return handled;
-        }
-        case WM_CLOSE:
-            OnCloseCamera();
-            lResult = 0;
-            return TRUE;
-        case WM_SIZING:
-            if (m_initialised && m_aspectWidth > 0 && m_aspectHeight > 0 && lParam) {
-                auto* rc = reinterpret_cast<RECT*>(lParam);
-                *rc = KeepAspect(CRect(*rc), int(wParam), m_aspectWidth, m_aspectHeight, ScalePercent(200, GetScale()));
-            }
-            break;
-        case WM_MOUSEMOVE: ShowToolbar(true); break;
-        case WM_SYSCOMMAND:
-            if ((wParam & 0xFFF0) == SC_CLOSE) {
-                Show(false);
-                lResult = 0;
-                return TRUE;
-            }
-            break;
-        default: break;
+LRESULT SDlgCamera::OnSizing(UINT, WPARAM wParam, LPARAM lParam) {
+    if (m_initialised && m_aspectWidth > 0 && m_aspectHeight > 0 && lParam) {
+        auto* rc = reinterpret_cast<RECT*>(lParam);
+        *rc = KeepAspect(CRect(*rc), int(wParam), m_aspectWidth, m_aspectHeight, ScalePercent(200, GetScale()));
     }
-    return SDlgBase::ProcessWindowMessage(hWnd, uMsg, wParam, lParam, lResult, msgMapID);
+    SetMsgHandled(FALSE);
+    return 0;
+}
+
+LRESULT SDlgCamera::OnMouseMove(UINT, WPARAM, LPARAM) {
+    ShowToolbar(true);
+    SetMsgHandled(FALSE);
+    return 0;
+}
+
+void SDlgCamera::OnSysCommand(UINT command, CPoint) {
+    // Closing from the window menu only hides the webcam window.
+    if ((command & 0xFFF0) == SC_CLOSE) {
+        Show(false);
+        return;
+    }
+    SetMsgHandled(FALSE);
 }

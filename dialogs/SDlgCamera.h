@@ -52,12 +52,22 @@ public:
     // Keeps the position and width, the height from the resolution's shape.
     void FitToResolution(const std::wstring& text);
 
-    SOUI::BOOL ProcessWindowMessage(SOUI::HWND hWnd, SOUI::UINT uMsg, SOUI::WPARAM wParam, SOUI::LPARAM lParam,
-                                    SOUI::LRESULT& lResult, SOUI::DWORD msgMapID = 0) override;
+    using BOOL = SOUI::BOOL;  // the message map macros name it unqualified
+    BEGIN_MSG_MAP_EX(SDlgCamera)
+    MSG_WM_INITDIALOG(OnInitDialog)
+    MSG_WM_CLOSE(OnCloseCamera)
+    MESSAGE_HANDLER_EX(SOUI::WM_SIZING, OnSizing)
+    MESSAGE_HANDLER_EX(SOUI::WM_MOUSEMOVE, OnMouseMove)
+    MSG_WM_SYSCOMMAND(OnSysCommand)
+    CHAIN_MSG_MAP(SOUI::SDlgBase)
+    END_MSG_MAP()
     SOUI::BOOL OnEvent(SOUI::EventArgs* e) override;
 
 private:
-    void OnInitDialog();
+    BOOL OnInitDialog(SOUI::HWND focus, SOUI::LPARAM lp);
+    SOUI::LRESULT OnSizing(SOUI::UINT, SOUI::WPARAM wParam, SOUI::LPARAM lParam);
+    SOUI::LRESULT OnMouseMove(SOUI::UINT, SOUI::WPARAM, SOUI::LPARAM);
+    void OnSysCommand(SOUI::UINT command, SOUI::CPoint);
     void OnResolutionMenu();
     void OnRotate();
     void OnMirror();

@@ -148,7 +148,9 @@ void SDlgOptionCrop::PlaceOnDesktop() {
     UpdateLayout();
 }
 
-void SDlgOptionCrop::OnInitDialog() {
+BOOL SDlgOptionCrop::OnInitDialog(HWND, LPARAM) {
+    // The base keeps its own start-up.
+    SetMsgHandled(FALSE);
     m_select = FindChildByName2<SCtrlSelectRectagle>(L"cut_cropMonitor");
     m_toolbar = FindChildByName(L"win_setting");
     m_presetCombo = FindChildByName2<SComboBoxEx>(L"custom");
@@ -183,6 +185,7 @@ void SDlgOptionCrop::OnInitDialog() {
     ApplyRegion(m_region, kEdgeNone);
     // The modal run centres the window after this; put it back once shown.
     PostMessage(UM_PLACE);
+    return TRUE;
 }
 
 CRect SDlgOptionCrop::ApplyRegion(const CRect& rc, int edge) {
@@ -323,31 +326,20 @@ BOOL SDlgOptionCrop::OnEvent(EventArgs* e) {
     return SDlgBase::OnEvent(e);
 }
 
-BOOL SDlgOptionCrop::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult,
-                                          DWORD msgMapID) {
-    switch (uMsg) {
-        case WM_INITDIALOG: {
-            BOOL handled = SDlgBase::ProcessWindowMessage(hWnd, uMsg, wParam, lParam, lResult, msgMapID);
-            OnInitDialog();
-            return handled;
-        }
-        case UM_PLACE:
-            PlaceOnDesktop();
-            if (QWidget* w = GetHostWidget()) {
-                w->raise();
-                // Override-redirect windows get the keyboard only when asked.
-                ActivateForInput(w);
-            }
-            lResult = 0;
-            return TRUE;
-        case WM_CLOSE:
-            EndDialog(102);
-            lResult = 0;
-            return TRUE;
-        case WM_MOUSEMOVE: m_magnifier.FollowCursor(true); break;
-        default: break;
+LRESULT SDlgOptionCrop::OnPlace(UINT, WPARAM, LPARAM) {
+    PlaceOnDesktop();
+    if (QWidget* w = GetHostWidget()) {
+        w->raise();
+        // Override-redirect windows get the keyboard only when asked.
+        ActivateForInput(w);
     }
-    return SDlgBase::ProcessWindowMessage(hWnd, uMsg, wParam, lParam, lResult, msgMapID);
+    return 0;
+}
+
+LRESULT SDlgOptionCrop::OnMouseMove(UINT, WPARAM, LPARAM) {
+    m_magnifier.FollowCursor(true);
+    SetMsgHandled(FALSE);
+    return 0;
 }
 
 namespace ombrilo::dialogs {

@@ -67,14 +67,23 @@ public:
     // region the selection control accepted.
     SOUI::CRect ApplyRegion(const SOUI::CRect& rc, int edge);
 
-    SOUI::BOOL ProcessWindowMessage(SOUI::HWND hWnd, SOUI::UINT uMsg, SOUI::WPARAM wParam, SOUI::LPARAM lParam,
-                                    SOUI::LRESULT& lResult, SOUI::DWORD msgMapID = 0) override;
+    using BOOL = SOUI::BOOL;  // the message map macros name it unqualified
+    BEGIN_MSG_MAP_EX(SDlgOptionCrop)
+    MSG_WM_INITDIALOG(OnInitDialog)
+    MESSAGE_HANDLER_EX(UM_PLACE, OnPlace)
+    MSG_WM_CLOSE(OnClose)
+    MESSAGE_HANDLER_EX(SOUI::WM_MOUSEMOVE, OnMouseMove)
+    CHAIN_MSG_MAP(SOUI::SDlgBase)
+    END_MSG_MAP()
     SOUI::BOOL OnEvent(SOUI::EventArgs* e) override;
 
 private:
     enum : SOUI::UINT { UM_PLACE = 0x0400 + 0x2F1 };
 
-    void OnInitDialog();
+    BOOL OnInitDialog(SOUI::HWND focus, SOUI::LPARAM lp);
+    SOUI::LRESULT OnPlace(SOUI::UINT, SOUI::WPARAM, SOUI::LPARAM);
+    void OnClose() { EndDialog(102); }
+    SOUI::LRESULT OnMouseMove(SOUI::UINT, SOUI::WPARAM, SOUI::LPARAM);
     void PlaceOnDesktop();
     void PlaceToolbar();
     void SyncPresetCombo();

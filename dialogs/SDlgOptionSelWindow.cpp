@@ -25,7 +25,9 @@ int SDlgOptionSelWindow::CloseDialog() {
     return 100;
 }
 
-void SDlgOptionSelWindow::OnInitDialog() {
+BOOL SDlgOptionSelWindow::OnInitDialog(HWND, LPARAM) {
+    // The base keeps its own start-up.
+    SetMsgHandled(FALSE);
     if (SWindow* w = FindChildByName(L"btn_update")) w->SetVisible(FALSE, TRUE);
     if (SWindow* w = FindChildByName(L"btn_update_ovs")) w->SetVisible(TRUE, TRUE);
     if (SWindow* w = FindChildByName(L"btn_update_ovs_descri")) w->SetVisible(TRUE, TRUE);
@@ -35,6 +37,7 @@ void SDlgOptionSelWindow::OnInitDialog() {
     if (m_btnOk) m_btnOk->EnableWindow(FALSE, TRUE);
     m_adapter->Refresh(m_hWnd);
     m_initialised = true;
+    return TRUE;
 }
 
 void SDlgOptionSelWindow::OnSelChanged() {
@@ -68,25 +71,9 @@ BOOL SDlgOptionSelWindow::OnEvent(EventArgs* e) {
     return SDlgBase::OnEvent(e);
 }
 
-BOOL SDlgOptionSelWindow::ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult,
-                                               DWORD msgMapID) {
-    switch (uMsg) {
-        case WM_INITDIALOG: {
-            BOOL handled = SDlgBase::ProcessWindowMessage(hWnd, uMsg, wParam, lParam, lResult, msgMapID);
-            OnInitDialog();
-            return handled;
-        }
-        case CTaskLoadingThumbnail::kMsgThumbnailReady:
-            m_adapter->NotifyChanged();
-            lResult = 0;
-            return TRUE;
-        case WM_CLOSE:
-            EndDialog(102);
-            lResult = 0;
-            return TRUE;
-        default: break;
-    }
-    return SDlgBase::ProcessWindowMessage(hWnd, uMsg, wParam, lParam, lResult, msgMapID);
+LRESULT SDlgOptionSelWindow::OnThumbnailReady(UINT, WPARAM, LPARAM) {
+    m_adapter->NotifyChanged();
+    return 0;
 }
 
 namespace ombrilo::dialogs {

@@ -2,6 +2,7 @@
 // The window picker of the window recording: a tile with a live thumbnail,
 // icon and label for every window of other programs that can be recorded.
 #include "dialogs/AdapterSelWindow.h"
+#include "dialogs/TaskLoadingThumbnail.h"
 #include "uikit/SDlgBase.h"
 
 class IRecTask;
@@ -21,12 +22,19 @@ public:
     CAdapterSelWindow* GetAdapter() const { return m_adapter; }
     SOUI::STileViewEx* GetTileView() const { return m_tileView; }
 
-    SOUI::BOOL ProcessWindowMessage(SOUI::HWND hWnd, SOUI::UINT uMsg, SOUI::WPARAM wParam, SOUI::LPARAM lParam,
-                                    SOUI::LRESULT& lResult, SOUI::DWORD msgMapID = 0) override;
+    using BOOL = SOUI::BOOL;  // the message map macros name it unqualified
+    BEGIN_MSG_MAP_EX(SDlgOptionSelWindow)
+    MSG_WM_INITDIALOG(OnInitDialog)
+    MESSAGE_HANDLER_EX(CTaskLoadingThumbnail::kMsgThumbnailReady, OnThumbnailReady)
+    MSG_WM_CLOSE(OnClose)
+    CHAIN_MSG_MAP(SOUI::SDlgBase)
+    END_MSG_MAP()
     SOUI::BOOL OnEvent(SOUI::EventArgs* e) override;
 
 private:
-    void OnInitDialog();
+    BOOL OnInitDialog(SOUI::HWND focus, SOUI::LPARAM lp);
+    SOUI::LRESULT OnThumbnailReady(SOUI::UINT, SOUI::WPARAM, SOUI::LPARAM);
+    void OnClose() { EndDialog(102); }
     void OnSelChanged();
 
     bool m_initialised = false;

@@ -49,7 +49,8 @@
 #include "shell/SingleInstance.h"
 #include "shell/SrvProduct.h"
 #include "shell/StoredFileNotices.h"
-#include "shell/UiResources.h"
+#include "resources/UiResources.h"
+#include "uikit/ThemeName.h"
 #include "uikit/Controls.h"
 #include "uikit/ModalWndStack.h"
 #include "uikit/SDlgTipChina.h"
@@ -196,9 +197,9 @@ int RunProgram(int argc, char** argv) {
     InstallWebView();
     // The output's events and copy-data travel as kit messages.
     InstallKitWndMessagePort();
-    SetupUiResources(app);
-    InstallLanguage(L"lang", L"en", L"en", L"LANGGLOBAL");
-    auto globals = LoadGlobalUiDefinitions(kProgramResIndex, GetThemeName());
+    resources::SetupUiResources(app);
+    resources::InstallLanguage(L"lang", L"en", L"en", L"LANGGLOBAL");
+    auto globals = resources::LoadGlobalUiDefinitions(resources::kProgramResIndex, uikit::GetThemeName());
     // What the lower layers tell the user, and FFmpeg's own lines, from here on.
     InstallMessageHandlers();
     InstallMediaLog();

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdlib>
 #include <filesystem>
@@ -13,9 +14,13 @@
 #include <random>
 #include <string>
 
+#include "common/AppParams.h"
 #include "common/DataFolder.h"
 #include "common/StrConv.h"
 #include "core/FileSetting.h"
+#include "core/FormatInfo.h"
+#include "core/QualityInfo.h"
+#include "core/VideoResolution.h"
 
 namespace fs = std::filesystem;
 
@@ -423,6 +428,128 @@ TEST_F(FileSetting, BadValuesFallBackToTheirDefaults) {
         unsetenv("XDG_STATE_HOME");
 }
 
+// Every stored value changed away from its default comes back after a save
+// and a load: no key is written and not read, or read under another name.
+TEST_F(FileSetting, EveryValueSurvivesSaveAndLoad) {
+    CFileSetting s(WPath(), probe);
+    // Valid choices other than the defaults, taken from the catalogues.
+    const std::vector<CQualityInfo>& qualities = CAppParams::Instance()->GetQualityList();
+    auto quality = std::find_if(qualities.begin(), qualities.end(),
+                                [&](const CQualityInfo& q) { return q.level > 0 && q.key != s.video_quality.key; });
+    ASSERT_NE(quality, qualities.end());
+    const CFormatInfo ogg = GetFormatInfo(L"OGG");
+    ASSERT_GT(ogg.count, 1);
+    std::vector<int32_t> rates = GetFormatSampleRates(ogg.id);
+    auto rate = std::find_if(rates.begin(), rates.end(), [](int32_t r) { return r != 44100; });
+    ASSERT_NE(rate, rates.end());
+    auto fps = std::find_if(CAppParams::Instance()->GetFpsList().begin(), CAppParams::Instance()->GetFpsList().end(),
+                            [](const auto& f) { return f.first != 25; });
+    ASSERT_NE(fps, CAppParams::Instance()->GetFpsList().end());
+    auto resolution = std::find_if(GetVideoResolutionTable().begin(), GetVideoResolutionTable().end(),
+                                   [](const auto& r) { return r.first != -1; });
+    ASSERT_NE(resolution, GetVideoResolutionTable().end());
+
+    s.ui_mode = 4;
+    s.source.system.enable = 0;
+    s.source.microphone.enable = 1;
+    s.out_dir = L"/data/录像 2";
+    s.image_format = GetFormatInfo(L"BMP");
+    s.video_format = GetFormatInfo(L"MKV");
+    s.audio_format = ogg;
+    s.video_quality = *quality;
+    s.audio_quality = ogg.bitrates[0].value;
+    s.video_resolution = resolution->first;
+    s.audio_samplerate = *rate;
+    s.source.microphone.device = L"mic-äöü";
+    s.source.system.device = L"monitor of sink 2";
+    s.source.click_sound_enable = 1;
+    s.source.click_sound_volume = 0.25f;
+    s.video_fps = fps->first;
+    s.source.video_effect_open = 0;
+    s.source.video_effect_lcolor = 0x12345678;
+    s.source.video_effect_rcolor = 0xFEDCBA98;
+    s.wtmark_enable = 1;
+    s.subsection_duration = 120000;
+    s.subsection_open = 1;
+    s.subsection_type = 2;
+    s.subsection_size = int64_t(3) << 30;
+    s.subsection_open_type = 2;
+    s.source.video_monitor_cursor = 0;
+    s.auto_stop_enable = 1;
+    s.auto_stop_enable_type = 2;
+    s.auto_stop_type = 2;
+    s.auto_stop_time = 7200000;
+    s.auto_stop_size = int64_t(5) << 30;
+    s.auto_stop_ended_action = 2;
+    s.GetHotkey(5)->vk = 0x4B;
+    s.GetHotkey(5)->modifiers = 1 | 4;
+    s.GetHotkey(5)->describe = L"alt + shift + K";
+    s.window_close_tip = 0;
+    s.window_close_type = 1;
+    s.window_showTool = 0;
+    s.window_showFlow = 0;
+    s.window_enable_countdown = 0;
+    s.window_autoStart = 1;
+    s.window_tip_size_change_time = 9;
+    s.window_tip_size_change_enable = 0;
+    s.window_camera_sel_last = L"Test Camera";
+    s.compat_gpuIndex = 2;
+    s.compat_enableHardcore = 1;
+    s.source.compat_monitorCompatabe = 1;
+    ASSERT_TRUE(s.Save());
+
+    CFileSetting r(WPath(), probe);
+    ASSERT_TRUE(r.GetDamagedCopy().empty());
+    EXPECT_EQ(r.ui_mode, 4);
+    EXPECT_EQ(r.source.system.enable, 0);
+    EXPECT_EQ(r.source.microphone.enable, 1);
+    EXPECT_EQ(r.out_dir, s.out_dir);
+    EXPECT_EQ(r.image_format.name, L"BMP");
+    EXPECT_EQ(r.video_format.name, L"MKV");
+    EXPECT_EQ(r.audio_format.name, L"OGG");
+    EXPECT_EQ(r.video_quality.key, quality->key);
+    EXPECT_DOUBLE_EQ(r.audio_quality, ogg.bitrates[0].value);
+    EXPECT_EQ(r.video_resolution, resolution->first);
+    EXPECT_EQ(r.audio_samplerate, *rate);
+    EXPECT_EQ(r.source.microphone.device, s.source.microphone.device);
+    EXPECT_EQ(r.source.system.device, s.source.system.device);
+    EXPECT_EQ(r.source.click_sound_enable, 1);
+    EXPECT_FLOAT_EQ(r.source.click_sound_volume, 0.25f);
+    EXPECT_EQ(r.video_fps, fps->first);
+    EXPECT_EQ(r.source.video_effect_open, 0);
+    EXPECT_EQ(r.source.video_effect_lcolor, 0x12345678u);
+    EXPECT_EQ(r.source.video_effect_rcolor, 0xFEDCBA98u);
+    EXPECT_EQ(r.wtmark_enable, 1);
+    EXPECT_EQ(r.subsection_duration, 120000);
+    EXPECT_EQ(r.subsection_open, 1);
+    EXPECT_EQ(r.subsection_type, 2);
+    EXPECT_EQ(r.subsection_size, int64_t(3) << 30);
+    EXPECT_EQ(r.subsection_open_type, 2);
+    EXPECT_EQ(r.source.video_monitor_cursor, 0);
+    EXPECT_EQ(r.auto_stop_enable, 1);
+    EXPECT_EQ(r.auto_stop_enable_type, 2);
+    EXPECT_EQ(r.auto_stop_type, 2);
+    EXPECT_EQ(r.auto_stop_time, 7200000);
+    EXPECT_EQ(r.auto_stop_size, int64_t(5) << 30);
+    EXPECT_EQ(r.auto_stop_ended_action, 2);
+    EXPECT_EQ(r.GetHotkey(5)->vk, 0x4B);
+    EXPECT_EQ(r.GetHotkey(5)->modifiers, 1 | 4);
+    EXPECT_EQ(r.GetHotkey(5)->describe, L"alt + shift + K");
+    EXPECT_EQ(r.GetHotkey(1)->describe, L"ctrl + R");
+    EXPECT_EQ(r.window_close_tip, 0);
+    EXPECT_EQ(r.window_close_type, 1);
+    EXPECT_EQ(r.window_showTool, 0);
+    EXPECT_EQ(r.window_showFlow, 0);
+    EXPECT_EQ(r.window_enable_countdown, 0);
+    EXPECT_EQ(r.window_autoStart, 1);
+    EXPECT_EQ(r.window_tip_size_change_time, 9);
+    EXPECT_EQ(r.window_tip_size_change_enable, 0);
+    EXPECT_EQ(r.window_camera_sel_last, L"Test Camera");
+    EXPECT_EQ(r.compat_gpuIndex, 2);
+    EXPECT_EQ(r.compat_enableHardcore, 1);
+    EXPECT_EQ(r.source.compat_monitorCompatabe, 1);
+}
+
 // A long output folder (Linux paths reach 4096 bytes) comes back whole.
 TEST_F(FileSetting, LongTextsAreNotCut) {
     std::wstring longDir = L"/mnt/" + std::wstring(600, L'd') + L"/录像";
@@ -539,8 +666,9 @@ TEST_F(FileSetting, KillDuringSaveLeavesAWholeFile) {
         ASSERT_EQ(lines.size(), std::size(kDefaultFile)) << round;
         EXPECT_EQ(lines.back(), L"compat_monitorCompatabe=0");
         // The default (killed before its first save) or a whole value.
-        if (s.out_dir != L"/home/tester/Videos/Vornhal Screen Recorder")
+        if (s.out_dir != L"/home/tester/Videos/Vornhal Screen Recorder") {
             EXPECT_EQ(s.out_dir.substr(s.out_dir.size() - 4), L"/end") << round;
+        }
     }
     // No temporary files are left behind beyond the one a kill interrupted.
     int others = 0;

@@ -273,13 +273,16 @@ TEST_F(WtmrkDialogTest, PreviewSelectsMovesAndResizesAndCloseKeepsTheEdits) {
     const float tolerance = 2.0f / player->GetPreviewScale();
     mouse.Drag(50, 50, 150, 100);
     CRecRect moved;
-    QTest::qWaitFor([&] { return (moved = list->GetScene()->GetBoundingRect(name)).left > 50; }, 5000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (moved = list->GetScene()->GetBoundingRect(name)).left > 50; }, 5000))
+        << "the drag did not move the watermark";
     EXPECT_NEAR(moved.left, 100, tolerance);
     EXPECT_NEAR(moved.top, 50, tolerance);
     EXPECT_EQ(dlg->GetList()->GetSel(), 0);
     mouse.Drag(float(moved.right), float(moved.bottom), float(moved.right) + 100, float(moved.bottom) + 50);
     CRecRect grown;
-    QTest::qWaitFor([&] { return (grown = list->GetScene()->GetBoundingRect(name)).Width() > moved.Width(); }, 5000);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return (grown = list->GetScene()->GetBoundingRect(name)).Width() > moved.Width(); }, 5000))
+        << "the drag on the corner did not resize the watermark";
     EXPECT_NEAR(grown.left, moved.left, tolerance);
     EXPECT_NEAR(grown.top, moved.top, tolerance);
     EXPECT_NEAR(grown.Width(), 300, 2 * tolerance);

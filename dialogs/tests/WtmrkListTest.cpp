@@ -203,8 +203,9 @@ TEST_F(WtmrkListTest, UnusableFilesGiveAnEmptyList) {
         auto list = Make();
         EXPECT_EQ(list->getCount(), 0) << c.what;
         EXPECT_EQ(!list->GetDamagedCopy().empty(), c.keptAside) << c.what;
-        if (c.keptAside) { EXPECT_EQ(ReadAll(list->GetDamagedCopy()), c.text) << c.what;
-}
+        if (c.keptAside) {
+            EXPECT_EQ(ReadAll(list->GetDamagedCopy()), c.text) << c.what;
+        }
     }
 }
 

@@ -23,7 +23,8 @@
 #include "dialogs/SDlgTipKeyboardMouse.h"
 #include "dialogs/ToolControls.h"
 #include "modes/RealwndMgr.h"
-#include "shell/UiResources.h"
+#include "resources/UiResources.h"
+#include "uikit/ThemeName.h"
 #include "uikit/Controls.h"
 
 using namespace SOUI;
@@ -34,12 +35,12 @@ int main(int argc, char** argv) {
         return 2;
     }
     SApplication app(argc, argv, L"ClsOmbrilo");
-    ombrilo::shell::SetupUiResources(app);
+    ombrilo::resources::SetupUiResources(app);
     // The global skins and styles too (the dialogs' close button among them),
     // as the program's start-up loads them.
-    auto globals =
-        ombrilo::shell::LoadGlobalUiDefinitions(ombrilo::shell::kProgramResIndex, ombrilo::shell::GetThemeName());
-    ombrilo::shell::InstallLanguage(L"lang", L"en", L"en", L"LANGGLOBAL");
+    auto globals = ombrilo::resources::LoadGlobalUiDefinitions(ombrilo::resources::kProgramResIndex,
+                                                               ombrilo::uikit::GetThemeName());
+    ombrilo::resources::InstallLanguage(L"lang", L"en", L"en", L"LANGGLOBAL");
     ombrilo::uikit::RegisterControls(app);
     ombrilo::dialogs::RegisterToolControls(app);
     std::string what = argv[1];

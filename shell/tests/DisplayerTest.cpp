@@ -5,7 +5,7 @@
 #include "engine/IRecTask.h"
 #include "modes/ModeBuilderFullscreen.h"
 #include "modes/tests/ModesTestEngine.h"
-#include "shell/tests/ProgramUi.h"
+#include "uikit/tests/ProgramUi.h"
 #include "shell/SDlgFlowDisplayer.h"
 
 #include <gtest/gtest.h>
@@ -82,7 +82,7 @@ TEST(FlowDisplayer, ButtonsHideOutsideTheWebcamModeAndLockWhileRecording) {
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     SApplication app(argc, argv, L"ClsOmbrilo");
-    auto globals = ombrilo::shell::test::SetupProgramUi(app);
+    auto globals = ombrilo::uikit::test::SetupProgramUi(app);
     ::testing::AddGlobalTestEnvironment(new ModesEngineEnv);
     return RUN_ALL_TESTS();
 }

@@ -33,7 +33,7 @@
 #include "shell/ProgramWiring.h"
 #include "shell/SDlgMain.h"
 #include "shell/ShellMainUI.h"
-#include "shell/tests/ProgramUi.h"
+#include "uikit/tests/ProgramUi.h"
 #include "uikit/SCtrlSwitch.h"
 #include "uikit/SMCListViewEx.h"
 #include "uikit/tests/TipReader.h"
@@ -354,7 +354,7 @@ TEST(MainView, TheLogSaysWhyARecordingEnded) {
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     SOUI::SApplication app(argc, argv, L"ClsOmbrilo");
-    auto globals = ombrilo::shell::test::SetupProgramUi(app);
+    auto globals = ombrilo::uikit::test::SetupProgramUi(app);
     ombrilo::shell::InstallMessageHandlers();
     InstallMediaLog();
     SetEngineProgramDir(OMBRILO_BIN_DIR);

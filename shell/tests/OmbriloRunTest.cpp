@@ -210,9 +210,13 @@ TEST(OmbriloArgs, HelpVersionUnknownOptionsAndNoDisplay) {
         EXPECT_EQ(p.Wait(20000), c.exitCode);
         const std::string out = p.Stdout(), err = p.Stderr();
         EXPECT_EQ(out.substr(0, c.out.size()), c.out) << out;
-        if (c.out.empty()) EXPECT_EQ(out, "");
+        if (c.out.empty()) {
+            EXPECT_EQ(out, "");
+        }
         EXPECT_EQ(err.substr(0, c.err.size()), c.err) << err;
-        if (c.err.empty()) EXPECT_EQ(err, "");
+        if (c.err.empty()) {
+            EXPECT_EQ(err, "");
+        }
         // Never Qt's own abort.
         EXPECT_EQ(err.find("Reinstalling"), std::string::npos) << err;
     }
@@ -418,7 +422,9 @@ TEST(OmbriloSplash, HearsTheStartupInOrderBeforeTheMainWindowMaps) {
     for (const auto& n : folder.Notes()) {
         if (n.rfind("line:", 0) == 0) heard.push_back(n.substr(5));
         if (n.rfind("window-at-exit:", 0) == 0) windowAtExit = n.substr(15);
-        if (n.rfind("pidarg:", 0) == 0) EXPECT_EQ(n.substr(7), std::to_string(program.pid));
+        if (n.rfind("pidarg:", 0) == 0) {
+            EXPECT_EQ(n.substr(7), std::to_string(program.pid));
+        }
     }
     const std::vector<std::string> expected{
         "state:The program is launching...", "progress:30", "progress:60", "progress:80", "progress:100", "exit:"};

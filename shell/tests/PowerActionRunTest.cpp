@@ -130,7 +130,9 @@ TEST_P(OmbriloPowerAction, FollowsOnlyTheAutomaticStopAndComesAfterTheFileIsList
     ASSERT_EQ(listed.size(), 1u) << program.Stderr();
     const Probe probe = ProbeFile(listed[0]);
     EXPECT_GE(probe.seconds, 2.0) << listed[0];
-    if (!c.userStops) EXPECT_LE(probe.seconds, 6.0) << listed[0];
+    if (!c.userStops) {
+        EXPECT_LE(probe.seconds, 6.0) << listed[0];
+    }
     EXPECT_NE(probe.streams.find("video"), std::string::npos) << probe.streams;
     // The settings were saved: this stop was for one recording only.
     const std::string saved = SettingsText(settings);

@@ -1,6 +1,6 @@
 // The shell's kit tests run on the program's own resources, set up as the
 // start-up does it.
-#include "shell/UiResources.h"
+#include "resources/UiResources.h"
 #include "uikit/Controls.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +12,6 @@ int main(int argc, char** argv) {
     if (!std::getenv("DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 0);
     SOUI::SApplication app(argc, argv, L"ClsOmbrilo");
     ombrilo::uikit::RegisterControls(app);
-    ombrilo::shell::SetupUiResources(app);
+    ombrilo::resources::SetupUiResources(app);
     return RUN_ALL_TESTS();
 }

@@ -1,10 +1,12 @@
-#include "shell/UiResources.h"
+#include "resources/UiResources.h"
+#include "uikit/ThemeName.h"
 #include "shell/EngineLanguage.h"
 #include "shell/tests/ShellTestUtil.h"
 
 #include <gtest/gtest.h>
 
 using namespace SOUI;
+using namespace ombrilo::resources;
 using namespace ombrilo::shell;
 
 namespace {
@@ -69,9 +71,9 @@ TEST(UiResources, EngineErrorsAreShownTranslated) {
 
 TEST(UiResources, GlobalDefinitionsLoadInOrderWithTheDefaultThemeOnly) {
     auto& app = SApplication::getSingleton();
-    EXPECT_EQ(GetThemeName(), L"default");
-    EXPECT_EQ(GetDlgThemeName(), L"default");
-    auto defs = LoadGlobalUiDefinitions(kProgramResIndex, GetThemeName());
+    EXPECT_EQ(ombrilo::uikit::GetThemeName(), L"default");
+    EXPECT_EQ(ombrilo::uikit::GetDlgThemeName(), L"default");
+    auto defs = LoadGlobalUiDefinitions(kProgramResIndex, ombrilo::uikit::GetThemeName());
     for (bool ok : defs->loaded) EXPECT_TRUE(ok);
     EXPECT_EQ(app.GetNamedColor(L"border").value_or(0), RGBA(0xDD, 0xDD, 0xDD, 255));
     EXPECT_EQ(app.GetNamedColor(L"font_nm").value_or(0), RGBA(0x44, 0x44, 0x44, 255));

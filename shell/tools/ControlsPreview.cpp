@@ -1,7 +1,7 @@
 // Shows the program's own controls in one window, as a user sees them, and
 // saves a picture of the screen: ControlsPreview <out.png> [dropdown|pickers].
 #include "platform/soui/SCommonDialogs.h"
-#include "shell/UiResources.h"
+#include "resources/UiResources.h"
 #include "uikit/Controls.h"
 #include "uikit/SDateTimePickerOVS.h"
 #include "uikit/SSliderBarEx.h"
@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
     QString out = argv[1];
     QString mode = argc > 2 ? argv[2] : "";
     SApplication app(argc, argv, L"ClsOmbrilo");
-    ombrilo::shell::SetupUiResources(app);
+    ombrilo::resources::SetupUiResources(app);
     ombrilo::uikit::RegisterControls(app);
     SHostWnd host;
     pugi::xml_document doc;

@@ -1,7 +1,7 @@
 // Shows one of the shell's small windows as a user sees it and saves a
 // picture of the screen: WindowsPreview <out.png> close|delete|notice|watch|countdown|flow|tip|tray|caption.
 #include "core/FileSetting.h"
-#include "shell/tests/ProgramUi.h"
+#include "uikit/tests/ProgramUi.h"
 #include "shell/SDlgCountDown.h"
 #include "shell/SDlgFlow.h"
 #include "shell/SDlgTipClose.h"
@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     SApplication app(argc, argv, L"ClsOmbrilo");
-    auto globals = ombrilo::shell::test::SetupProgramUi(app);
+    auto globals = ombrilo::uikit::test::SetupProgramUi(app);
     const QString out = QString::fromLocal8Bit(argv[1]);
     const std::string what = argv[2];
     auto shoot = [&] { QGuiApplication::primaryScreen()->grabWindow(0).save(out); };

@@ -1,4 +1,4 @@
-#include "shell/UiResources.h"
+#include "resources/UiResources.h"
 #include "uikit/NameTables.h"
 
 #include <gtest/gtest.h>
@@ -41,7 +41,7 @@ TEST(NameTables, LookupIsExactAndCaseSensitive) {
 }
 
 TEST(NameTables, EveryResourceIdentifierResolvesInTheEmbeddedResources) {
-    auto provider = ombrilo::shell::CreateProgramResProvider();
+    auto provider = ombrilo::resources::CreateProgramResProvider();
     ASSERT_GT(kResIdCount, 0u);
     for (size_t i = 0; i < kResIdCount; ++i) {
         std::wstring id = kAllResIds[i];

@@ -1,20 +1,21 @@
 #pragma once
-// The program's own controls, resources, global definitions and English
-// tables on a kit application, as the start-up sets them up, with window
-// messages carried by the kit.
+// The program's UI as the start-up sets it up (its own controls, resources,
+// global definitions, English tables, window messages carried by the kit),
+// for tests and preview tools. Keep the returned holder until the end.
 #include "common/kit/KitAdapters.h"
-#include "shell/UiResources.h"
+#include "resources/UiResources.h"
 #include "uikit/Controls.h"
+#include "uikit/ThemeName.h"
+
+#include <memory>
 
 namespace ombrilo::uikit::test {
 
-// Keep the result alive while the tests run.
-inline auto SetupProgramUi(SOUI::SApplication& app) {
+inline std::shared_ptr<resources::GlobalUiDefinitions> SetupProgramUi(SOUI::SApplication& app) {
     RegisterControls(app);
-    ombrilo::shell::SetupUiResources(app);
-    auto globals =
-        ombrilo::shell::LoadGlobalUiDefinitions(ombrilo::shell::kProgramResIndex, ombrilo::shell::GetThemeName());
-    ombrilo::shell::InstallLanguage(L"lang", L"en", L"en", L"LANGGLOBAL");
+    resources::SetupUiResources(app);
+    auto globals = resources::LoadGlobalUiDefinitions(resources::kProgramResIndex, GetThemeName());
+    resources::InstallLanguage(L"lang", L"en", L"en", L"LANGGLOBAL");
     InstallKitWndMessagePort();
     return globals;
 }

@@ -143,7 +143,7 @@ int64_t FfmpegOutput::PosOf(uint64_t ts) const {
 bool FfmpegOutput::Start() {
     if (m_writer.joinable()) {
         if (!m_intake.Closed()) {
-            obs_output_set_last_error(m_output, "The previous recording is still being finished");
+            Fail("The previous recording is still being finished");
             return false;
         }
         m_writer.join();
@@ -169,7 +169,7 @@ bool FfmpegOutput::Start() {
     video_t* video = obs_get_video();
     const video_output_info* vi = video ? video_output_get_info(video) : nullptr;
     if (m_plan.settings.needVideo && (!vi || !obs_get_video_info(&ovi))) {
-        obs_output_set_last_error(m_output, "No video to record");
+        Fail("No video to record");
         return false;
     }
     obs_audio_info oai = {};
@@ -193,11 +193,11 @@ bool FfmpegOutput::Start() {
     std::string error;
     if (!PreparePlan(m_plan, haveAudio ? static_cast<int>(oai.samples_per_sec) : 48000,
                      haveAudio ? static_cast<int>(get_audio_channels(oai.speakers)) : 2, error)) {
-        obs_output_set_last_error(m_output, error.c_str());
+        Fail(error.c_str());
         return false;
     }
     if (m_plan.audio && !haveAudio) {
-        obs_output_set_last_error(m_output, "No audio to record");
+        Fail("No audio to record");
         return false;
     }
     // A canvas showing one capture as it is records straight from the
@@ -220,7 +220,7 @@ bool FfmpegOutput::Start() {
     } else {
         const uint32_t fpsNum = vi ? vi->fps_num : 30, fpsDen = vi ? vi->fps_den : 1;
         if (!m_pacing.Open(fpsNum, fpsDen)) {
-            obs_output_set_last_error(m_output, "Cannot pace the audio recording");
+            Fail("Cannot pace the audio recording");
             return false;
         }
         obs_output_set_media(m_output, m_pacing.Video(), obs_get_audio());
@@ -229,14 +229,14 @@ bool FfmpegOutput::Start() {
     }
     const uint32_t flags = m_plan.audio ? OBS_OUTPUT_AV : OBS_OUTPUT_VIDEO;
     if (!obs_output_can_begin_data_capture(m_output, flags)) {
-        obs_output_set_last_error(m_output, "The output cannot capture now");
+        Fail("The output cannot capture now");
         m_direct.Stop();
         return false;
     }
 
     Emit(keys::kSignalFfOpen, MediaFile::WrittenPath(m_plan, m_plan.settings.url));
     if (!m_file.Open(m_plan, m_plan.settings.url)) {
-        obs_output_set_last_error(m_output, m_file.ErrorText().c_str());
+        Fail(m_file.ErrorText().c_str());
         m_direct.Stop();
         return false;
     }
@@ -311,7 +311,7 @@ void FfmpegOutput::BeginCapture() {
     if (m_writer.joinable() && m_writer.get_id() != std::this_thread::get_id()) m_writer.join();
     m_file.Discard();
     m_totalBytes = 0;
-    obs_output_set_last_error(m_output, "libobs refused to start capturing");
+    Fail("libobs refused to start capturing");
     m_intake.Close();
     obs_output_signal_stop(m_output, OBS_OUTPUT_ERROR);
 }
@@ -390,7 +390,7 @@ void FfmpegOutput::WriterMain() {
         const std::string text = m_file.ErrorText().empty() ? "Recording failed" : m_file.ErrorText();
         // What was written before the failure is kept and listed.
         if (m_file.WrotePackets()) Emit(keys::kSignalFfDeactive, path);
-        obs_output_set_last_error(m_output, text.c_str());
+        Fail(text.c_str());
         m_intake.Close();
         obs_output_signal_stop(m_output, code);
     }
@@ -479,6 +479,11 @@ bool FfmpegOutput::FinishPart() {
     Emit(keys::kSignalSuccessSubsection, m_file.Path());
     Emit(keys::kSignalFfDeactive, m_file.Path());
     return true;
+}
+
+void FfmpegOutput::Fail(const char* text) {
+    blog(LOG_WARNING, "[ffmpeg output: '%s'] %s", obs_output_get_name(m_output), text);
+    obs_output_set_last_error(m_output, text);
 }
 
 void FfmpegOutput::Emit(const char* signal, const std::string& file) {

@@ -57,6 +57,9 @@ private:
     bool FinishPart();
     void Emit(const char* signal, const std::string& file);
     void EmitLimitReached();
+    // Logs the failure with the output's name and hands it to libobs as the
+    // output's last error.
+    void Fail(const char* text);
     int64_t PosOf(uint64_t ts) const;
     uint64_t CurrentBytes() const;
 

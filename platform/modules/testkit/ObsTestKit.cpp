@@ -23,12 +23,22 @@ namespace fs = std::filesystem;
 namespace ombrilo::testkit {
 namespace {
 
+struct WarningLog {
+    std::mutex m;
+    std::vector<std::string> lines;
+};
+WarningLog g_warnings;
+
 void LogHandler(int level, const char* format, va_list args, void*) {
     static const bool verbose = std::getenv("OMBRILO_OBS_VERBOSE") != nullptr;
     if (level > LOG_WARNING && !(verbose && level <= LOG_INFO)) return;
     char line[4096];
     vsnprintf(line, sizeof(line), format, args);
     std::fprintf(stderr, "[libobs] %s\n", line);
+    if (level <= LOG_WARNING) {
+        std::lock_guard<std::mutex> lock(g_warnings.m);
+        g_warnings.lines.emplace_back(line);
+    }
 }
 
 struct FrameCounter {
@@ -47,6 +57,16 @@ void OnMainRender(void*, uint32_t, uint32_t) {
 }
 
 }  // namespace
+
+std::vector<std::string> LoggedWarnings() {
+    std::lock_guard<std::mutex> lock(g_warnings.m);
+    return g_warnings.lines;
+}
+
+void ClearLoggedWarnings() {
+    std::lock_guard<std::mutex> lock(g_warnings.m);
+    g_warnings.lines.clear();
+}
 
 std::string ObsTestSession::DefaultModuleDir() {
 #ifdef OMBRILO_MODULE_DIR_DEFAULT

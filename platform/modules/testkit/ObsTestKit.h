@@ -73,6 +73,11 @@ private:
     void* m_display = nullptr;
 };
 
+// The warnings and errors libobs and its modules logged since the process
+// began (or since the last clear), one line each, newest last.
+std::vector<std::string> LoggedWarnings();
+void ClearLoggedWarnings();
+
 // Renders a source (or, when null, the main canvas) at w x h into RGBA bytes.
 bool RenderToRgba(obs_source_t* source, uint32_t w, uint32_t h, std::vector<uint8_t>& rgba);
 

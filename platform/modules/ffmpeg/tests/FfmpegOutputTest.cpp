@@ -162,8 +162,12 @@ TEST_F(FfmpegOutputTest, RecordsMp4WithSignalsInOrderAndExactByteCount) {
               (std::vector<std::string>{"starting", "start", "stopping", "ffdeactive", "stop"}));
     ExpectFileBeforeStop(h.Names());
     for (const Event& e : h.Events()) {
-        if (e.name == "ffdeactive") EXPECT_EQ(e.filename, path);
-        if (e.name == "stop") EXPECT_EQ(e.code, 0);
+        if (e.name == "ffdeactive") {
+            EXPECT_EQ(e.filename, path);
+        }
+        if (e.name == "stop") {
+            EXPECT_EQ(e.code, 0);
+        }
     }
     EXPECT_TRUE(Filter(h.Names(), {"limitReached"}).empty()) << "a stop that was asked for is no limit";
 
@@ -222,7 +226,9 @@ TEST_F(FfmpegOutputTest, StopRightAfterStartStillFinishesTheFile) {
         EXPECT_EQ(obs_output_get_total_bytes(h.Output()), 0u);
     }
     for (const Event& e : h.Events())
-        if (e.name == "stop") EXPECT_EQ(e.code, 0);
+        if (e.name == "stop") {
+            EXPECT_EQ(e.code, 0);
+        }
 }
 
 TEST_F(FfmpegOutputTest, ForceStopStillWritesAPlayableFile) {
@@ -337,7 +343,9 @@ TEST_P(FfmpegOutputSplitTest, SplitsIntoNamedPlayablePartsWithSignals) {
     for (size_t k = 0; k < finished.size(); ++k) {
         const std::string expected = Path("20261216-120000_" + std::to_string(k + 1) + "." + c.ext);
         EXPECT_EQ(finished[k], expected);
-        if (k < parts.size()) EXPECT_EQ(parts[k], expected);
+        if (k < parts.size()) {
+            EXPECT_EQ(parts[k], expected);
+        }
         ASSERT_TRUE(fs::exists(expected)) << expected;
         sum += fs::file_size(expected);
         const ProbeResult p = Probe(expected);
@@ -349,7 +357,9 @@ TEST_P(FfmpegOutputSplitTest, SplitsIntoNamedPlayablePartsWithSignals) {
         // Each part starts again at zero.
         for (const ProbeStream& st : p.streams) EXPECT_LT(st.startTime, 0.1) << expected;
         const bool last = k + 1 == finished.size();
-        if (c.durationMs && !last) EXPECT_NEAR(p.duration, c.durationMs / 1000.0, 0.15) << expected;
+        if (c.durationMs && !last) {
+            EXPECT_NEAR(p.duration, c.durationMs / 1000.0, 0.15) << expected;
+        }
         if (c.sizeMiB && !last) {
             EXPECT_GE(fs::file_size(expected), static_cast<uint64_t>(c.sizeMiB) << 20) << expected;
             EXPECT_LT(fs::file_size(expected), (static_cast<uint64_t>(c.sizeMiB) << 20) * 2) << expected;
@@ -397,15 +407,21 @@ TEST_P(FfmpegOutputLimitTest, StopsByItself) {
               (std::vector<std::string>{"ffdeactive", "limitReached", "stop"}));
     ExpectFileBeforeStop(h.Names());
     for (const Event& e : h.Events()) {
-        if (e.name == "stop") EXPECT_EQ(e.code, 0);
-        if (e.name == "limitReached") EXPECT_EQ(e.limit, c.limitMs ? "time" : "size");
+        if (e.name == "stop") {
+            EXPECT_EQ(e.code, 0);
+        }
+        if (e.name == "limitReached") {
+            EXPECT_EQ(e.limit, c.limitMs ? "time" : "size");
+        }
     }
 
     const ProbeResult p = Probe(path);
     ASSERT_TRUE(p.ok) << p.error;
     std::string errors;
     EXPECT_TRUE(DecodesCleanly(path, &errors)) << errors;
-    if (c.limitMs) EXPECT_NEAR(p.duration, c.limitMs / 1000.0, c.needVideo ? 0.15 : 0.05);
+    if (c.limitMs) {
+        EXPECT_NEAR(p.duration, c.limitMs / 1000.0, c.needVideo ? 0.15 : 0.05);
+    }
     if (c.limitMiB) {
         EXPECT_GE(fs::file_size(path), static_cast<uint64_t>(c.limitMiB) << 20);
         EXPECT_LT(fs::file_size(path), (static_cast<uint64_t>(c.limitMiB) << 20) * 2);
@@ -446,7 +462,9 @@ TEST_P(FfmpegOutputContainerTest, RecordsAndPlays) {
     double ran = 0;
     Record(h, 1500, &ran);
     for (const Event& e : h.Events())
-        if (e.name == "stop") EXPECT_EQ(e.code, 0) << e.lastError;
+        if (e.name == "stop") {
+            EXPECT_EQ(e.code, 0) << e.lastError;
+        }
 
     const ProbeResult p = Probe(path);
     ASSERT_TRUE(p.ok) << p.error;
@@ -466,8 +484,9 @@ TEST_P(FfmpegOutputContainerTest, RecordsAndPlays) {
     }
     // ASF cannot record the audio encoder's delay, so there the streams'
     // start times differ by it while the sound itself is in place.
-    if (p.First("video") && p.First("audio") && std::string(c.ext) != "wmv")
+    if (p.First("video") && p.First("audio") && std::string(c.ext) != "wmv") {
         EXPECT_NEAR(p.First("video")->startTime, p.First("audio")->startTime, 0.04) << "streams start apart";
+    }
     // At least 1.5 s were recorded; a loaded machine may start a little late.
     EXPECT_GT(p.duration, 0.7);
     EXPECT_LT(p.duration, ran + 0.5);
@@ -532,11 +551,16 @@ TEST_F(FfmpegOutputTest, FailedStartsLeaveFilesAloneAndTheNextStartWorks) {
             h.Set("video_encoder", std::string(c.videoEncoder));
             h.Set("video_encoder_id", 0LL);
         }
+        ClearLoggedWarnings();
         EXPECT_FALSE(obs_output_start(h.Output()));
         EXPECT_TRUE(BecomesInactive(h.Output()));
         const char* err = obs_output_get_last_error(h.Output());
         ASSERT_NE(err, nullptr);
         EXPECT_NE(std::string(err).find(c.errorPart), std::string::npos) << err;
+        // The failure is in the log too, under the output's name.
+        const std::string logged = std::string("[ffmpeg output: '") + obs_output_get_name(h.Output()) + "'] " + err;
+        const std::vector<std::string> warnings = LoggedWarnings();
+        EXPECT_NE(std::find(warnings.begin(), warnings.end(), logged), warnings.end()) << "not logged: " << logged;
         if (c.existingFile) {
             ASSERT_TRUE(fs::exists(c.url));
             EXPECT_EQ(fs::file_size(c.url), previous.size()) << "the failed start overwrote the file";

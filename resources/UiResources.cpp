@@ -1,6 +1,4 @@
-#include "shell/UiResources.h"
-
-#include "uikit/ThemeName.h"
+#include "resources/UiResources.h"
 
 #include <pugixml.hpp>
 
@@ -8,7 +6,7 @@ extern "C" void ui_resources_init();
 
 using namespace SOUI;
 
-namespace ombrilo::shell {
+namespace ombrilo::resources {
 namespace {
 
 bool InstallOne(SApplication& app, const SStringW& type, const SStringW& name, bool setCurrent) {
@@ -54,8 +52,7 @@ bool InstallLanguage(const SStringW& type, const SStringW& name, const SStringW&
 }
 
 std::shared_ptr<GlobalUiDefinitions> LoadGlobalUiDefinitions(const SStringW& module, const SStringW& theme) {
-    (void)theme;  // the theme style loader asks GetThemeName, which is always this
-    auto defs = std::make_shared<GlobalUiDefinitions>();
+    auto defs = std::make_shared<GlobalUiDefinitions>(theme);
     defs->loaded[0] = defs->skin.Load(module, L"UIDEFGLOBAL:global_skin");
     defs->loaded[1] = defs->style.Load(module, L"UIDEFGLOBAL:global_style");
     defs->loaded[2] = defs->color.Load(module, L"UIDEFGLOBAL:global_color");
@@ -63,10 +60,7 @@ std::shared_ptr<GlobalUiDefinitions> LoadGlobalUiDefinitions(const SStringW& mod
     return defs;
 }
 
-SStringW GetThemeName() { return ombrilo::uikit::GetThemeName(); }
-SStringW GetDlgThemeName() { return ombrilo::uikit::GetDlgThemeName(); }
-
-}  // namespace ombrilo::shell
+}  // namespace ombrilo::resources
 
 namespace SOUI {
 
@@ -79,7 +73,7 @@ bool SSouiResourceLoader::Load(const SStringW& module, const SStringW& resName) 
     auto* app = SApplication::getSingletonPtr();
     if (!app) return false;
     if (!m_provider) {
-        if (module == ombrilo::shell::kProgramResIndex) ombrilo::shell::CreateProgramResProvider();
+        if (module == ombrilo::resources::kProgramResIndex) ombrilo::resources::CreateProgramResProvider();
         m_provider = std::make_shared<SResProviderEmbedded>(module);
         app->AddResProvider(m_provider, SStringW());
     }
@@ -89,9 +83,7 @@ bool SSouiResourceLoader::Load(const SStringW& module, const SStringW& resName) 
     if (!app->LoadXmlDocument(doc, parts[0], parts[1])) return false;
     switch (m_kind) {
         case kStyle: app->GetGlobalStylePool().LoadStyles(doc.child("style")); break;
-        case kThemeStyle:
-            app->GetGlobalStylePool().LoadThemeStyle(doc.child("themeStyle"), ombrilo::shell::GetThemeName());
-            break;
+        case kThemeStyle: app->GetGlobalStylePool().LoadThemeStyle(doc.child("themeStyle"), m_theme); break;
         case kSkin: app->GetGlobalSkinPool().LoadSkins(doc.child("skin")); break;
         case kColor: app->LoadColors(doc.child("color")); break;
         case kString: app->LoadStrings(doc.child("string")); break;

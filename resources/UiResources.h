@@ -1,11 +1,12 @@
 #pragma once
-// UI resources and language: the program's resource provider, the English
-// translation tables, the global UI definitions and the theme names.
+// The program's UI resources and language: its resource provider, the
+// English translation tables and the global UI definitions. Only the window
+// kit lies beneath, so any part of the program, its tests and tools may use it.
 #include "platform/soui/soui.h"
 
 #include <memory>
 
-namespace ombrilo::shell {
+namespace ombrilo::resources {
 
 // The program's embedded resources (layouts, skins, images, translations).
 inline constexpr const wchar_t* kProgramResIndex = L":/uires/uires.idx";
@@ -21,15 +22,12 @@ bool InstallLanguage(const SOUI::SStringW& type, const SOUI::SStringW& name, con
                      const SOUI::SStringW& globalType);
 
 // Skin, style, colour, theme style from "UIDEFGLOBAL:global_*", in that
-// order. The loaders live in the returned holder until shut-down.
+// order; the theme style is the named theme's. The loaders live in the
+// returned holder until shut-down.
 class GlobalUiDefinitions;
 std::shared_ptr<GlobalUiDefinitions> LoadGlobalUiDefinitions(const SOUI::SStringW& module, const SOUI::SStringW& theme);
 
-// The UI theme and the dialog theme: both "default" for the whole run.
-SOUI::SStringW GetThemeName();
-SOUI::SStringW GetDlgThemeName();
-
-}  // namespace ombrilo::shell
+}  // namespace ombrilo::resources
 
 namespace SOUI {
 
@@ -37,7 +35,8 @@ namespace SOUI {
 class SSouiResourceLoader {
 public:
     enum Kind { kStyle = 0, kThemeStyle = 1, kSkin = 2, kColor = 3, kString = 4 };
-    explicit SSouiResourceLoader(Kind kind) : m_kind(kind) {}
+    // theme: the section a kThemeStyle loader takes.
+    explicit SSouiResourceLoader(Kind kind, const SStringW& theme = L"default") : m_kind(kind), m_theme(theme) {}
     ~SSouiResourceLoader();
     SSouiResourceLoader(const SSouiResourceLoader&) = delete;
     SSouiResourceLoader& operator=(const SSouiResourceLoader&) = delete;
@@ -49,18 +48,21 @@ public:
 
 private:
     Kind m_kind;
+    SStringW m_theme;
     std::shared_ptr<IResProvider> m_provider;
 };
 
 }  // namespace SOUI
 
-namespace ombrilo::shell {
+namespace ombrilo::resources {
 class GlobalUiDefinitions {
 public:
+    explicit GlobalUiDefinitions(const SOUI::SStringW& theme)
+        : themeStyle(SOUI::SSouiResourceLoader::kThemeStyle, theme) {}
     SOUI::SSouiResourceLoader skin{SOUI::SSouiResourceLoader::kSkin};
     SOUI::SSouiResourceLoader style{SOUI::SSouiResourceLoader::kStyle};
     SOUI::SSouiResourceLoader color{SOUI::SSouiResourceLoader::kColor};
-    SOUI::SSouiResourceLoader themeStyle{SOUI::SSouiResourceLoader::kThemeStyle};
+    SOUI::SSouiResourceLoader themeStyle;
     bool loaded[4] = {false, false, false, false};  // in load order
 };
-}  // namespace ombrilo::shell
+}  // namespace ombrilo::resources

@@ -15,6 +15,7 @@
 #include "common/StrConv.h"
 #include "dialogs/SDlgOptionCrop.h"
 #include "dialogs/tests/ScreenShot.h"
+#include "modes/tests/ModesTestEngine.h"
 #include "platform/soui/HostWidget.h"
 #include "platform/soui/SComboBox.h"
 #include "platform/soui/SEdit.h"
@@ -35,8 +36,8 @@ using ombrilo::uikit::test::WaitFor;
 
 namespace {
 
-// The engine, whose monitors the overlay shows, is the one RegionFrameTest.cpp
-// starts for this program.
+// The engine, whose monitors the overlay shows.
+const auto* const kEngine = ::testing::AddGlobalTestEnvironment(new ModesEngineEnv);
 constexpr int kWaitMs = 20000;
 
 std::wstring Text(SWindow* w) { return w ? std::wstring(w->GetWindowText().c_str()) : L"<none>"; }

@@ -39,7 +39,7 @@
 #include "platform/soui/SSlider.h"
 #include "platform/soui/STabCtrl.h"
 #include "uikit/ModalWndStack.h"
-#include "shell/tests/ProgramUi.h"
+#include "uikit/tests/ProgramUi.h"
 #include "uikit/SDlgBaseWnd.h"
 #include "uikit/tests/BasesTestUtil.h"
 
@@ -84,7 +84,9 @@ TEST(CameraWindow, ShapeRules) {
     for (const auto& c : sizes) {
         int w = 0, h = 0;
         EXPECT_EQ(SDlgCamera::ParseResolution(c.text, w, h), c.ok) << c.text;
-        if (c.ok) EXPECT_EQ(std::pair(w, h), std::pair(c.w, c.h)) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(std::pair(w, h), std::pair(c.w, c.h)) << c.text;
+        }
     }
 }
 
@@ -105,7 +107,9 @@ TEST(CameraWindow, ShowsTurnsAndMirrorsTheCameraPictureAndCloseClearsTheCamera) 
     IRecSrcDShow* camera = FindSourceDShow(container->GetScene(), kRecSrcDShow);
     // The one device at 640 x 360.
     for (const auto& [name, id] : devices)
-        if (id == "testpattern:1") ASSERT_EQ(container->SetDevice(SStrFromUtf8(name)), kModeDone);
+        if (id == "testpattern:1") {
+            ASSERT_EQ(container->SetDevice(SStrFromUtf8(name)), kModeDone);
+        }
     ASSERT_EQ(camera->GetDeviceId(), "testpattern:1");
     camera->SetActive(true);
 
@@ -306,7 +310,9 @@ TEST(CameraWindow, SettingsButtonShowsTheDevicesControls) {
     CCameraDevMgr::DeviceMap devices;
     ASSERT_EQ(CCameraDevMgr::Instance()->GetDeviceList(devices), 0);
     for (const auto& [name, id] : devices)
-        if (id == "testpattern:1") ASSERT_EQ(container->SetDevice(SStrFromUtf8(name)), kModeDone);
+        if (id == "testpattern:1") {
+            ASSERT_EQ(container->SetDevice(SStrFromUtf8(name)), kModeDone);
+        }
     ASSERT_EQ(camera->GetDeviceId(), "testpattern:1");
     camera->SetActive(true);
     SDlgCamera* window = SDlgCamera::Instance();
@@ -389,7 +395,7 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     setenv("OMBRILO_CAMERA_BACKEND", "testpattern", 1);
     SApplication app(argc, argv, L"ClsOmbrilo");
-    auto ui = ombrilo::shell::test::SetupProgramUi(app);
+    auto ui = ombrilo::uikit::test::SetupProgramUi(app);
     SetEngineProgramDir(OMBRILO_BIN_DIR);
     CCaptureEngine* engine = CCaptureEngine::Instance();
     engine->GetVideoConfig()->baseWidth = 640;

@@ -30,7 +30,8 @@
 #include "scheduler/BllRecTimer.h"
 #include "scheduler/DlgOptionTimerTask.h"
 #include "scheduler/tests/TimerTestUtil.h"
-#include "shell/UiResources.h"
+#include "resources/UiResources.h"
+#include "uikit/ThemeName.h"
 #include "uikit/Controls.h"
 #include "uikit/ModalWndStack.h"
 #include "uikit/SDateTimePickerOVS.h"
@@ -330,10 +331,10 @@ int main(int argc, char** argv) {
     setenv("OMBRILO_CAMERA_BACKEND", "testpattern", 1);
     SOUI::SApplication app(argc, argv, L"ClsOmbrilo");
     ombrilo::uikit::RegisterControls(app);
-    ombrilo::shell::SetupUiResources(app);
-    auto globals =
-        ombrilo::shell::LoadGlobalUiDefinitions(ombrilo::shell::kProgramResIndex, ombrilo::shell::GetThemeName());
-    ombrilo::shell::InstallLanguage(L"lang", L"en", L"en", L"LANGGLOBAL");
+    ombrilo::resources::SetupUiResources(app);
+    auto globals = ombrilo::resources::LoadGlobalUiDefinitions(ombrilo::resources::kProgramResIndex,
+                                                               ombrilo::uikit::GetThemeName());
+    ombrilo::resources::InstallLanguage(L"lang", L"en", L"en", L"LANGGLOBAL");
     SetEngineProgramDir(OMBRILO_BIN_DIR);
     CCaptureEngine* engine = CCaptureEngine::Instance();
     engine->GetVideoConfig()->baseWidth = 640;
