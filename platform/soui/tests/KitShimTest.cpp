@@ -365,8 +365,11 @@ TEST(KitMenu, LoadInsertCheckAndTrack) {
     EXPECT_FALSE(menu.CheckMenuItem(2, MF_BYPOSITION | MF_CHECKED));  // the separator
     // Only a checked entry shows a check mark; the others show no empty box
     // (the style draws one beside every checkable entry).
-    for (QAction* a : menu.GetQMenu()->actions())
-        if (!a->isSeparator()) EXPECT_EQ(a->isCheckable(), a->isChecked()) << a->text().toStdString();
+    for (QAction* a : menu.GetQMenu()->actions()) {
+        if (!a->isSeparator()) {
+            EXPECT_EQ(a->isCheckable(), a->isChecked()) << a->text().toStdString();
+        }
+    }
     EXPECT_TRUE(menu.CheckMenuItem(0, MF_BYPOSITION | MF_UNCHECKED));
     EXPECT_FALSE(menu.GetQMenu()->actions()[0]->isCheckable());
 

@@ -331,8 +331,11 @@ TEST_P(DirectRoadContainerTest, RecordsTheRegionWithPointer) {
     ASSERT_TRUE(h.Configure(path));
     SetDirectSource(h.Output(), c.direct ? m_capture : nullptr);
     Record(h, 1500);
-    for (const Event& e : h.Events())
-        if (e.name == "stop") EXPECT_EQ(e.code, 0) << e.lastError;
+    for (const Event& e : h.Events()) {
+        if (e.name == "stop") {
+            EXPECT_EQ(e.code, 0) << e.lastError;
+        }
+    }
 
     const Stats st = RoadStats(h.Output());
     if (c.direct) {
