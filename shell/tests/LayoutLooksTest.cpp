@@ -18,7 +18,7 @@
 #include "dialogs/ToolControls.h"
 #include "platform/soui/SHostWnd.h"
 #include "platform/soui/soui.h"
-#include "shell/tests/ProgramUi.h"
+#include "uikit/tests/ProgramUi.h"
 
 using namespace SOUI;
 
@@ -276,7 +276,7 @@ TEST(Layouts, EveryTextFitsItsBoxInEnglish) {
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     SApplication app(argc, argv, L"ClsOmbrilo");
-    auto globals = ombrilo::shell::test::SetupProgramUi(app);
+    auto globals = ombrilo::uikit::test::SetupProgramUi(app);
     ombrilo::dialogs::RegisterToolControls(app);
     return RUN_ALL_TESTS();
 }

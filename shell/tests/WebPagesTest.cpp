@@ -24,7 +24,7 @@
 #include "shell/ProgramWiring.h"
 #include "shell/SDlgMain.h"
 #include "shell/ShellMainUI.h"
-#include "shell/tests/ProgramUi.h"
+#include "uikit/tests/ProgramUi.h"
 #include "uikit/ModalWndStack.h"
 #include "uikit/SMCListViewEx.h"
 #include "uikit/tests/TipReader.h"
@@ -179,7 +179,7 @@ int main(int argc, char** argv) {
     setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --single-process", 0);
     ombrilo::shell::PrepareWebEngine();
     SOUI::SApplication app(argc, argv, L"ClsOmbrilo");
-    auto globals = ombrilo::shell::test::SetupProgramUi(app);
+    auto globals = ombrilo::uikit::test::SetupProgramUi(app);
     ombrilo::shell::InstallWebView();
     ombrilo::shell::InstallMessageHandlers();
     ombrilo::shell::InstallRecommendations();
