@@ -161,8 +161,9 @@ BOOL SDlgOptionCrop::OnInitDialog(HWND, LPARAM) {
         m_lockButton->SetCheck(FALSE);
         m_lockButton->SetAttribute(L"class", L"ocd_cls_btn_uniform_scale_unlock");
     }
-    // An overlay, not a prompt: the magnifier shows above it.
-    SetWindowLayer(kLayerBoard);
+    // An overlay, not a prompt: the magnifier shows above it. Opened from a
+    // dialog it must stay above that dialog.
+    SetWindowLayer(m_abovePrompts ? kLayerPrompt : kLayerBoard);
     if (QWidget* w = GetHostWidget()) {
         // Over every monitor and any panel: outside the window manager, which
         // would keep it inside one screen's work area.
@@ -354,6 +355,7 @@ int RunRegionDialog(IRecTask* scene, CRegionChoice& choice, HWND owner) {
 int RunRegionDialogAt(const CRect& onScreen, CRegionChoice& choice, HWND owner) {
     SDlgOptionCrop dlg(nullptr);
     dlg.SetInitialRegion(onScreen);
+    dlg.SetAbovePrompts(true);
     const int result = dlg.DoModal(owner);
     if (result == 101) dlg.GetChoice(choice);
     return result;

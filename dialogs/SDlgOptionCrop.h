@@ -36,6 +36,9 @@ public:
     // Starts from a region on screen instead of the scene's (the task dialog
     // keeps its own); its monitor is the one that holds its centre.
     void SetInitialRegion(const SOUI::CRect& onScreen);
+    // Opened from one of our dialogs: the overlay stays above that dialog
+    // (the prompts' layer) instead of the overlays' layer below it.
+    void SetAbovePrompts(bool above) { m_abovePrompts = above; }
 
     // Meaningful after 101.
     SOUI::CRect GetRegionOnMonitor() const;
@@ -78,6 +81,7 @@ public:
     SOUI::BOOL OnEvent(SOUI::EventArgs* e) override;
 
 private:
+    bool m_abovePrompts = false;
     enum : SOUI::UINT { UM_PLACE = 0x0400 + 0x2F1 };
 
     BOOL OnInitDialog(SOUI::HWND focus, SOUI::LPARAM lp);

@@ -25,11 +25,12 @@ bool CMemoImg::Apply(IRecTask* scene, IRecSrc* source) {
     IRecSrc* src = SourceFor(scene, source, kRecSrcImg);
     auto* img = dynamic_cast<IRecSrcImg*>(src);
     if (!img) return false;
-    std::error_code ec;
-    if (!std::filesystem::exists(std::filesystem::u8path(m_path), ec)) return false;
+    // A picture that is gone (a drive not mounted yet) keeps its path and
+    // place, so the next save does not forget them; the source draws nothing.
     if (!m_path.empty()) img->SetFile(m_path);
     ApplyTransform(scene, src);
-    return true;
+    std::error_code ec;
+    return std::filesystem::exists(std::filesystem::u8path(m_path), ec);
 }
 
 IMemoRec* CMemoImg::Clone() { return new CMemoImg(*this); }

@@ -224,6 +224,14 @@ TEST_F(WtmrkListTest, AnImageWhoseFileIsGoneIsShownAsMissing) {
     EXPECT_EQ(std::wstring(list->GetShownName(0)), L"logo （文件已丢失）");
     EXPECT_FALSE(list->IsFileMissing(1));
     EXPECT_EQ(std::wstring(list->GetShownName(1)), L"Hello <&> \"world\"");
+    // Saved while the picture is gone, the list still names it: it shows
+    // again once the file is back.
+    ASSERT_TRUE(list->Save());
+    EXPECT_NE(ReadAll(file).find((dir / "logo.png").string()), std::string::npos) << ReadAll(file);
+    Picture("logo.png");
+    auto back = Make();
+    EXPECT_FALSE(back->IsFileMissing(0));
+    EXPECT_EQ(std::wstring(back->GetShownName(0)), L"logo");
 }
 
 }  // namespace

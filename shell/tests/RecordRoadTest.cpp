@@ -335,10 +335,10 @@ TEST_F(DialogRoad, WindowPickedWithTheMouseIsWhatTheFileShows) {
             EXPECT_GE(Colours(*adapter->GetThumbnail(clockTile)), 2);
             ASSERT_TRUE(tiles->GetItemPanel(termTile) && tiles->GetItemPanel(clockTile));
             EXPECT_EQ(std::wstring(tiles->GetItemPanel(termTile)->FindChildByName(L"txt_window_name")->GetWindowText()),
-                      L"xterm. | road-term | XTerm");
+                      L"xterm | road-term | XTerm");
             EXPECT_EQ(
                 std::wstring(tiles->GetItemPanel(clockTile)->FindChildByName(L"txt_window_name")->GetWindowText()),
-                L"xclock. | xclock | XClock");
+                L"xclock | xclock | XClock");
 
             // The clock's tile, then OK, with the pointer.
             SWindow* ok = dlg.FindChildByName(L"btn_ok");

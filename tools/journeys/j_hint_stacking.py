@@ -2,8 +2,6 @@
 to its dialog: above the dialog, below the Add/Edit Watermark dialog and the
 file dialog opened over it, and back above the dialog when they close."""
 
-import subprocess
-
 MAIN = "LAYOUT:XML_MAINWND"
 WTMK = "LAYOUT:dlg_option_wtmk"
 HINT = "LAYOUT:dlg_flow_maxsize"
@@ -11,15 +9,10 @@ EDITOR = "LAYOUT:dlg_option_select_wtmrk"
 
 
 def _file_dialog(s):
-    """The program's shown top-level that is none of the kit's hosts (the file dialog), or 0."""
-    out = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(s.proc.pid)], stdout=subprocess.PIPE,
-                         text=True).stdout.split()
-    hosts = {h["xid"] for h in s.probe.hosts()}
-    for w in map(int, out):
-        if w not in hosts and s.x.frame_of(w) not in {s.x.frame_of(h) for h in hosts} and s.x.viewable(w):
-            geo = subprocess.run(["xdotool", "getwindowgeometry", str(w)], stdout=subprocess.PIPE, text=True).stdout
-            if "x" in geo and not geo.strip().endswith("1x1"):
-                return w
+    """The file dialog's X window as the probe lists it (a desktop picker), if it is viewable; else 0."""
+    for h in s.probe.hosts():
+        if h["layout"] == "PICKER:QFileDialog" and s.x.viewable(h["xid"]):
+            return h["xid"]
     return 0
 
 

@@ -449,7 +449,9 @@ def contact_sheet(shots, path):
     for shot, label, ok in shots:
         if not shot:
             continue
-        args += ["-label", ("" if ok else "[FAIL] ") + label, shot]
+        # Shrunk as it is read: a few dozen full-screen shots at full size
+        # are past ImageMagick's default memory and disk limits.
+        args += ["-label", ("" if ok else "[FAIL] ") + label, shot + "[480x270]"]
     if len(args) == 1:
         return False
     args += ["-tile", "4x", "-geometry", "480x270+6+6", "-pointsize", "13", "-background", "#dddddd", path]

@@ -258,6 +258,12 @@ TEST_F(FrameTapTest, WindowTapGrabsTheFoundWindow) {
         if (!grabbed) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     ASSERT_TRUE(grabbed);
+    // The source learns its size from its own grabs, which it makes only
+    // while something renders it: show it on the output for that.
+    obs_set_output_source(0, s);
+    for (int i = 0; i < 200 && obs_source_get_width(s) == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    obs_set_output_source(0, nullptr);
     const int w = static_cast<int>(obs_source_get_width(s)), h = static_cast<int>(obs_source_get_height(s));
     ASSERT_GE(w, 200);
     ASSERT_GE(h, 120);
