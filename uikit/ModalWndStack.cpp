@@ -118,10 +118,18 @@ void CModalWndStack::HandBack(HWND owner) {
         // they are done, if the server's focus is elsewhere by then. Qt's
         // active window is no guide: it may never learn of a locked window
         // taking the focus.
+        // Not when a dialog opened since is the newest on the stack: it has
+        // the focus by right.
         QPointer<QWidget> keep(newest);
         for (int ms : {150, 500})
-            QTimer::singleShot(ms, newest, [keep] {
-                if (keep && keep->isVisible()) ActivateForInput(keep);
+            QTimer::singleShot(ms, newest, [this, keep, top] {
+                if (!keep || !keep->isVisible()) return;
+                for (auto r = m_dialogs.rbegin(); r != m_dialogs.rend(); ++r)
+                    if (HWND h = (*r)->GetHwnd(); ShownNormally(h)) {
+                        if (top(h) != keep) return;
+                        break;
+                    }
+                ActivateForInput(keep);
             });
     }
 }

@@ -344,8 +344,11 @@ void ActivateForInput(QWidget* top) {
         top->activateWindow();
         return;
     }
-    // One request at a time per window.
+    // One request at a time per window, and the newest request wins: a
+    // window handed back must not take the focus from a prompt shown since.
     static const char* const kName = "ombriloActivateForInput";
+    static QPointer<QWidget> newest;
+    newest = top;
     delete top->findChild<QTimer*>(kName, Qt::FindDirectChildrenOnly);
     auto* timer = new QTimer(top);
     timer->setObjectName(kName);
@@ -356,7 +359,7 @@ void ActivateForInput(QWidget* top) {
     // asked again every 250 ms, for at most 3 s.
     QObject::connect(timer, &QTimer::timeout, top, [dpy, guard, timer, tick = 0, asked = -10]() mutable {
         QWidget* w = guard.data();
-        if (!w || !w->isVisible() || ++tick > 60) {
+        if (!w || !w->isVisible() || ++tick > 60 || (newest && newest != w)) {
             timer->deleteLater();
             return;
         }
