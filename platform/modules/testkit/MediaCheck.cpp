@@ -216,13 +216,13 @@ double PeakHz(const std::vector<float>& s, size_t from, size_t n, int rate, doub
 
 }  // namespace
 
-double DominantHz(const std::vector<float>& s, int rate) {
-    if (rate <= 0) return 0;
+void LongestGapFree(const std::vector<float>& s, int rate, size_t& bestFrom, size_t& bestLen) {
     // A gap: 5 ms or more of near-silence, far longer than a tone spends
     // near zero around its crossings.
     constexpr float kQuiet = 0.01f;
-    const size_t gapLen = size_t(rate) / 200;
-    size_t bestFrom = 0, bestLen = 0, runFrom = 0, quiet = 0;
+    const size_t gapLen = rate > 0 ? size_t(rate) / 200 : 1;
+    size_t runFrom = 0, quiet = 0;
+    bestFrom = bestLen = 0;
     auto close = [&](size_t stop) {
         if (stop > runFrom && stop - runFrom > bestLen) bestFrom = runFrom, bestLen = stop - runFrom;
     };
@@ -235,6 +235,20 @@ double DominantHz(const std::vector<float>& s, int rate) {
         }
     }
     if (quiet < gapLen) close(s.size());
+}
+
+double GapFreeRms(const std::vector<float>& s, int rate) {
+    size_t from = 0, len = 0;
+    LongestGapFree(s, rate, from, len);
+    if (len == 0) return 0;
+    return Rms(std::vector<float>(s.begin() + static_cast<std::ptrdiff_t>(from),
+                                  s.begin() + static_cast<std::ptrdiff_t>(from + len)));
+}
+
+double DominantHz(const std::vector<float>& s, int rate) {
+    if (rate <= 0) return 0;
+    size_t bestFrom = 0, bestLen = 0;
+    LongestGapFree(s, rate, bestFrom, bestLen);
     constexpr size_t kCoarse = 4096;
     if (bestLen < kCoarse) return 0;
     // At most one second, from the middle of the stretch.

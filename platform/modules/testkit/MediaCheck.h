@@ -51,5 +51,9 @@ bool DecodeAudioMono(const std::string& path, std::vector<float>& samples, int& 
 // level of a signal.
 double DominantHz(const std::vector<float>& samples, int rate);
 double Rms(const std::vector<float>& samples);
+// The longest stretch without a gap (5 ms or more of near-silence: what a
+// loaded sound server leaves), and the level over it.
+void LongestGapFree(const std::vector<float>& samples, int rate, size_t& from, size_t& len);
+double GapFreeRms(const std::vector<float>& samples, int rate);
 
 }  // namespace ombrilo::testkit

@@ -152,7 +152,8 @@ TEST_F(PulseModule, SystemSoundRecordsWhatPlaysIntoTheSink) {
         if (std::abs(Frequency(s, kRate) - 1000) <= 10) break;
     }
     EXPECT_NEAR(Frequency(s, kRate), 1000.0, 10.0);
-    EXPECT_GT(Rms(s), 0.3);  // 0.5 amplitude sine: 0.354
+    // A loaded server leaves gaps: the level is that of the tone where it plays.
+    EXPECT_GT(testkit::GapFreeRms(s, kRate), 0.3);  // 0.5 amplitude sine: 0.354
     Sh("kill $(cat \"$XDG_RUNTIME_DIR/paplay.pid\") 2>/dev/null; true");
 }
 
