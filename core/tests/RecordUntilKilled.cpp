@@ -7,7 +7,6 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -19,24 +18,7 @@ extern "C" {
 #include "engine/IRecOutput.h"
 #include "engine/IRecSrc.h"
 #include "engine/ObsRecTask.h"
-
-namespace {
-
-class Started : public IRecOutputRecall {
-public:
-    void OnStarting(IRecOutput*) override {}
-    void OnStart(IRecOutput*) override { started = true; }
-    void OnPause(IRecOutput*) override {}
-    void OnUnpause(IRecOutput*) override {}
-    void OnStopping(IRecOutput*) override {}
-    void OnStop(IRecOutput*) override {}
-    void OnFfDeactive(std::string, IRecOutput*) override {}
-    void OnDeactivate(IRecOutput*) override {}
-    void OnSuccessSubsection(std::string, IRecOutput*) override {}
-    std::atomic<bool> started{false};
-};
-
-}  // namespace
+#include "engine/tests/RecallRecorder.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) return 2;
@@ -60,7 +42,7 @@ int main(int argc, char** argv) {
     task->SetSize(source->GetName(), width, height);
     task->SetOutputChannel(0);
 
-    Started recall;
+    RecallRecorder recall;
     out->SetRecall(&recall);
     CRecOutputParams p = out->GetParams();
     p.needVideo = true;
@@ -70,9 +52,9 @@ int main(int argc, char** argv) {
     p.path = argv[1];
     if (!out->SetParams(p) || !out->Start()) return 5;
     obs_output_t* raw = obs_get_output_by_name(out->GetName().c_str());
-    for (int i = 0; i < 1000 && !(recall.started && raw && obs_output_get_total_frames(raw) > 0); ++i)
+    for (int i = 0; i < 1000 && !(recall.WaitFor("start", 0) && raw && obs_output_get_total_frames(raw) > 0); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    if (!recall.started) return 6;
+    if (!recall.WaitFor("start", 0)) return 6;
     std::printf("recording\n");
     std::fflush(stdout);
     for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));

@@ -30,24 +30,10 @@ extern "C" {
 #include "engine/IRecSrc.h"
 #include "engine/ObsRecTask.h"
 #include "engine/QvObsHolders.h"
+#include "engine/tests/RecallRecorder.h"
 #include "platform/modules/DirectFrames.h"
 
 namespace {
-
-class Waiter : public IRecOutputRecall {
-public:
-    void OnStarting(IRecOutput*) override {}
-    void OnStart(IRecOutput*) override { started = true; }
-    void OnPause(IRecOutput*) override {}
-    void OnUnpause(IRecOutput*) override {}
-    void OnStopping(IRecOutput*) override {}
-    void OnStop(IRecOutput*) override {}
-    void OnFfDeactive(std::string, IRecOutput*) override {}
-    void OnDeactivate(IRecOutput*) override { done = true; }
-    void OnSuccessSubsection(std::string, IRecOutput*) override {}
-    std::atomic<bool> started{false};
-    std::atomic<bool> done{false};
-};
 
 double CpuSeconds() {
     rusage ru{};
@@ -142,7 +128,7 @@ int main(int argc, char** argv) {
     }
     task->SetOutputChannel(0);
 
-    Waiter waiter;
+    RecallRecorder waiter;
     out->SetRecall(&waiter);
     CRecOutputParams p = out->GetParams();
     p.needAudio = audioOnly;  // the screen comparison grabs video only
@@ -162,7 +148,7 @@ int main(int argc, char** argv) {
     const uint32_t lagged0 = obs_get_lagged_frames();
     const uint32_t skipped0 = video_output_get_skipped_frames(obs_get_video());
     if (!out->Start()) return 1;
-    while (!waiter.started) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    while (!waiter.WaitFor("start")) {}
     if (const char* off = std::getenv("OMBRILO_BENCH_CANVAS_OFF"); off && std::string(off) == "1")
         obs_set_output_source(0, nullptr);
     std::this_thread::sleep_for(std::chrono::milliseconds(static_cast<int>(seconds * 1000)));
@@ -172,7 +158,7 @@ int main(int argc, char** argv) {
     const int dropped = raw ? obs_output_get_frames_dropped(raw) : -1;
     long long directFrames = 0, canvasFrames = 0, missedFrames = 0;
     out->Stop(false);
-    while (!waiter.done) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    while (!waiter.WaitFor("deactivate")) {}
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     const double cpu = CpuSeconds() - cpu0;
     const uint64_t bytes = out->GetTotalBytes();
