@@ -67,6 +67,18 @@ void ReleaseCanvas() {
 
 bool IsCanvasHeld() { return Canvas().held; }
 
+obs_source_t* RecordedScene() {
+    State& s = Canvas();
+    std::lock_guard<std::mutex> guard(s.lock);
+    obs_source_t* found = nullptr;
+    for (const auto& [channel, source] : s.sources) {
+        if (!(obs_source_get_output_flags(source) & OBS_SOURCE_VIDEO) || source == found) continue;
+        if (found) return nullptr;
+        found = source;
+    }
+    return found ? obs_source_get_ref(found) : nullptr;
+}
+
 void ClearRecordedSources() {
     State& s = Canvas();
     std::lock_guard<std::mutex> guard(s.lock);

@@ -3,7 +3,8 @@
 // every frame, whether or not anything takes the picture. Recordings take
 // theirs from the channels; previews draw their scene themselves. So the
 // scene chosen for recording is kept here and put on its channel only while
-// an output holds the canvas.
+// an output holds the canvas. A recording that takes its picture straight
+// from a capture holds it only once it moves to the canvas.
 #include <obs.h>
 
 #include <cstdint>
@@ -19,6 +20,11 @@ void SetRecordedSource(uint32_t channel, obs_source_t* source);
 void HoldCanvas();
 void ReleaseCanvas();
 bool IsCanvasHeld();
+
+// The one source with video among those kept for the channels (a
+// reference), whether or not they are on them now; null when none or more
+// than one is kept.
+obs_source_t* RecordedScene();
 
 // Drops the kept sources (before libobs shuts down).
 void ClearRecordedSources();

@@ -134,18 +134,28 @@ std::string LowerExt(const std::string& path) {
 CObsffmpegRecOutput* Self(void* data) { return static_cast<CObsffmpegRecOutput*>(data); }
 
 // A canvas that shows one screen, region or window capture as it is records
-// straight from that capture: no compositing, no read-back. Anything else
-// (and OMBRILO_DIRECT_CAPTURE=0, to compare the two) records the canvas.
+// straight from that capture: no compositing, no read-back, and the scene
+// stays off its channel unless the output asks for the canvas. Anything
+// else (and OMBRILO_DIRECT_CAPTURE=0, to compare the two) records the canvas.
 void ChooseRoad(obs_output_t* output) {
     const char* env = std::getenv("OMBRILO_DIRECT_CAPTURE");
+    const bool allowed = !(env && std::string(env) == "0");
     ombrilo::direct::Crop crop;
-    obs_source_t* source = env && std::string(env) == "0" ? nullptr : ombrilo::direct::FindDirectSource(crop);
+    // The scene kept for the channels, or (without one) what is on them.
+    obs_source_t* scene = allowed ? ombrilo::engine::RecordedScene() : nullptr;
+    obs_source_t* source = nullptr;
+    if (scene)
+        source = ombrilo::direct::ChannelsShowOnly(scene) ? ombrilo::direct::DirectSourceOfScene(scene, crop) : nullptr;
+    else if (allowed)
+        source = ombrilo::direct::FindDirectSource(crop, &scene);
     calldata_t cd;
     calldata_init(&cd);
     calldata_set_ptr(&cd, "source", source);
+    calldata_set_ptr(&cd, "scene", source ? scene : nullptr);
     proc_handler_call(obs_output_get_proc_handler(output), ombrilo::direct::kProcSetDirectSource, &cd);
     calldata_free(&cd);
     if (source) obs_source_release(source);
+    if (scene) obs_source_release(scene);
 }
 
 std::string FileNameOf(calldata_t* cd) {
@@ -172,6 +182,7 @@ CObsffmpegRecOutput::CObsffmpegRecOutput() {
     output->Connect(keys::kSignalSuccessSubsection, OnSuccessSubsectionSignal, this);
     output->Connect(keys::kSignalFfOpen, OnFfOpenSignal, this);
     output->Connect(keys::kSignalLimitReached, OnLimitReachedSignal, this);
+    output->Connect(ombrilo::direct::kSignalNeedCanvas, OnNeedCanvasSignal, this);
 }
 
 CObsffmpegRecOutput::~CObsffmpegRecOutput() {
@@ -256,8 +267,9 @@ bool CObsffmpegRecOutput::Start() {
         ShowEngineMessage("程序正在录制中。。。", "提示");
         return true;
     }
-    // The scene goes on its channel before the first frame is taken.
-    HoldCanvasOnce();
+    // The output asks for the canvas (the scene on its channel) before it
+    // takes a frame from it; a recording straight from the capture, or of
+    // sound alone, does not.
     ChooseRoad(output->Get());
     if (obs_output_start(output->Get())) return true;
     ReleaseCanvasOnce();
@@ -342,6 +354,8 @@ void CObsffmpegRecOutput::OnStopSignal(void* data, calldata_t* cd) {
     }
     if (auto* r = self->GetRecall()) r->OnStop(self);
 }
+
+void CObsffmpegRecOutput::OnNeedCanvasSignal(void* data, calldata_t*) { Self(data)->HoldCanvasOnce(); }
 
 void CObsffmpegRecOutput::OnLimitReachedSignal(void* data, calldata_t* cd) {
     const char* limit = cd ? calldata_string(cd, "limit") : nullptr;

@@ -88,11 +88,12 @@ private:
     static void OnSuccessSubsectionSignal(void* data, calldata_t* cd);
     static void OnFfOpenSignal(void* data, calldata_t* cd);
     static void OnLimitReachedSignal(void* data, calldata_t* cd);
+    static void OnNeedCanvasSignal(void* data, calldata_t* cd);
     // Takes this output's files out of the recording journal.
     void UnjournalFiles(const std::string* only);
 
     void SetResult(int64_t code, const std::string& text);
-    // From the start until the output has stopped (the stop signal).
+    // From the output's call for the canvas until it has stopped (the stop signal).
     void HoldCanvasOnce();
     void ReleaseCanvasOnce();
 

@@ -7,9 +7,8 @@
 // and converts each grab into an encoder frame at the frame rate, the floor
 // of what a screen recording costs. OUTPUT is not written.
 // OMBRILO_DIRECT_CAPTURE=0 records the screen through the canvas.
-// OMBRILO_BENCH_CANVAS_OFF=1 takes the scene off the output channel once the
-// recording has started, as when nothing but a direct-road recording needs
-// the canvas: what the direct road costs without the canvas being drawn.
+// The scene is handed to the engine as the program's preview hands it: kept
+// off the output channel until a recording needs the canvas.
 #include <obs.h>
 #include <sys/resource.h>
 #include <util/platform.h>
@@ -24,6 +23,7 @@ extern "C" {
 #include <string>
 #include <thread>
 
+#include "engine/CanvasChannels.h"
 #include "engine/CaptureEngine.h"
 #include "engine/EngineHelpers.h"
 #include "engine/IRecOutput.h"
@@ -126,7 +126,7 @@ int main(int argc, char** argv) {
         dynamic_cast<IRecSrcMonitor*>(source)->SetCaptureCursor(true);
         task->SetSize(source->GetName(), width, height);
     }
-    task->SetOutputChannel(0);
+    ombrilo::engine::SetRecordedSource(0, obs_scene_get_source(task->GetScene()));
 
     RecallRecorder waiter;
     out->SetRecall(&waiter);
@@ -149,8 +149,6 @@ int main(int argc, char** argv) {
     const uint32_t skipped0 = video_output_get_skipped_frames(obs_get_video());
     if (!out->Start()) return 1;
     while (!waiter.WaitFor("start")) {}
-    if (const char* off = std::getenv("OMBRILO_BENCH_CANVAS_OFF"); off && std::string(off) == "1")
-        obs_set_output_source(0, nullptr);
     std::this_thread::sleep_for(std::chrono::milliseconds(static_cast<int>(seconds * 1000)));
     auto* holder = static_cast<IRecOutput*>(out);
     obs_output_t* raw = obs_get_output_by_name(holder->GetName().c_str());
@@ -186,6 +184,7 @@ int main(int argc, char** argv) {
     std::printf("direct_frames=%lld\ncanvas_frames=%lld\nmissed_frames=%lld\n", directFrames, canvasFrames,
                 missedFrames);
     engine.FreeOutput(&out);
+    ombrilo::engine::SetRecordedSource(0, nullptr);
     IRecTask* base = task;
     engine.FreeTask(&base);
     return 0;

@@ -21,11 +21,21 @@ namespace ombrilo::direct {
 // in int crop_right, in int crop_bottom, out ptr tap)". The tap belongs to
 // the caller, who closes it before releasing the source.
 inline constexpr const char kProcOpenFrameTap[] = "open_frame_tap";
-// Output proc: "void set_direct_source(in ptr source)", null for none: the
-// source for the next start only. The output checks again at the start that
-// the canvas shows only that source, and during the recording moves to the
-// canvas when that stops being so.
+// Output proc: "void set_direct_source(in ptr source, in ptr scene)", null
+// for none: the source for the next start only, and the scene that shows it
+// (null: the scene on the output channels). The output checks again at the
+// start that the scene shows only that source, and during the recording
+// moves to the canvas when that stops being so.
 inline constexpr const char kProcSetDirectSource[] = "set_direct_source";
+// Output signal: "void need_canvas(ptr output)": the recording takes its
+// picture from the canvas from now on (at the start, or when the scene stops
+// qualifying for the direct road). Whoever keeps the recorded scene off the
+// output channels while nothing needs the canvas puts it there at once.
+inline constexpr const char kSignalNeedCanvas[] = "need_canvas";
+// Source proc: "void refresh_capture()": the capture grabs a new picture for
+// its texture now and returns once it has (or after a second), so that the
+// canvas's first frames after a long pause show the screen as it is.
+inline constexpr const char kProcRefreshCapture[] = "refresh_capture";
 // Output proc: "void get_direct_stats(out int direct_frames, out int canvas_frames,
 // out int missed_frames)": frames of the last or running recording by road.
 inline constexpr const char kProcGetDirectStats[] = "get_direct_stats";
@@ -117,25 +127,48 @@ inline obs_source_t* DirectSourceOfScene(obs_source_t* sceneSource, Crop& crop) 
     return obs_source_get_ref(s);
 }
 
-// Whether the output channels draw nothing but `sceneSource` (on channel 0,
-// or nowhere while nothing needs the canvas); audio-only channels aside.
+// Whether the output channels draw nothing but `sceneSource` (on any
+// channel, or nowhere while nothing needs the canvas); audio-only channels
+// aside.
 inline bool ChannelsShowOnly(obs_source_t* sceneSource) {
     bool only = true;
     for (uint32_t ch = 0; ch < MAX_CHANNELS && only; ++ch) {
         obs_source_t* s = obs_get_output_source(ch);
         if (!s) continue;
-        if (obs_source_get_output_flags(s) & OBS_SOURCE_VIDEO) only = ch == 0 && s == sceneSource;
+        if (obs_source_get_output_flags(s) & OBS_SOURCE_VIDEO) only = s == sceneSource;
         obs_source_release(s);
     }
     return only;
 }
 
-// The capture source the canvas (the scene on channel 0) shows as it is; see
-// DirectSourceOfScene. With `scene`, also that scene (a reference) when a
-// source is found.
+// The one source that draws on the output channels (a reference), or null
+// when none or more than one does.
+inline obs_source_t* ChannelScene() {
+    obs_source_t* found = nullptr;
+    for (uint32_t ch = 0; ch < MAX_CHANNELS; ++ch) {
+        obs_source_t* s = obs_get_output_source(ch);
+        if (!s) continue;
+        const bool video = obs_source_get_output_flags(s) & OBS_SOURCE_VIDEO;
+        if (!video || s == found) {
+            obs_source_release(s);
+            continue;
+        }
+        if (found) {
+            obs_source_release(found);
+            obs_source_release(s);
+            return nullptr;
+        }
+        found = s;
+    }
+    return found;
+}
+
+// The capture source the canvas (the scene on the output channels) shows as
+// it is; see DirectSourceOfScene. With `scene`, also that scene (a
+// reference) when a source is found.
 inline obs_source_t* FindDirectSource(Crop& crop, obs_source_t** scene = nullptr) {
-    obs_source_t* canvas = obs_get_output_source(0);
-    obs_source_t* found = canvas && ChannelsShowOnly(canvas) ? DirectSourceOfScene(canvas, crop) : nullptr;
+    obs_source_t* canvas = ChannelScene();
+    obs_source_t* found = canvas ? DirectSourceOfScene(canvas, crop) : nullptr;
     if (found && scene)
         *scene = canvas;
     else if (canvas)

@@ -85,8 +85,10 @@ video_scale_info DirectVideo::Conversion() const {
     return conv;
 }
 
-void DirectVideo::Start() {
+void DirectVideo::Start(void (*needCanvas)(void*), void* param) {
     if (m_thread.joinable() || !m_tap || !m_video) return;
+    m_needCanvas = needCanvas;
+    m_needCanvasParam = param;
     // The first grab sets up shared memory and the scaler's threads: done
     // here, so that the recording's first slots are not late.
     av_frame_free(&m_last);
@@ -130,6 +132,17 @@ bool DirectVideo::StillQualifies() {
 }
 
 void DirectVideo::SwitchToCanvas() {
+    // The capture was not drawn while the tap fed the recording: its texture
+    // holds an old picture (or none) until it grabs again.
+    proc_handler_t* ph = obs_source_get_proc_handler(m_source);
+    if (ph) {
+        calldata_t cd;
+        calldata_init(&cd);
+        proc_handler_call(ph, direct::kProcRefreshCapture, &cd);
+        calldata_free(&cd);
+    }
+    // The scene goes on its channel before the first frame taken from the canvas is rendered.
+    if (m_needCanvas) m_needCanvas(m_needCanvasParam);
     const video_scale_info conv = Conversion();
     m_switchTs = os_gettime_ns();
     obs_add_raw_video_callback(&conv, CanvasFrame, this);

@@ -8,13 +8,14 @@
 // video as it would to the canvas, so libobs's pause and audio work as on
 // the canvas.
 //
-// The scene is watched, not the output channel, which may be left empty
-// while nothing needs the canvas. When it stops qualifying during a
-// recording (a picture added, the source moved or resized, another picture
-// put on a channel) the video switches to the canvas: the canvas's
-// converted frames are copied into it from then on, and the tap grabs until
-// the first of them has arrived, so the recording has no gap. The switch
-// is one way for the rest of the recording.
+// The scene is watched, not the output channel, which is left empty while
+// nothing needs the canvas. When it stops qualifying during a recording (a
+// picture added, the source moved or resized, another picture put on a
+// channel) the video switches to the canvas: the output asks for the scene
+// to be put on its channel, the canvas's converted frames are copied into
+// the video from then on, and the tap grabs until the first of them has
+// arrived, so the recording has no gap. The switch is one way for the rest
+// of the recording.
 
 #include <media-io/video-io.h>
 #include <obs.h>
@@ -64,8 +65,10 @@ public:
     video_t* Video() const { return m_video; }
     video_scale_info Conversion() const;
 
-    // Frames flow from Start until Stop; Stop closes the tap.
-    void Start();
+    // Frames flow from Start until Stop; Stop closes the tap. needCanvas is
+    // called (on the video's thread) when the recording moves to the canvas,
+    // before its frames are taken.
+    void Start(void (*needCanvas)(void*), void* param);
     void Stop();
     Stats GetStats() const;
     void ResetStats();
@@ -93,6 +96,8 @@ private:
     std::condition_variable m_wake;
     bool m_stop = false;
     bool m_canvasHooked = false;
+    void (*m_needCanvas)(void*) = nullptr;
+    void* m_needCanvasParam = nullptr;
     uint64_t m_switchTs = 0;  // set before the canvas callback is added
     std::atomic<bool> m_canvasArrived{false};
     std::atomic<int> m_direct{0}, m_canvas{0}, m_missed{0};

@@ -66,7 +66,8 @@ FfmpegOutput::FfmpegOutput(obs_output_t* output) : m_output(output) {
     signal_handler_add(sh, "void ffopen(ptr output, string filename)");
     signal_handler_add(sh, "void limitReached(ptr output, string limit)");
     proc_handler_t* ph = obs_output_get_proc_handler(output);
-    proc_handler_add(ph, "void set_direct_source(in ptr source)", SetDirectSourceProc, this);
+    signal_handler_add(sh, "void need_canvas(ptr output)");
+    proc_handler_add(ph, "void set_direct_source(in ptr source, in ptr scene)", SetDirectSourceProc, this);
     proc_handler_add(ph, "void get_direct_stats(out int direct_frames, out int canvas_frames, out int missed_frames)",
                      GetDirectStatsProc, this);
 }
@@ -74,9 +75,21 @@ FfmpegOutput::FfmpegOutput(obs_output_t* output) : m_output(output) {
 void FfmpegOutput::SetDirectSourceProc(void* data, calldata_t* cd) {
     auto* self = static_cast<FfmpegOutput*>(data);
     auto* source = static_cast<obs_source_t*>(calldata_ptr(cd, "source"));
+    auto* scene = static_cast<obs_source_t*>(calldata_ptr(cd, "scene"));
     std::lock_guard<std::mutex> lock(self->m_directLock);
     if (self->m_directSource) obs_source_release(self->m_directSource);
+    if (self->m_directScene) obs_source_release(self->m_directScene);
     self->m_directSource = source ? obs_source_get_ref(source) : nullptr;
+    self->m_directScene = source && scene ? obs_source_get_ref(scene) : nullptr;
+}
+
+void FfmpegOutput::EmitNeedCanvas(void* data) {
+    auto* self = static_cast<FfmpegOutput*>(data);
+    calldata_t cd;
+    calldata_init(&cd);
+    calldata_set_ptr(&cd, "output", self->m_output);
+    signal_handler_signal(obs_output_get_signal_handler(self->m_output), direct::kSignalNeedCanvas, &cd);
+    calldata_free(&cd);
 }
 
 void FfmpegOutput::GetDirectStatsProc(void* data, calldata_t* cd) {
@@ -86,12 +99,19 @@ void FfmpegOutput::GetDirectStatsProc(void* data, calldata_t* cd) {
     calldata_set_int(cd, "missed_frames", st.missedFrames);
 }
 
-bool FfmpegOutput::OpenDirect(obs_source_t* wanted) {
+bool FfmpegOutput::OpenDirect(obs_source_t* wanted, obs_source_t* wantedScene) {
     if (!wanted) return false;
     // The scene may have changed since the engine looked.
     direct::Crop crop;
     obs_source_t* scene = nullptr;
-    obs_source_t* shown = direct::FindDirectSource(crop, &scene);
+    obs_source_t* shown = nullptr;
+    if (wantedScene) {
+        // Kept off the channels until the canvas is needed; nothing else may draw there.
+        shown = direct::ChannelsShowOnly(wantedScene) ? direct::DirectSourceOfScene(wantedScene, crop) : nullptr;
+        if (shown) scene = obs_source_get_ref(wantedScene);
+    } else {
+        shown = direct::FindDirectSource(crop, &scene);
+    }
     const bool ok = shown == wanted && m_direct.Open(scene, wanted, crop);
     blog(LOG_INFO, "ffmpeg_output: %s road for \"%s\"", ok ? "direct" : "canvas", obs_source_get_name(wanted));
     if (shown) obs_source_release(shown);
@@ -131,6 +151,7 @@ FfmpegOutput::~FfmpegOutput() {
         signal_handler_disconnect(obs_output_get_signal_handler(m_output), "starting", OnStarting, this);
     m_direct.Stop();
     if (m_directSource) obs_source_release(m_directSource);
+    if (m_directScene) obs_source_release(m_directScene);
 }
 
 uint64_t FfmpegOutput::CurrentBytes() const { return m_finishedBytes + static_cast<uint64_t>(m_file.Bytes()); }
@@ -206,13 +227,16 @@ bool FfmpegOutput::Start() {
         vi && (m_plan.srcWidth != static_cast<int>(vi->width) || m_plan.srcHeight != static_cast<int>(vi->height));
     // The engine's choice is for this start only: the source is not held beyond it.
     obs_source_t* wanted;
+    obs_source_t* wantedScene;
     {
         std::lock_guard<std::mutex> lock(m_directLock);
         wanted = std::exchange(m_directSource, nullptr);
+        wantedScene = std::exchange(m_directScene, nullptr);
     }
     m_direct.ResetStats();
-    m_onDirect = m_plan.video && !scaledRecording && OpenDirect(wanted);
+    m_onDirect = m_plan.video && !scaledRecording && OpenDirect(wanted, wantedScene);
     if (wanted) obs_source_release(wanted);
+    if (wantedScene) obs_source_release(wantedScene);
     // libobs delivers raw audio only once video has started, so an audio-only
     // recording connects to the pacing video (and ignores its frames).
     if (m_plan.video) {
@@ -261,6 +285,9 @@ bool FfmpegOutput::Start() {
             m_onDirect = false;
             obs_output_set_media(m_output, video, obs_get_audio());
         }
+        // The canvas road needs the scene drawn before the first frame is taken;
+        // the direct road asks for it only should it switch.
+        if (!m_onDirect) EmitNeedCanvas(this);
         obs_output_set_video_conversion(m_output, &conv);
         intake.video = true;
         intake.pixelFormat = m_plan.srcFormat;
@@ -295,7 +322,7 @@ bool FfmpegOutput::Start() {
     }
     m_captureFlags = flags;
     if (!m_plan.video) m_pacing.Start();
-    if (m_onDirect) m_direct.Start();
+    if (m_onDirect) m_direct.Start(&FfmpegOutput::EmitNeedCanvas, this);
     m_intake.Open();
     m_writer = std::thread(&FfmpegOutput::WriterMain, this);
     return true;

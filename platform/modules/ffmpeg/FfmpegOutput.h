@@ -44,8 +44,10 @@ private:
     static void SetDirectSourceProc(void* data, calldata_t* cd);
     static void GetDirectStatsProc(void* data, calldata_t* cd);
     // Opens the direct road's tap when the engine named a source and the
-    // canvas still shows only it; false: the canvas road.
-    bool OpenDirect(obs_source_t* wanted);
+    // scene still shows only it; false: the canvas road.
+    bool OpenDirect(obs_source_t* wanted, obs_source_t* scene);
+    // Tells the engine that the recording takes the canvas from now on.
+    static void EmitNeedCanvas(void* data);
     // Its video, once the encoder has settled the format; connects the output.
     bool OpenDirectVideo(const video_scale_info& conv);
     void StopVideoFeeds();
@@ -69,6 +71,7 @@ private:
     DirectVideo m_direct;  // simple scenes run on it instead of the canvas
     std::mutex m_directLock;
     obs_source_t* m_directSource = nullptr;  // the engine's choice (own reference), under m_directLock
+    obs_source_t* m_directScene = nullptr;   // the scene showing it (own reference), likewise
     bool m_onDirect = false;
     bool m_startingHooked = false;
     uint32_t m_captureFlags = 0;

@@ -30,9 +30,44 @@ protected:
     // Last in the capture's constructor: the thread uses its members.
     template <class Run>
     void StartThread(obs_source_t* source, Run run) {
-        proc_handler_add(obs_source_get_proc_handler(source), "void get_capture_counts(out int grabs, out int renders)",
-                         &CaptureWorker::ProcCounts, this);
+        proc_handler_t* ph = obs_source_get_proc_handler(source);
+        proc_handler_add(ph, "void get_capture_counts(out int grabs, out int renders)", &CaptureWorker::ProcCounts,
+                         this);
+        proc_handler_add(ph, "void refresh_capture()", &CaptureWorker::ProcRefresh, this);
         m_thread = std::thread(run);
+    }
+
+    // The capture thread's loop, paced at libobs's frame rate. Each turn
+    // `turn` reads the settings and does the periodic chores, then `grab`
+    // grabs when the source was rendered since the last grab. While nobody
+    // renders the source the thread sleeps, unless `awake` (under m_lock)
+    // asks for a turn; `awake` also ends the wait for the next frame early.
+    template <class Turn, class Grab, class Awake>
+    void RunLoop(Turn turn, Grab grab, Awake awake) {
+        uint64_t next = os_gettime_ns();
+        for (;;) {
+            const uint64_t interval = FrameIntervalNs();
+            {
+                std::unique_lock<std::mutex> lock(m_lock);
+                if (m_stop) break;
+                // Nobody looks: wait until a render or an update wakes us.
+                if (Idle() && !awake()) {
+                    WaitWhileIdle(lock);
+                    next = os_gettime_ns();
+                    continue;
+                }
+                m_refreshesSeen = m_refreshes;
+            }
+            turn();
+            if (RenderedSinceGrab()) {
+                NoteGrab();
+                grab();
+            }
+            NoteTurnDone();
+            WaitForNextFrame(next, interval, awake);
+        }
+        // A refresh waiting for this thread is not kept waiting.
+        NoteTurnDone();
     }
 
     // First in the capture's destructor, for the same reason.
@@ -81,7 +116,7 @@ protected:
         return 33'333'333;
     }
 
-    // Keeps the frame rate: waits until `next` (or a stop, or `wakeEarly`).
+    // Keeps the frame rate: waits until `next` (or a stop, a refresh, or `wakeEarly`).
     // After a stall it starts afresh instead of grabbing a burst to catch up.
     template <class Pred>
     void WaitForNextFrame(uint64_t& next, uint64_t interval, Pred wakeEarly) {
@@ -92,7 +127,8 @@ protected:
             return;
         }
         std::unique_lock<std::mutex> lock(m_lock);
-        m_wake.wait_for(lock, std::chrono::nanoseconds(next - now), [&] { return m_stop || wakeEarly(); });
+        m_wake.wait_for(lock, std::chrono::nanoseconds(next - now),
+                        [&] { return m_stop || m_refreshes != m_refreshesDone || wakeEarly(); });
     }
 
     std::mutex m_lock;  // m_stop and the capture's own settings
@@ -101,6 +137,29 @@ protected:
     FrameTexture m_frames;
 
 private:
+    // A turn has ended: the refreshes it saw are answered (it grabbed, or
+    // another turn grabbed since they were asked for).
+    void NoteTurnDone() {
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_refreshesDone = m_refreshesSeen;
+        }
+        m_grabbed.notify_all();
+    }
+
+    // Makes the thread grab now, as a render would, and waits (a second at
+    // most) until that grab has ended.
+    void Refresh() {
+        std::unique_lock<std::mutex> lock(m_lock);
+        const uint64_t ticket = ++m_refreshes;
+        m_renders.fetch_add(1);
+        m_lastRenderNs = os_gettime_ns();
+        m_wake.notify_all();
+        m_grabbed.wait_for(lock, std::chrono::seconds(1), [&] { return m_stop || m_refreshesDone >= ticket; });
+    }
+
+    static void ProcRefresh(void* data, calldata_t*) { static_cast<CaptureWorker*>(data)->Refresh(); }
+
     static void ProcCounts(void* data, calldata_t* cd) {
         auto* self = static_cast<CaptureWorker*>(data);
         calldata_set_int(cd, "grabs", static_cast<long long>(self->m_grabs.load()));
@@ -111,6 +170,9 @@ private:
     std::atomic<uint64_t> m_renders{0};
     std::atomic<uint64_t> m_grabs{0};
     uint64_t m_rendersAtGrab = 0;  // capture thread only
+    std::condition_variable m_grabbed;
+    // Under m_lock: refreshes asked for, seen by a turn that went on to grab, answered.
+    uint64_t m_refreshes = 0, m_refreshesSeen = 0, m_refreshesDone = 0;
     std::thread m_thread;
 };
 

@@ -158,27 +158,16 @@ private:
         bool grabberPlain = false;
         x11::CursorImage cursor;
         uint64_t lastLayoutNs = 0;
-        uint64_t next = os_gettime_ns();
+        Settings s;
+        Rect rect;
 
-        for (;;) {
-            const uint64_t interval = FrameIntervalNs();
-
-            Settings s;
-            Rect rect;
+        auto turn = [&] {
             {
-                std::unique_lock<std::mutex> lock(m_lock);
-                if (m_stop) break;
-                // Nobody looks: wait until a render or an update wakes us.
-                if (Idle()) {
-                    WaitWhileIdle(lock);
-                    next = os_gettime_ns();
-                    continue;
-                }
+                std::lock_guard<std::mutex> lock(m_lock);
                 s = m_settings;
                 rect = m_rect;
             }
-
-            uint64_t now = os_gettime_ns();
+            const uint64_t now = os_gettime_ns();
             if (now - lastLayoutNs >= kLayoutNs) {
                 lastLayoutNs = now;
                 Rect fresh;
@@ -191,27 +180,23 @@ private:
                     rect = fresh;
                 }
             }
-
             if (!grabber || grabberPlain != s.plain) {
                 grabber = std::make_unique<x11::ScreenGrabber>(
                     dpy.get(), s.plain ? x11::ScreenGrabber::Method::GetImage : x11::ScreenGrabber::Method::Shm);
                 grabberPlain = s.plain;
             }
-
-            if (rect.width > 0 && rect.height > 0 && RenderedSinceGrab()) {
-                NoteGrab();
-                uint8_t* buf = m_frames.BeginWrite(rect.width, rect.height);
-                const int stride = rect.width * 4;
-                if (grabber->Grab(rect.x, rect.y, rect.width, rect.height, buf, stride)) {
-                    if (s.cursor && x11::GetCursorImage(dpy.get(), cursor))
-                        x11::DrawCursor(cursor, buf, rect.width, rect.height, stride, rect.x, rect.y);
-                    m_highlight.Draw(buf, rect.width, rect.height, stride, rect.x, rect.y, os_gettime_ns());
-                    m_frames.EndWrite();
-                }
-            }
-
-            WaitForNextFrame(next, interval, [] { return false; });
-        }
+        };
+        auto grab = [&] {
+            if (rect.width <= 0 || rect.height <= 0) return;
+            uint8_t* buf = m_frames.BeginWrite(rect.width, rect.height);
+            const int stride = rect.width * 4;
+            if (!grabber->Grab(rect.x, rect.y, rect.width, rect.height, buf, stride)) return;
+            if (s.cursor && x11::GetCursorImage(dpy.get(), cursor))
+                x11::DrawCursor(cursor, buf, rect.width, rect.height, stride, rect.x, rect.y);
+            m_highlight.Draw(buf, rect.width, rect.height, stride, rect.x, rect.y, os_gettime_ns());
+            m_frames.EndWrite();
+        };
+        RunLoop(turn, grab, [] { return false; });
     }
 
     obs_source_t* m_source;

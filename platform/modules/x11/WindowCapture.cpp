@@ -131,49 +131,39 @@ private:
         std::vector<uint8_t> image;
         x11::CursorImage cursor;
         uint64_t lastSearchNs = 0;
-        uint64_t next = os_gettime_ns();
+        Settings s;
 
-        for (;;) {
-            const uint64_t interval = FrameIntervalNs();
-
-            Settings s;
+        auto turn = [&] {
             bool research;
             {
-                std::unique_lock<std::mutex> lock(m_lock);
-                if (m_stop) break;
-                if (Idle() && !m_research) {
-                    WaitWhileIdle(lock);
-                    next = os_gettime_ns();
-                    continue;
-                }
+                std::lock_guard<std::mutex> lock(m_lock);
                 s = m_settings;
                 research = m_research;
                 m_research = false;
             }
-
-            uint64_t now = os_gettime_ns();
-            bool lost = !grabber.window() || !x11::WindowExists(dpy, grabber.window());
+            const uint64_t now = os_gettime_ns();
+            const bool lost = !grabber.window() || !x11::WindowExists(dpy, grabber.window());
             if (research || (lost && now - lastSearchNs >= kSearchNs)) {
                 lastSearchNs = now;
                 grabber.Target(MatchWindow(s.id, ListFacts(dpy)));
                 m_window = grabber.window();
             }
-
+        };
+        auto grab = [&] {
             int w = 0, h = 0;
-            if (RenderedSinceGrab() && (NoteGrab(), grabber.Grab(image, w, h))) {
-                const int stride = w * 4;
-                if (s.cursor && x11::GetCursorImage(dpy, cursor))
-                    x11::DrawCursor(cursor, image.data(), w, h, stride, grabber.originX(), grabber.originY());
-                m_highlight.Draw(image.data(), w, h, stride, grabber.originX(), grabber.originY(), os_gettime_ns());
-                uint8_t* buf = m_frames.BeginWrite(w, h);
-                std::memcpy(buf, image.data(), image.size());
-                m_frames.EndWrite();
-                m_width = static_cast<uint32_t>(w);
-                m_height = static_cast<uint32_t>(h);
-            }
-
-            WaitForNextFrame(next, interval, [this] { return m_research; });
-        }
+            if (!grabber.Grab(image, w, h)) return;
+            const int stride = w * 4;
+            if (s.cursor && x11::GetCursorImage(dpy, cursor))
+                x11::DrawCursor(cursor, image.data(), w, h, stride, grabber.originX(), grabber.originY());
+            m_highlight.Draw(image.data(), w, h, stride, grabber.originX(), grabber.originY(), os_gettime_ns());
+            uint8_t* buf = m_frames.BeginWrite(w, h);
+            std::memcpy(buf, image.data(), image.size());
+            m_frames.EndWrite();
+            m_width = static_cast<uint32_t>(w);
+            m_height = static_cast<uint32_t>(h);
+        };
+        // A new identity is looked up even while nobody renders the source.
+        RunLoop(turn, grab, [this] { return m_research; });
         std::lock_guard<std::recursive_mutex> guard(x11::ConnectionLock());
         grabberOwner.reset();
         conn.reset();
