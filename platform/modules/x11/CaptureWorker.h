@@ -10,6 +10,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <cstring>
 #include <mutex>
 #include <thread>
 
@@ -21,6 +22,8 @@ class CaptureWorker {
 protected:
     // Grabbing pauses when no frame was rendered for this long.
     static constexpr uint64_t kIdleNs = 2'000'000'000;
+    // The capture grabs again when a tap has not grabbed for this long.
+    static constexpr uint64_t kTapQuietNs = 500'000'000;
 
     CaptureWorker() = default;
     ~CaptureWorker() = default;
@@ -31,8 +34,8 @@ protected:
     template <class Run>
     void StartThread(obs_source_t* source, Run run) {
         proc_handler_t* ph = obs_source_get_proc_handler(source);
-        proc_handler_add(ph, "void get_capture_counts(out int grabs, out int renders)", &CaptureWorker::ProcCounts,
-                         this);
+        proc_handler_add(ph, "void get_capture_counts(out int grabs, out int renders, out int taken)",
+                         &CaptureWorker::ProcCounts, this);
         proc_handler_add(ph, "void refresh_capture()", &CaptureWorker::ProcRefresh, this);
         m_thread = std::thread(run);
     }
@@ -47,6 +50,7 @@ protected:
         uint64_t next = os_gettime_ns();
         for (;;) {
             const uint64_t interval = FrameIntervalNs();
+            bool refresh;
             {
                 std::unique_lock<std::mutex> lock(m_lock);
                 if (m_stop) break;
@@ -57,10 +61,13 @@ protected:
                     continue;
                 }
                 m_refreshesSeen = m_refreshes;
+                refresh = m_refreshesSeen != m_refreshesDone;
             }
             turn();
-            if (RenderedSinceGrab()) {
+            // While a tap grabs the same picture, its grabs fill the texture.
+            if (RenderedSinceGrab() && (refresh || !TapFeeding())) {
                 NoteGrab();
+                std::lock_guard<std::mutex> write(m_writeLock);
                 grab();
             }
             NoteTurnDone();
@@ -108,6 +115,42 @@ protected:
     }
 
     bool Idle() const { return m_lastRenderNs.load() + kIdleNs < os_gettime_ns(); }
+
+    // Tap side: a tap that grabs the very picture the capture thread would
+    // (same area, pointer and highlight) hands each grab here. While it
+    // does, the capture thread leaves grabbing to it, and a grab goes into
+    // the texture when the source was rendered since the last one taken.
+    // A null picture: the tap has closed. `opaque`: the picture's fourth
+    // byte is padding (a screen grab), made opaque as the texture wants it.
+    void OfferTapGrab(const uint8_t* pic, int width, int height, int stride, bool opaque) {
+        m_tapGrabNs = pic ? os_gettime_ns() : 0;
+        const uint64_t renders = m_renders.load();
+        if (!pic || width <= 0 || height <= 0 || renders == m_rendersAtOffer.load()) return;
+        std::lock_guard<std::mutex> write(m_writeLock);
+        m_rendersAtOffer = renders;
+        uint8_t* buf = m_frames.BeginWrite(width, height);
+        const size_t row = static_cast<size_t>(width) * 4;
+        for (int y = 0; y < height; ++y) {
+            const uint8_t* src = pic + static_cast<size_t>(stride) * y;
+            uint8_t* dst = buf + row * y;
+            if (!opaque) {
+                std::memcpy(dst, src, row);
+                continue;
+            }
+            for (int x = 0; x < width; ++x) {
+                uint32_t px;
+                std::memcpy(&px, src + x * 4, 4);
+                px |= 0xff000000u;
+                std::memcpy(dst + x * 4, &px, 4);
+            }
+        }
+        m_frames.EndWrite();
+        m_taken.fetch_add(1);
+    }
+
+    // A tap is open and has grabbed lately (a tap late on a loaded machine
+    // still counts: grabbing beside it would only load the machine more).
+    bool TapFeeding() const { return m_tapGrabNs.load() + kTapQuietNs > os_gettime_ns(); }
 
     // libobs's frame interval; 30 fps while its video is not set up.
     static uint64_t FrameIntervalNs() {
@@ -164,12 +207,17 @@ private:
         auto* self = static_cast<CaptureWorker*>(data);
         calldata_set_int(cd, "grabs", static_cast<long long>(self->m_grabs.load()));
         calldata_set_int(cd, "renders", static_cast<long long>(self->m_renders.load()));
+        calldata_set_int(cd, "taken", static_cast<long long>(self->m_taken.load()));
     }
 
     std::atomic<uint64_t> m_lastRenderNs{0};
     std::atomic<uint64_t> m_renders{0};
     std::atomic<uint64_t> m_grabs{0};
     uint64_t m_rendersAtGrab = 0;  // capture thread only
+    std::atomic<uint64_t> m_rendersAtOffer{0};
+    std::atomic<uint64_t> m_tapGrabNs{0};
+    std::atomic<uint64_t> m_taken{0};  // tap grabs that went into the texture
+    std::mutex m_writeLock;            // one writer of m_frames at a time
     std::condition_variable m_grabbed;
     // Under m_lock: refreshes asked for, seen by a turn that went on to grab, answered.
     uint64_t m_refreshes = 0, m_refreshesSeen = 0, m_refreshesDone = 0;

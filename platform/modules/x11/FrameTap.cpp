@@ -104,8 +104,11 @@ direct::FrameTap* Wrap(std::unique_ptr<Tap> tap) {
 
 class ScreenTap {
 public:
-    ScreenTap(std::function<bool(ScreenArea&)> where, ClickHighlight* highlight)
-        : m_where(std::move(where)), m_highlight(highlight) {}
+    ScreenTap(std::function<bool(ScreenArea&)> where, ClickHighlight* highlight, ShareGrab share)
+        : m_where(std::move(where)), m_highlight(highlight), m_share(std::move(share)) {}
+    ~ScreenTap() {
+        if (m_share) m_share(nullptr, 0, 0, 0);
+    }
     bool Ok() const { return static_cast<bool>(m_dpy); }
 
     bool Grab() {
@@ -123,6 +126,7 @@ public:
         if (a.cursor && x11::GetCursorImage(m_dpy.get(), m_cursor))
             x11::DrawCursor(m_cursor, m_pic, a.width, a.height, m_stride, a.x, a.y);
         if (m_highlight) m_highlight->Draw(m_pic, a.width, a.height, m_stride, a.x, a.y, os_gettime_ns());
+        if (m_share) m_share(m_pic, a.width, a.height, m_stride);
         return true;
     }
 
@@ -131,6 +135,7 @@ public:
 private:
     std::function<bool(ScreenArea&)> m_where;
     ClickHighlight* m_highlight;
+    ShareGrab m_share;
     x11::DisplayConnection m_dpy;
     std::unique_ptr<x11::ScreenGrabber> m_grabber;
     bool m_plain = false;
@@ -142,14 +147,15 @@ private:
 
 class WindowTap {
 public:
-    WindowTap(std::function<bool(WindowArea&)> where, ClickHighlight* highlight)
-        : m_where(std::move(where)), m_highlight(highlight) {
+    WindowTap(std::function<bool(WindowArea&)> where, ClickHighlight* highlight, ShareGrab share)
+        : m_where(std::move(where)), m_highlight(highlight), m_share(std::move(share)) {
         // The connection and its extension records are set up in one turn.
         std::lock_guard<std::recursive_mutex> guard(x11::ConnectionLock());
         m_conn = std::make_unique<x11::DisplayConnection>();
         if (*m_conn) m_grabber = std::make_unique<x11::WindowGrabber>(m_conn->get());
     }
     ~WindowTap() {
+        if (m_share) m_share(nullptr, 0, 0, 0);
         std::lock_guard<std::recursive_mutex> guard(x11::ConnectionLock());
         m_grabber.reset();
         m_conn.reset();
@@ -170,6 +176,7 @@ public:
         if (m_highlight)
             m_highlight->Draw(m_image.data(), w, h, stride, m_grabber->originX(), m_grabber->originY(),
                               os_gettime_ns());
+        if (m_share) m_share(m_image.data(), w, h, stride);
         return true;
     }
 
@@ -180,6 +187,7 @@ public:
 private:
     std::function<bool(WindowArea&)> m_where;
     ClickHighlight* m_highlight;
+    ShareGrab m_share;
     std::unique_ptr<x11::DisplayConnection> m_conn;
     std::unique_ptr<x11::WindowGrabber> m_grabber;
     std::vector<uint8_t> m_image;
@@ -190,12 +198,12 @@ private:
 
 }  // namespace
 
-direct::FrameTap* OpenScreenTap(std::function<bool(ScreenArea&)> where, ClickHighlight* highlight) {
-    return Wrap(std::make_unique<ScreenTap>(std::move(where), highlight));
+direct::FrameTap* OpenScreenTap(std::function<bool(ScreenArea&)> where, ClickHighlight* highlight, ShareGrab share) {
+    return Wrap(std::make_unique<ScreenTap>(std::move(where), highlight, std::move(share)));
 }
 
-direct::FrameTap* OpenWindowTap(std::function<bool(WindowArea&)> where, ClickHighlight* highlight) {
-    return Wrap(std::make_unique<WindowTap>(std::move(where), highlight));
+direct::FrameTap* OpenWindowTap(std::function<bool(WindowArea&)> where, ClickHighlight* highlight, ShareGrab share) {
+    return Wrap(std::make_unique<WindowTap>(std::move(where), highlight, std::move(share)));
 }
 
 void AddFrameTapProc(obs_source_t* source, direct::FrameTap* (*open)(void*, const direct::Crop&), void* data) {

@@ -54,8 +54,14 @@ struct WindowArea {
     bool cursor = true;
 };
 
-direct::FrameTap* OpenScreenTap(std::function<bool(ScreenArea&)> where, ClickHighlight* highlight);
-direct::FrameTap* OpenWindowTap(std::function<bool(WindowArea&)> where, ClickHighlight* highlight);
+// Each grab, pointer and highlight drawn in, also goes to `share` when given:
+// BGRx rows, width, height, stride; a null picture when the tap closes.
+using ShareGrab = std::function<void(const uint8_t*, int, int, int)>;
+
+direct::FrameTap* OpenScreenTap(std::function<bool(ScreenArea&)> where, ClickHighlight* highlight,
+                                ShareGrab share = nullptr);
+direct::FrameTap* OpenWindowTap(std::function<bool(WindowArea&)> where, ClickHighlight* highlight,
+                                ShareGrab share = nullptr);
 
 // Adds the "open_frame_tap" proc to a source; open answers it (null: no tap).
 void AddFrameTapProc(obs_source_t* source, direct::FrameTap* (*open)(void* data, const direct::Crop& crop), void* data);

@@ -131,7 +131,14 @@ public:
             if (!self->m_haveRect || scaled || crop.left + crop.right >= r.width || crop.top + crop.bottom >= r.height)
                 return nullptr;
         }
-        return OpenScreenTap([self, crop](ScreenArea& a) { return self->TapArea(crop, a); }, &self->m_highlight);
+        // Uncropped, the tap grabs the capture's own picture: the texture takes it.
+        ShareGrab share;
+        if (crop == direct::Crop{})
+            share = [self](const uint8_t* pic, int w, int h, int stride) {
+                self->OfferTapGrab(pic, w, h, stride, true);
+            };
+        return OpenScreenTap([self, crop](ScreenArea& a) { return self->TapArea(crop, a); }, &self->m_highlight,
+                             std::move(share));
     }
 
 private:

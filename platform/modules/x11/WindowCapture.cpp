@@ -106,7 +106,13 @@ public:
                 a.cursor = self->m_settings.cursor;
                 return a.window != 0;
             },
-            &self->m_highlight);
+            &self->m_highlight,
+            [self](const uint8_t* pic, int w, int h, int stride) {
+                self->OfferTapGrab(pic, w, h, stride, false);
+                if (!pic) return;
+                self->m_width = static_cast<uint32_t>(w);
+                self->m_height = static_cast<uint32_t>(h);
+            });
     }
 
 private:

@@ -278,3 +278,86 @@ TEST_F(FrameTapTest, WindowTapGrabsTheFoundWindow) {
     XDestroyWindow(m_dpy, win);
     XSync(m_dpy, False);
 }
+
+// A tap that grabs the capture's own picture (the whole monitor) feeds the
+// capture's texture while it grabs: the capture's thread stops grabbing a
+// second time, the source shows what the tap grabbed, and the thread takes
+// over again once the tap stops. A cropped tap grabs another picture and
+// leaves the thread alone.
+TEST_F(FrameTapTest, CaptureTakesTheTapsGrabsWhileItGrabsTheSamePicture) {
+    obs_source_t* s = Create("monitor_capture");
+    ASSERT_NE(s, nullptr);
+    struct Counts {
+        long long grabs = -1, renders = -1, taken = -1;
+    };
+    auto counts = [&] {
+        Counts c;
+        calldata_t cd{};
+        if (proc_handler_call(obs_source_get_proc_handler(s), "get_capture_counts", &cd)) {
+            c.grabs = calldata_int(&cd, "grabs");
+            c.renders = calldata_int(&cd, "renders");
+            c.taken = calldata_int(&cd, "taken");
+        }
+        calldata_free(&cd);
+        return c;
+    };
+    m_session->SetMainSource(s);
+    ASSERT_TRUE(m_session->WaitFrames(10));
+    ASSERT_GT(counts().grabs, 2) << "the capture does not grab while shown";
+    AVFrame* f = NewFrame(AV_PIX_FMT_NV12, 1280, 720, AVCOL_SPC_BT709, AVCOL_RANGE_MPEG);
+    ASSERT_NE(f, nullptr);
+
+    struct Case {
+        const char* name;
+        direct::Crop crop;
+        bool shared;
+    };
+    for (const Case& c : {Case{"whole monitor", {}, true}, Case{"cropped", {0, 0, 640, 360}, false}}) {
+        SCOPED_TRACE(c.name);
+        direct::FrameTap* tap = direct::OpenFrameTap(s, c.crop);
+        ASSERT_NE(tap, nullptr);
+        auto grabFor = [&](int frames) {
+            for (int i = 0; i < frames; ++i) {
+                EXPECT_TRUE(tap->grab(tap->opaque));
+                m_session->WaitFrames(1);
+            }
+        };
+        grabFor(5);  // a grab of the thread's own may still be under way
+        const Counts before = counts();
+        grabFor(20);
+        const Counts after = counts();
+        EXPECT_GE(after.renders - before.renders, 15);
+        if (c.shared) {
+            EXPECT_EQ(after.grabs, before.grabs) << "the capture grabbed beside the tap";
+            EXPECT_GE(after.taken - before.taken, 10) << "the tap's grabs did not reach the texture";
+            // The source shows what the tap grabbed last.
+            XSetWindowBackground(m_dpy, m_backdrop, 0x40A010);
+            XClearWindow(m_dpy, m_backdrop);
+            XSync(m_dpy, False);
+            bool shows = false;
+            uint32_t px = 0, w = 0, h = 0;
+            for (int i = 0; i < 100 && !shows; ++i) {
+                grabFor(1);
+                std::vector<uint8_t> img;
+                shows = m_session->ReadFrame(s, img, w, h) && w == 1280 &&
+                        ColorNear(px = PixelAt(img, w, 900, 500), 0xFF10A040, 3);
+            }
+            EXPECT_TRUE(shows) << "the source does not show the tap's grabs: " << std::hex << px << std::dec << " " << w
+                               << "x" << h;
+            EXPECT_EQ(counts().grabs, after.grabs);
+            XSetWindowBackground(m_dpy, m_backdrop, kBack);
+            XClearWindow(m_dpy, m_backdrop);
+            XSync(m_dpy, False);
+        } else {
+            EXPECT_EQ(after.taken, before.taken) << "a cropped grab went into the whole monitor's texture";
+            EXPECT_GE(after.grabs - before.grabs, 10) << "the capture stopped grabbing for a tap of another picture";
+        }
+        direct::CloseFrameTap(tap);
+        // Without the tap the capture's own thread grabs again.
+        const long long stopped = counts().grabs;
+        ASSERT_TRUE(m_session->WaitFrames(10));
+        EXPECT_GE(counts().grabs - stopped, 3);
+    }
+    av_frame_free(&f);
+    m_session->SetMainSource(nullptr);
+}
