@@ -33,8 +33,8 @@ inline constexpr const char kProcSetDirectSource[] = "set_direct_source";
 // output channels while nothing needs the canvas puts it there at once.
 inline constexpr const char kSignalNeedCanvas[] = "need_canvas";
 // Source proc: "void refresh_capture()": the capture grabs a new picture for
-// its texture now and returns once it has (or after a second), so that the
-// canvas's first frames after a long pause show the screen as it is.
+// its texture now and returns once it has (a quarter second at most), so
+// that the canvas's first frames after a long pause show the screen as it is.
 inline constexpr const char kProcRefreshCapture[] = "refresh_capture";
 // Output proc: "void get_direct_stats(out int direct_frames, out int canvas_frames,
 // out int missed_frames)": frames of the last or running recording by road.

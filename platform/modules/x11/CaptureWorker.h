@@ -190,15 +190,16 @@ private:
         m_grabbed.notify_all();
     }
 
-    // Makes the thread grab now, as a render would, and waits (a second at
-    // most) until that grab has ended.
+    // Makes the thread grab now, as a render would, and waits until that
+    // grab has ended; a quarter second at most, since the caller's own
+    // frames wait meanwhile.
     void Refresh() {
         std::unique_lock<std::mutex> lock(m_lock);
         const uint64_t ticket = ++m_refreshes;
         m_renders.fetch_add(1);
         m_lastRenderNs = os_gettime_ns();
         m_wake.notify_all();
-        m_grabbed.wait_for(lock, std::chrono::seconds(1), [&] { return m_stop || m_refreshesDone >= ticket; });
+        m_grabbed.wait_for(lock, std::chrono::milliseconds(250), [&] { return m_stop || m_refreshesDone >= ticket; });
     }
 
     static void ProcRefresh(void* data, calldata_t*) { static_cast<CaptureWorker*>(data)->Refresh(); }
