@@ -282,6 +282,8 @@ CCoreVideoConfig* CCaptureEngine::GetVideoConfig() {
 void CCaptureEngine::Shutdown() {
     if (shutDown) return;
     shutDown = true;
+    // No rate change while the outputs and scenes go.
+    ombrilo::engine::StopVideoPace();
     // Outputs first: a running one still reads the tasks' scenes.
     while (!liveOutputs.empty()) {
         IRecOutput* out = liveOutputs.back();

@@ -29,9 +29,11 @@ struct Pace {
     std::thread worker;
 };
 
+// Never destroyed: a process that exits without shutting libobs down must not
+// end on a joinable thread's destructor.
 Pace& State() {
-    static Pace pace;
-    return pace;
+    static Pace* pace = new Pace;
+    return *pace;
 }
 
 // Under the lock. The rate libobs's video runs at now, or false without video.
