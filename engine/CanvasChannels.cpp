@@ -4,6 +4,8 @@
 #include <map>
 #include <mutex>
 
+#include "engine/VideoPace.h"
+
 namespace ombrilo::engine {
 
 namespace {
@@ -50,6 +52,8 @@ void SetRecordedSource(uint32_t channel, obs_source_t* source) {
 }
 
 void HoldCanvas() {
+    // The first frame taken comes at the full rate.
+    NeedFullVideo();
     State& s = Canvas();
     std::lock_guard<std::mutex> guard(s.lock);
     if (s.holds++ > 0) return;
@@ -59,10 +63,15 @@ void HoldCanvas() {
 
 void ReleaseCanvas() {
     State& s = Canvas();
-    std::lock_guard<std::mutex> guard(s.lock);
-    if (s.holds == 0 || --s.holds > 0) return;
-    s.held = false;
-    for (const auto& [channel, source] : s.sources) TakeOff(channel, source);
+    {
+        std::lock_guard<std::mutex> guard(s.lock);
+        if (s.holds == 0) return;
+        if (--s.holds == 0) {
+            s.held = false;
+            for (const auto& [channel, source] : s.sources) TakeOff(channel, source);
+        }
+    }
+    ReleaseFullVideo();
 }
 
 bool IsCanvasHeld() { return Canvas().held; }

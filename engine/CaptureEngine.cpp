@@ -21,6 +21,7 @@
 #include "engine/ObsRecTask.h"
 #include "engine/QvObsHolders.h"
 #include "engine/RecFactory.h"
+#include "engine/VideoPace.h"
 #include "platform/modules/ModuleKeys.h"
 #include "platform/x11/X11Display.h"
 
@@ -134,6 +135,7 @@ bool ObsLoadModulesOnly(std::string* error) {
 
 // libobs 29 crashes in obs_shutdown when it is not running.
 void ObsShutdownOnly() {
+    ombrilo::engine::StopVideoPace();
     CGraphicsThreadChange change;
     ombrilo::engine::ClearRecordedSources();
     if (obs_initialized()) obs_shutdown();
@@ -182,8 +184,10 @@ bool CObsCore::RunVideoReset() {
     ovi.colorspace = VIDEO_CS_601;
     ovi.range = VIDEO_RANGE_PARTIAL;
     ovi.scale_type = OBS_SCALE_BICUBIC;
-    CGraphicsThreadChange change;
-    int rc = obs_reset_video(&ovi);
+    int rc = ombrilo::engine::ResetVideoPaced([&] {
+        CGraphicsThreadChange change;
+        return obs_reset_video(&ovi);
+    });
     if (rc == OBS_VIDEO_SUCCESS && !rendererKnown) {
         // Known only once graphics are up. Converting on the CPU did not
         // measure cheaper on a CPU rasteriser either (tools/bench-record), so
@@ -196,7 +200,10 @@ bool CObsCore::RunVideoReset() {
         if (cpuConversion) {
             ovi.gpu_conversion = false;
             ovi.output_format = VIDEO_FORMAT_BGRA;
-            rc = obs_reset_video(&ovi);
+            rc = ombrilo::engine::ResetVideoPaced([&] {
+                CGraphicsThreadChange change;
+                return obs_reset_video(&ovi);
+            });
         }
     }
     if (rc != OBS_VIDEO_SUCCESS) {
@@ -275,6 +282,8 @@ CCoreVideoConfig* CCaptureEngine::GetVideoConfig() {
 void CCaptureEngine::Shutdown() {
     if (shutDown) return;
     shutDown = true;
+    // No rate change while the outputs and scenes go.
+    ombrilo::engine::StopVideoPace();
     // Outputs first: a running one still reads the tasks' scenes.
     while (!liveOutputs.empty()) {
         IRecOutput* out = liveOutputs.back();

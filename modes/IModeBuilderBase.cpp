@@ -17,6 +17,7 @@
 #include "common/TimeFormat.h"
 #include "engine/IRecOutput.h"
 #include "engine/IRecSrcDevices.h"
+#include "engine/VideoPace.h"
 #include "modes/ModeRecordHost.h"
 #include "modes/OutRecallOfNormal.h"
 #include "modes/SceneLookup.h"
@@ -156,6 +157,9 @@ int IModeBuilderBase::SetRecord(int start) {
     if (!m_output) return 0;
     if (m_output->Has(kRecActive) || m_output->Has(kRecStarting)) return 1;
     IModeRecordHost* host = ModeRecordHost();
+    // libobs may idle at a low frame rate: the full one comes back before the
+    // canvas is sized and the countdown runs, and the output holds it from its start.
+    ombrilo::engine::CFullVideoHold fullRate;
     ResizeCanvas(0, 0);
     if (PrepareOutput() != kModeDone) {
         SetOutput(nullptr);

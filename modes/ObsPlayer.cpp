@@ -15,6 +15,7 @@
 #include "engine/CanvasChannels.h"
 #include "engine/IRecSrc.h"
 #include "engine/IRecTask.h"
+#include "engine/VideoPace.h"
 #include "platform/soui/SApp.h"
 
 using namespace SOUI;
@@ -189,6 +190,7 @@ CObsPlayer::CObsPlayer(SWindow* owner) : m_owner(owner) {
 
 CObsPlayer::~CObsPlayer() {
     StopPacing();
+    NeedVideo(false);
     delete m_watch;
     if (m_display && m_drawCallbackAdded) obs_display_remove_draw_callback(m_display, RenderPreview, this);
     if (m_boxBuffer) {
@@ -262,6 +264,7 @@ void CObsPlayer::OnSize(int cx, int cy) {
 
 void CObsPlayer::OnDestroy() {
     StopPacing();
+    NeedVideo(false);
     SetScene(nullptr);
     if (m_display && m_drawCallbackAdded) obs_display_remove_draw_callback(m_display, RenderPreview, this);
     m_drawCallbackAdded = false;
@@ -287,6 +290,7 @@ void CObsPlayer::WatchVisibility() {
     QWidget* host = GetHostWidget();
     if (!host) {
         // Nothing to watch: drawn as before, whatever is shown.
+        NeedVideo(true);
         m_seen = true;
         return;
     }
@@ -303,7 +307,19 @@ void CObsPlayer::UpdateSeen() {
     // Shown again or resized: the window holds nothing (or a stretched old
     // picture) until the next frame, so that one does not wait its turn.
     if (seen) m_drawNow = true;
+    // Before the first frame is drawn: libobs idles slowly while nobody looks.
+    if (seen) NeedVideo(true);
     m_seen = seen;
+    if (!seen) NeedVideo(false);
+}
+
+void CObsPlayer::NeedVideo(bool need) {
+    if (need == m_needsVideo) return;
+    m_needsVideo = need;
+    if (need)
+        ombrilo::engine::NeedFullVideo();
+    else
+        ombrilo::engine::ReleaseFullVideo();
 }
 
 void CObsPlayer::StopPacing() {

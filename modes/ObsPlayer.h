@@ -107,6 +107,8 @@ private:
     static void PaceDisplay(void* param, uint32_t cx, uint32_t cy);
     void WatchVisibility();
     void StopPacing();
+    // Holds libobs's full frame rate while the preview can be seen (UI thread).
+    void NeedVideo(bool need);
     void DrawSceneEditing(obs_scene_t* scene, const std::string& hover);
     static bool DrawItemFrame(obs_scene_t* scene, obs_sceneitem_t* item, void* param);
 
@@ -135,5 +137,6 @@ private:
     std::atomic<bool> m_drawNow{false};  // the next frame draws whatever the pace
     std::atomic<bool> m_enabled{true};   // SetEnabled
     uint32_t m_paceTick = 0;             // graphics thread only
+    bool m_needsVideo = false;           // UI thread
     QPointer<QObject> m_watch;           // owned by the host widget
 };

@@ -28,6 +28,7 @@
 #include "engine/CaptureEngine.h"
 #include "engine/EngineHelpers.h"
 #include "engine/RecordingJournal.h"
+#include "engine/VideoPace.h"
 #include "engine/media/MCCodecCaps.h"
 #include "shell/D3dRuntimeCheck.h"
 #include "shell/EngineLanguage.h"
@@ -132,6 +133,8 @@ void StartEngine(CFileSetting* setting) {
     cfg->baseWidth = 1000;
     cfg->baseHeight = 600;
     engine->Init(0, true, true);
+    // Left alone (minimised, in the tray) the program should cost next to nothing.
+    engine::EnableIdleVideo(true);
 }
 
 // Recordings a crash left unfinished; taken before anything can start a new

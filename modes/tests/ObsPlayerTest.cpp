@@ -12,6 +12,7 @@
 #include "engine/IRecSrc.h"
 #include "engine/IRecTask.h"
 #include "engine/QvObsHolders.h"
+#include "engine/VideoPace.h"
 #include "modes/ObsPlayer.h"
 #include "modes/RealwndMgr.h"
 #include "modes/tests/ModesTestEngine.h"
@@ -380,6 +381,46 @@ TEST(ObsPlayer, AnIdlePreviewDrawsAtTheReducedRateAndEveryFrameWhileAnItemIsDrag
         const auto [passed, drawn, renders, grabs] = over(60);
         EXPECT_LT(double(drawn) / passed, 0.45) << drawn << " of " << passed;
     }
+}
+
+// With libobs idling while nobody looks, a preview that can be seen holds the
+// full frame rate: it has it as soon as it counts as seen, and lets it go
+// when minimised or hidden.
+TEST(ObsPlayer, APreviewSeenHoldsTheFullFrameRateAndLetsItGoWhenAway) {
+    auto fps = [] {
+        obs_video_info ovi{};
+        return obs_get_video_info(&ovi) && ovi.fps_den ? ovi.fps_num / ovi.fps_den : 0u;
+    };
+    const uint32_t full = fps();
+    ASSERT_GT(full, ombrilo::engine::kIdleVideoFps);
+    Preview v;
+    ASSERT_TRUE(v.player);
+    ombrilo::engine::EnableIdleVideo(true);
+    QWidget* top = v.host->GetHostWidget();
+    ASSERT_TRUE(kittest::WaitFor([&] { return v.player->IsSeen(); }, kWaitMs));
+    EXPECT_EQ(fps(), full);
+
+    const struct {
+        const char* how;
+        std::function<void()> away, back;
+    } ways[] = {
+        {"minimised", [&] { top->showMinimized(); }, [&] { top->showNormal(); }},
+        {"hidden", [&] { v.host->ShowWindow(SW_HIDE); }, [&] { v.host->ShowWindow(SW_SHOW); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.how);
+        way.away();
+        EXPECT_TRUE(kittest::WaitFor(
+            [&] { return ombrilo::engine::IsVideoIdle() && fps() == ombrilo::engine::kIdleVideoFps; }, kWaitMs));
+        way.back();
+        ASSERT_TRUE(kittest::WaitFor([&] { return v.player->IsSeen(); }, kWaitMs));
+        EXPECT_FALSE(ombrilo::engine::IsVideoIdle());
+        EXPECT_EQ(fps(), full);
+        const int drawn = v.player->GetFramesDrawn();
+        EXPECT_TRUE(kittest::WaitFor([&] { return v.player->GetFramesDrawn() > drawn + 2; }, kWaitMs));
+    }
+    ombrilo::engine::EnableIdleVideo(false);
+    EXPECT_EQ(fps(), full);
 }
 
 int main(int argc, char** argv) {

@@ -605,6 +605,110 @@ TEST_P(OmbriloRecord, TheFileIsFinishedListedAndPlays) {
     XCloseDisplay(dpy);
 }
 
+// The time of day of a log line ("2026-12-18 03:05:45.050 [area] ..."), and now, in local time as the log writes it.
+double SecondsOfDay(const std::string& line) {
+    int h = 0, m = 0;
+    double sec = 0;
+    if (line.size() < 23 || std::sscanf(line.c_str() + 11, "%d:%d:%lf", &h, &m, &sec) != 3) return -1;
+    return h * 3600 + m * 60 + sec;
+}
+
+double SecondsOfDayNow() {
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t t = std::chrono::system_clock::to_time_t(now);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    const double frac = std::chrono::duration<double>(now - std::chrono::system_clock::from_time_t(t)).count();
+    return tm.tm_hour * 3600 + tm.tm_min * 60 + tm.tm_sec + frac;
+}
+
+// Left minimised, the program idles libobs's video at a low frame rate; a
+// recording started from there by the hot key gets the full rate back before
+// its countdown: the countdown is not stretched, and the file holds the whole
+// recording at the recording's frame rate.
+TEST(OmbriloIdle, AHotkeyRecordingFromTheMinimisedIdleProgramKeepsItsLengthAndRate) {
+    Display* dpy = OpenDisplay();
+    ASSERT_NE(dpy, nullptr);
+    const std::string tmp = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp";
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    const char* stateHome = std::getenv("XDG_STATE_HOME");
+    ASSERT_NE(dataHome, nullptr);
+    ASSERT_NE(stateHome, nullptr);
+    std::filesystem::remove_all(std::filesystem::path(dataHome) / "Ombrilo");
+    SetCloseExits();
+    // Only what this run writes to the log, which earlier runs appended to.
+    const std::string logPath = (std::filesystem::path(stateHome) / "Ombrilo" / "ombrilo.log").string();
+    const size_t logFrom = ReadFile(logPath).size();
+    auto log = [&] {
+        const std::string all = ReadFile(logPath);
+        return all.size() > logFrom ? all.substr(logFrom) : std::string();
+    };
+    auto lineWith = [](const std::string& text, const std::string& what) {
+        const size_t at = text.rfind(what);
+        if (at == std::string::npos) return std::string();
+        const size_t begin = text.rfind('\n', at);
+        return text.substr(begin == std::string::npos ? 0 : begin + 1,
+                           text.find('\n', at) - (begin == std::string::npos ? 0 : begin + 1));
+    };
+
+    Program program(tmp + "/ombrilo-idle-" + std::to_string(getpid()) + ".err");
+    ASSERT_GT(program.pid, 0);
+    Window win = WaitForWindow(dpy, kTitle, 60000);
+    ASSERT_NE(win, 0u) << program.Stderr();
+    ASSERT_EQ(std::system(("xdotool windowminimize --sync " + std::to_string(win)).c_str()), 0);
+    // Idle: the last word on the video's rate is the idle one.
+    const std::string kIdle = "nothing takes frames: video at", kFull = "[engine] info: video at";
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            const std::string text = log();
+            const size_t idle = text.rfind(kIdle), full = text.rfind(kFull);
+            return idle != std::string::npos && (full == std::string::npos || full < idle);
+        },
+        60000))
+        << log();
+
+    const auto pressed = std::chrono::steady_clock::now();
+    ASSERT_EQ(std::system("xdotool key ctrl+r"), 0);
+    ASSERT_TRUE(WaitUntil([&] { return log().find("recording started") != std::string::npos; }, 60000))
+        << program.Stderr();
+    const double toStart = std::chrono::duration<double>(std::chrono::steady_clock::now() - pressed).count();
+    // The countdown runs 3 s; a start on the idle clock stretched it to about 6.
+    EXPECT_LT(toStart, 5.5) << log();
+    std::this_thread::sleep_for(std::chrono::seconds(5));
+    const double stopPressed = SecondsOfDayNow();
+    ASSERT_EQ(std::system("xdotool key ctrl+r"), 0);
+    ASSERT_TRUE(WaitUntil([] { return !ListedRecordings().empty(); }, 60000)) << program.Stderr();
+    ASSERT_TRUE(WaitUntil([&] { return log().find("recording stopped") != std::string::npos; }, 10000));
+    kill(program.pid, SIGTERM);
+    EXPECT_EQ(program.Wait(60000), 0) << program.Stderr();
+
+    // "recording started: ..., <n> fps" and "recording stopped: file ..., <s> s, ..."
+    const std::string started = lineWith(log(), "recording started"), stopped = lineWith(log(), "recording stopped");
+    const size_t fpsAt = started.rfind(", ");
+    const int fps = fpsAt == std::string::npos ? 0 : std::atoi(started.c_str() + fpsAt + 2);
+    ASSERT_GT(fps, 0) << started;
+    // From the start the program logged to the stop key.
+    double seconds = stopPressed - SecondsOfDay(started);
+    if (seconds < 0) seconds += 86400;
+    ASSERT_GT(seconds, 4.0) << started;
+
+    const std::vector<std::string> listed = ListedRecordings();
+    ASSERT_EQ(listed.size(), 1u);
+    const std::string q = "'" + listed[0] + "'";
+    const double duration = std::atof(RunOutput("ffprobe -v error -select_streams v:0 -show_entries "
+                                                "format=duration -of csv=p=0 " +
+                                                q + " 2>/dev/null")
+                                          .c_str());
+    const int frames = std::atoi(RunOutput("ffprobe -v error -select_streams v:0 -count_packets -show_entries "
+                                           "stream=nb_read_packets -of csv=p=0 " +
+                                           q + " 2>/dev/null")
+                                     .c_str());
+    EXPECT_NEAR(duration, seconds, 0.3) << started << "\n" << stopped;
+    ASSERT_GT(duration, 0.0);
+    EXPECT_NEAR(frames / duration, double(fps), fps * 0.1) << frames << " frames in " << duration << " s";
+    XCloseDisplay(dpy);
+}
+
 INSTANTIATE_TEST_SUITE_P(Record, OmbriloRecord,
                          ::testing::Values(RecordCase{"ButtonThenSigtermWithoutNetwork", true, true, true},
                                            RecordCase{"HotkeyOnAndOff", false, false}),
