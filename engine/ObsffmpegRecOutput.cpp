@@ -16,6 +16,7 @@ extern "C" {
 #include "engine/CanvasChannels.h"
 #include "engine/EngineHelpers.h"
 #include "engine/RecordingJournal.h"
+#include "engine/VideoPace.h"
 #include "platform/media/VaapiFrames.h"
 #include "platform/modules/DirectFrames.h"
 #include "platform/modules/ModuleKeys.h"
@@ -188,6 +189,7 @@ CObsffmpegRecOutput::CObsffmpegRecOutput() {
 CObsffmpegRecOutput::~CObsffmpegRecOutput() {
     delete output;
     ReleaseCanvasOnce();
+    ReleaseFullRateOnce();
 }
 
 void CObsffmpegRecOutput::HoldCanvasOnce() {
@@ -196,6 +198,14 @@ void CObsffmpegRecOutput::HoldCanvasOnce() {
 
 void CObsffmpegRecOutput::ReleaseCanvasOnce() {
     if (canvasHeld.exchange(false)) ombrilo::engine::ReleaseCanvas();
+}
+
+void CObsffmpegRecOutput::HoldFullRateOnce() {
+    if (!fullRateHeld.exchange(true)) ombrilo::engine::NeedFullVideo();
+}
+
+void CObsffmpegRecOutput::ReleaseFullRateOnce() {
+    if (fullRateHeld.exchange(false)) ombrilo::engine::ReleaseFullVideo();
 }
 
 void CObsffmpegRecOutput::ApplyGopAndMixers() {
@@ -270,9 +280,11 @@ bool CObsffmpegRecOutput::Start() {
     // The output asks for the canvas (the scene on its channel) before it
     // takes a frame from it; a recording straight from the capture, or of
     // sound alone, does not.
+    HoldFullRateOnce();
     ChooseRoad(output->Get());
     if (obs_output_start(output->Get())) return true;
     ReleaseCanvasOnce();
+    ReleaseFullRateOnce();
     Remove(kRecStarting);
     std::string text = output->GetLastError();
     if (text.empty()) text = "打开开始录制输出的时候，发生了未知的错误！";
@@ -344,6 +356,7 @@ void CObsffmpegRecOutput::OnStopSignal(void* data, calldata_t* cd) {
     // The output has let go of all its files, finished or not.
     self->UnjournalFiles(nullptr);
     self->ReleaseCanvasOnce();
+    self->ReleaseFullRateOnce();
     self->Remove(kRecStarting | kRecStopping);
     if (cd) {
         long long code = 0;

@@ -96,12 +96,17 @@ private:
     // From the output's call for the canvas until it has stopped (the stop signal).
     void HoldCanvasOnce();
     void ReleaseCanvasOnce();
+    // From the start until the stop: every road, sound alone too, takes its
+    // frames and clock from libobs at the full rate.
+    void HoldFullRateOnce();
+    void ReleaseFullRateOnce();
 
     std::string rateControl = "vbr";
     bool hwEncoderUsed = false;
     QvObsOutput* output = nullptr;
     CRecOutputParams params;
     std::atomic<bool> canvasHeld{false};
+    std::atomic<bool> fullRateHeld{false};
 
     mutable std::mutex flagLock;
     mutable std::mutex resultLock;
