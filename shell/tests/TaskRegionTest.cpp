@@ -23,6 +23,7 @@
 #include "scheduler/AdpaterTimerTask.h"
 #include "scheduler/DlgOptionTimerTask.h"
 #include "scheduler/MgrRecTimer.h"
+#include "scheduler/tests/TaskDialogRun.h"
 #include "scheduler/tests/TimerTestUtil.h"
 #include "shell/ProgramWiring.h"
 #include "uikit/ModalWndStack.h"
@@ -54,43 +55,6 @@ std::string ReadFile(const std::filesystem::path& p) {
     ss << f.rdbuf();
     return ss.str();
 }
-
-// Runs fn once the dialog is up; a dialog still open after a minute is
-// closed by the modal stack.
-template <class Fn>
-int RunWith(SDlgBase& dlg, Fn fn) {
-    QTimer watchdog;
-    watchdog.setSingleShot(true);
-    QObject::connect(&watchdog, &QTimer::timeout, [] { CModalWndStack::Instance()->CloseAll(); });
-    watchdog.start(60000);
-    QTimer::singleShot(0, [&dlg, fn] {
-        WaitFor([&] { return dlg.m_hWnd && dlg.GetHostWidget() && dlg.GetHostWidget()->isVisible(); }, kWaitMs);
-        fn();
-    });
-    return dlg.DoModal(0);
-}
-
-// Runs until stopped, like a recording; nothing here is recorded.
-class FakeTask : public ITimerTask {
-public:
-    bool Run() override {
-        end.Acquire();
-        return false;
-    }
-    bool Stop() override {
-        end.Release();
-        return false;
-    }
-    CCappedSemaphore end{0, 1};
-};
-
-class FakeRunMgr : public CMgrRecTimer {
-public:
-    using CMgrRecTimer::CMgrRecTimer;
-
-protected:
-    TimerTaskPtr CreateTask(const CDataTimerRec&, COutRecallOfTimer*) override { return std::make_shared<FakeTask>(); }
-};
 
 class TaskRegionTest : public ::testing::Test {
 protected:
@@ -127,7 +91,7 @@ TEST_F(TaskRegionTest, ResetAreaPicksTheRegionTheTaskRecords) {
     CRect startRegion;
     bool overlaySeen = false;
     std::wstring shown;
-    int result = RunWith(dlg, [&] {
+    int result = RunDialogWith(dlg, [&] {
         dlg.FindChildByName(L"edit_name_ovs")->SetWindowText(L"region");
         dlg.FindChildByName2<SDateTimePickerOVS>(L"dtp_start_ovs")->SetTime(Tomorrow(10, 0));
         dlg.FindChildByName2<SComboBox>(L"cbb_mode_ovs")->SetCurSel(1);  // Custom
