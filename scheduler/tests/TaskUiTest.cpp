@@ -49,29 +49,7 @@ public:
 
 std::wstring Text(SWindow* w) { return w ? std::wstring(w->GetWindowText().c_str()) : L"<none>"; }
 
-class TaskUiTest : public TempDirTest {
-protected:
-    void SetUp() override {
-        TempDirTest::SetUp();
-        tips.clear();
-        SDlgOptionTimerTask::SetTipHandler(
-            [this](HWND, const std::wstring&, const std::vector<std::wstring>& lines) { tips.push_back(lines); });
-        mgr = std::make_unique<FakeRunMgr>(TimerClock{}, 3'600'000, W("timer-log.txt"));
-        mgr->LoadTasks(W("timer-queue-job.xml"), nullptr);
-        adapter = new CAdpaterTimerTask;
-        adapter->SetManager(mgr.get());
-    }
-    void TearDown() override {
-        SDlgOptionTimerTask::SetTipHandler({});
-        adapter->SetManager(nullptr);
-        adapter->Release();
-        mgr.reset();
-        TempDirTest::TearDown();
-    }
-    std::vector<std::vector<std::wstring>> tips;
-    std::unique_ptr<CMgrRecTimer> mgr;
-    CAdpaterTimerTask* adapter = nullptr;
-};
+using TaskUiTest = TaskDialogTest;
 
 TEST_F(TaskUiTest, DefaultsAndDurationFields) {
     DlgProbe dlg(adapter);

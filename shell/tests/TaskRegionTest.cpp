@@ -49,38 +49,7 @@ SYSTEMTIME Tomorrow(int h, int m) {
     return At(day.wYear, day.wMonth, day.wDay, h, m, 0);
 }
 
-std::string ReadFile(const std::filesystem::path& p) {
-    std::ifstream f(p);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
-
-class TaskRegionTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        dir = std::filesystem::temp_directory_path() / ("task-region-" + std::to_string(getpid()));
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        SDlgOptionTimerTask::SetTipHandler(
-            [this](HWND, const std::wstring&, const std::vector<std::wstring>& lines) { tips.push_back(lines); });
-        mgr = std::make_unique<FakeRunMgr>(TimerClock{}, 3'600'000, StrU82W((dir / "timer-log.txt").string()));
-        mgr->LoadTasks(StrU82W((dir / "timer-queue-job.xml").string()), nullptr);
-        adapter = new CAdpaterTimerTask;
-        adapter->SetManager(mgr.get());
-    }
-    void TearDown() override {
-        SDlgOptionTimerTask::SetTipHandler({});
-        adapter->SetManager(nullptr);
-        adapter->Release();
-        mgr.reset();
-        std::filesystem::remove_all(dir);
-    }
-    std::filesystem::path dir;
-    std::vector<std::vector<std::wstring>> tips;
-    std::unique_ptr<CMgrRecTimer> mgr;
-    CAdpaterTimerTask* adapter = nullptr;
-};
+using TaskRegionTest = TaskDialogTest;
 
 // "Reset Area" opens the region overlay from the task's region (1000 x 600
 // centred on the 1280 x 720 monitor); the region typed there is the one the
