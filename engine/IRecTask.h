@@ -1,13 +1,12 @@
 #pragma once
 // One libobs scene with the capture sources placed in it. Items are known by
 // their source's unique name.
-#include <obs.h>
-
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "engine/EngineTypes.h"
+#include "engine/ObsHandles.h"
 
 class IRecSrc;
 class IRecOutput;

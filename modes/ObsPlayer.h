@@ -6,8 +6,6 @@
 // It draws only while it can be seen (not hidden, not minimised, not sized
 // to nothing), and then at a reduced rate unless the user drags an item or
 // a recording runs: an idle preview must not cost a core.
-#include <obs.h>
-
 #include <QPointer>
 
 #include <atomic>
@@ -16,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/ObsHandles.h"
 #include "modes/PreviewGeometry.h"
 #include "platform/soui/SHostWnd.h"
 

@@ -3,11 +3,11 @@
 // stack: non-zero when a colour was chosen, 0 when cancelled or closed by the
 // stack (the colour then stays).
 #include "platform/soui/SCommonDialogs.h"
-#include "uikit/IDlgRecall.h"
+#include "uikit/CommonDlgSel.h"
 
 #include <array>
 
-class CDlgColorSel : public IDlgRecall {
+class CDlgColorSel : public CCommonDlgSel<SOUI::SColorDialog> {
 public:
     enum : uint32_t { CC_RGBINIT = 0x1, CC_FULLOPEN = 0x2 };
 
@@ -19,17 +19,10 @@ public:
     uint32_t GetFlags() const { return m_flags; }
     const std::array<SOUI::COLORREF, 16>& GetCustomColors() const { return m_custom; }
     int DoModal(SOUI::HWND owner);
-    SOUI::SColorDialog* GetShownDialog() { return m_shown; }
-
-    // Cancels the open dialog through WM_CLOSE on its window; 100.
-    int CloseDialog() override;
-    SOUI::HWND GetHwnd() override { return m_shown ? m_shown->GetHwnd() : 0; }
 
 private:
     std::array<SOUI::COLORREF, 16> m_custom;
     SOUI::COLORREF m_color = 0;
     uint32_t m_flags = CC_RGBINIT;
     SOUI::HWND m_owner = 0;
-    SOUI::SColorDialog* m_shown = nullptr;
-    bool m_cancelled = false;
 };

@@ -4,6 +4,7 @@
 // posted messages (hot keys included), a power service stub, and the fixture
 // that drives one business object per test program.
 #include <gtest/gtest.h>
+#include <obs.h>
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -15,6 +15,7 @@
 #include "scheduler/AdpaterTimerTask.h"
 #include "scheduler/DlgOptionTimerTask.h"
 #include "scheduler/MgrRecTimer.h"
+#include "scheduler/tests/TaskDialogRun.h"
 #include "scheduler/tests/TimerTestUtil.h"
 #include "uikit/ModalWndStack.h"
 #include "uikit/SComboBoxEx.h"
@@ -28,29 +29,6 @@ using namespace ombrilo::scheduler::test;
 namespace {
 
 constexpr int kWaitMs = 20000;
-
-// Runs until stopped, like a recording.
-class FakeTask : public ITimerTask {
-public:
-    bool Run() override {
-        end.Acquire();
-        return false;
-    }
-    bool Stop() override {
-        end.Release();
-        return false;
-    }
-    CCappedSemaphore end{0, 1};
-};
-
-// The manager with tasks that record nothing.
-class FakeRunMgr : public CMgrRecTimer {
-public:
-    using CMgrRecTimer::CMgrRecTimer;
-
-protected:
-    TimerTaskPtr CreateTask(const CDataTimerRec&, COutRecallOfTimer*) override { return std::make_shared<FakeTask>(); }
-};
 
 // The dialog with its controls open to the test.
 class DlgProbe : public SDlgOptionTimerTask {
@@ -71,51 +49,7 @@ public:
 
 std::wstring Text(SWindow* w) { return w ? std::wstring(w->GetWindowText().c_str()) : L"<none>"; }
 
-// Runs fn once the dialog is up; a dialog still open after the wait is
-// closed by the modal stack, which fails the test instead of hanging it.
-template <class Fn>
-int RunWith(SDlgBase& dlg, Fn fn) {
-    bool timedOut = false;
-    QTimer watchdog;
-    watchdog.setSingleShot(true);
-    QObject::connect(&watchdog, &QTimer::timeout, [&] {
-        timedOut = true;
-        CModalWndStack::Instance()->CloseAll();
-    });
-    watchdog.start(60000);
-    QTimer::singleShot(0, [&dlg, fn] {
-        kittest::WaitFor([&] { return dlg.m_hWnd && dlg.GetHostWidget() && dlg.GetHostWidget()->isVisible(); },
-                         kWaitMs);
-        fn();
-    });
-    int result = dlg.DoModal(0);
-    EXPECT_FALSE(timedOut) << "the dialog did not end by itself";
-    return result;
-}
-
-class TaskUiTest : public TempDirTest {
-protected:
-    void SetUp() override {
-        TempDirTest::SetUp();
-        tips.clear();
-        SDlgOptionTimerTask::SetTipHandler(
-            [this](HWND, const std::wstring&, const std::vector<std::wstring>& lines) { tips.push_back(lines); });
-        mgr = std::make_unique<FakeRunMgr>(TimerClock{}, 3'600'000, W("timer-log.txt"));
-        mgr->LoadTasks(W("timer-queue-job.xml"), nullptr);
-        adapter = new CAdpaterTimerTask;
-        adapter->SetManager(mgr.get());
-    }
-    void TearDown() override {
-        SDlgOptionTimerTask::SetTipHandler({});
-        adapter->SetManager(nullptr);
-        adapter->Release();
-        mgr.reset();
-        TempDirTest::TearDown();
-    }
-    std::vector<std::vector<std::wstring>> tips;
-    std::unique_ptr<CMgrRecTimer> mgr;
-    CAdpaterTimerTask* adapter = nullptr;
-};
+using TaskUiTest = TaskDialogTest;
 
 TEST_F(TaskUiTest, DefaultsAndDurationFields) {
     DlgProbe dlg(adapter);
@@ -126,7 +60,7 @@ TEST_F(TaskUiTest, DefaultsAndDurationFields) {
     std::wstring afterUp, afterUp2, afterDown, minute61, minute60;
     int tabAtStart = -1, tabForAudio = -1, tabForRegion = -1;
     std::wstring region;
-    int result = RunWith(dlg, [&] {
+    int result = RunDialogWith(dlg, [&] {
         name = Text(dlg.Name());
         dlg.Start()->GetTime(start);
         for (int i = 0; i < dlg.Mode()->GetCount(); ++i)
@@ -219,7 +153,7 @@ TEST_F(TaskUiTest, CreateValidatesAddsOrSaysWhy) {
         SCOPED_TRACE(c.what);
         tips.clear();
         DlgProbe dlg(adapter);
-        int result = RunWith(dlg, [&] {
+        int result = RunDialogWith(dlg, [&] {
             dlg.Name()->SetWindowText(c.name);
             dlg.Start()->SetTime(c.start);
             dlg.SetDuration(c.h, c.m, c.s);
@@ -274,7 +208,7 @@ TEST_F(TaskUiTest, ConflictsAreListedByNameStartAndTime) {
         SCOPED_TRACE(c.what);
         tips.clear();
         DlgProbe dlg(adapter);
-        int result = RunWith(dlg, [&] {
+        int result = RunDialogWith(dlg, [&] {
             dlg.Name()->SetWindowText(c.name);
             dlg.Start()->SetTime(c.start);
             dlg.Mode()->SetCurSel(2);

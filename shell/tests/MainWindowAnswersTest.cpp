@@ -33,7 +33,7 @@
 #include "shell/ProgramWiring.h"
 #include "shell/SDlgMain.h"
 #include "shell/ShellMainUI.h"
-#include "uikit/tests/ProgramUi.h"
+#include "shell/tests/MainWindowRun.h"
 #include "uikit/SCtrlSwitch.h"
 #include "uikit/SMCListViewEx.h"
 #include "uikit/tests/TipReader.h"
@@ -354,28 +354,5 @@ TEST(MainView, TheLogSaysWhyARecordingEnded) {
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     SOUI::SApplication app(argc, argv, L"ClsOmbrilo");
-    auto globals = ombrilo::uikit::test::SetupProgramUi(app);
-    ombrilo::shell::InstallMessageHandlers();
-    InstallMediaLog();
-    SetEngineProgramDir(OMBRILO_BIN_DIR);
-    CCaptureEngine* engine = CCaptureEngine::Instance();
-    engine->GetVideoConfig()->baseWidth = 640;
-    engine->GetVideoConfig()->baseHeight = 360;
-    engine->Init(0, true, true);
-    ombrilo::shell::CShellMainUI ui;
-    CBllMain::SetUI(&ui);
-    CBllMain* bll = CBllMain::Instance();
-    ombrilo::shell::CShellMainUI::Connect(bll);
-    bll->Start();
-    int rc = 1;
-    if (SDlgMain::Instance()->m_hWnd) {
-        SDlgMain::Instance()->ShowWindow(SW_SHOWNORMAL);
-        kittest::WaitFor([] { return SDlgMain::Instance()->IsWindowVisible(); });
-        rc = RUN_ALL_TESTS();
-    }
-    CBllMain::Release();
-    CBllMain::SetUI(nullptr);
-    ombrilo::shell::RemoveMessageHandlers();
-    engine->Shutdown();
-    return rc;
+    return ombrilo::shell::test::RunTestsOverMainWindow(app, [] { InstallMediaLog(); });
 }

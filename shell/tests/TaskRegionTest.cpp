@@ -23,6 +23,7 @@
 #include "scheduler/AdpaterTimerTask.h"
 #include "scheduler/DlgOptionTimerTask.h"
 #include "scheduler/MgrRecTimer.h"
+#include "scheduler/tests/TaskDialogRun.h"
 #include "scheduler/tests/TimerTestUtil.h"
 #include "shell/ProgramWiring.h"
 #include "uikit/ModalWndStack.h"
@@ -48,75 +49,7 @@ SYSTEMTIME Tomorrow(int h, int m) {
     return At(day.wYear, day.wMonth, day.wDay, h, m, 0);
 }
 
-std::string ReadFile(const std::filesystem::path& p) {
-    std::ifstream f(p);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
-
-// Runs fn once the dialog is up; a dialog still open after a minute is
-// closed by the modal stack.
-template <class Fn>
-int RunWith(SDlgBase& dlg, Fn fn) {
-    QTimer watchdog;
-    watchdog.setSingleShot(true);
-    QObject::connect(&watchdog, &QTimer::timeout, [] { CModalWndStack::Instance()->CloseAll(); });
-    watchdog.start(60000);
-    QTimer::singleShot(0, [&dlg, fn] {
-        WaitFor([&] { return dlg.m_hWnd && dlg.GetHostWidget() && dlg.GetHostWidget()->isVisible(); }, kWaitMs);
-        fn();
-    });
-    return dlg.DoModal(0);
-}
-
-// Runs until stopped, like a recording; nothing here is recorded.
-class FakeTask : public ITimerTask {
-public:
-    bool Run() override {
-        end.Acquire();
-        return false;
-    }
-    bool Stop() override {
-        end.Release();
-        return false;
-    }
-    CCappedSemaphore end{0, 1};
-};
-
-class FakeRunMgr : public CMgrRecTimer {
-public:
-    using CMgrRecTimer::CMgrRecTimer;
-
-protected:
-    TimerTaskPtr CreateTask(const CDataTimerRec&, COutRecallOfTimer*) override { return std::make_shared<FakeTask>(); }
-};
-
-class TaskRegionTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        dir = std::filesystem::temp_directory_path() / ("task-region-" + std::to_string(getpid()));
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        SDlgOptionTimerTask::SetTipHandler(
-            [this](HWND, const std::wstring&, const std::vector<std::wstring>& lines) { tips.push_back(lines); });
-        mgr = std::make_unique<FakeRunMgr>(TimerClock{}, 3'600'000, StrU82W((dir / "timer-log.txt").string()));
-        mgr->LoadTasks(StrU82W((dir / "timer-queue-job.xml").string()), nullptr);
-        adapter = new CAdpaterTimerTask;
-        adapter->SetManager(mgr.get());
-    }
-    void TearDown() override {
-        SDlgOptionTimerTask::SetTipHandler({});
-        adapter->SetManager(nullptr);
-        adapter->Release();
-        mgr.reset();
-        std::filesystem::remove_all(dir);
-    }
-    std::filesystem::path dir;
-    std::vector<std::vector<std::wstring>> tips;
-    std::unique_ptr<CMgrRecTimer> mgr;
-    CAdpaterTimerTask* adapter = nullptr;
-};
+using TaskRegionTest = TaskDialogTest;
 
 // "Reset Area" opens the region overlay from the task's region (1000 x 600
 // centred on the 1280 x 720 monitor); the region typed there is the one the
@@ -127,7 +60,7 @@ TEST_F(TaskRegionTest, ResetAreaPicksTheRegionTheTaskRecords) {
     CRect startRegion;
     bool overlaySeen = false;
     std::wstring shown;
-    int result = RunWith(dlg, [&] {
+    int result = RunDialogWith(dlg, [&] {
         dlg.FindChildByName(L"edit_name_ovs")->SetWindowText(L"region");
         dlg.FindChildByName2<SDateTimePickerOVS>(L"dtp_start_ovs")->SetTime(Tomorrow(10, 0));
         dlg.FindChildByName2<SComboBox>(L"cbb_mode_ovs")->SetCurSel(1);  // Custom

@@ -24,7 +24,7 @@
 #include "shell/ProgramWiring.h"
 #include "shell/SDlgMain.h"
 #include "shell/ShellMainUI.h"
-#include "uikit/tests/ProgramUi.h"
+#include "shell/tests/MainWindowRun.h"
 #include "uikit/ModalWndStack.h"
 #include "uikit/SMCListViewEx.h"
 #include "uikit/tests/TipReader.h"
@@ -179,30 +179,11 @@ int main(int argc, char** argv) {
     setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --single-process", 0);
     ombrilo::shell::PrepareWebEngine();
     SOUI::SApplication app(argc, argv, L"ClsOmbrilo");
-    auto globals = ombrilo::uikit::test::SetupProgramUi(app);
-    ombrilo::shell::InstallWebView();
-    ombrilo::shell::InstallMessageHandlers();
-    ombrilo::shell::InstallRecommendations();
-    SetEngineProgramDir(OMBRILO_BIN_DIR);
-    CCaptureEngine* engine = CCaptureEngine::Instance();
-    engine->GetVideoConfig()->baseWidth = 640;
-    engine->GetVideoConfig()->baseHeight = 360;
-    engine->Init(0, true, true);
-    ombrilo::shell::CShellMainUI ui;
-    CBllMain::SetUI(&ui);
-    CBllMain* bll = CBllMain::Instance();
-    ombrilo::shell::CShellMainUI::Connect(bll);
-    bll->Start();
-    int rc = 1;
-    if (SDlgMain::Instance()->m_hWnd) {
-        SDlgMain::Instance()->ShowWindow(SW_SHOWNORMAL);
-        kittest::WaitFor([] { return SDlgMain::Instance()->IsWindowVisible(); });
-        rc = RUN_ALL_TESTS();
-    }
-    CBllMain::Release();
-    CBllMain::SetUI(nullptr);
-    ombrilo::shell::ReleaseRecommendations();
-    ombrilo::shell::RemoveMessageHandlers();
-    engine->Shutdown();
-    return rc;
+    return ombrilo::shell::test::RunTestsOverMainWindow(
+        app,
+        [] {
+            ombrilo::shell::InstallWebView();
+            ombrilo::shell::InstallRecommendations();
+        },
+        [] { ombrilo::shell::ReleaseRecommendations(); });
 }

@@ -126,6 +126,12 @@ ProbeResult Probe(const std::string& path) {
     return p;
 }
 
+double LargestGap(const std::vector<double>& times, size_t from) {
+    double gap = 0;
+    for (size_t i = std::max<size_t>(from, 1); i < times.size(); ++i) gap = std::max(gap, times[i] - times[i - 1]);
+    return gap;
+}
+
 std::vector<double> PacketTimes(const std::string& path, const std::string& type) {
     const std::string sel = type == "audio" ? "a:0" : "v:0";
     const RunResult r = RunProgram(

@@ -37,6 +37,9 @@ ProbeResult Probe(const std::string& path);
 
 // Presentation times (s) of the packets of the first stream of a type, sorted.
 std::vector<double> PacketTimes(const std::string& path, const std::string& type);
+// The longest step between neighbouring times, counting the steps that end at
+// index `from` or later (0 when there are none): a hole in a recording.
+double LargestGap(const std::vector<double>& times, size_t from = 0);
 // Frames of the first video stream that decode (ffprobe -count_frames).
 int DecodedVideoFrames(const std::string& path);
 // True when ffmpeg decodes every stream without printing an error.

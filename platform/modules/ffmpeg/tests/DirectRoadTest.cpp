@@ -395,15 +395,7 @@ TEST_F(DirectRoadTest, PauseLeavesNoGap) {
     const std::string path = Path("paused_1.mp4");
     ASSERT_TRUE(h.Configure(path));
     SetDirectSource(h.Output(), m_capture);
-    ASSERT_TRUE(obs_output_start(h.Output()));
-    SleepMs(1000);
-    ASSERT_TRUE(obs_output_pause(h.Output(), true));
-    SleepMs(1500);
-    ASSERT_TRUE(obs_output_pause(h.Output(), false));
-    SleepMs(1000);
-    obs_output_stop(h.Output());
-    ASSERT_TRUE(h.WaitFor("deactivate"));
-    ASSERT_TRUE(h.WaitFor("stop"));
+    ASSERT_TRUE(h.RecordAroundPause());
     EXPECT_GT(RoadStats(h.Output()).direct, 30);
     EXPECT_EQ(RoadStats(h.Output()).canvas, 0);
 
@@ -412,8 +404,7 @@ TEST_F(DirectRoadTest, PauseLeavesNoGap) {
     EXPECT_NEAR(p.duration, 2.0, 0.4);
     const std::vector<double> video = PacketTimes(path, "video");
     ASSERT_GT(video.size(), 30u);
-    double maxGap = 0;
-    for (size_t i = 1; i < video.size(); ++i) maxGap = std::max(maxGap, video[i] - video[i - 1]);
+    const double maxGap = LargestGap(video);
     EXPECT_LE(maxGap, 3.0 / 30.0) << "the pause left a hole";
     const std::vector<double> audio = PacketTimes(path, "audio");
     ASSERT_GT(audio.size(), 10u);
@@ -453,8 +444,7 @@ TEST_F(DirectRoadTest, APictureAddedMidwaySwitchesToTheCanvasWithoutAGap) {
     EXPECT_GT(st.canvas, 10) << "the recording did not switch to the canvas";
     const std::vector<double> video = PacketTimes(path, "video");
     ASSERT_GT(video.size(), 40u);
-    double maxGap = 0;
-    for (size_t i = 1; i < video.size(); ++i) maxGap = std::max(maxGap, video[i] - video[i - 1]);
+    const double maxGap = LargestGap(video);
     EXPECT_LE(maxGap, 3.0 / 30.0) << "the switch left a hole";
     std::string before, after;
     ASSERT_TRUE(FrameAt(path, 0.5, before));

@@ -257,16 +257,7 @@ TEST_F(FfmpegOutputTest, PauseLeavesNoGap) {
     OutputHarness h;
     const std::string path = Path("paused_1.mp4");
     ASSERT_TRUE(h.Configure(path));
-    ASSERT_TRUE(obs_output_start(h.Output()));
-    SleepMs(1000);
-    ASSERT_TRUE(obs_output_pause(h.Output(), true));
-    EXPECT_TRUE(obs_output_paused(h.Output()));
-    SleepMs(1500);
-    ASSERT_TRUE(obs_output_pause(h.Output(), false));
-    SleepMs(1000);
-    obs_output_stop(h.Output());
-    ASSERT_TRUE(h.WaitFor("deactivate"));
-    ASSERT_TRUE(h.WaitFor("stop"));
+    ASSERT_TRUE(h.RecordAroundPause());
     EXPECT_EQ(Filter(h.Names(), {"pause", "unpause", "ffdeactive"}),
               (std::vector<std::string>{"pause", "unpause", "ffdeactive"}));
 
@@ -275,15 +266,13 @@ TEST_F(FfmpegOutputTest, PauseLeavesNoGap) {
     EXPECT_NEAR(p.duration, 2.0, 0.4);
     const std::vector<double> video = PacketTimes(path, "video");
     ASSERT_GT(video.size(), 30u);
-    double maxGap = 0;
-    for (size_t i = 1; i < video.size(); ++i) maxGap = std::max(maxGap, video[i] - video[i - 1]);
+    const double maxGap = LargestGap(video);
     EXPECT_LE(maxGap, 3.0 / 30.0) << "the pause left a hole";
     EXPECT_NEAR(video.back() - video.front(), 2.0, 0.4);
     const std::vector<double> audio = PacketTimes(path, "audio");
     ASSERT_GT(audio.size(), 10u);
-    double maxAudioGap = 0;
     // The first packets carry the encoder's priming.
-    for (size_t i = 3; i < audio.size(); ++i) maxAudioGap = std::max(maxAudioGap, audio[i] - audio[i - 1]);
+    const double maxAudioGap = LargestGap(audio, 3);
     EXPECT_LE(maxAudioGap, 0.03);
     // Audio and video still end together.
     EXPECT_NEAR(audio.back(), video.back(), 0.15);
@@ -929,8 +918,7 @@ TEST_F(FfmpegOutputTest, AudioOnlyLeavesTheCanvasAloneAndPausesAgain) {
     EXPECT_NEAR(p.duration, recorded, 0.4);
     const std::vector<double> audio = PacketTimes(audioPath, "audio");
     ASSERT_GT(audio.size(), 10u);
-    double maxGap = 0;
-    for (size_t i = 3; i < audio.size(); ++i) maxGap = std::max(maxGap, audio[i] - audio[i - 1]);
+    const double maxGap = LargestGap(audio, 3);
     EXPECT_LE(maxGap, 0.03) << "a pause left a hole";
     std::vector<float> samples;
     int rate = 0;

@@ -8,6 +8,7 @@ extern "C" {
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <thread>
 
 namespace ombrilo::capture_ffmpeg::test {
 namespace {
@@ -165,6 +166,18 @@ std::vector<std::string> OutputHarness::Names() {
     std::vector<std::string> names;
     for (const Event& e : Events()) names.push_back(e.name);
     return names;
+}
+
+bool OutputHarness::RecordAroundPause() {
+    auto sleep = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
+    if (!obs_output_start(m_output)) return false;
+    sleep(1000);
+    if (!obs_output_pause(m_output, true) || !obs_output_paused(m_output)) return false;
+    sleep(1500);
+    if (!obs_output_pause(m_output, false)) return false;
+    sleep(1000);
+    obs_output_stop(m_output);
+    return WaitFor("deactivate") && WaitFor("stop");
 }
 
 bool OutputHarness::WaitForCount(const std::string& name, int count, int timeoutMs) {

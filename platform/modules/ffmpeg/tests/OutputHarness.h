@@ -49,6 +49,9 @@ public:
     std::vector<std::string> Names();
     bool WaitFor(const std::string& name, int timeoutMs = 10000) { return WaitForCount(name, 1, timeoutMs); }
     bool WaitForCount(const std::string& name, int count, int timeoutMs);
+    // Starts the output, records 1 s, pauses for 1.5 s, records 1 s more and
+    // stops it; false at the first step that fails.
+    bool RecordAroundPause();
 
 private:
     static void OnSignal(void* param, calldata_t* cd);

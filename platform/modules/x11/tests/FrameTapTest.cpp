@@ -4,6 +4,7 @@
 
 #include "platform/modules/DirectFrames.h"
 #include "platform/modules/testkit/ObsTestKit.h"
+#include "platform/modules/x11/tests/X11SessionSuite.h"
 
 extern "C" {
 #include <libavutil/frame.h>
@@ -76,18 +77,8 @@ AVFrame* NewFrame(AVPixelFormat fmt, int w, int h, AVColorSpace space, AVColorRa
     return f;
 }
 
-class FrameTapTest : public ::testing::Test {
+class FrameTapTest : public ombrilo::capture_x11::test::X11SessionSuite {
 protected:
-    static void SetUpTestSuite() {
-        ObsTestConfig cfg;
-        cfg.modules = {"capture-x11"};
-        cfg.registerTestSources = false;
-        m_session = new ObsTestSession(cfg);
-    }
-    static void TearDownTestSuite() {
-        delete m_session;
-        m_session = nullptr;
-    }
     void SetUp() override {
         ASSERT_TRUE(m_session->Ok()) << m_session->Error();
         m_dpy = XOpenDisplay(nullptr);
@@ -122,12 +113,10 @@ protected:
     }
 
     static constexpr unsigned long kBack = 0x3060C0, kSquare = 0xE02010;
-    static ObsTestSession* m_session;
     std::vector<obs_source_t*> m_sources;
     Display* m_dpy = nullptr;
     unsigned long m_backdrop = 0, m_square = 0;
 };
-ObsTestSession* FrameTapTest::m_session = nullptr;
 
 }  // namespace
 

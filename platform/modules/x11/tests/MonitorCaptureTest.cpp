@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/modules/testkit/ObsTestKit.h"
+#include "platform/modules/x11/tests/X11SessionSuite.h"
 
 #include <obs.h>
 // After libobs: Xlib's macros must not reach its headers.
@@ -18,20 +19,8 @@ namespace {
 
 void Shell(const std::string& cmd) { ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd; }
 
-// One libobs session with only our X11 module for the whole suite: libobs
-// is process-global and starting it costs time.
-class MonitorCaptureTest : public ::testing::Test {
+class MonitorCaptureTest : public ombrilo::capture_x11::test::X11SessionSuite {
 protected:
-    static void SetUpTestSuite() {
-        ObsTestConfig cfg;
-        cfg.modules = {"capture-x11"};
-        cfg.registerTestSources = false;
-        m_session = new ObsTestSession(cfg);
-    }
-    static void TearDownTestSuite() {
-        delete m_session;
-        m_session = nullptr;
-    }
     void SetUp() override {
         ASSERT_TRUE(m_session->Ok()) << m_session->Error();
         // The screen in a known colour: a full-screen window that keeps
@@ -99,12 +88,10 @@ protected:
         return true;
     }
 
-    static ObsTestSession* m_session;
     std::vector<obs_source_t*> m_sources;
     Display* m_dpy = nullptr;
     Window m_backdrop = 0;
 };
-ObsTestSession* MonitorCaptureTest::m_session = nullptr;
 
 // What the engine does with a list entry name: text after the first colon,
 // spaces dropped, cut at the at-sign, atoi on both sides of the x.
