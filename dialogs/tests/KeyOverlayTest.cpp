@@ -3,6 +3,7 @@
 #include "dialogs/SDlgTipKeyboardMouse.h"
 
 #include <QFontInfo>
+#include <QScreen>
 #include <gtest/gtest.h>
 
 #include <QTest>
@@ -178,6 +179,114 @@ TEST(FontRecords, StoredNameOpensAsItsInstalledFamilyAndStaysWhenKept) {
     f.setFamily(QStringLiteral("Noto Sans CJK JP"));
     ombrilo::dialogs::RecordsFromFont(f, chooseFont, logFont);
     EXPECT_STREQ(logFont.lfFaceName, L"Noto Sans CJK JP");
+}
+
+// Where the X server has the overlay's window, in root coordinates: what
+// the user sees, whatever the kit believes.
+QRect ServerRect(QWidget* w) {
+    auto* dpy = static_cast<Display*>(SApplication::getSingleton().GetX11Display());
+    XSync(dpy, False);
+    XWindowAttributes wa{};
+    Window child = 0;
+    int x = 0, y = 0;
+    if (!XGetWindowAttributes(dpy, Window(w->winId()), &wa) ||
+        !XTranslateCoordinates(dpy, Window(w->winId()), DefaultRootWindow(dpy), 0, 0, &x, &y, &child))
+        return {};
+    return QRect(x, y, wa.width, wa.height);
+}
+
+// Every shown line's whole text, measured in its own font, fits its box; the
+// boxes lie inside the window, and the window on the screen with its
+// bottom-left corner at the overlay's corner. Empty when all holds.
+std::string Misfits(SDlgTipKeyboardMouse* tip, const QPoint& corner) {
+    std::string out;
+    QWidget* host = tip->GetHostWidget();
+    CRect win = tip->GetWindowRect();
+    CRect client = tip->GetClientRect();
+    QRect screen = host->screen() ? host->screen()->geometry() : QRect();
+    QRect server = ServerRect(host);
+    auto add = [&](const std::string& s) { out += s + "; "; };
+    auto rect = [](const QRect& r) {
+        return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" +
+               std::to_string(r.height());
+    };
+    for (int i = 0; i < tip->GetLineCount(); ++i) {
+        SWindow* line = tip->GetLine(i);
+        if (line->GetStyle().alpha == 0) continue;
+        std::wstring text(line->GetWindowText());
+        const SwndStyle& st = line->GetStyle();
+        int need = line->MeasureText(text).cx + st.padding.left + st.padding.right;
+        CRect box = line->GetWindowRect();
+        if (need > box.Width())
+            add("\"" + Unicode2Utf8Str(text) + "\" needs " + std::to_string(need) + ", box " +
+                std::to_string(box.Width()));
+        if (box.left < client.left || box.right > client.right || box.top < client.top || box.bottom > client.bottom)
+            add("line " + std::to_string(i) + " outside the window");
+    }
+    QRect kit(win.left, win.top, win.Width(), win.Height());
+    if (server != kit) add("the X server has it at " + rect(server) + ", the kit at " + rect(kit));
+    if (!screen.contains(server)) add("window " + rect(server) + " off the screen " + rect(screen));
+    if (server.left() != corner.x() || server.bottom() + 1 != corner.y())
+        add("bottom-left at " + std::to_string(server.left()) + "," + std::to_string(server.bottom() + 1) + ", not " +
+            std::to_string(corner.x()) + "," + std::to_string(corner.y()));
+    return out;
+}
+
+TEST_F(KeyOverlayTest, LongKeyCombinationsShowWholeAtTheCorner) {
+    using Q = CKeyMouseTipQueue;
+    const struct {
+        int code, modifiers;
+        const wchar_t* text;
+    } keys[] = {
+        {'A', Q::kCtrl | Q::kShift, L"CTRL + SHIFT + A"},
+        {123, Q::kCtrl | Q::kShift | Q::kAlt, L"CTRL + SHIFT + ALT + F12"},
+        {46, Q::kCtrl | Q::kAlt, L"CTRL + ALT + DELETE"},
+        {34, Q::kCtrl | Q::kShift | Q::kAlt, L"CTRL + SHIFT + ALT + PAGE_DOWN"},
+        {'W', Q::kAlt, L"ALT + W"},
+    };
+    QPoint corner;
+    auto check = [&](const std::string& when) {
+        std::string misfits;
+        bool fits = QTest::qWaitFor(
+            [&] {
+                misfits = Misfits(tip, corner);
+                return tip->IsWindowVisible() && misfits.empty();
+            },
+            3000);
+        EXPECT_TRUE(fits) << when << ": " << misfits;
+    };
+    // Where the window manager's first placement and the overlay's own
+    // resizes meet differs from one run to the next: a few new overlays.
+    for (int round = 0; round < 8; ++round) {
+        SDlgTipKeyboardMouse::Release();
+        tip = SDlgTipKeyboardMouse::Instance();
+        tip->CreateHidden();
+        tip->SetEnable(true);
+        tip->KillTimer(SDlgTipKeyboardMouse::kFadeTimer);  // lines stay until the test is done
+        QRect work = tip->GetHostWidget()->screen()->availableGeometry();
+        corner = QPoint(work.left() + 50, work.bottom() + 1 - 50);
+        for (const auto& k : keys) {
+            CKeyMouseTipQueue::Global().AddKey(k.code, k.modifiers);
+            tip->Refresh();
+            ASSERT_EQ(std::wstring(tip->GetLine(3)->GetWindowText()), k.text);
+            check("round " + std::to_string(round) + ", " + Unicode2Utf8Str(k.text));
+        }
+    }
+    // Faded away and shown again: the same corner.
+    for (int i = 0; i < 2; ++i) {
+        while (tip->IsWindowVisible()) tip->OnFadeTick();
+        CKeyMouseTipQueue::Global().AddKey('A', Q::kCtrl | Q::kShift);
+        tip->Refresh();
+        check("shown again " + std::to_string(i));
+    }
+    // A bigger font makes bigger lines: still whole, still at the corner.
+    const int kept = tip->GetSetting().chooseFont.iPointSize;
+    tip->GetSetting().chooseFont.iPointSize = 320;
+    tip->Relayout();
+    check("at 32 pt");
+    tip->GetSetting().chooseFont.iPointSize = kept;
+    tip->Relayout();
+    check("back at the usual size");
 }
 
 QPoint CentreOf(const CRect& rc) { return QPoint((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2); }

@@ -280,7 +280,19 @@ void SHostWnd::RefitToContent() {
     CSize d = m_root->GetDesiredSize(m_width < 0 ? -1 : w, m_height < 0 ? -1 : h);
     if (m_width < 0) w = d.cx;
     if (m_height < 0) h = d.cy;
-    if (w != m_widget->width() || h != m_widget->height()) m_widget->resize(w, h);
+    if (w != m_widget->width() || h != m_widget->height()) {
+        m_widget->resize(w, h);
+        PushNativeGeometry();
+    }
+}
+
+void SHostWnd::PushNativeGeometry() {
+    // A shown top-level resized alone keeps the position its native window
+    // last heard of. Right after a window manager maps it, that may be the
+    // position of the manager's frame before it was moved into place (or
+    // none at all), and the window would jump there: tell it both.
+    QWindow* native = m_widget && m_widget->isWindow() && m_widget->isVisible() ? m_widget->windowHandle() : nullptr;
+    if (native && native->geometry() != m_widget->geometry()) native->setGeometry(m_widget->geometry());
 }
 
 BOOL SHostWnd::ShowWindow(int cmd) {

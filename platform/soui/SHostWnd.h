@@ -313,6 +313,9 @@ protected:
     virtual BOOL OnDefaultEvent(EventArgs* e) { return FALSE; }
     void ApplyHostAttributes(const pugi::xml_node& xmlRoot);
     void RefitToContent();
+    // Sends the window's whole rectangle, as the kit has it, to its native
+    // window (see the definition).
+    void PushNativeGeometry();
     // The destroy sequence; widgetDying when Qt is deleting the widget itself
     // (a parent widget went), which must then be left alone.
     BOOL DestroyHost(bool widgetDying);

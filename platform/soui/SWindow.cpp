@@ -552,7 +552,7 @@ void SWindow::paintEvent(QPaintEvent*) {
     QPainter p(this);
     if (m_style.alpha < 255) p.setOpacity(m_style.alpha / 255.0);
     OnPaint(p);
-    if (IsKeyboardControl() && hasFocus()) {
+    if (IsKeyboardControl() && hasFocus() && KeyboardCuesShown()) {
         p.setOpacity(1.0);
         p.setPen(QPen(QColor(0xff, 0x7a, 0x1a), 1, Qt::DotLine));
         p.setBrush(Qt::NoBrush);
@@ -560,9 +560,23 @@ void SWindow::paintEvent(QPaintEvent*) {
     }
 }
 
+// As desktop toolkits do, a window shows where the keyboard is only once the
+// keyboard has been used in it: a dialog just opened shows no frame on the
+// button it focused.
+static const char* const kKeyboardCues = "soui_keyboard_cues";
+
+bool SWindow::KeyboardCuesShown() const { return window()->property(kKeyboardCues).toBool(); }
+
+void SWindow::ShowKeyboardCues() {
+    if (KeyboardCuesShown()) return;
+    window()->setProperty(kKeyboardCues, true);
+    update();
+}
+
 void SWindow::keyPressEvent(QKeyEvent* e) {
     if (!IsKeyboardControl() || (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
         return QWidget::keyPressEvent(e);
+    ShowKeyboardCues();
     switch (e->key()) {
         case Qt::Key_Space:
             if (isEnabled()) OnClick();
@@ -577,6 +591,8 @@ void SWindow::keyPressEvent(QKeyEvent* e) {
 }
 
 void SWindow::focusInEvent(QFocusEvent* e) {
+    if (IsKeyboardControl() && (e->reason() == Qt::TabFocusReason || e->reason() == Qt::BacktabFocusReason))
+        ShowKeyboardCues();
     if (IsKeyboardControl()) update();
     QWidget::focusInEvent(e);
 }

@@ -218,6 +218,8 @@ protected:
     // and a dotted frame shows which one has the keyboard.
     void keyPressEvent(QKeyEvent*) override;
     void focusInEvent(QFocusEvent*) override;
+    bool KeyboardCuesShown() const;
+    void ShowKeyboardCues();
     void focusOutEvent(QFocusEvent*) override;
     bool IsKeyboardControl() const { return focusPolicy() == Qt::TabFocus; }
 

@@ -139,7 +139,7 @@ TEST(TipDialog, CentredOnItsOwnerWithTranslatedTexts) {
             tip.CloseDialog();
         },
         owner.m_hWnd);
-    EXPECT_EQ(title, L"Tip");
+    EXPECT_EQ(title, L"Tips");  // as every other tip titles it
     EXPECT_EQ(ok, L"OK");
     CPoint c = owner.GetWindowRect().CenterPoint();
     EXPECT_NEAR(rc.CenterPoint().x, c.x, 2);

@@ -1,5 +1,5 @@
 // The stored font names against the fonts fontconfig knows on this machine
-// (fonts-noto-cjk comes with the program's packages).
+// (fonts-noto-cjk and fonts-noto-core come with the program's packages).
 #include "platform/fonts/FontFamily.h"
 
 #include <fontconfig/fontconfig.h>
@@ -31,6 +31,7 @@ std::set<std::string> InstalledFamilies() {
 TEST(FontFamily, StoredNamesMapToInstalledFamilies) {
     const std::set<std::string> installed = InstalledFamilies();
     ASSERT_TRUE(installed.count("Noto Sans CJK SC")) << "fonts-noto-cjk is not installed";
+    ASSERT_TRUE(installed.count("Noto Sans")) << "fonts-noto-core is not installed";
     struct {
         const char* stored;
         const char* family;  // null: any installed family but the name itself
@@ -41,7 +42,10 @@ TEST(FontFamily, StoredNamesMapToInstalledFamilies) {
         {"", "Noto Sans CJK SC"},
         {"Noto Sans CJK JP", "Noto Sans CJK JP"},  // installed: kept
         {"noto sans cjk jp", "Noto Sans CJK JP"},  // in its installed spelling
-        {"Ombrilo No Such Face", nullptr},         // unknown: what fontconfig falls back to
+        {"Ombrilo No Such Face", "Noto Sans"},     // unknown: fontconfig falls back to the Latin face
+        {"Segoe UI", "Noto Sans"},                 // a Windows family with no stand-in installed
+        {"DejaVu Sans", "DejaVu Sans"},            // installed: kept
+        {"monospace", nullptr},                    // fontconfig's own choice for a kind of face
     };
     for (const auto& c : cases) {
         const std::string got = ombrilo::fonts::InstalledFamily(c.stored);

@@ -79,6 +79,12 @@ struct KitFocusTest : ::testing::Test {
     kittest::RealInput input;
 };
 
+// Two buttons and nothing else.
+const char* kButtons = R"(<SOUI width="320" height="120"><root colorBkgnd="#F0F0F0">
+  <button name="b1" pos="10,10,@120,@30" text="One"/>
+  <button name="b2" pos="150,10,@120,@30" text="Two"/>
+</root></SOUI>)";
+
 QString Text(SHostWnd& host, const wchar_t* name) {
     SWindow* w = host.FindChildByName(name);
     return w ? ToQString(w->GetWindowText()) : QString("<none>");
@@ -139,6 +145,30 @@ TEST_F(KitFocusTest, EditFieldsTakeTheUsualEditingKeys) {
         input.Key(XK_Home, {XK_Shift_L});
         input.Type("x");
         EXPECT_TRUE(kittest::WaitFor([&] { return Text(dlg, L"first") == "x"; })) << Text(dlg, L"first").toStdString();
+    });
+}
+
+// The dotted frame around the control that has the keyboard, as drawn.
+int FramePixels(QWidget* w) {
+    if (!w) return -1;
+    QImage img = w->grab().toImage();
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if ((img.pixel(x, y) & 0xFFFFFF) == 0xFF7A1Au) ++n;
+    return n;
+}
+
+TEST_F(KitFocusTest, TheKeyboardFrameShowsOnlyOnceTheKeyboardIsUsed) {
+    XmlDialog dlg(kButtons);
+    Run(dlg, [&] {
+        ASSERT_TRUE(kittest::WaitFor([&] { return input.FocusIsIn(dlg.GetHostWidget()); }, 5000));
+        QWidget* first = QApplication::focusWidget();
+        ASSERT_TRUE(first && dlg.GetHostWidget()->isAncestorOf(first)) << "no control took the keyboard";
+        EXPECT_EQ(FramePixels(first), 0) << "a frame before any key was pressed";
+        input.Key(XK_Tab);
+        ASSERT_TRUE(kittest::WaitFor([&] { return QApplication::focusWidget() != first; }));
+        EXPECT_GT(FramePixels(QApplication::focusWidget()), 20) << "no frame after Tab";
     });
 }
 
