@@ -21,7 +21,7 @@ def _recordings(s):
 def _record_one(s):
     s.start()
     s.click(MAIN + "|btn_start")
-    s.wait_host(BALL)
+    s.wait_host(BALL, 90)  # a loaded machine starts a recording slowly
     s.until("recording written", lambda: any(os.path.getsize(p) > 0 for p in _recordings(s)), 60)
     s.key("ctrl+r")
     s.until("recording stopped", s.not_shown(BALL), 60)
