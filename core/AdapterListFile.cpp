@@ -271,6 +271,8 @@ void CAdapterListFile::getView(int position, SOUI::SWindow* pItem, pugi::xml_nod
     } else {
         std::wstring name = GetPathFileName(item.path, false);
         editor->SetWindowText(name);
+        // A name longer than its column shows from its start.
+        editor->SetSel(0, 0);
         editor->SetToolTipText(name);
         editor->EnableWindow(FALSE);
     }

@@ -13,7 +13,9 @@ SDlgMagnifier::SDlgMagnifier() : SDlgBaseWnd(L"") {}
 SDlgMagnifier::~SDlgMagnifier() { Close(); }
 
 BOOL SDlgMagnifier::Create(HWND parent) {
-    SetWindowLayer(kLayerMagnifier);
+    // Right above its overlay, whichever layer that overlay is in (above a
+    // dialog when opened from one).
+    SetWindowLayer(kLayerHint);
     if (!SHostWnd::Create(parent, WS_POPUP, WS_EX_TOPMOST | WS_EX_TOOLWINDOW, 0, 0, 0, 0)) return FALSE;
     // Never placed by the window manager and never in the pointer's way.
     if (QWidget* w = GetHostWidget())

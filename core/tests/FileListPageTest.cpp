@@ -3,6 +3,7 @@
 // driven as a user would on a real X server with the program's resources.
 #include <QApplication>
 #include <QCursor>
+#include <QLineEdit>
 #include <QMenu>
 #include <QScreen>
 #include <QTest>
@@ -225,6 +226,14 @@ TEST(FilePage, InPlaceRenameMovesTheFileAndRefusalsShowTheOldName) {
         EXPECT_TRUE(fs::exists(page.dir / "other.mp4"));
         ASSERT_TRUE(kittest::WaitFor([&] { return page.NameShown(1) == L"b"; }, kWaitMs));
     }
+
+    // A name longer than its column shows from its start, not its end.
+    const QString longName = QString("a long name ").repeated(8).left(80);
+    ASSERT_TRUE(page.RenameInPlace(1, longName));
+    ASSERT_TRUE(kittest::WaitFor([&] { return page.NameShown(1) == longName.toStdWString(); }, kWaitMs));
+    auto* field = page.NameEditor(1)->findChild<QLineEdit*>();
+    ASSERT_TRUE(field);
+    EXPECT_EQ(field->cursorPosition(), 0);
 }
 
 TEST(FilePage, MenuDeleteConfirmsKeepsTheChoiceAndEmptiesThePage) {

@@ -54,9 +54,7 @@ void SEdit::ApplyLook() {
     if (m_line) {
         m_line->setPlaceholderText(ToQString(m_cue));
         m_line->setReadOnly(m_readOnly);
-        m_line->setMaxLength(m_maxLen > 0 ? m_maxLen : 32767);
-        m_line->setValidator(m_number ? new QRegularExpressionValidator(QRegularExpression("[0-9]*"), m_line)
-                                      : nullptr);
+        ApplyLineLimits();
         m_line->setAlignment((m_style.align == 1   ? Qt::AlignHCenter
                               : m_style.align == 2 ? Qt::AlignRight
                                                    : Qt::AlignLeft) |
@@ -68,6 +66,17 @@ void SEdit::ApplyLook() {
     QRect cr =
         ContentRect().adjusted(m_style.inset.left, m_style.inset.top, -m_style.inset.right, -m_style.inset.bottom);
     e->setGeometry(cr);
+}
+
+// Only what changed: QLineEdit sets its text again on a new length limit or
+// validator, which drops the selection and moves the caret, and a look is
+// applied again on every resize and attribute while the user types.
+void SEdit::ApplyLineLimits() {
+    const int maxLen = m_maxLen > 0 ? m_maxLen : 32767;
+    if (m_line->maxLength() != maxLen) m_line->setMaxLength(maxLen);
+    if (m_number != (m_line->validator() != nullptr))
+        m_line->setValidator(m_number ? new QRegularExpressionValidator(QRegularExpression("[0-9]*"), m_line)
+                                      : nullptr);
 }
 
 HRESULT SEdit::SetAttribute(const SStringW& name, const SStringW& value, BOOL bLoading) {

@@ -40,6 +40,7 @@ protected:
     void changeEvent(QEvent* e) override;
     void EnsureEditor();
     void ApplyLook();
+    void ApplyLineLimits();
     void OnTextChanged();
     QWidget* Editor() const;
 

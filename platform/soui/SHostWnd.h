@@ -223,12 +223,11 @@ public:
     // the window manager. A hint is kept right above its owner instead.
     enum WindowLayer {
         kLayerNone = -1,
-        kLayerBall = 1,       // the floating ball
-        kLayerBoard = 2,      // full-screen overlays and boards
-        kLayerMagnifier = 3,  // the region magnifier
-        kLayerToolbar = 4,    // toolbars and their pop-ups
-        kLayerPrompt = 5,     // modal prompts
-        kLayerHint = 100,     // above its owner only, hidden with it
+        kLayerBall = 1,     // the floating ball
+        kLayerBoard = 2,    // full-screen overlays and boards
+        kLayerToolbar = 4,  // toolbars and their pop-ups
+        kLayerPrompt = 5,   // modal prompts
+        kLayerHint = 100,   // right above its owner (a hint, the magnifier over its overlay), hidden with it
     };
     void SetWindowLayer(int layer);
     // Always on top or not, keeping the native window (a video surface in it

@@ -3,6 +3,10 @@ for a picker), the dialog that opened it is on top again, has the keyboard and
 is painted, and so on outwards until the main window is back, undimmed and
 active."""
 
+import subprocess
+
+from journeykit import magnifier_seen
+
 MAIN = "LAYOUT:XML_MAINWND"
 
 
@@ -17,9 +21,19 @@ def pick_row(combo, row, rows):
     return act
 
 
+def magnifier_over(s, layout):
+    """The pointer moves over the overlay: its magnifier shows above it."""
+    x, y, w, h = s.host(layout)["rect"]
+    for i in range(6):  # away from the region's frame
+        subprocess.run(["xdotool", "mousemove", "--sync", str(x + w // 5 + 9 * i), str(y + h // 5 + 7 * i)],
+                       check=True)
+    s.step("the pointer over %s: the magnifier above it" % layout, *magnifier_seen(s, layout))
+
+
 # name: the chain of windows from the main window inwards, each as
 #   (what opens it in the window before: element names or actions, its layout,
-#    how it closes: an element of its own, or ("key", keys) for a picker)
+#    how it closes: an element of its own, or ("key", keys) for a picker,
+#    optionally what else to check once it is open)
 CHAINS = {
     "settings_watermark": [
         (["btn_moreSetting"], "LAYOUT:XML_SETTING_OVS", "btn_close"),
@@ -37,7 +51,8 @@ CHAINS = {
     "task_region": [
         (["btn_createTask"], "LAYOUT:dlg_option_record_ovs", "btn_close"),
         (["btn_create_timer"], "LAYOUT:dlg_option_timerTask_ovs", "btn_close"),
-        ([pick_row("cbb_mode_ovs", 1, 3), "btn_selCrop_ovs"], "LAYOUT:XML_MONITORDROP", "btn_close")],
+        ([pick_row("cbb_mode_ovs", 1, 3), "btn_selCrop_ovs"], "LAYOUT:XML_MONITORDROP", "btn_close",
+         magnifier_over)],
     "settings_folder_picker": [
         (["btn_moreSetting"], "LAYOUT:XML_SETTING_OVS", "btn_close"),
         (["btn_selectDir"], "PICKER:QFileDialog", ("key", "Escape"))],
@@ -47,8 +62,8 @@ CHAINS = {
 def walk(s, chain):
     s.start()
     s.step("main window shown", ("main window painted", s.painted(MAIN)))
-    layouts = [MAIN] + [layout for _, layout, _ in chain]
-    for i, (openers, layout, _) in enumerate(chain):
+    layouts = [MAIN] + [link[1] for link in chain]
+    for i, (openers, layout, *more) in enumerate(chain):
         before = layouts[i]
         for o in openers:
             if callable(o):
@@ -58,6 +73,8 @@ def walk(s, chain):
         s.wait_host(layout)
         s.step("%s open over %s" % (layout, before), ("above the one that opened it", s.above(layout, before)),
                ("has the focus", s.focused(layout)), ("painted", s.painted(layout)))
+        if len(more) > 1:
+            more[1](s, layout)
     for i in range(len(chain), 0, -1):
         layout, close, back = layouts[i], chain[i - 1][2], layouts[i - 1]
         if isinstance(close, tuple):

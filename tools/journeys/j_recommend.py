@@ -28,7 +28,7 @@ def _serve(s):
     s.requests = os.path.join(s.dir, "requests.log")
     server = subprocess.Popen([sys.executable, SERVER, "--port-file", port_file, "--log", s.requests, "--root", root])
     s.cleanups.append(server.kill)
-    s.until("web server up", lambda: os.path.exists(port_file), 20)
+    s.until("web server up", lambda: os.path.exists(port_file), 90)  # a loaded machine starts it slowly
     with open(port_file) as f:
         return "http://127.0.0.1:%s/files/" % f.read().strip()
 

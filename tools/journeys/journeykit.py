@@ -443,6 +443,33 @@ class Session:
             raise JourneyFailed("%s: %s" % (label, failed))
 
 
+def magnifier(s):
+    """The shown region magnifier (a host without a layout, at least 60 pixels square), or None."""
+    found = [h for h in s.probe.hosts() if h["layout"] == "-" and h["rect"][2] >= 60 and h["rect"][3] >= 60]
+    return found[-1] if found else None
+
+
+def magnifier_seen(s, overlay):
+    """Checks for a step: the magnifier is shown above that overlay, and most points of its vertical red
+    cross-hair are on the screen."""
+    def crosshair():
+        m = magnifier(s)
+        if not m:
+            return False
+        x, y, w, h = m["rect"]
+        screen = grab_root(None)
+        cx = x + w // 2
+        red = 0
+        for i in range(1, 11):
+            # The line is one pixel wide: either pixel of the centre pair.
+            px = [screen(cx + d, y + h * i // 12) for d in (-1, 0)]
+            red += any(p and p[0] > 200 and p[1] < 60 and p[2] < 60 for p in px)
+        s.why = "%d of 10 points of the cross-hair red" % red
+        return red >= 8
+    return [("magnifier shown", lambda: magnifier(s) and s.x.viewable(magnifier(s)["xid"])),
+            ("magnifier above the overlay", s.above("-", overlay)), ("magnifier seen: its cross-hair", crosshair)]
+
+
 def contact_sheet(shots, path):
     """One labelled PNG of every step's shot (ImageMagick montage)."""
     args = ["montage"]

@@ -260,8 +260,19 @@ TEST(KitEdit, DigitsMaxLengthCueTextAndChangeNotices) {
     EXPECT_EQ(host.notes.size(), 3u);
     num->SetSel(-1, -1);
     EXPECT_EQ(line->cursorPosition(), 1);
+    // A selection made with the keys survives the field being laid out or
+    // restyled again while the user types.
+    ro->SetWindowText(L"只读文字");
+    auto* roLine = ro->findChild<QLineEdit*>();
+    roLine->selectAll();
+    ro->resize(ro->width() + 10, ro->height());
+    ro->SetAttribute(L"colorText", L"#333333");
+    EXPECT_EQ(roLine->selectedText(), QStringLiteral("只读文字"));
+    line->setSelection(0, 1);
+    num->SetAttribute(L"colorText", L"#333333");
+    EXPECT_EQ(line->selectedText(), QStringLiteral("7"));
 
-    EXPECT_EQ(ro->GetWindowText(), L"只读");
+    EXPECT_EQ(ro->GetWindowText(), L"只读文字");
     EXPECT_TRUE(ro->findChild<QLineEdit*>()->isReadOnly());
     EXPECT_TRUE(host.notes.size() == 3u);  // no notices without notifyChange
 
