@@ -27,8 +27,9 @@ case "${1:-}" in
   run)  exec bash tools/run-recorder "$BUILD" ;;
   test)
     # Recording tests run in real time: leave half the cores free so libobs
-    # and the sound server keep their clocks under a parallel run.
-    TEST_JOBS=${TEST_JOBS:-$(( $(nproc) > 1 ? $(nproc) / 2 : 1 ))}
+    # and the sound server keep their clocks under a parallel run. Two at a
+    # time even on two cores: most of a recording test is waiting for time.
+    TEST_JOBS=${TEST_JOBS:-$(( $(nproc) > 3 ? $(nproc) / 2 : 2 ))}
     ctest --test-dir "$BUILD" --output-on-failure -j "$TEST_JOBS" --timeout 900
     # The output module, the engine's recording road and the threads behind
     # them once more under AddressSanitizer and UBSan, in build-asan: the part

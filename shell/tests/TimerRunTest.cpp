@@ -214,7 +214,11 @@ TEST(TimerRun, TaskPageOfTheOptionsListsAddsAndRemovesTasks) {
             task->FindChildByName2<SOUI::SDateTimePickerOVS>(L"dtp_start_ovs")->SetTime(tomorrow);
             Pump(100);
             SaveShot(*task, "task-dialog.png");
-            kittest::Click(task->FindChildByName(L"btn_ok_ovs"), QPoint(10, 10));
+            // On a loaded machine the dialog can be shown before its first layout.
+            SOUI::SWindow* ok = task->FindChildByName(L"btn_ok_ovs");
+            ASSERT_TRUE(PumpUntil([&] { return ok->IsVisible(TRUE) && ok->GetWindowRect().Width() > 10; }, 20'000))
+                << "OK button width " << ok->GetWindowRect().Width();
+            kittest::Click(ok, QPoint(10, 10));
         });
         kittest::Click(dlg.FindChildByName(L"btn_create_timer"), QPoint(10, 10));
         // Back from the task dialog: the new task is the last row, selected.
