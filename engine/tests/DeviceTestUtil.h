@@ -105,14 +105,8 @@ protected:
     }
     // Records `seconds` into file (container from its extension).
     void Record(const fs::path& file, double seconds, bool video) {
-        CRecOutputParams p;
+        CRecOutputParams p = SoftwareParams(file);
         p.needVideo = video;
-        p.hwEncode = false;
-        p.quality = 3;
-        p.audioBitrate = 128;
-        p.channels = -1;
-        p.sampleRate = -1;
-        p.path = file.string();
         recall.Clear();
         ASSERT_TRUE(out->SetParams(p));
         ASSERT_TRUE(out->Start()) << out->GetLastError();

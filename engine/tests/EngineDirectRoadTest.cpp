@@ -77,16 +77,7 @@ protected:
         XMapRaised(dpy, win);
         XSync(dpy, False);
     }
-    static CRecOutputParams Params(const fs::path& file) {
-        CRecOutputParams p;
-        p.hwEncode = false;
-        p.quality = 3;
-        p.audioBitrate = 128;
-        p.channels = -1;
-        p.sampleRate = -1;
-        p.path = file.string();
-        return p;
-    }
+    static CRecOutputParams Params(const fs::path& file) { return SoftwareParams(file); }
     // Records about two seconds; the frames each road delivered.
     void Record(const fs::path& file, long long& direct, long long& canvas) {
         ASSERT_TRUE(out->SetParams(Params(file)));

@@ -44,15 +44,9 @@ protected:
     }
     QvObsOutput& H() { return *out->GetHolder(); }
     CRecOutputParams Params(const std::string& file) {
-        CRecOutputParams p;
-        p.hwEncode = false;
-        p.quality = 3;
-        p.audioBitrate = 128;
+        CRecOutputParams p = SoftwareParams(dir / file);
         p.flacLevel = 5;
         p.oggQuality = 4;
-        p.channels = -1;
-        p.sampleRate = -1;
-        p.path = (dir / file).string();
         return p;
     }
     void Signal(const char* name, calldata_t* cd) {

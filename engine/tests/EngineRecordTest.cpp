@@ -100,16 +100,7 @@ protected:
         IRecTask* t = task;
         g_engine->FreeTask(&t);
     }
-    CRecOutputParams Params(const fs::path& file) {
-        CRecOutputParams p;
-        p.hwEncode = false;
-        p.quality = 3;
-        p.audioBitrate = 128;
-        p.channels = -1;
-        p.sampleRate = -1;
-        p.path = file.string();
-        return p;
-    }
+    CRecOutputParams Params(const fs::path& file) { return SoftwareParams(file); }
     // Waits for the first frame to reach the output: under load the video
     // pipeline may deliver it a while after "start".
     void WaitFirstFrame() {

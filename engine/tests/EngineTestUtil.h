@@ -142,6 +142,19 @@ private:
     std::function<void()> more;
 };
 
+// Software H.264 at the default quality, 128 kb/s sound, the source's own
+// channels and rate: what most recording tests write.
+inline CRecOutputParams SoftwareParams(const std::filesystem::path& file) {
+    CRecOutputParams p;
+    p.hwEncode = false;
+    p.quality = 3;
+    p.audioBitrate = 128;
+    p.channels = -1;
+    p.sampleRate = -1;
+    p.path = file.string();
+    return p;
+}
+
 // Stops an output that still runs (dropping what is unwritten), waits until it
 // let go, and frees it.
 inline void StopAndFreeOutput(CCaptureEngine* engine, IRecOutput* out, RecallRecorder& recall) {

@@ -169,6 +169,19 @@ Counts CountsOf(CObsPlayer* player, obs_source_t* capture) {
     return c;
 }
 
+// The two ways a preview goes out of sight (and comes back).
+struct AwayWay {
+    const char* how;
+    std::function<void()> away, back;
+};
+std::vector<AwayWay> AwayWays(Preview& v) {
+    QWidget* top = v.host->GetHostWidget();
+    return {
+        {"minimised", [top] { top->showMinimized(); }, [top] { top->showNormal(); }},
+        {"hidden", [&v] { v.host->ShowWindow(SW_HIDE); }, [&v] { v.host->ShowWindow(SW_SHOW); }},
+    };
+}
+
 }  // namespace
 
 TEST(ObsPlayer, OnlyThePlayerClassGetsAPlayerWhichFitsTheScene) {
@@ -306,19 +319,12 @@ TEST(ObsPlayer, AHiddenOrMinimisedPreviewNeitherGrabsNorDraws) {
     IRecSrc* monitor = v.task->CreateSource(kRecSrcMonitor);
     ASSERT_NE(monitor, nullptr);
     obs_source_t* capture = monitor->GetObsSrc()->Get();
-    QWidget* top = v.host->GetHostWidget();
     GraphicsFrames frames;
     const Counts first = CountsOf(v.player, capture);
     ASSERT_GE(first.grabs, 0) << "no capture counts";
     ASSERT_TRUE(kittest::WaitFor([&] { return CountsOf(v.player, capture).grabs > first.grabs + 2; }, kWaitMs));
 
-    const struct {
-        const char* how;
-        std::function<void()> away, back;
-    } ways[] = {
-        {"minimised", [&] { top->showMinimized(); }, [&] { top->showNormal(); }},
-        {"hidden", [&] { v.host->ShowWindow(SW_HIDE); }, [&] { v.host->ShowWindow(SW_SHOW); }},
-    };
+    const std::vector<AwayWay> ways = AwayWays(v);
     for (const auto& way : ways) {
         SCOPED_TRACE(way.how);
         way.away();
@@ -396,17 +402,10 @@ TEST(ObsPlayer, APreviewSeenHoldsTheFullFrameRateAndLetsItGoWhenAway) {
     Preview v;
     ASSERT_TRUE(v.player);
     ombrilo::engine::EnableIdleVideo(true);
-    QWidget* top = v.host->GetHostWidget();
     ASSERT_TRUE(kittest::WaitFor([&] { return v.player->IsSeen(); }, kWaitMs));
     EXPECT_EQ(fps(), full);
 
-    const struct {
-        const char* how;
-        std::function<void()> away, back;
-    } ways[] = {
-        {"minimised", [&] { top->showMinimized(); }, [&] { top->showNormal(); }},
-        {"hidden", [&] { v.host->ShowWindow(SW_HIDE); }, [&] { v.host->ShowWindow(SW_SHOW); }},
-    };
+    const std::vector<AwayWay> ways = AwayWays(v);
     for (const auto& way : ways) {
         SCOPED_TRACE(way.how);
         way.away();

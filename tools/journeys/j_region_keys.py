@@ -5,7 +5,8 @@ outline on the screen."""
 
 import subprocess
 
-MAIN = "LAYOUT:XML_MAINWND"
+from journeykit import grab_root, open_region_overlay
+
 REGION = "LAYOUT:XML_MONITORDROP"
 SETTINGS = "[window]\nwindow_enable_countdown=0\n"
 ORANGE = (255, 122, 26)  # the region's outline
@@ -19,7 +20,6 @@ def _region(s):
     """The region's left, top, width and height as the screen shows its outline: the outermost outline pixels on
     the screen's middle row, then on a column just inside the region's left edge (corner and edge handles, a few
     pixels wide, stay within the tolerance)."""
-    from journeykit import grab_root
     screen = grab_root(None)
     w, h = s.screen_size()
     xs = [x for x in range(w) if _orange(screen(x, h // 2))]
@@ -48,11 +48,7 @@ def _type_into(s, field, text):
 
 def run(s):
     s.start()
-    s.click(MAIN + "|cbb_mode")
-    # "Custom" is the second row of the drop-down under the combo box.
-    x, y, w, h = s.rect(MAIN + "|cbb_mode")
-    s.click_at(x + 40, y + h + 50)
-    s.wait_host(REGION)
+    open_region_overlay(s)
     left, top, width, height = s.until("the region shown", lambda: _region(s))
     # Its lower right corner dragged to make it 600 x 500 (it covers the screen's middle row).
     s.drag(left + width, top + height, left + 600, top + 500)

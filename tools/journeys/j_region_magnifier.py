@@ -4,20 +4,15 @@ closing the overlay takes the magnifier with it."""
 
 import subprocess
 
-from journeykit import magnifier, magnifier_seen
+from journeykit import magnifier, magnifier_seen, open_region_overlay
 
-MAIN = "LAYOUT:XML_MAINWND"
 REGION = "LAYOUT:XML_MONITORDROP"
 SETTINGS = "[window]\nwindow_enable_countdown=0\n"
 
 
 def run(s):
     s.start()
-    s.click(MAIN + "|cbb_mode")
-    # "Custom" is the second row of the drop-down under the combo box.
-    x, y, w, h = s.rect(MAIN + "|cbb_mode")
-    s.click_at(x + 40, y + h + 50)
-    s.wait_host(REGION)
+    open_region_overlay(s)
     rx, ry, rw, rh = s.host(REGION)["rect"]
     for i in range(6):  # the pointer moves over the overlay, away from its frame
         subprocess.run(["xdotool", "mousemove", "--sync", str(rx + rw // 5 + 9 * i), str(ry + rh // 5 + 7 * i)],

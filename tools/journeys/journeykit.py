@@ -443,6 +443,16 @@ class Session:
             raise JourneyFailed("%s: %s" % (label, failed))
 
 
+def open_region_overlay(s):
+    """Picks "Custom" in the main window's mode list and waits for the region overlay."""
+    main, region = "LAYOUT:XML_MAINWND", "LAYOUT:XML_MONITORDROP"
+    s.click(main + "|cbb_mode")
+    # "Custom" is the second row of the drop-down under the combo box.
+    x, y, w, h = s.rect(main + "|cbb_mode")
+    s.click_at(x + 40, y + h + 50)
+    s.wait_host(region)
+
+
 def magnifier(s):
     """The shown region magnifier (a host without a layout, at least 60 pixels square), or None."""
     found = [h for h in s.probe.hosts() if h["layout"] == "-" and h["rect"][2] >= 60 and h["rect"][3] >= 60]
