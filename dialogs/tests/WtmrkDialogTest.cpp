@@ -1,6 +1,7 @@
 // The watermark editor and list dialog on the test display with a real
 // engine: what the editor collects, the 1000 x 1000 limit, the list's limit
-// of ten, the row menu's edit and delete, and the file written on close.
+// of ten, the row menu's edit and delete, the file written on close, and the row
+// under the pointer drawn apart from the chosen one.
 #include "dialogs/SDlgOptionWtmrk.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +31,7 @@
 #include "platform/soui/SApp.h"
 #include "platform/soui/SControls.h"
 #include "platform/soui/SComboBox.h"
+#include "platform/soui/SItemPanel.h"
 #include "uikit/ModalWndStack.h"
 #include "uikit/SDlgToast.h"
 
@@ -213,6 +215,40 @@ TEST_F(WtmrkDialogTest, EditingKeepsTheWatermarksOwnFontAndColour) {
     ASSERT_TRUE(list->GetTextStyle(0, font, color));
     EXPECT_NE(font.find(L"face:Noto Serif"), std::wstring::npos) << Unicode2Utf8Str(font);
     EXPECT_EQ(color, 0x00FF00u);
+}
+
+// Hover and choice each have their own colour: with one shared colour the
+// row under the pointer looked chosen too, so two rows seemed selected.
+TEST_F(WtmrkDialogTest, HoveredRowIsToldApartFromTheChosenOne) {
+    for (const wchar_t* text : {L"first", L"second"})
+        ASSERT_TRUE(dlg->AddFromEditor(CAdapterListWtmrk::kKindText, text,
+                                       L"face:Noto Sans CJK SC;style:;size:20;flags:0", 0xFF0000));
+    SMCListViewEx* lv = dlg->GetList();
+    ASSERT_NE(lv, nullptr);
+    ASSERT_EQ(lv->GetSel(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lv->GetItemPanel(0) && lv->GetItemPanel(1); }, 5000));
+    SItemPanel* hovered = lv->GetItemPanel(0);
+    SItemPanel* chosen = lv->GetItemPanel(1);
+
+    // The pointer moves onto row 0 as the window system would send it: to the
+    // deepest widget under it, whose events the list watches.
+    const QPoint at(hovered->geometry().left() + 4, hovered->geometry().center().y());
+    QWidget* target = lv->childAt(at);
+    if (!target) target = lv;
+    const QPoint local = target->mapFrom(lv, at);
+    QMouseEvent move(QEvent::MouseMove, QPointF(local), QPointF(target->mapToGlobal(local)), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(target, &move);
+    ASSERT_TRUE(hovered->GetItemState() & WndState_Hover);
+    ASSERT_TRUE(chosen->GetItemState() & WndState_Check);
+    QTest::qWait(50);
+
+    // Sampled in each row's left padding, clear of icon and text.
+    const QImage shot = lv->grab().toImage();
+    const QColor hoverBk = shot.pixelColor(3, hovered->geometry().top() + 3);
+    const QColor chosenBk = shot.pixelColor(3, chosen->geometry().top() + 3);
+    EXPECT_NE(hoverBk, chosenBk) << "both rows drawn in " << hoverBk.name().toStdString();
+    EXPECT_NE(chosenBk, QColor(Qt::white)) << "the chosen row lost its tint";
 }
 
 // Mouse input on the preview player, in scene units.
