@@ -4,8 +4,6 @@
 #include <map>
 #include <mutex>
 
-#include "engine/VideoPace.h"
-
 namespace ombrilo::engine {
 
 namespace {
@@ -52,8 +50,6 @@ void SetRecordedSource(uint32_t channel, obs_source_t* source) {
 }
 
 void HoldCanvas() {
-    // The first frame taken comes at the full rate.
-    NeedFullVideo();
     State& s = Canvas();
     std::lock_guard<std::mutex> guard(s.lock);
     if (s.holds++ > 0) return;
@@ -63,15 +59,10 @@ void HoldCanvas() {
 
 void ReleaseCanvas() {
     State& s = Canvas();
-    {
-        std::lock_guard<std::mutex> guard(s.lock);
-        if (s.holds == 0) return;
-        if (--s.holds == 0) {
-            s.held = false;
-            for (const auto& [channel, source] : s.sources) TakeOff(channel, source);
-        }
-    }
-    ReleaseFullVideo();
+    std::lock_guard<std::mutex> guard(s.lock);
+    if (s.holds == 0 || --s.holds > 0) return;
+    s.held = false;
+    for (const auto& [channel, source] : s.sources) TakeOff(channel, source);
 }
 
 bool IsCanvasHeld() { return Canvas().held; }
