@@ -280,7 +280,11 @@ bool CObsffmpegRecOutput::Start() {
     // The output asks for the canvas (the scene on its channel) before it
     // takes a frame from it; a recording straight from the capture, or of
     // sound alone, does not.
-    HoldFullRateOnce();
+    // A recording of sound takes no frames: libobs's video may idle under it.
+    // It starts at the full rate all the same, so that the output paces its
+    // sound at the rate its pauses are reckoned in (see Pause).
+    ombrilo::engine::CFullVideoHold starting;
+    if (params.needVideo) HoldFullRateOnce();
     ChooseRoad(output->Get());
     if (obs_output_start(output->Get())) return true;
     ReleaseCanvasOnce();
@@ -316,6 +320,10 @@ bool CObsffmpegRecOutput::Stop(bool force) {
 
 bool CObsffmpegRecOutput::Pause() {
     if (!output || !output->Get()) return false;
+    // libobs places a pause's start and end on its own frame interval from the
+    // output's last frame; a recording of sound, whose frames come at the full
+    // rate while the video may idle, gets that rate back for the moment.
+    ombrilo::engine::CFullVideoHold reckoning;
     // The paused bit follows what libobs accepted.
     if (obs_output_pause(output->Get(), true)) Add(kRecPaused);
     return obs_output_paused(output->Get());
@@ -324,6 +332,7 @@ bool CObsffmpegRecOutput::Pause() {
 bool CObsffmpegRecOutput::Resume() {
     Remove(kRecPaused);
     if (!output || !output->Get() || !obs_output_paused(output->Get())) return false;
+    ombrilo::engine::CFullVideoHold reckoning;  // as in Pause
     obs_output_pause(output->Get(), false);
     return true;
 }

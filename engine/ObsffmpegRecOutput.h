@@ -96,8 +96,9 @@ private:
     // From the output's call for the canvas until it has stopped (the stop signal).
     void HoldCanvasOnce();
     void ReleaseCanvasOnce();
-    // From the start until the stop: every road, sound alone too, takes its
-    // frames and clock from libobs at the full rate.
+    // From the start until the stop of a recording with video: either road
+    // takes its frames and clock from libobs at the full rate. Sound alone
+    // holds it only while it starts, pauses or resumes.
     void HoldFullRateOnce();
     void ReleaseFullRateOnce();
 

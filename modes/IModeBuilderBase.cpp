@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 
 #include "common/DataFolder.h"
 #include "common/GdiScreenGrab.h"
@@ -158,8 +159,10 @@ int IModeBuilderBase::SetRecord(int start) {
     if (m_output->Has(kRecActive) || m_output->Has(kRecStarting)) return 1;
     IModeRecordHost* host = ModeRecordHost();
     // libobs may idle at a low frame rate: the full one comes back before the
-    // canvas is sized and the countdown runs, and the output holds it from its start.
-    ombrilo::engine::CFullVideoHold fullRate;
+    // canvas is sized and the countdown runs, and the output holds it from its
+    // start. A recording of sound takes no frames and lets the video idle.
+    std::optional<ombrilo::engine::CFullVideoHold> fullRate;
+    if (GetModeType() != kModeVoice) fullRate.emplace();
     ResizeCanvas(0, 0);
     if (PrepareOutput() != kModeDone) {
         SetOutput(nullptr);

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <obs.h>
+#include <util/platform.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +21,7 @@
 #include "engine/VideoPace.h"
 #include "engine/tests/EngineTestUtil.h"
 #include "engine/tests/RecallRecorder.h"
+#include "platform/modules/testkit/MediaCheck.h"
 #include "platform/modules/testkit/TestSources.h"
 
 namespace fs = std::filesystem;
@@ -172,4 +176,118 @@ TEST_P(IdleVideoTest, ARecordingStartedFromIdleKeepsItsFullLengthAndRate) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, IdleVideoTest, ::testing::Values(RoadCase{"Canvas", true}, RoadCase{"Direct", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+
+// libobs's sound as it hands it out: the clock a recording of sound is
+// measured against, whatever the machine's load.
+struct SoundHeard {
+    std::atomic<uint64_t> frames{0};
+    uint32_t rate = 0;
+    SoundHeard() {
+        rate = audio_output_get_sample_rate(obs_get_audio());
+        audio_output_connect(obs_get_audio(), 0, nullptr, Heard, this);
+    }
+    ~SoundHeard() { audio_output_disconnect(obs_get_audio(), 0, Heard, this); }
+    static void Heard(void* p, size_t, audio_data* d) { static_cast<SoundHeard*>(p)->frames += d->frames; }
+    // Waits until libobs has handed out `seconds` more of sound.
+    bool WaitSeconds(double seconds) {
+        const uint64_t until = frames + static_cast<uint64_t>(seconds * rate);
+        return WaitFor([&] { return frames >= until; }, kWaitMs);
+    }
+};
+
+double Seconds(uint64_t ns) { return static_cast<double>(ns) / 1e9; }
+
+void SetTone(obs_source_t* tone, int hz) {
+    obs_data_t* s = obs_data_create();
+    obs_data_set_int(s, "frequency", hz);
+    obs_source_update(tone, s);
+    obs_data_release(s);
+}
+
+// The longest stretch of silence (10 ms windows) between `from` and `to`
+// seconds into the samples.
+double LongestSilence(const std::vector<float>& samples, int rate, double from, double to) {
+    const size_t window = static_cast<size_t>(rate / 100);
+    size_t run = 0, longest = 0;
+    for (size_t at = static_cast<size_t>(from * rate); at + window <= samples.size() && at < to * rate; at += window) {
+        double sum = 0;
+        for (size_t i = at; i < at + window; ++i) sum += double(samples[i]) * samples[i];
+        run = std::sqrt(sum / window) < 0.02 ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    return longest / 100.0;
+}
+
+class SoundOnlyIdleTest : public IdleVideoTest {};
+
+}  // namespace
+
+// A recording of sound alone takes no frames: the video idles under it, also
+// after a pause and a resume, and its file is whole: as long as the time it
+// ran less the pause, with no hole where the pause was.
+TEST_P(SoundOnlyIdleTest, ARecordingOfSoundLetsTheVideoIdleAndStaysWholeAcrossAPause) {
+    ombrilo::engine::EnableIdleVideo(true);
+    ASSERT_TRUE(WaitIdle()) << VideoFps() << " fps";
+    SoundHeard heard;
+    ASSERT_GT(heard.rate, 0u);
+
+    const fs::path file = dir / "voice.m4a";
+    CRecOutputParams p = Params(file);
+    p.needVideo = false;
+    p.needAudio = true;
+    ASSERT_TRUE(out->SetParams(p));
+    ASSERT_TRUE(out->Start());
+    ASSERT_TRUE(recall.WaitFor("start", kWaitMs));
+    const uint64_t startedAt = os_gettime_ns();
+    EXPECT_TRUE(WaitIdle()) << "a recording of sound held the full rate: " << VideoFps() << " fps";
+
+    // Two pauses: libobs places each end on its frame interval, a frame or two
+    // after the call; on the idle rate's half second the pauses' lengths would
+    // be off by up to that much each.
+    double pausedFor = 0;
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(heard.WaitSeconds(1.0));
+        // libobs takes one pause change at a time: a pause asked for before
+        // the audio has reached the last resume is refused.
+        ASSERT_TRUE(WaitFor([&] { return out->Pause(); }, kWaitMs)) << "pause " << round + 1;
+        const uint64_t pausedAt = os_gettime_ns();
+        // What is heard while paused must not reach the file.
+        SetTone(tone, 0);
+        ASSERT_TRUE(heard.WaitSeconds(0.7));
+        SetTone(tone, 440);
+        ASSERT_TRUE(out->Resume()) << "resume " << round + 1;
+        pausedFor += Seconds(os_gettime_ns() - pausedAt);
+    }
+    ASSERT_TRUE(heard.WaitSeconds(1.0));
+    EXPECT_TRUE(WaitIdle()) << "a pause kept the full rate: " << VideoFps() << " fps";
+    ASSERT_TRUE(heard.WaitSeconds(0.5));
+    const uint64_t stoppedAt = os_gettime_ns();
+    ASSERT_TRUE(out->Stop(false));
+    ASSERT_TRUE(recall.WaitFor("deactivate", kWaitMs));
+    EXPECT_FALSE(out->HasError()) << out->GetLastError();
+
+    using namespace ombrilo::testkit;
+    const ProbeResult probe = Probe(file.string());
+    ASSERT_TRUE(probe.ok) << probe.error;
+    EXPECT_EQ(probe.Count("video"), 0);
+    EXPECT_EQ(probe.Count("audio"), 1);
+    const double recorded = Seconds(stoppedAt - startedAt) - pausedFor;
+    EXPECT_NEAR(probe.duration, recorded, 0.12);
+    const std::vector<double> audio = PacketTimes(file.string(), "audio");
+    ASSERT_GT(audio.size(), 10u);
+    EXPECT_LE(LargestGap(audio, 3), 0.03) << "the pause left a hole";
+    std::vector<float> samples;
+    int rate = 0;
+    ASSERT_TRUE(DecodeAudioMono(file.string(), samples, rate));
+    EXPECT_NEAR(DominantHz(samples, rate), 440.0, 20.0);
+    // The pauses cut where they were asked for: the silence played while
+    // paused shows for a frame or two at most (on the idle rate's interval, for
+    // most of a second).
+    EXPECT_LE(LongestSilence(samples, rate, 0.3, probe.duration - 0.2), 0.15);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sound, SoundOnlyIdleTest, ::testing::Values(RoadCase{"Alone", false}),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -30,6 +30,7 @@ extern "C" {
 #include "engine/IRecSrc.h"
 #include "engine/ObsRecTask.h"
 #include "engine/QvObsHolders.h"
+#include "engine/VideoPace.h"
 #include "engine/tests/RecallRecorder.h"
 #include "platform/modules/DirectFrames.h"
 
@@ -107,6 +108,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "engine start-up failed: %s\n", error.c_str());
         return 1;
     }
+    // As the program runs it: libobs's video idles while nothing takes frames.
+    ombrilo::engine::EnableIdleVideo(true);
     auto* task = static_cast<CObsRecTask*>(engine.CreateTask());
     IRecSrc* source = task ? task->CreateSource(audioOnly ? kRecSrcADevIn : kRecSrcMonitor) : nullptr;
     if (mode == "grab") {

@@ -1,16 +1,17 @@
 #include "platform/modules/ffmpeg/PacingVideo.h"
 
+#include <util/platform.h>
+#include <util/threading.h>
 #include <util/util_uint64.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 
 namespace ombrilo::capture_ffmpeg {
 namespace {
 
 constexpr uint32_t kSide = 2;  // the smallest picture I420 allows
-// Frames one tick may hand over when the audio has moved on by several (the
-// video's cache holds four); beyond that the pacing skips ahead.
-constexpr int kMaxFramesPerTick = 3;
 
 }  // namespace
 
@@ -54,22 +55,24 @@ video_scale_info PacingVideo::Conversion() const {
 }
 
 void PacingVideo::Start() {
-    if (m_ticking || !m_video) return;
+    if (m_thread.joinable() || !m_video) return;
     m_audioHeard = 0;
     m_nextTs = 0;
     audio_t* audio = obs_get_audio();
     m_listening = audio && audio_output_connect(audio, 0, nullptr, AudioHeard, this);
-    obs_add_tick_callback(Tick, this);
-    m_ticking = true;
+    m_stop = false;
+    m_thread = std::thread(&PacingVideo::Run, this);
 }
 
 void PacingVideo::Stop() {
-    if (!m_ticking) return;
-    // libobs runs tick callbacks under the lock this takes: none runs after it.
-    obs_remove_tick_callback(Tick, this);
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_stop = true;
+    }
+    m_wake.notify_all();
+    if (m_thread.joinable()) m_thread.join();
     if (m_listening) audio_output_disconnect(obs_get_audio(), 0, AudioHeard, this);
     m_listening = false;
-    m_ticking = false;
 }
 
 void PacingVideo::AudioHeard(void* param, size_t, audio_data* data) {
@@ -78,26 +81,45 @@ void PacingVideo::AudioHeard(void* param, size_t, audio_data* data) {
     static_cast<PacingVideo*>(param)->m_audioHeard = data->timestamp;
 }
 
-void PacingVideo::Tick(void* param, float) {
-    auto* self = static_cast<PacingVideo*>(param);
-    const uint64_t now = obs_get_video_frame_time();
-    // Without audio to follow, frames follow the canvas clock.
-    const uint64_t heard = self->m_listening ? self->m_audioHeard.load() : now;
+void PacingVideo::Run() {
+    os_set_thread_name("ffmpeg-pacing");
+    const uint64_t interval = util_mul_div64(1000000000ULL, m_fpsDen, m_fpsNum);
+    uint64_t wake = os_gettime_ns();
+    std::unique_lock<std::mutex> lock(m_lock);
+    while (!m_stop) {
+        const uint64_t now = os_gettime_ns();
+        if (wake > now) {
+            m_wake.wait_for(lock, std::chrono::nanoseconds(wake - now));
+            continue;
+        }
+        HandOut(interval);
+        // A late wake is not caught up by waking more often: the next hand-out
+        // covers every frame due by then.
+        wake = std::max(wake + interval, now + interval / 2);
+    }
+}
+
+void PacingVideo::HandOut(uint64_t interval) {
+    // Without audio to follow, frames follow the clock.
+    const uint64_t heard = m_listening ? m_audioHeard.load() : os_gettime_ns();
     if (heard == 0) return;
-    // Stamped on the canvas's frame times, so a pause ends on one of them.
-    if (self->m_nextTs == 0) self->m_nextTs = now;
-    const uint64_t interval = util_mul_div64(1000000000ULL, self->m_fpsDen, self->m_fpsNum);
-    if (heard > self->m_nextTs + kMaxFramesPerTick * interval)
-        self->m_nextTs += (heard - self->m_nextTs) / interval * interval - (kMaxFramesPerTick - 1) * interval;
-    for (int i = 0; i < kMaxFramesPerTick && self->m_nextTs <= heard; ++i) {
-        video_frame frame = {};
-        if (!video_output_lock_frame(self->m_video, &frame, 1, self->m_nextTs)) return;
+    // The first frame is stamped with the first audio heard, which libobs then
+    // records from.
+    if (m_nextTs == 0) m_nextTs = heard;
+    if (m_nextTs > heard) return;
+    // Every frame due is handed out at once: libobs's video thread gives the
+    // output one per grid time from this one on.
+    const uint64_t due = (heard - m_nextTs) / interval + 1;
+    video_frame frame = {};
+    // False when libobs's video thread is behind and its cache is full: it
+    // then repeats its last frame for these grid times itself.
+    if (video_output_lock_frame(m_video, &frame, static_cast<int>(due), m_nextTs)) {
         std::memset(frame.data[0], 16, static_cast<size_t>(frame.linesize[0]) * kSide);
         std::memset(frame.data[1], 128, static_cast<size_t>(frame.linesize[1]) * kSide / 2);
         std::memset(frame.data[2], 128, static_cast<size_t>(frame.linesize[2]) * kSide / 2);
-        video_output_unlock_frame(self->m_video);
-        self->m_nextTs += interval;
+        video_output_unlock_frame(m_video);
     }
+    m_nextTs += due * interval;
 }
 
 }  // namespace ombrilo::capture_ffmpeg
