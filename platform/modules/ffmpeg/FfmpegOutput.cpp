@@ -5,6 +5,7 @@ extern "C" {
 }
 
 #include <util/platform.h>
+#include <util/threading.h>
 
 #include <algorithm>
 #include <cmath>
@@ -350,6 +351,7 @@ void FfmpegOutput::RawVideo(video_data* frame) { m_intake.PushVideo(frame, obs_o
 void FfmpegOutput::RawAudio(audio_data* frames) { m_intake.PushAudio(frames, obs_output_get_pause_offset(m_output)); }
 
 void FfmpegOutput::WriterMain() {
+    os_set_thread_name("ffmpeg-writer");
     // Should libobs ever not emit "starting", capture begins from here.
     if (!m_intake.WaitBegin()) BeginCapture();
     for (;;) {
