@@ -523,8 +523,10 @@ QImage Draw(const QString& group, const QString& n) {
         }
         return img;
     }
-    // Single glyph (icons, pictures).
-    int sz = Has(n, "img_")                                                                               ? 20
+    // Single glyph (icons, pictures), drawn at the size it is shown: the web
+    // view's failure mark is 40 pixels.
+    int sz = n == "ICON_FAIL"                                                                             ? 40
+             : Has(n, "img_")                                                                             ? 20
              : n.startsWith("icon") || Has(n, "cbx_icon") || Has(n, "SYS_") || group == "png_option_flow" ? 16
                                                                                                           : 24;
     QImage img(sz, sz, QImage::Format_ARGB32_Premultiplied);
