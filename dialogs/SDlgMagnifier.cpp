@@ -52,9 +52,14 @@ void SDlgMagnifier::FollowCursor(bool deferred) {
     POINT pt{};
     GetCursorPos(&pt);
     CRect rc = PlaceBeside(CPoint(pt.x, pt.y), size, gap, m_control->GetScreenBounds());
+    const CRect before = GetWindowRect();
     MoveWindow(rc.left, rc.top, rc.Width(), rc.Height(), TRUE);
     ShowWindow(SW_SHOW);
     UpdateLayout();
+    // The grab runs at once on another connection: without this it could find
+    // the window still where it was, or its picture left there, and show the
+    // magnifier inside itself.
+    if (auto* app = SApplication::getSingletonPtr()) app->RepaintUncovered(before, GetHostWidget());
     m_control->StartCapture();
 }
 

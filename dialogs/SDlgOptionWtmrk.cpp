@@ -3,6 +3,10 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
 #include "common/StrConv.h"
 #include "core/TextTr.h"
 #include "dialogs/SDlgEditWtmrks.h"
@@ -96,11 +100,35 @@ bool SDlgOptionWtmrk::AddFromEditor(int kind, const std::wstring& content, const
     } else {
         return false;
     }
+    PlaceNew(scene, source);
     m_adapter->AddWatermark(scene, source);
     int count = m_adapter->getCount();
     if (m_list && count > 0) m_list->SetSel(count - 1, TRUE);
     Refresh();
     return true;
+}
+
+void SDlgOptionWtmrk::PlaceNew(IRecTask* scene, IRecSrc* source) {
+    // Every new source starts at the canvas's top-left corner, where one
+    // would hide the last: each goes a step further down and right, to the
+    // first place where no other watermark starts.
+    int width = 0, height = 0;
+    m_adapter->GetCanvasSize(width, height);
+    const int step = std::max(16, height / 12);
+    std::vector<CRecRect> others;
+    IRecSrc* background = m_adapter->GetBkgndSrc();
+    for (IRecSrc* other : scene->ListInZOrder())
+        if (other != source && other != background) others.push_back(scene->GetBoundingRect(other->GetName()));
+    for (int k = 0; k < kMaxWatermarks; ++k) {
+        const int at = k * step;
+        const bool taken = std::any_of(others.begin(), others.end(), [&](const CRecRect& r) {
+            return std::abs(std::min(r.left, r.right) - at) < step / 2 &&
+                   std::abs(std::min(r.top, r.bottom) - at) < step / 2;
+        });
+        if (taken) continue;
+        scene->SetPos(source->GetName(), at, at);
+        return;
+    }
 }
 
 void SDlgOptionWtmrk::OnAdd() {

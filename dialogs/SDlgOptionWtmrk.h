@@ -10,6 +10,8 @@
 #include "uikit/SDlgBase.h"
 
 class CObsPlayer;
+class IRecSrc;
+class IRecTask;
 namespace SOUI {
 class SMCListViewEx;
 class SRealWnd;
@@ -54,6 +56,8 @@ private:
     SOUI::LRESULT OnMove(SOUI::UINT, SOUI::WPARAM, SOUI::LPARAM);
     void OnPreviewSelChanged(SOUI::EventArgs* e);
     void PlaceFlow();
+    // Puts a source just made apart from the other watermarks.
+    void PlaceNew(IRecTask* scene, IRecSrc* source);
 
     bool m_inited = false;
     bool m_fullScreen = false;

@@ -7,6 +7,10 @@
 #include "engine/IRecTask.h"
 #include "modes/IModeBuilder.h"
 #include "modes/SceneLookup.h"
+#include "platform/soui/SApp.h"
+
+#include <QRegion>
+#include <QWidget>
 
 #include <algorithm>
 #include <cmath>
@@ -32,6 +36,36 @@ BOOL SDlgFlowDisplayer::OnInitDialog(HWND, LPARAM) {
 void SDlgFlowDisplayer::ShowButtons(bool show) {
     if (m_btnRotate) m_btnRotate->SetVisible(show, TRUE);
     if (m_btnMirror) m_btnMirror->SetVisible(show, TRUE);
+    UpdateShape();
+}
+
+void SDlgFlowDisplayer::UpdateShape() {
+    QWidget* w = GetHostWidget();
+    if (!w) return;
+    auto* app = SApplication::getSingletonPtr();
+    if (app && app->HasCompositor()) {
+        if (!w->mask().isEmpty()) w->clearMask();
+        return;
+    }
+    // Laid out for the window's size now: the size message comes before the
+    // view moves the root.
+    if (SWindow* root = GetRoot()) root->Move(CRect(0, 0, w->width(), w->height()));
+    UpdateLayout();
+    QRegion shape;
+    for (SWindow* button : {m_btnRotate, m_btnMirror})
+        if (button && button->IsVisible(FALSE)) {
+            const CRect rc = button->GetWindowRect();
+            shape += QRect(rc.left, rc.top, rc.Width(), rc.Height());
+        }
+    // An empty mask would be no mask at all: keep one pixel.
+    if (shape.isEmpty()) shape = QRegion(0, 0, 1, 1);
+    if (shape != w->mask()) w->setMask(shape);
+}
+
+LRESULT SDlgFlowDisplayer::OnSize(UINT, WPARAM, LPARAM) {
+    UpdateShape();
+    SetMsgHandled(FALSE);
+    return 0;
 }
 
 void SDlgFlowDisplayer::UpdateButtons(IModeBuilder* builder, CFileSetting*) {

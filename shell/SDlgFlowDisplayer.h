@@ -18,6 +18,10 @@ public:
     explicit SDlgFlowDisplayer(SViewMain* view = nullptr);
 
     void ShowButtons(bool show);
+    // Without a compositor the see-through window is an opaque sheet over the
+    // whole preview, hiding the camera's picture: it is then cut to its
+    // buttons (after each resize; the view calls it once placed).
+    void UpdateShape();
     // Enabled unless the builder's output is starting or recording.
     void UpdateButtons(IModeBuilder* builder, CFileSetting* settings);
 
@@ -28,6 +32,7 @@ public:
 
 protected:
     BOOL OnInitDialog(HWND focus, LPARAM lp);
+    LRESULT OnSize(UINT, WPARAM, LPARAM);
     void OnRotate();
     void OnMirror();
 
@@ -39,6 +44,7 @@ protected:
 
     BEGIN_MSG_MAP_EX(SDlgFlowDisplayer)
     MSG_WM_INITDIALOG(OnInitDialog)
+    MESSAGE_HANDLER_EX(WM_SIZE, OnSize)
     CHAIN_MSG_MAP(SDlgBaseWnd)
     END_MSG_MAP()
 

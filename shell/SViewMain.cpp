@@ -381,7 +381,10 @@ void SViewMain::UpdateDisplayerShown(bool windowShown) {
     if (!m_displayer || !m_displayer->m_hWnd) return;
     // It covers the whole preview, so it is only there while its buttons are.
     const bool show = windowShown && m_page == 0 && m_webcamMode;
-    if (show) m_mainOp->UpdateOverlayPos();
+    if (show) {
+        m_mainOp->UpdateOverlayPos();
+        m_displayer->UpdateShape();
+    }
     m_displayer->ShowWindow(show ? SW_SHOWNA : SW_HIDE);
 }
 

@@ -3,6 +3,8 @@
 #include <QClipboard>
 #include <QGuiApplication>
 
+#include <algorithm>
+
 #include "common/FileIni.h"
 #include "platform/soui/SApp.h"
 #include "platform/soui/SMessage.h"
@@ -14,6 +16,10 @@ namespace SOUI {
 namespace {
 constexpr int kLoadingSize = 140;
 constexpr int kErrorSize = 160;
+// The error view's inset in the window (shadow padding and its own margin),
+// and the room kept on each side of its texts.
+constexpr int kErrorInset = 10;
+constexpr int kErrorTextMargin = 14;
 constexpr DWORD kAwBlend = 0x80000;
 }  // namespace
 
@@ -125,12 +131,23 @@ void SDlgWebBase::ShowLoading(bool show) {
 void SDlgWebBase::ShowError(bool show) {
     if (m_error) m_error->SetVisible(show ? TRUE : FALSE);
     if (show) {
-        ResizeClient(kErrorSize, kErrorSize);
+        ResizeClient(ErrorViewWidth(), kErrorSize);
         CenterWindow(0);
         ApplyPageStyle(4);
     }
     if (m_wke) m_wke->SetVisible(show ? FALSE : TRUE);
     UpdateLayout();
+}
+
+int SDlgWebBase::ErrorViewWidth() {
+    if (!m_error) return kErrorSize;
+    auto width = [this](const wchar_t* name) {
+        SWindow* w = m_error->FindChildByName(name);
+        return w ? w->MeasureText(w->GetWindowText()).cx : 0;
+    };
+    // The sentence and its link share a line (3 pixels apart).
+    const int text = std::max(width(L"txt_fail") + 3 + width(L"btn_flush"), width(L"btn_fail_cutomer"));
+    return std::max(kErrorSize, text + 2 * (kErrorInset + kErrorTextMargin));
 }
 
 void SDlgWebBase::ShowCaption(bool show) {

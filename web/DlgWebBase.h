@@ -32,6 +32,8 @@ public:
 
     void ShowLoading(bool show);
     void ShowError(bool show);
+    // The window's width for the error view: 160, or what its texts need.
+    int ErrorViewWidth();
     void ShowCaption(bool show);
     void ApplyPageStyle(int corner);
     // With reload the loading view shows first.

@@ -1,8 +1,11 @@
 // The magnifier window follows the pointer and stays on the screen.
+#include <QImage>
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 #include <string>
 
 #include "dialogs/SDlgMagnifier.h"
@@ -66,6 +69,47 @@ TEST(Magnifier, FollowsThePointerAndShowsTheGrab) {
     EXPECT_EQ(mag.GetControl(), nullptr);
     ombrilo::uikit::test::Pump(300);
     mag.FollowCursor(false);  // after Close: ignored
+    owner.DestroyWindow();
+}
+
+// The grab runs at once on the control's worker, before the program handles
+// another event: it must still show what is under the pointer, never the
+// magnifier where it stood before the move (its frame and cross-hair,
+// enlarged, once ran across the picture).
+TEST(Magnifier, TheGrabNeverShowsTheMagnifierItself) {
+    SHostWnd owner;
+    char xml[] = R"(<SOUI width="640" height="480"><root colorBkgnd="#3366CC"/></SOUI>)";
+    ASSERT_NE(ombrilo::uikit::test::CreateFromXml(owner, xml, WS_VISIBLE), 0u);
+    owner.GetHostWidget()->move(40, 40);
+    ASSERT_TRUE(WaitFor([&] { return owner.GetHostWidget()->isVisible(); }));
+    ombrilo::uikit::test::Pump(300);
+    const QRect area = owner.GetHostWidget()->geometry();
+    SDlgMagnifier mag;
+    ASSERT_TRUE(mag.Create(owner.m_hWnd));
+    CMagnifierFrame& frame = mag.GetControl()->GetFrame();
+    for (int step = 0; step < 5; ++step) {
+        const int x = area.left() + 120 + 40 * step, y = area.top() + 120 + 25 * step;
+        WarpPointer(x, y);
+        const qint64 before = frame.GetPicture().cacheKey();
+        mag.FollowCursor(false);
+        // Busy until the grab is in: no event is handled meanwhile.
+        for (int i = 0; i < 1000 && frame.GetPicture().cacheKey() == before; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const QImage picture = frame.GetPicture();
+        ASSERT_NE(picture.cacheKey(), before) << "no grab at step " << step;
+        int foreign = 0;
+        for (int py = 0; py < picture.height(); ++py)
+            for (int px = 0; px < picture.width(); ++px) {
+                const QRgb c = picture.pixel(px, py);
+                foreign +=
+                    std::abs(qRed(c) - 0x33) > 12 || std::abs(qGreen(c) - 0x66) > 12 || std::abs(qBlue(c) - 0xCC) > 12;
+            }
+        EXPECT_EQ(foreign, 0) << "step " << step << ": the grab around " << x << "," << y
+                              << " holds pixels that are not the window under it";
+        // The magnifier paints itself at its new place before the next move.
+        ombrilo::uikit::test::Pump(200);
+    }
+    mag.Close();
     owner.DestroyWindow();
 }
 

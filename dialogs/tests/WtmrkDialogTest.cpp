@@ -12,12 +12,14 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <cwchar>
 #include <functional>
+#include <utility>
 
 #include "common/DataFolder.h"
 #include "common/StrConv.h"
@@ -215,6 +217,31 @@ TEST_F(WtmrkDialogTest, EditingKeepsTheWatermarksOwnFontAndColour) {
     ASSERT_TRUE(list->GetTextStyle(0, font, color));
     EXPECT_NE(font.find(L"face:Noto Serif"), std::wstring::npos) << Unicode2Utf8Str(font);
     EXPECT_EQ(color, 0x00FF00u);
+}
+
+// A new watermark starts where none other starts, a step further down and
+// right each time: all at the top-left corner they hid each other.
+TEST_F(WtmrkDialogTest, NewWatermarksArePlacedApart) {
+    int width = 0, height = 0;
+    list->GetCanvasSize(width, height);
+    const int step = std::max(16, height / 12);
+    auto topLeft = [&](int row) {
+        CRecRect r = list->GetScene()->GetBoundingRect(list->GetItems().GetFirstKey(row));
+        return std::pair{std::min(r.left, r.right), std::min(r.top, r.bottom)};
+    };
+    for (const wchar_t* text : {L"one", L"two", L"three"})
+        ASSERT_TRUE(dlg->AddFromEditor(CAdapterListWtmrk::kKindText, text,
+                                       L"face:Noto Sans CJK SC;style:;size:20;flags:0", 0xFF0000));
+    for (int row = 0; row < 3; ++row) EXPECT_EQ(topLeft(row), std::pair(row * step, row * step)) << "row " << row;
+    // The user's own placement stays; a later one takes the first free step.
+    list->GetScene()->SetPos(list->GetItems().GetFirstKey(0), 400, 300);
+    list->RunRowCommand(1, 12);
+    ASSERT_TRUE(dlg->AddFromEditor(CAdapterListWtmrk::kKindTime, L"%04d-%02d-%02d %02d:%02d",
+                                   L"face:Noto Sans CJK SC;style:;size:20;flags:0", 0xFF0000));
+    ASSERT_EQ(list->getCount(), 3);
+    EXPECT_EQ(topLeft(0), std::pair(400, 300));
+    EXPECT_EQ(topLeft(1), std::pair(2 * step, 2 * step));
+    EXPECT_EQ(topLeft(2), std::pair(0, 0));
 }
 
 // Hover and choice each have their own colour: with one shared colour the

@@ -146,6 +146,13 @@ public:
     // Makes Qt's idea of a shown top-level's place agree with the server's.
     // True when they differed and Qt was told.
     bool SyncWindowPosition(QWidget* top) const;
+    // Without a compositor the X server leaves a moved window's pixels where
+    // it stood until the windows it uncovered repaint. This has the server
+    // carry out every request made so far, repaints at once what this
+    // program's shown top-levels (but except) have inside rc (screen
+    // coordinates), and waits until the server has drawn it: a screen grab
+    // made afterwards on any connection sees them.
+    void RepaintUncovered(const CRect& rc, const QWidget* except) const;
     // Puts the shown top-levels that have a window layer in their order
     // (SHostWnd::SetWindowLayer); soon, after the current event, and again
     // until the server shows that order.

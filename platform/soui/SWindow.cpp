@@ -1,5 +1,7 @@
 #include "platform/soui/SWindow.h"
 
+#include "platform/soui/HostWidget.h"
+
 #include "platform/soui/SApp.h"
 #include "platform/soui/SAttr.h"
 #include "platform/soui/SHostWnd.h"
@@ -591,7 +593,10 @@ void SWindow::keyPressEvent(QKeyEvent* e) {
 }
 
 void SWindow::focusInEvent(QFocusEvent* e) {
-    if (IsKeyboardControl() && (e->reason() == Qt::TabFocusReason || e->reason() == Qt::BacktabFocusReason))
+    // A control hidden while it had the keyboard hands it on with the same
+    // reason as the Tab key: only the key's own move shows the frame.
+    if (IsKeyboardControl() && (e->reason() == Qt::TabFocusReason || e->reason() == Qt::BacktabFocusReason) &&
+        qApp->property(kTabKeyInFlight).toBool())
         ShowKeyboardCues();
     if (IsKeyboardControl()) update();
     QWidget::focusInEvent(e);

@@ -141,6 +141,21 @@ bool SApplication::SyncWindowPosition(QWidget* top) const {
     return true;
 }
 
+void SApplication::RepaintUncovered(const CRect& rc, const QWidget* except) const {
+    auto* dpy = static_cast<Display*>(GetX11Display());
+    if (!dpy) return;
+    // Qt's requests (the move among them) go out on this same connection.
+    XSync(dpy, False);
+    const QRect area(rc.left, rc.top, rc.Width(), rc.Height());
+    if (area.isEmpty()) return;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top == except || !top->isVisible() || top->isMinimized()) continue;
+        const QRect part = top->geometry().intersected(area);
+        if (!part.isEmpty()) top->repaint(part.translated(-top->geometry().topLeft()));
+    }
+    XSync(dpy, False);
+}
+
 // --- the program's own stacking of its top-levels ---
 
 namespace {

@@ -41,7 +41,18 @@ void Glyph(QPainter& p, const QString& n0, const QRectF& r0, const QColor& c) {
     p.setPen(pen);
     p.setBrush(Qt::NoBrush);
     QPointF m = r.center();
-    if (Has(n, "close") || Has(n, "clean") || Has(n, "delete") || Has(n, "FAIL")) {
+    if (Has(n, "clean")) {
+        // An eraser over the line it wipes: clearing, not closing.
+        p.save();
+        p.translate(m.x(), m.y() - r.height() * 0.1);
+        p.rotate(-45);
+        const qreal w = r.width() * 0.95, h = r.height() * 0.45;
+        p.drawRoundedRect(QRectF(-w / 2, -h / 2, w, h), h * 0.2, h * 0.2);
+        p.setBrush(c);
+        p.drawRoundedRect(QRectF(-w / 2, -h / 2, w * 0.4, h), h * 0.2, h * 0.2);
+        p.restore();
+        p.drawLine(QPointF(m.x(), r.bottom()), QPointF(r.right(), r.bottom()));
+    } else if (Has(n, "close") || Has(n, "delete") || Has(n, "FAIL")) {
         p.drawLine(r.topLeft(), r.bottomRight());
         p.drawLine(r.topRight(), r.bottomLeft());
     } else if (Has(n, "restore")) {
@@ -137,7 +148,13 @@ void Glyph(QPainter& p, const QString& n0, const QRectF& r0, const QColor& c) {
     } else if (Has(n, "left") || Has(n, "prev")) {
         p.drawLine(QPointF(r.right() - r.width() * 0.3, r.top()), QPointF(r.left() + r.width() * 0.3, m.y()));
         p.drawLine(QPointF(r.left() + r.width() * 0.3, m.y()), QPointF(r.right() - r.width() * 0.3, r.bottom()));
-    } else if (Has(n, "right") || Has(n, "next") || Has(n, "arrow")) {
+    } else if (n == "btn_arrow") {
+        // The paint tool's arrow: a shaft with its head at the top right.
+        const QPointF tip = r.topRight();
+        p.drawLine(r.bottomLeft(), tip);
+        p.drawLine(tip, QPointF(tip.x() - r.width() * 0.45, tip.y()));
+        p.drawLine(tip, QPointF(tip.x(), tip.y() + r.height() * 0.45));
+    } else if (Has(n, "right") || Has(n, "next")) {
         p.drawLine(QPointF(r.left() + r.width() * 0.3, r.top()), QPointF(r.right() - r.width() * 0.3, m.y()));
         p.drawLine(QPointF(r.right() - r.width() * 0.3, m.y()), QPointF(r.left() + r.width() * 0.3, r.bottom()));
     } else if (Has(n, "ok") || Has(n, "check") || Has(n, "SUCCESS")) {
@@ -506,8 +523,10 @@ QImage Draw(const QString& group, const QString& n) {
         }
         return img;
     }
-    // Single glyph (icons, pictures).
-    int sz = Has(n, "img_")                                                                               ? 20
+    // Single glyph (icons, pictures), drawn at the size it is shown: the web
+    // view's failure mark is 40 pixels.
+    int sz = n == "ICON_FAIL"                                                                             ? 40
+             : Has(n, "img_")                                                                             ? 20
              : n.startsWith("icon") || Has(n, "cbx_icon") || Has(n, "SYS_") || group == "png_option_flow" ? 16
                                                                                                           : 24;
     QImage img(sz, sz, QImage::Format_ARGB32_Premultiplied);

@@ -5,9 +5,12 @@
 #include "engine/IRecTask.h"
 #include "modes/ModeBuilderFullscreen.h"
 #include "modes/tests/ModesTestEngine.h"
+#include "platform/soui/tests/KitTestUtil.h"
 #include "uikit/tests/ProgramUi.h"
 #include "shell/SDlgFlowDisplayer.h"
 
+#include <QRegion>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -74,6 +77,36 @@ TEST(FlowDisplayer, ButtonsHideOutsideTheWebcamModeAndLockWhileRecording) {
     EXPECT_FALSE(rotate->IsDisabled() || mirror->IsDisabled());
     displayer.UpdateButtons(nullptr, nullptr);
     EXPECT_FALSE(rotate->IsDisabled());
+    displayer.DestroyWindow();
+}
+
+// Without a compositor the window over the preview is opaque: it must be
+// cut to its buttons, or it hides the camera's picture under a grey sheet.
+TEST(FlowDisplayer, WithoutACompositorOnlyTheButtonsCoverThePreview) {
+    ASSERT_FALSE(SApplication::getSingleton().HasCompositor()) << "the test session runs none";
+    SDlgFlowDisplayer displayer;
+    ASSERT_NE(displayer.Create(0, WS_POPUP, WS_EX_TOOLWINDOW), 0u);
+    displayer.SendMessage(WM_INITDIALOG);
+    displayer.ShowButtons(true);
+    // Placed over the preview as the main view does, then resized with it.
+    displayer.MoveWindow(100, 100, 360, 320, TRUE);
+    displayer.UpdateShape();
+    displayer.ShowWindow(SW_SHOWNA);
+    QWidget* w = displayer.GetHostWidget();
+    ASSERT_NE(w, nullptr);
+    for (QSize size : {QSize(360, 320), QSize(500, 280)}) {
+        displayer.MoveWindow(100, 100, size.width(), size.height(), TRUE);
+        kittest::Pump(100);
+        const QRegion shape = w->mask();
+        ASSERT_FALSE(shape.isEmpty()) << "the whole window covers the preview";
+        for (const wchar_t* name : {L"btn_rotate", L"btn_mirror"}) {
+            const CRect rc = displayer.FindChildByName(name)->GetWindowRect();
+            EXPECT_TRUE(shape.contains(QRect(rc.left, rc.top, rc.Width(), rc.Height())))
+                << "a button cut away at " << size.width() << "x" << size.height();
+        }
+        EXPECT_FALSE(shape.contains(QPoint(size.width() / 2, size.height() / 3))) << "the preview is covered";
+        EXPECT_LT(shape.boundingRect().height(), 80);
+    }
     displayer.DestroyWindow();
 }
 

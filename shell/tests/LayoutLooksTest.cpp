@@ -168,6 +168,56 @@ TEST(Layouts, EverySkinAndPictureALayoutOrMenuNamesDrawsSomething) {
     EXPECT_GT(named, 150) << "the walk missed most of what the layouts name";
 }
 
+// The image buttons of a node's subtree: skin name and element name.
+void CollectImageButtons(const pugi::xml_node& node, std::vector<std::pair<std::wstring, std::wstring>>& out) {
+    for (auto n = node; n; n = n.next_sibling()) {
+        if (n.type() != pugi::node_element) continue;
+        if (std::string(n.name()) == "imgbtn" && n.attribute("skin") && !n.attribute("text"))
+            out.push_back({Utf8ToWide(n.attribute("skin").value()), Utf8ToWide(n.attribute("name").value())});
+        CollectImageButtons(n.first_child(), out);
+    }
+}
+
+// A button that shows only a picture is told from the others of its window
+// by that picture: two that do different things must not look alike (the
+// paint toolbar's "clear" once showed the same cross as its "close").
+TEST(Layouts, PictureButtonsOfAWindowLookApart) {
+    SApplication* app = SApplication::getSingletonPtr();
+    std::ostringstream report;
+    int bad = 0, compared = 0;
+    for (const Entry& e : Entries({"LAYOUT", "LAYOUTGLOBAL"})) {
+        pugi::xml_document doc;
+        if (!app->LoadXmlDocument(doc, e.type, e.name)) continue;
+        pugi::xml_node top = doc.document_element();
+        PrivateDefinitions defs(top);
+        std::vector<std::pair<std::wstring, std::wstring>> buttons;
+        CollectImageButtons(top, buttons);
+        std::vector<std::pair<std::wstring, QImage>> seen;  // skin, its normal state
+        for (const auto& [skinName, element] : buttons) {
+            auto skin = app->GetSkin(skinName);
+            if (!skin) continue;  // the test above names it
+            CSize size = skin->GetSkinSize();
+            if (size.cx <= 0 || size.cy <= 0) continue;
+            QImage img(size.cx, size.cy, QImage::Format_ARGB32_Premultiplied);
+            img.fill(Qt::transparent);
+            {
+                QPainter p(&img);
+                skin->Draw(p, QRect(0, 0, size.cx, size.cy), 0);
+            }
+            ++compared;
+            for (const auto& [other, picture] : seen)
+                if (other != skinName && picture == img) {
+                    report << WideToUtf8(e.name) << ": \"" << WideToUtf8(element) << "\" (" << WideToUtf8(skinName)
+                           << ") looks the same as " << WideToUtf8(other) << "\n";
+                    ++bad;
+                }
+            seen.push_back({skinName, img});
+        }
+    }
+    EXPECT_EQ(bad, 0) << report.str();
+    EXPECT_GT(compared, 30) << "most picture buttons were not compared";
+}
+
 // Texts the layouts cut with an ellipsis on purpose ("dotted"), by layout
 // and element name. Their whole text is in the tool tip or the element
 // follows a value that can be of any length.

@@ -7,6 +7,9 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <string>
+#include <vector>
+
 #include "common/StrConv.h"
 #include "common/tests/TestDir.h"
 #include "platform/soui/SGifPlayer.h"
@@ -39,6 +42,35 @@ public:
         return SDlgWke::ProcessWindowMessage(h, m, wp, lp, r, id);
     }
 };
+
+// What is wrong with the error view as shown: a text cut or wrapped, the
+// sentence and its link on two lines, the failure mark stretched (blurred).
+std::vector<std::string> ErrorViewProblems(SDlgWebBase& dlg) {
+    std::vector<std::string> out;
+    SWindow* view = dlg.FindChildByName(L"wnd_error");
+    if (!view) return {"no error view"};
+    const QRect room = QRect(QPoint(0, 0), view->size());
+    for (const wchar_t* name : {L"txt_fail", L"btn_flush", L"btn_fail_cutomer"}) {
+        SWindow* w = view->FindChildByName(name);
+        if (!w) {
+            out.push_back(WideToUtf8(name) + ": missing");
+            continue;
+        }
+        const QRect at(w->mapTo(view, QPoint(0, 0)), w->size());
+        const CSize need = w->MeasureText(w->GetWindowText());
+        if (need.cx > w->width() || need.cy > w->height() || !room.contains(at))
+            out.push_back(WideToUtf8(name) + " \"" + WideToUtf8(std::wstring(w->GetWindowText())) + "\" does not fit");
+    }
+    SWindow* text = view->FindChildByName(L"txt_fail");
+    SWindow* link = view->FindChildByName(L"btn_flush");
+    if (text && link && text->mapTo(view, QPoint(0, 0)).y() != link->mapTo(view, QPoint(0, 0)).y())
+        out.push_back("the sentence and its link are on two lines");
+    for (SWindow* w : view->GetChildren())
+        if (w->IsClass(L"img") && w->GetSkin() && w->GetSkin()->GetSkinSize() != CSize(w->width(), w->height()))
+            out.push_back("the failure mark is drawn at " + std::to_string(w->width()) + " px from a picture of " +
+                          std::to_string(w->GetSkin()->GetSkinSize().cx));
+    return out;
+}
 
 class DlgWkeTest : public TempDirTest {
 protected:
@@ -94,6 +126,7 @@ TEST_F(DlgWkeTest, NeverAnsweringPageShowsTheErrorViewAndReportsIt) {
     bool errorShown = false, loadingAtStart = false, spinning = false;
     int spinnerFrames = 0;
     CRect errorRect;
+    std::vector<std::string> errorLooks;
     QTimer::singleShot(300, [&] {
         loadingAtStart = dlg.IsLoadingShown();
         // The loading view plays the GIF drawn at build time.
@@ -106,6 +139,7 @@ TEST_F(DlgWkeTest, NeverAnsweringPageShowsTheErrorViewAndReportsIt) {
         kittest::WaitFor([&] { return dlg.IsErrorShown(); }, 20000);
         errorShown = dlg.IsErrorShown();
         errorRect = dlg.GetWindowRect();
+        errorLooks = ErrorViewProblems(dlg);
         kittest::Pump(300);
         Shot("about-error");
         dlg.PostMessage(WM_CLOSE);
@@ -116,8 +150,11 @@ TEST_F(DlgWkeTest, NeverAnsweringPageShowsTheErrorViewAndReportsIt) {
     EXPECT_EQ(spinnerFrames, 8);
     EXPECT_TRUE(errorShown);
     EXPECT_EQ(dlg.GetLastResult(), WKE_LOAD_TIMEOUT);
-    EXPECT_EQ(errorRect.Width(), 160);
+    // 160 x 160, wider where the English sentence needs it.
+    EXPECT_GE(errorRect.Width(), 160);
+    EXPECT_LE(errorRect.Width(), 320);
     EXPECT_EQ(errorRect.Height(), 160);
+    EXPECT_TRUE(errorLooks.empty()) << ::testing::PrintToString(errorLooks);
     CAccountModule::Instance()->WaitEventsDelivered();
     bool sawEvent = false;
     for (const auto& r : server.WaitRequests(2, 5000))
