@@ -48,7 +48,7 @@ TEST(TrayMenu, EntriesFollowTheRecordingState) {
          with({{102, L"Pause"}, {103, L"Stop"}, {105, L"Show floating ball"}})},
         {"paused, ball shown",
          {true, true, true, true},
-         with({{102, L"Continue"}, {103, L"Stop"}, {105, L"Hide floating ball"}})},
+         with({{102, L"Continue"}, {103, L"Stop"}, {105, L"Hide floating window"}})},
         {"recording in a mode without the ball", {true, false, false, false}, with({{102, L"Pause"}, {103, L"Stop"}})},
     };
     for (const Case& c : cases) {
