@@ -101,6 +101,10 @@ private:
         auto* w = qobject_cast<QWidget*>(obj);
         HostWidget* hw = w ? HostOf(w) : nullptr;
         if (!hw || !hw->m_host || IsPropagation(ke, w)) return false;
+        // Tab moves the keyboard before any control sees the key.
+        if ((ke->key() == Qt::Key_Tab || ke->key() == Qt::Key_Backtab) &&
+            !(ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+            SWindow::ShowKeyboardCuesIn(w->window());
         SAccelerator acc;
         acc.key = ke->key();
         acc.modifiers = int(ke->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier));

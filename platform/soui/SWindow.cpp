@@ -569,8 +569,12 @@ bool SWindow::KeyboardCuesShown() const { return window()->property(kKeyboardCue
 
 void SWindow::ShowKeyboardCues() {
     if (KeyboardCuesShown()) return;
-    window()->setProperty(kKeyboardCues, true);
+    ShowKeyboardCuesIn(window());
     update();
+}
+
+void SWindow::ShowKeyboardCuesIn(QWidget* top) {
+    if (top) top->setProperty(kKeyboardCues, true);
 }
 
 void SWindow::keyPressEvent(QKeyEvent* e) {
@@ -590,9 +594,10 @@ void SWindow::keyPressEvent(QKeyEvent* e) {
     }
 }
 
+// Not from the focus reason: Qt also moves the keyboard "by Tab" when the
+// control that had it is hidden or disabled, with no key pressed. The key
+// filter marks the window when Tab itself is pressed.
 void SWindow::focusInEvent(QFocusEvent* e) {
-    if (IsKeyboardControl() && (e->reason() == Qt::TabFocusReason || e->reason() == Qt::BacktabFocusReason))
-        ShowKeyboardCues();
     if (IsKeyboardControl()) update();
     QWidget::focusInEvent(e);
 }

@@ -167,8 +167,14 @@ TEST_F(KitFocusTest, TheKeyboardFrameShowsOnlyOnceTheKeyboardIsUsed) {
         QWidget* first = QApplication::focusWidget();
         ASSERT_TRUE(first && dlg.GetHostWidget()->isAncestorOf(first)) << "no control took the keyboard";
         EXPECT_EQ(FramePixels(first), 0) << "a frame before any key was pressed";
-        input.Key(XK_Tab);
+        // Hidden, it hands the keyboard on as Tab would, though no key was pressed.
+        first->hide();
         ASSERT_TRUE(kittest::WaitFor([&] { return QApplication::focusWidget() != first; }));
+        EXPECT_EQ(FramePixels(QApplication::focusWidget()), 0) << "a frame once a control was hidden";
+        first->show();
+        QWidget* before = QApplication::focusWidget();
+        input.Key(XK_Tab);
+        ASSERT_TRUE(kittest::WaitFor([&] { return QApplication::focusWidget() != before; }));
         EXPECT_GT(FramePixels(QApplication::focusWidget()), 20) << "no frame after Tab";
     });
 }
