@@ -35,6 +35,7 @@ def run(s):
     s.key("Escape")
     s.step("Escape cancels the prompt: the main window stays", ("prompt gone", s.not_shown(PROMPT)),
            ("main window still shown", lambda: s.host(MAIN) and s.x.viewable(s.host(MAIN)["xid"])),
+           ("main window painted", s.painted(MAIN)),
            ("ball above the main window", s.above(BALL, MAIN)))
     s.click(MAIN + "|btn_close")
     s.wait_host(PROMPT)
