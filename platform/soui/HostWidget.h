@@ -29,10 +29,6 @@ protected:
 // The host widget holding w, or null.
 HostWidget* HostOf(QWidget* w);
 
-// Application property: true while a Tab or shift + Tab key press is being
-// handled, so that a focus move with a tab reason came from the keyboard.
-inline constexpr char kTabKeyInFlight[] = "soui_tab_key_in_flight";
-
 // A key nothing inside a dialog took: Enter clicks its OK button (id IDOK),
 // Escape its cancel button (id IDCANCEL) or, without one, closes it as its
 // close button does. False for other keys and other windows.

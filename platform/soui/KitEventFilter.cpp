@@ -2,7 +2,6 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
-#include <QTimer>
 #include <algorithm>
 
 #include "platform/soui/HostWidget.h"
@@ -102,13 +101,10 @@ private:
         auto* w = qobject_cast<QWidget*>(obj);
         HostWidget* hw = w ? HostOf(w) : nullptr;
         if (!hw || !hw->m_host || IsPropagation(ke, w)) return false;
-        if (ke->key() == Qt::Key_Tab || ke->key() == Qt::Key_Backtab) {
-            // Qt gives the same reason to a focus moved on from a control
-            // being hidden: only a move under way with the key shows the
-            // keyboard frame (SWindow::focusInEvent).
-            qApp->setProperty(kTabKeyInFlight, true);
-            QTimer::singleShot(0, qApp, [] { qApp->setProperty(kTabKeyInFlight, false); });
-        }
+        // Tab moves the keyboard before any control sees the key.
+        if ((ke->key() == Qt::Key_Tab || ke->key() == Qt::Key_Backtab) &&
+            !(ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+            SWindow::ShowKeyboardCuesIn(w->window());
         SAccelerator acc;
         acc.key = ke->key();
         acc.modifiers = int(ke->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier));

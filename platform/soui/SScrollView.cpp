@@ -3,6 +3,7 @@
 #include "platform/soui/SAttr.h"
 #include "platform/soui/SPanel.h"
 
+#include <QApplication>
 #include <QScrollBar>
 #include <QWheelEvent>
 
@@ -92,6 +93,30 @@ void SScrollView::wheelEvent(QWheelEvent* e) {
     if (notches == 0 || !m_vbar->isVisible()) return QWidget::wheelEvent(e);
     SetViewOrigin(CPoint(m_origin.x, m_origin.y - notches * m_step));
     e->accept();
+}
+
+// Tab and the arrow keys move the keyboard on (they reach here from the
+// control that has it): the control it lands on must come into sight, or the
+// user types into a control they cannot see.
+bool SScrollView::focusNextPrevChild(bool next) {
+    const bool moved = SWindow::focusNextPrevChild(next);
+    if (moved) ScrollIntoView(QApplication::focusWidget());
+    return moved;
+}
+
+void SScrollView::ScrollIntoView(QWidget* w) {
+    if (!w || !isAncestorOf(w)) return;
+    const QRect cr = ContentRect();
+    const QRect seen(cr.topLeft(), QSize(cr.width() - (m_vbar->isVisible() ? kBar : 0),
+                                         cr.height() - (m_hbar->isVisible() ? kBar : 0)));
+    const QRect r(w->mapTo(this, QPoint(0, 0)), w->size());
+    // Its far edge into sight, then its near one, which wins for a control larger than the view.
+    int dx = 0, dy = 0;
+    if (r.bottom() > seen.bottom()) dy = r.bottom() - seen.bottom();
+    if (r.top() - dy < seen.top()) dy = r.top() - seen.top();
+    if (r.right() > seen.right()) dx = r.right() - seen.right();
+    if (r.left() - dx < seen.left()) dx = r.left() - seen.left();
+    if (dx || dy) SetViewOrigin(CPoint(m_origin.x + dx, m_origin.y + dy));
 }
 
 }  // namespace SOUI

@@ -27,6 +27,9 @@ public:
 
 protected:
     void wheelEvent(QWheelEvent* e) override;
+    bool focusNextPrevChild(bool next) override;
+    // Scrolls as little as brings w (inside the view) whole into sight.
+    void ScrollIntoView(QWidget* w);
     CSize ComputeView(int clientW, int clientH);
     int m_viewW = SIZE_MATCH_PARENT, m_viewH = SIZE_WRAP_CONTENT;
     int m_step = 40;

@@ -1,7 +1,5 @@
 #include "platform/soui/SWindow.h"
 
-#include "platform/soui/HostWidget.h"
-
 #include "platform/soui/SApp.h"
 #include "platform/soui/SAttr.h"
 #include "platform/soui/SHostWnd.h"
@@ -571,8 +569,12 @@ bool SWindow::KeyboardCuesShown() const { return window()->property(kKeyboardCue
 
 void SWindow::ShowKeyboardCues() {
     if (KeyboardCuesShown()) return;
-    window()->setProperty(kKeyboardCues, true);
+    ShowKeyboardCuesIn(window());
     update();
+}
+
+void SWindow::ShowKeyboardCuesIn(QWidget* top) {
+    if (top) top->setProperty(kKeyboardCues, true);
 }
 
 void SWindow::keyPressEvent(QKeyEvent* e) {
@@ -592,12 +594,10 @@ void SWindow::keyPressEvent(QKeyEvent* e) {
     }
 }
 
+// Not from the focus reason: Qt also moves the keyboard "by Tab" when the
+// control that had it is hidden or disabled, with no key pressed. The key
+// filter marks the window when Tab itself is pressed.
 void SWindow::focusInEvent(QFocusEvent* e) {
-    // A control hidden while it had the keyboard hands it on with the same
-    // reason as the Tab key: only the key's own move shows the frame.
-    if (IsKeyboardControl() && (e->reason() == Qt::TabFocusReason || e->reason() == Qt::BacktabFocusReason) &&
-        qApp->property(kTabKeyInFlight).toBool())
-        ShowKeyboardCues();
     if (IsKeyboardControl()) update();
     QWidget::focusInEvent(e);
 }

@@ -188,6 +188,10 @@ public:
     // Teardown of the element (before the widget goes).
     virtual void OnDestroy() {}
 
+    // The keyboard was used in that top-level window: its controls show from
+    // now on which one has it.
+    static void ShowKeyboardCuesIn(QWidget* top);
+
 protected:
     virtual void OnTimer(char id) {}
     // A full left click (press and release inside, enabled).

@@ -253,6 +253,27 @@ class Session:
         with open(os.path.join(folder, "setting.ini"), "w") as f:
             f.write(text)
 
+    def setting_values(self):
+        """What setting.ini holds now, as {(section, key): value}; the program writes it in UTF-16."""
+        try:
+            with open(os.path.join(self.env["XDG_CONFIG_HOME"], "Ombrilo", "setting.ini"), "rb") as f:
+                raw = f.read()
+        except OSError:
+            return {}
+        if raw.startswith(b"\xff\xfe") or b"\0" in raw:
+            text = raw.decode("utf-16-le", "replace").lstrip("\ufeff")
+        else:
+            text = raw.decode("utf-8", "replace")
+        out, section = {}, ""
+        for line in text.splitlines():
+            line = line.strip()
+            if line.startswith("[") and line.endswith("]"):
+                section = line[1:-1]
+            elif "=" in line:
+                key, value = line.split("=", 1)
+                out[(section, key.strip())] = value.strip()
+        return out
+
     def start(self, main_layout="LAYOUT:XML_MAINWND"):
         self.desktop = grab_root(None)
         self.log = open(os.path.join(self.dir, "ombrilo.err"), "w")
@@ -400,6 +421,41 @@ class Session:
             seen = {screen(x + (2 * i + 1) * w // 20, y + (2 * j + 1) * h // 12) for i in range(10) for j in range(6)}
             seen.discard(None)
             return len(seen) >= 2 and seen != {(0, 0, 0)}
+        return cond
+
+    # The dotted frame a button, check box or drop-down list draws while it has the keyboard.
+    KEYBOARD_FRAME = (0xff, 0x7a, 0x1a)
+
+    def keyboard_frame_share(self, what, screen=None):
+        """The share of the element's top and bottom edge rows the screen shows in the keyboard frame's colour
+        (the lower of the two), or None while the element is not shown."""
+        r = self.probe.rect(what)
+        if not r:
+            return None
+        x, y, w, h = r
+        screen = screen or grab_root(None)
+        shares = []
+        for row in (y, y + h - 1):
+            seen = [screen(x + i, row) for i in range(w)]
+            shares.append(sum(1 for c in seen if _close(c, self.KEYBOARD_FRAME, 30)) / max(1, w))
+        return min(shares)
+
+    def keyboard_on(self, what):
+        """The screen shows the keyboard frame around that element: both edge rows dotted in its colour (a dotted
+        line colours about a third of its pixels; a ticked box's orange at one end stays far below)."""
+        def cond():
+            share = self.keyboard_frame_share(what)
+            self.why = "no keyboard frame around %s (%s of its edges in the frame's colour)" % (
+                what, "not shown" if share is None else "%.0f%%" % (100 * share))
+            return share is not None and share >= 0.2
+        return cond
+
+    def keyboard_off(self, what):
+        """The element is shown without the keyboard frame."""
+        def cond():
+            share = self.keyboard_frame_share(what)
+            self.why = "%s %s" % (what, "not shown" if share is None else "still framed (%.0f%%)" % (100 * share))
+            return share is not None and share < 0.05
         return cond
 
     def screen_size(self):

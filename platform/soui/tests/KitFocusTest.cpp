@@ -9,6 +9,7 @@
 #include <pugixml.hpp>
 
 #include <functional>
+#include <vector>
 
 #include "platform/soui/tests/RealInput.h"
 
@@ -166,8 +167,14 @@ TEST_F(KitFocusTest, TheKeyboardFrameShowsOnlyOnceTheKeyboardIsUsed) {
         QWidget* first = QApplication::focusWidget();
         ASSERT_TRUE(first && dlg.GetHostWidget()->isAncestorOf(first)) << "no control took the keyboard";
         EXPECT_EQ(FramePixels(first), 0) << "a frame before any key was pressed";
-        input.Key(XK_Tab);
+        // Hidden, it hands the keyboard on as Tab would, though no key was pressed.
+        first->hide();
         ASSERT_TRUE(kittest::WaitFor([&] { return QApplication::focusWidget() != first; }));
+        EXPECT_EQ(FramePixels(QApplication::focusWidget()), 0) << "a frame once a control was hidden";
+        first->show();
+        QWidget* before = QApplication::focusWidget();
+        input.Key(XK_Tab);
+        ASSERT_TRUE(kittest::WaitFor([&] { return QApplication::focusWidget() != before; }));
         EXPECT_GT(FramePixels(QApplication::focusWidget()), 20) << "no frame after Tab";
     });
 }
@@ -190,6 +197,48 @@ TEST_F(KitFocusTest, AControlHiddenWithTheKeyboardHandsItOnWithoutTheFrame) {
         input.Key(XK_Tab);
         ASSERT_TRUE(kittest::WaitFor([&] { return QApplication::focusWidget() != second; }));
         EXPECT_GT(FramePixels(QApplication::focusWidget()), 20) << "no frame after Tab";
+    });
+}
+
+// Five check boxes in a scroll view that shows two of them.
+const char* kScrolled = R"(<SOUI width="320" height="160"><root colorBkgnd="#F0F0F0">
+  <scrollview name="sv" pos="10,10,-10,-10" viewSize="-2,-1" layout="vbox">
+    <check name="c1" size="-2,40" extend_bottom="20" text="One"/>
+    <check name="c2" size="-2,40" extend_bottom="20" text="Two"/>
+    <check name="c3" size="-2,40" extend_bottom="20" text="Three"/>
+    <check name="c4" size="-2,40" extend_bottom="20" text="Four"/>
+    <check name="c5" size="-2,40" text="Five"/>
+  </scrollview>
+</root></SOUI>)";
+
+TEST_F(KitFocusTest, TabAndTheArrowKeysScrollTheControlTheyReachIntoSight) {
+    XmlDialog dlg(kScrolled);
+    Run(dlg, [&] {
+        ASSERT_TRUE(kittest::WaitFor([&] { return input.FocusIsIn(dlg.GetHostWidget()); }, 5000));
+        auto* sv = dlg.FindChildByName2<SScrollView>(L"sv");
+        ASSERT_TRUE(sv);
+        // Whole inside the view, its scroll bar left out.
+        auto inSight = [sv](SWindow* w) {
+            return QRect(0, 0, sv->width() - 10, sv->height()).contains(QRect(w->mapTo(sv, QPoint(0, 0)), w->size()));
+        };
+        const std::vector<const wchar_t*> names = {L"c1", L"c2", L"c3", L"c4", L"c5"};
+        dlg.FindChildByName(names[0])->setFocus(Qt::OtherFocusReason);
+        ASSERT_FALSE(inSight(dlg.FindChildByName(L"c4"))) << "the view shows too much for this test";
+        struct Move {
+            KeySym key;
+            std::vector<KeySym> mods;
+            int to;
+        };
+        for (const Move& m :
+             {Move{XK_Tab, {}, 1}, Move{XK_Tab, {}, 2}, Move{XK_Down, {}, 3}, Move{XK_Right, {}, 4},
+              Move{XK_Tab, {XK_Shift_L}, 3}, Move{XK_Up, {}, 2}, Move{XK_Left, {}, 1}, Move{XK_Up, {}, 0}}) {
+            SWindow* want = dlg.FindChildByName(names[size_t(m.to)]);
+            input.Key(m.key, m.mods);
+            ASSERT_TRUE(kittest::WaitFor([&] { return QApplication::focusWidget() == want; }))
+                << "the keyboard did not reach " << m.to + 1;
+            EXPECT_TRUE(inSight(want)) << "check box " << m.to + 1 << " has the keyboard out of sight";
+        }
+        EXPECT_EQ(sv->GetViewOrigin().y, 0);
     });
 }
 
