@@ -43,6 +43,94 @@ function(ombrilo_library)
   target_link_libraries(${A_NAME} PUBLIC ${A_DEPS} Threads::Threads)
 endfunction()
 
+# Test programs share precompiled headers: gtest and the standard library, Qt
+# Core for the tests on Qt, Qt Widgets and the window kit for the kit's users,
+# libobs for the engine's. GCC takes a precompiled header only where the
+# options it was made with (-fPIE/-fPIC, -m options) are the same and the
+# macros it was made with are defined alike, so a test's kind follows from
+# what it links, and each kind's header is made once by a small host program
+# that links the least every test of that kind links. CMake compiles the users
+# with -Winvalid-pch: under -Werror a header that no longer fits fails the
+# build instead of quietly costing time.
+option(OMBRILO_TEST_PCH "Share precompiled headers between the test programs" ON)
+set(OMBRILO_PCH_STD <algorithm> <atomic> <chrono> <cstdlib> <cstring> <filesystem> <fstream> <functional> <map>
+    <memory> <mutex> <set> <sstream> <string> <thread> <vector> <gtest/gtest.h>)
+set(OMBRILO_PCH_QT <QCoreApplication> <QString> <QTimer>)
+set(OMBRILO_PCH_KIT <QApplication> <QImage> <QWidget> "${CMAKE_SOURCE_DIR}/platform/soui/soui.h")
+set(OMBRILO_PCH_OBS <obs.h>)
+
+# The names of everything `target` links, directly or through other targets.
+# Imported targets of another folder are not visible here: their names still
+# count, which is all the kind needs.
+function(_ombrilo_link_names target out)
+  set(seen "")
+  set(queue ${target})
+  while(queue)
+    list(POP_FRONT queue t)
+    if(t IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${t})
+    if(NOT TARGET ${t})
+      continue()
+    endif()
+    foreach(prop LINK_LIBRARIES INTERFACE_LINK_LIBRARIES)
+      get_target_property(libs ${t} ${prop})
+      foreach(l IN LISTS libs)
+        string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" l "${l}")
+        if(l AND NOT l MATCHES "^\\$<|-NOTFOUND$")
+          list(APPEND queue ${l})
+        endif()
+      endforeach()
+    endforeach()
+  endwhile()
+  set(${out} ${seen} PARENT_SCOPE)
+endfunction()
+
+# Runs at the end of the test's folder, once the libraries it links exist.
+function(_ombrilo_test_pch test)
+  _ombrilo_link_names(${test} names)
+  set(kind std)
+  set(headers ${OMBRILO_PCH_STD})
+  set(links GTest::gtest Threads::Threads)
+  if("platform_soui" IN_LIST names)
+    set(kind kit)
+    list(APPEND headers ${OMBRILO_PCH_QT} ${OMBRILO_PCH_KIT})
+    list(APPEND links platform_soui)
+  elseif(names MATCHES "(^|;)Qt6::")
+    set(kind qt)
+    list(APPEND headers ${OMBRILO_PCH_QT})
+    find_package(Qt6 REQUIRED COMPONENTS Core)
+    list(APPEND links Qt6::Core)
+  endif()
+  if("OBS::libobs" IN_LIST names)
+    string(APPEND kind _obs)
+    list(APPEND headers ${OMBRILO_PCH_OBS})
+    find_package(libobs REQUIRED)
+    list(APPEND links OBS::libobs)
+  endif()
+  set(host ombrilo_pch_${kind})
+  if(NOT TARGET ${host})
+    # A program, so that it is compiled with the tests' -fPIE.
+    set(src ${CMAKE_BINARY_DIR}/ombrilo_pch/${kind}.cpp)
+    if(NOT EXISTS ${src})
+      file(WRITE ${src} "// Makes the precompiled header the ${kind} tests share.\nint main() { return 0; }\n")
+    endif()
+    add_executable(${host} ${src})
+    set_target_properties(${host} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/ombrilo_pch)
+    target_link_libraries(${host} PRIVATE ${links})
+    target_include_directories(${host} PRIVATE ${CMAKE_SOURCE_DIR})
+    target_precompile_headers(${host} PRIVATE ${headers})
+    if(OMBRILO_PCH_LAUNCHER)
+      set_target_properties(${host} PROPERTIES CXX_COMPILER_LAUNCHER "${OMBRILO_PCH_LAUNCHER}")
+    endif()
+  endif()
+  set_target_properties(${test} PROPERTIES PRECOMPILE_HEADERS_REUSE_FROM ${host})
+  if(OMBRILO_PCH_LAUNCHER)
+    set_target_properties(${test} PROPERTIES CXX_COMPILER_LAUNCHER "${OMBRILO_PCH_LAUNCHER}")
+  endif()
+endfunction()
+
 # ombrilo_test(NAME <name> [SESSION] [TIMEOUT s] SOURCES ... [DEPS ...])
 # One GoogleTest executable, one CTest entry. SESSION runs it inside the
 # private X/PulseAudio/D-Bus session; every test gets private HOME/XDG folders.
@@ -60,6 +148,10 @@ function(ombrilo_test)
     set(mode --session)
   else()
     set(mode --folders-only)
+  endif()
+  if(OMBRILO_TEST_PCH)
+    # A deferred call reads variables when it runs: hand it the name itself.
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL _ombrilo_test_pch [[${A_NAME}]])")
   endif()
   add_test(NAME ${A_NAME} COMMAND ${OMBRILO_SESSION} ${mode} $<TARGET_FILE:${A_NAME}>)
   if(NOT A_TIMEOUT)

@@ -46,9 +46,9 @@ public:
 };
 const auto* g_env = ::testing::AddGlobalTestEnvironment(new DeviceEngineEnv);
 
-int Sh(const std::string& cmd) { return std::system(cmd.c_str()); }
+inline int Sh(const std::string& cmd) { return std::system(cmd.c_str()); }
 
-std::vector<uint8_t> ReadAll(const std::string& cmd) {
+inline std::vector<uint8_t> ReadAll(const std::string& cmd) {
     std::vector<uint8_t> out;
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return out;
@@ -60,7 +60,7 @@ std::vector<uint8_t> ReadAll(const std::string& cmd) {
 }
 
 // Mono float samples of an audio file at kRate.
-std::vector<float> DecodeAudio(const fs::path& file) {
+inline std::vector<float> DecodeAudio(const fs::path& file) {
     auto bytes = ReadAll("ffmpeg -v error -i '" + file.string() + "' -f f32le -ac 1 -ar 48000 -");
     std::vector<float> s(bytes.size() / sizeof(float));
     std::memcpy(s.data(), bytes.data(), s.size() * sizeof(float));
@@ -68,14 +68,14 @@ std::vector<float> DecodeAudio(const fs::path& file) {
 }
 
 // One RGB frame of a video file at `seconds`.
-std::vector<uint8_t> DecodeFrame(const fs::path& file, double seconds, int w, int h) {
+inline std::vector<uint8_t> DecodeFrame(const fs::path& file, double seconds, int w, int h) {
     auto rgb = ReadAll("ffmpeg -v error -ss " + std::to_string(seconds) + " -i '" + file.string() +
                        "' -frames:v 1 -f rawvideo -pix_fmt rgb24 -");
     if (rgb.size() != static_cast<size_t>(w) * h * 3) rgb.clear();
     return rgb;
 }
 
-bool RgbNear(const std::vector<uint8_t>& rgb, int w, int x, int y, unsigned long want, int tol) {
+inline bool RgbNear(const std::vector<uint8_t>& rgb, int w, int x, int y, unsigned long want, int tol) {
     const uint8_t* p = &rgb[(static_cast<size_t>(y) * w + x) * 3];
     int c[3] = {static_cast<int>(want >> 16 & 0xFF), static_cast<int>(want >> 8 & 0xFF), static_cast<int>(want & 0xFF)};
     for (int i = 0; i < 3; ++i)
@@ -171,7 +171,7 @@ private:
 };
 
 // Whether the w x h area at (left, top) of the picture has the colour.
-bool AreaIs(const std::vector<uint8_t>& rgb, int frameW, int left, int top, int w, int h, unsigned long colour) {
+inline bool AreaIs(const std::vector<uint8_t>& rgb, int frameW, int left, int top, int w, int h, unsigned long colour) {
     if (rgb.empty()) return false;
     for (int y = 4; y < h - 4; y += (h - 8) / 6)
         for (int x = 4; x < w - 4; x += (w - 8) / 10)

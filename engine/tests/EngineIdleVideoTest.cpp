@@ -66,38 +66,18 @@ struct RoadCase {
     bool composited;  // a colour item over the capture keeps the recording on the canvas
 };
 
-class IdleVideoTest : public ::testing::TestWithParam<RoadCase> {
+class IdleVideoTest : public ::testing::TestWithParam<RoadCase>, protected RecordingRig {
 protected:
     void SetUp() override {
         fullFps = VideoFps();
         ASSERT_GT(fullFps, uint32_t(ombrilo::engine::kIdleVideoFps));
         dir = TestFolder();
-        task = static_cast<CObsRecTask*>(g_engine->CreateTask());
-        IRecSrc* mon = task->CreateSource(kRecSrcMonitor);
-        ASSERT_NE(mon, nullptr);
-        task->SetSize(mon->GetName(), 640, 360);
-        if (GetParam().composited) {
-            auto* colour = dynamic_cast<IRecSrcColor*>(task->CreateSource(kRecSrcColor));
-            ASSERT_NE(colour, nullptr);
-            colour->SetWidth(120);
-            colour->SetHeight(90);
-        }
-        task->SetOutputChannel(0);
-        tone = obs_source_create(ombrilo::testkit::kTestAvSourceId, "idle_video_tone", nullptr, nullptr);
-        obs_set_output_source(1, tone);
-        out = static_cast<CObsffmpegRecOutput*>(g_engine->CreateOutput(0));
-        ASSERT_NE(out, nullptr);
-        out->SetRecall(&recall);
+        ASSERT_NO_FATAL_FAILURE(Open(g_engine, GetParam().composited, "idle_video_tone"));
     }
     void TearDown() override {
-        StopAndFreeOutput(g_engine, out, recall);
+        Close(g_engine);
         ombrilo::engine::EnableIdleVideo(false);
         EXPECT_EQ(VideoFps(), fullFps);
-        obs_set_output_source(0, nullptr);
-        obs_set_output_source(1, nullptr);
-        obs_source_release(tone);
-        IRecTask* t = task;
-        g_engine->FreeTask(&t);
     }
     CRecOutputParams Params(const fs::path& file) { return SoftwareParams(file); }
     bool WaitIdle() {
@@ -107,10 +87,6 @@ protected:
 
     uint32_t fullFps = 0;
     fs::path dir;
-    CObsRecTask* task = nullptr;
-    obs_source_t* tone = nullptr;
-    CObsffmpegRecOutput* out = nullptr;
-    RecallRecorder recall;
 };
 
 }  // namespace

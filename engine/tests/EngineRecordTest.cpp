@@ -72,34 +72,15 @@ Probe ProbeFile(const fs::path& file) {
     return p;
 }
 
-class RecordTest : public ::testing::Test {
+class RecordTest : public ::testing::Test, protected RecordingRig {
 protected:
     void SetUp() override {
         g_messages.Clear();
         dir = TestFolder();
-        task = static_cast<CObsRecTask*>(g_engine->CreateTask());
-        IRecSrc* mon = task->CreateSource(kRecSrcMonitor);
-        ASSERT_NE(mon, nullptr);
-        task->SetSize(mon->GetName(), 640, 360);
-        auto* colour = dynamic_cast<IRecSrcColor*>(task->CreateSource(kRecSrcColor));
-        ASSERT_NE(colour, nullptr);
-        colour->SetWidth(120);
-        colour->SetHeight(90);
-        task->SetOutputChannel(0);
         // A 440 Hz tone on the first audio channel feeds the audio mix.
-        tone = obs_source_create(ombrilo::testkit::kTestAvSourceId, "engine_record_tone", nullptr, nullptr);
-        obs_set_output_source(1, tone);
-        out = static_cast<CObsffmpegRecOutput*>(g_engine->CreateOutput(0));
-        ASSERT_NE(out, nullptr);
-        out->SetRecall(&recall);
+        ASSERT_NO_FATAL_FAILURE(Open(g_engine, true, "engine_record_tone"));
     }
-    void TearDown() override {
-        StopAndFreeOutput(g_engine, out, recall);
-        obs_set_output_source(1, nullptr);
-        obs_source_release(tone);
-        IRecTask* t = task;
-        g_engine->FreeTask(&t);
-    }
+    void TearDown() override { Close(g_engine); }
     CRecOutputParams Params(const fs::path& file) { return SoftwareParams(file); }
     // Waits for the first frame to reach the output: under load the video
     // pipeline may deliver it a while after "start".
@@ -120,10 +101,6 @@ protected:
     }
 
     fs::path dir;
-    CObsRecTask* task = nullptr;
-    obs_source_t* tone = nullptr;
-    CObsffmpegRecOutput* out = nullptr;
-    RecallRecorder recall;
 };
 
 }  // namespace

@@ -19,7 +19,10 @@
 #include "engine/CaptureEngine.h"
 #include "engine/EngineHelpers.h"
 #include "engine/ObsRecSrcBase.h"
+#include "engine/ObsRecTask.h"
+#include "engine/ObsffmpegRecOutput.h"
 #include "engine/tests/RecallRecorder.h"
+#include "platform/modules/testkit/TestSources.h"
 
 // One engine on the test display with a small canvas and the build's modules.
 inline void StartTestEngine(CCaptureEngine*& engine) {
@@ -164,3 +167,43 @@ inline void StopAndFreeOutput(CCaptureEngine* engine, IRecOutput* out, RecallRec
     }
     engine->FreeOutput(&out);
 }
+
+// What a recording test records: the monitor scaled to 640x360 on output
+// channel 0 (with a 120x90 colour item over it when `composited`, which keeps
+// the recording on the canvas), the test kit's 440 Hz tone on audio channel 1
+// and one output whose signals go to `recall`. Call Open through
+// ASSERT_NO_FATAL_FAILURE and Close from TearDown.
+struct RecordingRig {
+    void Open(CCaptureEngine* engine, bool composited, const char* toneName) {
+        task = static_cast<CObsRecTask*>(engine->CreateTask());
+        IRecSrc* mon = task->CreateSource(kRecSrcMonitor);
+        ASSERT_NE(mon, nullptr);
+        task->SetSize(mon->GetName(), 640, 360);
+        if (composited) {
+            auto* colour = dynamic_cast<IRecSrcColor*>(task->CreateSource(kRecSrcColor));
+            ASSERT_NE(colour, nullptr);
+            colour->SetWidth(120);
+            colour->SetHeight(90);
+        }
+        task->SetOutputChannel(0);
+        tone = obs_source_create(ombrilo::testkit::kTestAvSourceId, toneName, nullptr, nullptr);
+        obs_set_output_source(1, tone);
+        out = static_cast<CObsffmpegRecOutput*>(engine->CreateOutput(0));
+        ASSERT_NE(out, nullptr);
+        out->SetRecall(&recall);
+    }
+    void Close(CCaptureEngine* engine) {
+        StopAndFreeOutput(engine, out, recall);
+        obs_set_output_source(1, nullptr);
+        obs_source_release(tone);
+        tone = nullptr;
+        IRecTask* t = task;
+        engine->FreeTask(&t);
+        task = nullptr;
+    }
+
+    CObsRecTask* task = nullptr;
+    obs_source_t* tone = nullptr;
+    CObsffmpegRecOutput* out = nullptr;
+    RecallRecorder recall;
+};

@@ -110,9 +110,14 @@ struct Preview {
     CRecRect Bounds(const std::string& name) { return task->GetBoundingRect(name); }
 };
 
+}  // namespace
+
+// Beside CRecRect (the global namespace), where gtest looks for it.
 std::ostream& operator<<(std::ostream& os, const CRecRect& r) {
     return os << "(" << r.left << "," << r.top << "," << r.right << "," << r.bottom << ")";
 }
+
+namespace {
 
 // The player's window as the X server shows it.
 QImage GrabWindow(CObsPlayer* player) {

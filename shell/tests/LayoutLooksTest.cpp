@@ -31,7 +31,7 @@ struct Entry {
 // The entries of the given groups in the resource index.
 std::vector<Entry> Entries(std::initializer_list<const char*> groups) {
     pugi::xml_document idx;
-    const std::string path = std::string(OMBRILO_SOURCE_DIR) + "/resources/uires.idx";
+    const std::string path = OMBRILO_SOURCE_DIR "/resources/uires.idx";
     EXPECT_TRUE(idx.load_file(path.c_str())) << path;
     std::vector<Entry> out;
     for (const char* g : groups)

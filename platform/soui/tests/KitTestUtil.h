@@ -44,6 +44,10 @@ inline SOUI::CRect Rect(SOUI::SWindow* w) { return w ? w->GetWindowRect() : SOUI
 
 }  // namespace kittest
 
-inline std::ostream& operator<<(std::ostream& os, const SOUI::CRect& r) {
+namespace SOUI {
+// Beside CRect, so that gtest finds it by argument-dependent lookup wherever
+// gtest itself was included.
+inline std::ostream& operator<<(std::ostream& os, const CRect& r) {
     return os << "(" << r.left << "," << r.top << "," << r.right << "," << r.bottom << ")";
 }
+}  // namespace SOUI
