@@ -36,10 +36,13 @@ void HostWidget::showEvent(QShowEvent*) {
         // Shown (again): our own windows go back into their order.
         if (auto* app = SApplication::getSingletonPtr()) app->ScheduleRestack();
         // Qt may miss where the window manager placed a new window; checked
-        // while the placement settles.
+        // while the placement settles. Under a compositor the first paint can
+        // land before the window's off-screen picture exists and be lost
+        // (the paint toolbar stayed blank): painted again as it settles.
         for (int ms : {200, 700, 1500, 3000})
-            QTimer::singleShot(ms, this, [this] {
+            QTimer::singleShot(ms, this, [this, ms] {
                 if (auto* app = SApplication::getSingletonPtr()) app->SyncWindowPosition(this);
+                if (ms <= 700 && isVisible()) update();
             });
     }
     if (m_host) m_host->DispatchMsg(WM_SHOWWINDOW, 1, 0);
