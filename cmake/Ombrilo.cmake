@@ -53,6 +53,15 @@ endfunction()
 # with -Winvalid-pch: under -Werror a header that no longer fits fails the
 # build instead of quietly costing time.
 option(OMBRILO_TEST_PCH "Share precompiled headers between the test programs" ON)
+
+# Test programs carry line tables only (file and line in backtraces and
+# sanitizer reports, no variables): a third less compile time for the tests.
+# The program keeps its full debugging information.
+option(OMBRILO_TEST_FULL_DEBUG "Full debugging information in the test programs too" OFF)
+set(OMBRILO_TEST_OPTIONS "")
+if(NOT OMBRILO_TEST_FULL_DEBUG)
+  set(OMBRILO_TEST_OPTIONS $<$<CONFIG:RelWithDebInfo>:-g1>)
+endif()
 set(OMBRILO_PCH_STD <algorithm> <atomic> <chrono> <cstdlib> <cstring> <filesystem> <fstream> <functional> <map>
     <memory> <mutex> <set> <sstream> <string> <thread> <vector> <gtest/gtest.h>)
 set(OMBRILO_PCH_QT <QCoreApplication> <QString> <QTimer>)
@@ -120,6 +129,7 @@ function(_ombrilo_test_pch test)
     set_target_properties(${host} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/ombrilo_pch)
     target_link_libraries(${host} PRIVATE ${links})
     target_include_directories(${host} PRIVATE ${CMAKE_SOURCE_DIR})
+    target_compile_options(${host} PRIVATE ${OMBRILO_TEST_OPTIONS})
     target_precompile_headers(${host} PRIVATE ${headers})
     if(OMBRILO_PCH_LAUNCHER)
       set_target_properties(${host} PROPERTIES CXX_COMPILER_LAUNCHER "${OMBRILO_PCH_LAUNCHER}")
@@ -141,6 +151,7 @@ function(ombrilo_test)
   set_target_properties(${A_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin/tests)
   target_link_libraries(${A_NAME} PRIVATE ${A_DEPS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
   target_include_directories(${A_NAME} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_compile_options(${A_NAME} PRIVATE ${OMBRILO_TEST_OPTIONS})
   target_compile_definitions(${A_NAME} PRIVATE
     OMBRILO_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     OMBRILO_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
