@@ -314,9 +314,13 @@ TEST(Windows, HiddenThenRestoredForcedForwardAndKeptOffTheTaskbar) {
     EXPECT_TRUE(WaitUntil([&] { return x11::IsWindowViewable(dpy, a.id()) && x11::GetActiveWindow(dpy) == a.id(); }));
 
     // Cancelled: one look and no wait. The window manager may activate a
-    // managed window before that look, so ask for one it never activates.
+    // managed window before that look (bringing one forward maps it), so ask
+    // for one it never manages.
     char cancel = 1;
-    Window unmapped = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 10, 10, 0, 0, 0);
+    XSetWindowAttributes unmanagedAttrs{};
+    unmanagedAttrs.override_redirect = True;
+    Window unmapped = XCreateWindow(dpy, DefaultRootWindow(dpy), 0, 0, 10, 10, 0, CopyFromParent, InputOutput,
+                                    CopyFromParent, CWOverrideRedirect, &unmanagedAttrs);
     XSync(dpy, False);
     auto t0 = std::chrono::steady_clock::now();
     EXPECT_FALSE(ForceForegroundWindow(unmapped, 0, 5000, &cancel));
