@@ -169,33 +169,15 @@ TEST_F(KitFocusTest, TheKeyboardFrameShowsOnlyOnceTheKeyboardIsUsed) {
         EXPECT_EQ(FramePixels(first), 0) << "a frame before any key was pressed";
         // Hidden, it hands the keyboard on as Tab would, though no key was pressed.
         first->hide();
-        ASSERT_TRUE(kittest::WaitFor([&] { return QApplication::focusWidget() != first; }));
+        // (The web view's error page does this to its close button.)
+        ASSERT_TRUE(
+            kittest::WaitFor([&] { return QApplication::focusWidget() && QApplication::focusWidget() != first; }));
+        kittest::Pump(100);  // a frame drawn late counts too
         EXPECT_EQ(FramePixels(QApplication::focusWidget()), 0) << "a frame once a control was hidden";
         first->show();
         QWidget* before = QApplication::focusWidget();
         input.Key(XK_Tab);
         ASSERT_TRUE(kittest::WaitFor([&] { return QApplication::focusWidget() != before; }));
-        EXPECT_GT(FramePixels(QApplication::focusWidget()), 20) << "no frame after Tab";
-    });
-}
-
-// The web view's error page hides the page that had the keyboard: the
-// close button that takes it over drew the frame though no key was pressed.
-TEST_F(KitFocusTest, AControlHiddenWithTheKeyboardHandsItOnWithoutTheFrame) {
-    XmlDialog dlg(kButtons);
-    Run(dlg, [&] {
-        ASSERT_TRUE(kittest::WaitFor([&] { return input.FocusIsIn(dlg.GetHostWidget()); }, 5000));
-        QWidget* first = QApplication::focusWidget();
-        ASSERT_TRUE(first && dlg.GetHostWidget()->isAncestorOf(first)) << "no control took the keyboard";
-        first->hide();
-        ASSERT_TRUE(
-            kittest::WaitFor([&] { return QApplication::focusWidget() && QApplication::focusWidget() != first; }));
-        kittest::Pump(100);
-        QWidget* second = QApplication::focusWidget();
-        EXPECT_EQ(FramePixels(second), 0) << "a frame without a key";
-        first->show();
-        input.Key(XK_Tab);
-        ASSERT_TRUE(kittest::WaitFor([&] { return QApplication::focusWidget() != second; }));
         EXPECT_GT(FramePixels(QApplication::focusWidget()), 20) << "no frame after Tab";
     });
 }
