@@ -11,6 +11,7 @@
 #include "dialogs/SDlgPaintTool.h"
 #include "engine/IRecTask.h"
 #include "modes/DisplayEnum.h"
+#include "platform/soui/SWindowShape.h"
 
 using namespace SOUI;
 
@@ -44,7 +45,7 @@ void SDlgCropView::UpdateShape() {
         for (SWindow* c : e->GetChildren()) collect(c);
     };
     collect(GetRoot());
-    w->setMask(shape);
+    SetWindowShape(w, shape);
 }
 
 void SDlgCropView::PlaceOverRegion(int monitorIndex, int cropLeft, int cropTop, int cropRight, int cropBottom) {

@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include "platform/soui/SApp.h"
+#include "platform/soui/SWindowShape.h"
 
 using namespace SOUI;
 
@@ -133,7 +134,7 @@ void SDlgTipKeyboardMouse::UpdateShape() {
     QWidget* w = GetHostWidget();
     if (!w) return;
     if (!m_shaped) {
-        if (!w->mask().isEmpty()) w->clearMask();
+        ClearWindowShape(w);
         return;
     }
     // The lines' places as they are now laid out, not as last painted.
@@ -147,7 +148,7 @@ void SDlgTipKeyboardMouse::UpdateShape() {
         path.addRoundedRect(QRectF(rc.left, rc.top, rc.Width(), rc.Height()), st.roundX, st.roundY);
         shape += QRegion(path.toFillPolygon().toPolygon());
     }
-    if (shape != w->mask()) w->setMask(shape);
+    SetWindowShape(w, shape);
 }
 
 bool SDlgTipKeyboardMouse::IsHovered() const {

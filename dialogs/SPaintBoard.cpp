@@ -3,6 +3,7 @@
 #include "common/PathUtil.h"
 #include "common/StrConv.h"
 #include "platform/soui/SAttr.h"
+#include "platform/soui/SWindowShape.h"
 
 #include <QBitmap>
 #include <QFontMetrics>
@@ -268,18 +269,13 @@ void SPaintBoard::SetShapeHost(bool on) {
     m_shapeHost = on;
     if (on)
         ShapeHost(m_canvas);
-    else if (window())
-        window()->clearMask();
+    else
+        ClearWindowShape(window());
 }
 
 void SPaintBoard::ShapeHost(const QImage& picture) {
     QWidget* top = window();
-    if (!top) return;
-    QRegion shape = DrawnRegion(picture).translated(mapTo(top, QPoint(0, 0)));
-    // An empty mask would mean no mask at all, the whole window: one pixel
-    // outside it shows nothing instead.
-    if (shape.isEmpty()) shape = QRegion(-1, -1, 1, 1);
-    if (shape != top->mask()) top->setMask(shape);
+    if (top) SetWindowShape(top, DrawnRegion(picture).translated(mapTo(top, QPoint(0, 0))));
 }
 
 void SPaintBoard::resizeEvent(QResizeEvent* e) {

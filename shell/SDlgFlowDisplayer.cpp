@@ -8,6 +8,7 @@
 #include "modes/IModeBuilder.h"
 #include "modes/SceneLookup.h"
 #include "platform/soui/SApp.h"
+#include "platform/soui/SWindowShape.h"
 
 #include <QRegion>
 #include <QWidget>
@@ -44,7 +45,7 @@ void SDlgFlowDisplayer::UpdateShape() {
     if (!w) return;
     auto* app = SApplication::getSingletonPtr();
     if (app && app->HasCompositor()) {
-        if (!w->mask().isEmpty()) w->clearMask();
+        ClearWindowShape(w);
         return;
     }
     // Laid out for the window's size now: the size message comes before the
@@ -57,9 +58,7 @@ void SDlgFlowDisplayer::UpdateShape() {
             const CRect rc = button->GetWindowRect();
             shape += QRect(rc.left, rc.top, rc.Width(), rc.Height());
         }
-    // An empty mask would be no mask at all: keep one pixel.
-    if (shape.isEmpty()) shape = QRegion(0, 0, 1, 1);
-    if (shape != w->mask()) w->setMask(shape);
+    SetWindowShape(w, shape);
 }
 
 LRESULT SDlgFlowDisplayer::OnSize(UINT, WPARAM, LPARAM) {

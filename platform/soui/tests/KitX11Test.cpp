@@ -1,6 +1,7 @@
 // Kit parts that need a real X server: the real-window element hosting a
 // native child that libobs renders into, and what a window looks like.
 #include "platform/modules/testkit/ObsTestKit.h"
+#include "platform/soui/SWindowShape.h"
 #include "platform/soui/tests/KitTestUtil.h"
 
 #include <QImage>
@@ -12,6 +13,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include <unistd.h>
@@ -201,42 +203,80 @@ public:
     }
 };
 
-TEST(KitX11, MouseThroughLetsClicksFallToTheWindowBelowAndBack) {
-    const char* xml = R"(<SOUI width="200" height="150"><root colorBkgnd="#336699"/></SOUI>)";
-    SHostWnd below, above;
-    ASSERT_NE(CreateFromXml(below, xml, WS_VISIBLE), 0u);
-    ASSERT_NE(CreateFromXml(above, xml, WS_VISIBLE), 0u);
-    for (SHostWnd* h : {&below, &above}) {
-        h->GetHostWidget()->move(300, 250);
-        ASSERT_TRUE(kittest::WaitFor([&] { return ScreenOrigin(*h) == QPoint(300, 250); }));
+// Two windows of the same size at the same place, the second above.
+class StackedWindows : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* xml = R"(<SOUI width="200" height="150"><root colorBkgnd="#336699"/></SOUI>)";
+        ASSERT_NE(CreateFromXml(below, xml, WS_VISIBLE), 0u);
+        ASSERT_NE(CreateFromXml(above, xml, WS_VISIBLE), 0u);
+        for (SHostWnd* h : {&below, &above}) {
+            h->GetHostWidget()->move(300, 250);
+            ASSERT_TRUE(kittest::WaitFor([&] { return ScreenOrigin(*h) == QPoint(300, 250); }));
+        }
+        above.SetForegroundWindow();
+        onBelow = std::make_unique<PressCounter>(below.GetHostWidget());
+        onAbove = std::make_unique<PressCounter>(above.GetHostWidget());
+        qApp->installEventFilter(onBelow.get());
+        qApp->installEventFilter(onAbove.get());
     }
-    above.SetForegroundWindow();
-    PressCounter onBelow(below.GetHostWidget()), onAbove(above.GetHostWidget());
-    qApp->installEventFilter(&onBelow);
-    qApp->installEventFilter(&onAbove);
-    auto click = [] { return std::system("xdotool mousemove 400 320 click 1") == 0; };
-    struct Step {
-        bool through;
-        bool belowGetsIt;
-    };
-    for (Step step : {Step{false, false}, Step{true, true}, Step{false, false}}) {
-        above.ModifyExStyle(step.through ? 0u : DWORD(WS_EX_TRANSPARENT), step.through ? DWORD(WS_EX_TRANSPARENT) : 0u);
+    void TearDown() override {
+        qApp->removeEventFilter(onBelow.get());
+        qApp->removeEventFilter(onAbove.get());
+        above.DestroyWindow();
+        below.DestroyWindow();
+    }
+    // Clicks at x, 320 on the screen; the one window that got it must be the
+    // expected one. A click on the lower window raises it: the upper one is
+    // brought back on top first.
+    void ExpectClickAt(int x, bool aboveGetsIt) {
+        above.SetForegroundWindow();
+        kittest::Pump(500);
+        const int b = onBelow->count, a = onAbove->count;
+        const std::string cmd = "xdotool mousemove " + std::to_string(x) + " 320 click 1";
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+        EXPECT_TRUE(kittest::WaitFor([&] { return onBelow->count + onAbove->count > a + b; }, 2000));
+        EXPECT_EQ(onAbove->count > a, aboveGetsIt);
+        EXPECT_EQ(onBelow->count > b, !aboveGetsIt);
+    }
+    SHostWnd below, above;
+    std::unique_ptr<PressCounter> onBelow, onAbove;
+};
+
+TEST_F(StackedWindows, MouseThroughLetsClicksFallToTheWindowBelowAndBack) {
+    for (bool through : {false, true, false}) {
+        above.ModifyExStyle(through ? 0u : DWORD(WS_EX_TRANSPARENT), through ? DWORD(WS_EX_TRANSPARENT) : 0u);
         // Changing the flag re-creates the native window; it is shown again.
         ASSERT_TRUE(kittest::WaitFor([&] { return above.IsWindowVisible() != FALSE; }));
-        EXPECT_EQ((above.GetExStyle() & WS_EX_TRANSPARENT) != 0, step.through);
-        above.SetForegroundWindow();  // the re-made window comes back on top
-        kittest::Pump(500);
-        int b = onBelow.count, a = onAbove.count;
-        ASSERT_TRUE(click());
-        SCOPED_TRACE(step.through ? "mouse-through" : "normal");
-        EXPECT_TRUE(kittest::WaitFor([&] { return onBelow.count + onAbove.count > a + b; }, 2000));
-        EXPECT_EQ(onBelow.count > b, step.belowGetsIt);
-        EXPECT_EQ(onAbove.count > a, !step.belowGetsIt);
+        EXPECT_EQ((above.GetExStyle() & WS_EX_TRANSPARENT) != 0, through);
+        SCOPED_TRACE(through ? "mouse-through" : "normal");
+        ExpectClickAt(400, !through);
     }
-    qApp->removeEventFilter(&onBelow);
-    qApp->removeEventFilter(&onAbove);
-    above.DestroyWindow();
-    below.DestroyWindow();
+}
+
+// A shaped window is drawn and clicked only inside its shape; an empty shape
+// leaves nothing of it, not the whole window.
+TEST_F(StackedWindows, AWindowShapeDecidesWhereClicksLand) {
+    QWidget* w = above.GetHostWidget();
+    enum Shape { kEmpty, kLeftHalf, kNone };
+    struct Step {
+        Shape shape;
+        int x;
+        bool aboveGetsIt;
+    };
+    for (Step step : {Step{kEmpty, 350, false}, Step{kEmpty, 450, false}, Step{kLeftHalf, 350, true},
+                      Step{kLeftHalf, 450, false}, Step{kNone, 450, true}}) {
+        if (step.shape == kNone)
+            ClearWindowShape(w);
+        else
+            SetWindowShape(w, step.shape == kEmpty ? QRegion() : QRegion(0, 0, 100, 150));
+        SCOPED_TRACE(::testing::Message() << "shape " << step.shape << ", click at x " << step.x);
+        if (step.shape == kEmpty) {
+            EXPECT_FALSE(w->mask().isEmpty()) << "an empty mask is none: the whole window";
+            EXPECT_FALSE(w->mask().intersects(w->rect()));
+        }
+        ExpectClickAt(step.x, step.aboveGetsIt);
+    }
 }
 
 }  // namespace
