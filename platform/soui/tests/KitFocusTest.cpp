@@ -163,9 +163,17 @@ int FramePixels(QWidget* w) {
 TEST_F(KitFocusTest, TheKeyboardFrameShowsOnlyOnceTheKeyboardIsUsed) {
     XmlDialog dlg(kButtons);
     Run(dlg, [&] {
-        ASSERT_TRUE(kittest::WaitFor([&] { return input.FocusIsIn(dlg.GetHostWidget()); }, 5000));
+        // The server gives the window the keyboard before Qt hands it to a
+        // control: on a busy machine the two are apart.
+        QWidget* host = dlg.GetHostWidget();
+        ASSERT_TRUE(kittest::WaitFor(
+            [&] {
+                QWidget* f = QApplication::focusWidget();
+                return input.FocusIsIn(host) && f && host->isAncestorOf(f);
+            },
+            5000))
+            << "no control took the keyboard";
         QWidget* first = QApplication::focusWidget();
-        ASSERT_TRUE(first && dlg.GetHostWidget()->isAncestorOf(first)) << "no control took the keyboard";
         EXPECT_EQ(FramePixels(first), 0) << "a frame before any key was pressed";
         // Hidden, it hands the keyboard on as Tab would, though no key was pressed.
         first->hide();
