@@ -8,8 +8,14 @@ build=$(cd "$1" && pwd)
 work=$(mktemp -d "${TMPDIR:-/tmp}/ombrilo-install.XXXXXX")
 prefix=$work/prefix
 pid=
+# cmake --install always writes its list of installed files into the build
+# folder: the list of a real install there must survive this test's.
+manifest=$build/install_manifest.txt
+saved=
+[ -e "$manifest" ] && saved=$work/install_manifest.saved && cp -p "$manifest" "$saved"
 cleanup() {
   [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null
+  if [ -n "$saved" ]; then mv -f "$saved" "$manifest"; else rm -f "$manifest"; fi
   rm -rf "$work"
 }
 trap cleanup EXIT
